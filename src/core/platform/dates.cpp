@@ -1,0 +1,78 @@
+#include "core/platform/dates.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace numora {
+
+namespace {
+
+// Days from 1970-01-01 for a proleptic Gregorian date (H. Hinnant's algorithm).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+CivilDate CivilFromDays(long long z) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long y = static_cast<long long>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+// 1899-12-30 counted from 1970-01-01.
+constexpr long long kEpochOffset = -25569;
+
+}  // namespace
+
+double MakeDate(int year, int month, int day) {
+  return static_cast<double>(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset);
+}
+
+double MakeDateTime(int year, int month, int day, int hour, int minute, double second) {
+  return MakeDate(year, month, day) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+CivilDate ToCivil(double date) {
+  return CivilFromDays(static_cast<long long>(std::floor(date)) + kEpochOffset);
+}
+
+int WeekdayOf(double date) {
+  // Day 0 (1899-12-30) was a Saturday.
+  long long d = static_cast<long long>(std::floor(date));
+  return static_cast<int>(((d + 6) % 7 + 7) % 7);
+}
+
+double TimeOfDaySeconds(double date) {
+  return (date - std::floor(date)) * 86400.0;
+}
+
+std::string FormatShortDate(double date) {
+  CivilDate c = ToCivil(date);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", c.year, c.month, c.day);
+  return buf;
+}
+
+std::string FormatTimeOfDay(double date) {
+  long long s = std::llround(TimeOfDaySeconds(date));
+  if (s >= 86400) {
+    s = 86399;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+  return buf;
+}
+
+}  // namespace numora
