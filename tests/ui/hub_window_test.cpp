@@ -6,6 +6,7 @@
 
 #include "ui/hub/hub_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/hub/list_records.h"
@@ -148,13 +150,42 @@ class HubWindowTest : public QObject {
     QTest::newRow("★") << QStringLiteral("★小野　みどり") << true;
     QTest::newRow("先 alone") << QStringLiteral("先田　生子") << false;
   }
+  // A pupil's hub holds no teacher control at all: none to find by name, none in the tree that
+  // assistive tools (screen readers, switch access) walk and press.
   void teachersSeeTheDataButton() {
     QFETCH(QString, name);
     QFETCH(bool, teacher);
     env_->state.session.pupilName = name.toStdString();
+    env_->state.installation.dataChangePassword = numora::Value("pw");
     HubWindow* hub = Show(*env_);
-    QCOMPARE(!Command8(hub)->isHidden(), teacher);
-    QCOMPARE(Command8(hub)->text(), QStringLiteral("データ処理"));
+    const char* const gateControls[] = {"Command8",     "Picture7",     "Label28",  "Text3",
+                                        "Command10(0)", "Command10(1)", "Command12"};
+    for (const char* control : gateControls) {
+      QCOMPARE(hub->findChild<QWidget*>(QLatin1String(control)) != nullptr, teacher);
+    }
+    if (teacher) {
+      QVERIFY(!Command8(hub)->isHidden());
+      QCOMPARE(Command8(hub)->text(), QStringLiteral("データ処理"));
+    }
+    QStringList teacherButtons;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+      for (int i = 0; node != nullptr && i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child == nullptr) continue;
+        const QString text = child->text(QAccessible::Name);
+        if (text == QStringLiteral("データ処理") || text == QStringLiteral("データ変更") ||
+            text == QStringLiteral("合格タイムデータ変更") ||
+            text == QStringLiteral("データ変更パスワード")) {
+          teacherButtons << text;
+        }
+        walk(child);
+      }
+    };
+    walk(QAccessible::queryAccessibleInterface(hub));
+    QCOMPARE(teacherButtons.isEmpty(), !teacher);
+    // A refresh of the same hub (every activation runs one) creates nothing for a pupil.
+    hub->refresh();
+    QCOMPARE(hub->findChild<QWidget*>(QStringLiteral("Command8")) != nullptr, teacher);
   }
 
   void viewsShowTheCoreLinesAndBuildEachListOnce() {

@@ -418,8 +418,10 @@ void StandardsEditorTest::gatePasswordCases() {
     QString typed;
     bool opens;
   };
+  // No password in the settings file keeps the gate shut, whatever is typed.
   const Case cases[] = {
-      {numora::Value(), QString(), true},
+      {numora::Value(), QString(), false},
+      {numora::Value(), QStringLiteral("x"), false},
       {numora::Value("abc"), QString(), false},
       {numora::Value("abc"), QStringLiteral("ABC"), false},
       {numora::Value("abc"), QStringLiteral("abc"), true},
@@ -449,7 +451,10 @@ void StandardsEditorTest::gatePasswordCases() {
       QVERIFY(env.ctx.hub == nullptr);
       QCOMPARE(env.Messages("パスワード"), 0);
     } else {
-      QCOMPARE(env.host.messages.back(), std::string("注意|パスワードを入力して下さい"));
+      const std::string said = c.stored.Text().empty()
+                                   ? std::string("注意|") + numora::kNoPasswordMessage
+                                   : std::string("注意|パスワードを入力して下さい");
+      QCOMPARE(env.host.messages.back(), said);
       QVERIFY(env.ctx.standardsEditor == nullptr);
       QVERIFY(gate->isVisible());
       QCOMPARE(entry->text(), c.typed);
@@ -478,7 +483,7 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   // A pupil has no button.
   EditorEnv pupil;
   numora::ShowHub(pupil.ctx);
-  QVERIFY(!Child<QPushButton>(pupil.ctx.hub.data(), "Command8")->isVisible());
+  QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("Command8")) == nullptr);
   // A fresh hub after the editor has the panel hidden and the password gone.
   Press(Child<QPushButton>(hub, "Command8"));
   QCOMPARE(entry->text(), QStringLiteral("1234"));  // the same hub keeps what was typed

@@ -1,8 +1,9 @@
 #pragma once
 
-// The teachers' data-change gate of the hub: who sees it and how the password is checked.
+// The teachers' data-change gate of the hub: who may pass it and how the password is checked.
 
 #include <string>
+#include <string_view>
 
 #include "core/platform/value.h"
 
@@ -13,7 +14,33 @@ namespace numora {
 // case distinct.
 bool DataChangePasswordMatches(const Value& stored, const std::string& typed);
 
+// A data-change password is set: its text is not empty. Without one the gate stays shut.
+bool DataChangePasswordSet(const Value& stored);
+
+// What the gate decides for a pupil who typed a password.
+enum class DataGateDecision {
+  kOpen,           // a teacher with the right password
+  kNotTeacher,     // the current pupil is no teacher: never opened, whatever was typed
+  kNoPasswordSet,  // the settings file holds no password: never opened, whatever was typed
+  kWrongPassword,
+};
+
+// The one decision every way into the teacher windows goes through.
+DataGateDecision DecideDataGate(std::string_view pupilName, const Value& storedPassword,
+                                const std::string& typed);
+
+// The message shown for a gate that stays shut (empty for kOpen).
+std::string DataGateRefusal(DataGateDecision decision);
+
 // Shown when the password does not match.
 inline constexpr const char* kWrongPasswordMessage = "パスワードを入力して下さい";
+
+// Shown at the gate, at start-up and by the installation check while no password is set.
+inline constexpr const char* kNoPasswordMessage =
+    "データ変更パスワードが設定されていないため、データ変更の画面は開けません。"
+    "共通データ.txt の6番目の項目にパスワードを書いてください。";
+
+// Shown when anything asks the gate to open for a pupil who is not a teacher.
+inline constexpr const char* kNotTeacherMessage = "データ変更は先生だけが使えます。";
 
 }  // namespace numora

@@ -162,16 +162,8 @@ void HubWindow::CreateControls() {
   };
   figureBox("Picture3", "Label17", 130, minutesPanel_, minutesLabel_);
   figureBox("Picture4", "Label18", 640, todayRunsPanel_, todayRunsLabel_);
-  dataButton_ = button(this, "Command8", QStringLiteral("データ処理"));
-  place(dataButton_, 11100, 130, 1700, 560);
-  setFontPoints(dataButton_, 10);
-  dataButton_->setVisible(false);
-  // The data-change gate's panel; start buttons, level names and typed shortcuts do nothing
-  // while it is shown. The window chosen there takes the hub's place.
-  gatePanel_ = new DataGatePanel(*this, ctx_);
-  place(gatePanel_, 4000, 2500, 7000, 3500);
-  connect(dataButton_, &QPushButton::clicked, gatePanel_, &DataGatePanel::open);
-  connect(gatePanel_, &DataGatePanel::windowOpened, this, [this] { UnloadHub(ctx_); });
+  // The teachers' "データ処理" button and gate exist only on a teacher's hub.
+  UpdateTeacherControls();
   backButton_ = button(this, "Command1", QStringLiteral("戻る(0)"));
   place(backButton_, 13100, 130, 1900, 900);
   setFontPoints(backButton_, 14, true);
@@ -396,6 +388,38 @@ void HubWindow::buildColumns() {
   setFontPoints(listCoverLabel_, 28, true);
 }
 
+void HubWindow::UpdateTeacherControls() {
+  const bool teacher = IsTeacher(state_.session.pupilName);
+  if (!teacher) {
+    // A pupil's hub holds no teacher control at all, hidden or not, so that no assistive tool
+    // can find and press one.
+    delete gatePanel_;
+    gatePanel_ = nullptr;
+    delete dataButton_;
+    dataButton_ = nullptr;
+    return;
+  }
+  if (dataButton_ != nullptr) {
+    dataButton_->setVisible(true);
+    return;
+  }
+  dataButton_ = new QPushButton(QStringLiteral("データ処理"), this);
+  dataButton_->setObjectName(QStringLiteral("Command8"));
+  place(dataButton_, 11100, 130, 1700, 560);
+  setFontPoints(dataButton_, 10);
+  dataButton_->setVisible(true);
+  // The data-change gate's panel; start buttons, level names and typed shortcuts do nothing
+  // while it is shown. The window chosen there takes the hub's place.
+  gatePanel_ = new DataGatePanel(*this, ctx_);
+  place(gatePanel_, 4000, 2500, 7000, 3500);
+  connect(dataButton_, &QPushButton::clicked, gatePanel_, &DataGatePanel::open);
+  connect(gatePanel_, &DataGatePanel::windowOpened, this, [this] { UnloadHub(ctx_); });
+}
+
+bool HubWindow::GateShown() const {
+  return gatePanel_ != nullptr && gatePanel_->isVisible();
+}
+
 void HubWindow::LetScreenRepaint() {
   services_.host.ProcessEvents();
 }
@@ -404,7 +428,7 @@ void HubWindow::refresh() {
   const Busy busy(this);
   hubReady_ = 0;
   startRequested_ = false;
-  dataButton_->setVisible(IsTeacher(state_.session.pupilName));
+  UpdateTeacherControls();
   chartPanel_->setTeacher(IsTeacher(state_.session.pupilName));
   minutesLabel_->setText(
       ToQt(MinutesSinceStartLine(state_.session.pupilStartTime, services_.clock.Timer())));
@@ -509,7 +533,7 @@ void HubWindow::startLevel(int index) {
   if (index < 1 || index > Levels() || startRequested_) {
     return;
   }
-  if (gatePanel_->isVisible()) {
+  if (GateShown()) {
     return;
   }
   if (!startButtons_[index]->isEnabled()) {
@@ -531,7 +555,7 @@ void HubWindow::startLevelByName(int index) {
   if (index < 1 || index > Levels() || startRequested_) {
     return;
   }
-  if (gatePanel_->isVisible() || !startButtons_[index]->isEnabled()) {
+  if (GateShown() || !startButtons_[index]->isEnabled()) {
     return;
   }
   startRequested_ = true;
@@ -555,7 +579,7 @@ void HubWindow::backToNameSelection() {
 
 bool HubWindow::handleTypedKey(const QString& typed) {
   const Busy busy(this);
-  if (hubReady_ == 0 || gatePanel_->isVisible()) {
+  if (hubReady_ == 0 || GateShown()) {
     return false;
   }
   const int level = ShortcutLevel(typed.toStdString(), Levels());

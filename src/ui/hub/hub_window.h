@@ -105,17 +105,21 @@ class HubWindow : public FormWidget {
   QFrame* todayRunsPanel_ = nullptr;
   QFrame* viewKindPanel_ = nullptr;
   QFrame* listCover_ = nullptr;
-  DataGatePanel* gatePanel_ = nullptr;  // Picture7, the data-change gate
+  DataGatePanel* gatePanel_ = nullptr;  // Picture7, the data-change gate; teachers only
   QComboBox* gradeFilterBox_ = nullptr;
   QComboBox* periodBox_ = nullptr;
   QPushButton* backButton_ = nullptr;
-  QPushButton* dataButton_ = nullptr;
+  QPushButton* dataButton_ = nullptr;  // "データ処理"; teachers only
   QProgressBar* coverProgress_ = nullptr;
   QProgressBar* listCoverProgress_ = nullptr;
   QPushButton* chartButton_ = nullptr;
   ChartPanel* chartPanel_ = nullptr;
 
   void CreateControls();
+  // Creates the teacher's "データ処理" button and gate panel for a teacher; removes them (or
+  // never creates them) for any other pupil.
+  void UpdateTeacherControls();
+  bool GateShown() const;  // the gate panel exists and is shown
   void CreateColumn(int level);
   void PlaceColumns();
   void LetScreenRepaint();

@@ -371,5 +371,32 @@ TEST(DataGateTest, PasswordIsComparedAsText) {
   }
 }
 
+// Whatever calls the gate, it opens only for a teacher with the password the settings file sets.
+TEST(DataGateTest, OpensOnlyForATeacherWithASetPassword) {
+  struct Case {
+    const char* pupil;
+    Value stored;
+    const char* typed;
+    DataGateDecision decision;
+  } cases[] = {
+      {"山田先生", Value("abc"), "abc", DataGateDecision::kOpen},
+      {"★小野", Value(1234), "1234", DataGateDecision::kOpen},
+      {"山田先生", Value("abc"), "abd", DataGateDecision::kWrongPassword},
+      {"山田　花子", Value("abc"), "abc", DataGateDecision::kNotTeacher},
+      {"山田　花子", Value(), "", DataGateDecision::kNotTeacher},
+      {"先田　生子", Value("abc"), "abc", DataGateDecision::kNotTeacher},
+      {"山田先生", Value(), "", DataGateDecision::kNoPasswordSet},
+      {"山田先生", Value(), "x", DataGateDecision::kNoPasswordSet},
+      {"山田先生", Value::FromField(""), "", DataGateDecision::kNoPasswordSet},
+  };
+  for (const Case& c : cases) {
+    const DataGateDecision d = DecideDataGate(c.pupil, c.stored, c.typed);
+    EXPECT_EQ(d, c.decision) << c.pupil << " " << c.typed;
+    EXPECT_EQ(DataGateRefusal(d).empty(), d == DataGateDecision::kOpen) << c.pupil;
+  }
+  EXPECT_NE(DataGateRefusal(DataGateDecision::kNoPasswordSet).find("共通データ.txt"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace numora
