@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +11,7 @@
 
 namespace numora {
 
-SdlSound::SdlSound() = default;
+SdlSound::SdlSound(double maxSeconds) : maxSeconds_(maxSeconds) {}
 
 SdlSound::~SdlSound() {
   if (initialised_) {
@@ -29,6 +30,7 @@ bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
     }
     initialised_ = true;
   }
+  lastPlayedSeconds_ = 0;
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
@@ -37,7 +39,14 @@ bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
     errorText = "音声ファイルを読めません（" + SystemErrorText(problem) + "）: " + ShownPath(path);
     return false;
   }
-  if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
+  // Only the header and at most maxSeconds_ of sound are read: a header that declares minutes of
+  // sound, or a file of hundreds of megabytes, neither freezes the window nor fills the memory.
+  std::string wav;
+  if (!ReadWavPrefix(path, maxSeconds_, wav, errorText)) {
+    return false;
+  }
+  SDL_RWops* memory = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+  if (memory == nullptr || SDL_LoadWAV_RW(memory, 1, &spec, &buffer, &length) == nullptr) {
     errorText = "音声ファイルを読めません（WAV 形式でないか、壊れています）: " + ShownPath(path);
     return false;
   }
@@ -55,9 +64,11 @@ bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
   }
   SDL_FreeWAV(buffer);
   const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  const double seconds = bytesPerFrame > 0 && spec.freq > 0
-                             ? static_cast<double>(length) / bytesPerFrame / spec.freq
-                             : 0.0;
+  const double seconds =
+      std::min(maxSeconds_, bytesPerFrame > 0 && spec.freq > 0
+                                ? static_cast<double>(length) / bytesPerFrame / spec.freq
+                                : 0.0);
+  lastPlayedSeconds_ = seconds;
   const auto start = std::chrono::steady_clock::now();
   SDL_PauseAudioDevice(device, 0);
   // The queue empties before the device has played its last buffer: wait for the sound's own

@@ -1,6 +1,7 @@
 // numora-data demo and check: creating a demonstration installation and checking the start-up
 // files of an installation with the program's own set-up code.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -13,7 +14,7 @@
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/installation/installation_check.h"
-#include "core/installation/sound_cues.h"
+#include "core/installation/sound_check.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "core/records/level_standards.h"
@@ -32,18 +33,28 @@ fs::path P(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-// A sound file the program will play: present, and a RIFF WAVE file.
-bool IsWaveFile(const std::string& path, std::string& problem) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
-    problem = "音声ファイルがありません: " + path;
-    return false;
+// The problems a report lists: its lines that begin with "✗".
+int ProblemLines(const std::string& report) {
+  int lines = 0;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("✗", 0) == 0) {
+      ++lines;
+    }
   }
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
-    problem = "音声ファイルが WAV 形式ではありません: " + path;
-    return false;
+  return lines;
+}
+
+// Every line of a report that lists only problems, marked "✗ " like the other problems.
+std::string MarkedAsProblems(const std::string& report) {
+  std::string marked;
+  std::istringstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) {
+      marked += (line.rfind("✗", 0) == 0 ? "" : "✗ ") + line + "\n";
+    }
   }
-  return true;
+  return marked;
 }
 
 // The details the set-up itself does not judge: the standards of the four levels and the sound
@@ -68,26 +79,17 @@ int CheckLoadedFiles(AppState& state, std::ostream& out) {
     }
   }
 
-  const std::string soundFolder = state.installation.soundFolder;
-  for (int cue = 1; cue <= 10; ++cue) {
-    const int count = static_cast<int>(NumericValue(state.sound.table[cue][21]));
-    if (count == 0 && (cue == kCueCorrect || cue == kCueWrong || cue == kCuePersonalBest ||
-                       cue == kCueNotPassed)) {
-      report("音声一覧ファイル「新音ファイル.txt」に「" + state.sound.table[cue][0] +
-             "」の音がありません: " + soundFolder + "新音ファイル.txt");
-    }
-    for (int j = 1; j <= count && j <= 20; ++j) {
-      std::string problem;
-      if (!IsWaveFile(soundFolder + state.sound.table[cue][j] + ".wav", problem)) {
-        report(problem);
-      }
-    }
+  // The sound files as the start-up checks them, and the data-change password.
+  for (const std::string& line : CheckSoundFiles(state.installation, state.sound)) {
+    report(line);
   }
-  for (const char* fixed : {"最高1.wav", "合格.wav"}) {
-    std::string problem;
-    if (!IsWaveFile(soundFolder + fixed, problem)) {
-      report(problem);
-    }
+  if (const std::string line = MissingPasswordLine(state.installation); !line.empty()) {
+    report(line);
+  }
+  // Standards values outside their bounds, as the start-up tells them.
+  if (standards.ok) {
+    problems += CheckStandardsValues(state.installation, state.catalogue,
+                                     std::min(kCatalogueLevels, standards.entriesRead - 1), out);
   }
   return problems;
 }
@@ -174,17 +176,22 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   problems += CheckLoadedFiles(*state, out);
   problems += CheckInstallationTexts(state->installation, out);
 
+  // The count says how many problems were listed: every "✗" line of each report counts.
   std::ostringstream results;
   if (!CheckResultsFile(state->installation, results)) {
-    ++problems;
+    problems += std::max(1, ProblemLines(results.str()));
   }
   out << results.str();
   SystemClock clock;
   std::ostringstream roster;
   if (!CheckRosterFile(state->installation, state->roster, clock.Today(), roster)) {
-    ++problems;
+    // The roster's report gives one line per problem; listed here like every other problem.
+    const std::string marked = MarkedAsProblems(roster.str());
+    problems += std::max(1, ProblemLines(marked));
+    out << marked;
+  } else {
+    out << roster.str();
   }
-  out << roster.str();
 
   if (problems == 0) {
     out << "問題はありません: " << programFolder << "\n";

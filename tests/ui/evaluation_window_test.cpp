@@ -27,8 +27,14 @@ void Runs(DrillEnv& env, int level, const QList<int>& seconds) {
   }
 }
 
-EvaluationWindow* Show(DrillEnv& env) {
-  numora::ShowEvaluation(env.ctx);
+numora::RunRecording Stored() {
+  numora::RunRecording r;
+  r.stored = true;
+  return r;
+}
+
+EvaluationWindow* Show(DrillEnv& env, const numora::RunRecording& recording = Stored()) {
+  numora::ShowEvaluation(env.ctx, recording);
   return qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
 }
 
@@ -60,7 +66,8 @@ class EvaluationWindowTest : public QObject {
     QTest::addColumn<int>("level");
     QTest::addColumn<QList<int>>("earlier");  // earlier runs today on the level
     QTest::addColumn<int>("t");
-    QTest::addColumn<int>("flags");  // 1 timed out, 2 level best, 4 personal best, 8 cleared before
+    // 1 timed out, 2 level best, 4 personal best, 8 cleared before, 16 not stored
+    QTest::addColumn<int>("flags");
     QTest::addColumn<int>("overPracticeCount");
     QTest::addColumn<bool>("clearCount9999");
     QTest::addColumn<QString>("points");
@@ -110,6 +117,18 @@ class EvaluationWindowTest : public QObject {
         << 2 << QList<int>{20, 20} << 20 << 8 << 3 << false << "獲得ポイント：11点×1→11点"
         << "今の成績：20秒" << none << QStringList{"/snd/fail.wav"} << true << false
         << "次のレベルへ進みましょう" << false;
+    // A run that could not be stored (the disk full, the file locked away) is not celebrated.
+    const QString unstoredPoints = QStringLiteral("獲得ポイント：なし（記録されていません）");
+    const QString unstored = QStringLiteral("この成績は記録されませんでした");
+    QTest::newRow("not stored, would be both bests")
+        << 1 << QList<int>{} << 20 << (2 | 4 | 16) << 0 << false << unstoredPoints
+        << "今の成績：20秒" << unstored << QStringList{} << false << false << none << true;
+    QTest::newRow("not stored, at the minimum time")
+        << 1 << QList<int>{50} << 60 << 16 << 0 << false << unstoredPoints << "今の成績：60秒"
+        << unstored << QStringList{} << false << false << none << true;
+    QTest::newRow("not stored, goal cleared by the stored runs")
+        << 4 << QList<int>{20, 20, 20} << 20 << 16 << 0 << false << unstoredPoints
+        << "今の成績：20秒" << unstored << QStringList{} << true << true << clear << true;
     QTest::newRow("cleared goal practised too much")
         << 4 << QList<int>{20, 20} << 20 << 8 << 3 << false << "獲得ポイント：11点×1→11点"
         << "今の成績：20秒" << none << QStringList{"/snd/fail.wav"} << true << true << none << true;
@@ -137,14 +156,16 @@ class EvaluationWindowTest : public QObject {
         overPracticeCount;
     if (clearCount9999) env.state.catalogue.standards[9].clearCount = 9999;
     Runs(env, level, earlier);
-    Runs(env, level, {t});
+    numora::RunRecording recording;
+    recording.stored = (flags & 16) == 0;
+    if (recording.stored) Runs(env, level, {t});
     env.state.run.recordedTime = t;
     env.state.run.timedOut = (flags & 1) != 0;
-    env.state.run.newLevelBest = (flags & 2) != 0;
-    env.state.run.newPersonalBest = (flags & 4) != 0;
-    env.state.run.clearedBefore = (flags & 8) != 0;
+    recording.newLevelBest = (flags & 2) != 0;
+    recording.newPersonalBest = (flags & 4) != 0;
+    recording.clearedBefore = (flags & 8) != 0;
 
-    EvaluationWindow* w = Show(env);
+    EvaluationWindow* w = Show(env, recording);
     QVERIFY(w != nullptr);
     QCOMPARE(w->windowTitle(), QStringLiteral("終了"));
     QCOMPARE(Label19(w)->text(), points);
@@ -156,8 +177,6 @@ class EvaluationWindowTest : public QObject {
     if (cleared) QCOMPARE(Label2(w)->text(), QStringLiteral("このレベルクリア"));
     QCOMPARE(!Picture1(w)->isHidden(), goalPanel);
     QCOMPARE(Label1(w)->text(), QStringLiteral("目標レベルクリア。おめでとう！"));
-    QCOMPARE(env.state.run.newLevelBest, false);
-    QCOMPARE(env.state.run.newPersonalBest, false);
     QVERIFY(Command4(w)->isHidden());
     QVERIFY(Command5(w)->isHidden());
     Snap(w, QStringLiteral("evaluation_%1").arg(QTest::currentDataTag()).replace(' ', '_'));

@@ -167,7 +167,9 @@ class PupilInputTest : public QObject {
     QFETCH(int, key);
     DrillEnv& env = *env_;
     env.state.run.recordedTime = 50;
-    numora::ShowEvaluation(env.ctx);
+    numora::RunRecording stored;
+    stored.stored = true;
+    numora::ShowEvaluation(env.ctx, stored);
     auto* w = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -348,8 +350,10 @@ class PupilInputTest : public QObject {
       QVERIFY(numora::AppendRunRecord(env.state.installation, services, DrillEnv::kPupil, 4, 20));
     }
     env.state.run.recordedTime = 20;
-    env.state.run.newPersonalBest = true;
-    env.state.run.clearedBefore = false;
+    numora::RunRecording recording;
+    recording.stored = true;
+    recording.newPersonalBest = true;
+    recording.clearedBefore = false;
     QVERIFY(numora::AppendRunRecord(env.state.installation, services, DrillEnv::kPupil, 4, 20));
 
     bool timerIdle = false;
@@ -364,7 +368,7 @@ class PupilInputTest : public QObject {
       panelShown = Picture1(w)->isVisible();
       buttonsHidden = !Command4(w)->isVisible();
     };
-    numora::ShowEvaluation(ctx);
+    numora::ShowEvaluation(ctx, recording);
     auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
     QVERIFY(w != nullptr);
     QVERIFY(fanfare);

@@ -88,7 +88,9 @@ class ScreenFillTest : public QObject {
       form = qobject_cast<FormWidget*>(env.ctx.drill.data());
     } else {
       env.state.run.recordedTime = 50;
-      numora::ShowEvaluation(env.ctx);
+      numora::RunRecording stored;
+      stored.stored = true;
+      numora::ShowEvaluation(env.ctx, stored);
       form = qobject_cast<FormWidget*>(env.ctx.evaluation.data());
     }
     QVERIFY(form != nullptr);

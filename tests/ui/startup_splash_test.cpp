@@ -4,8 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/installation/sound_cues.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
+#include "support/wav_fixtures.h"
 #include "ui/startup/splash_window.h"
 #include "ui/startup/wait_window.h"
 #include "ui_test_support.h"
@@ -21,6 +23,15 @@ namespace fs = std::filesystem;
 void WriteCp932(const fs::path& file, const std::string& utf8) {
   fs::create_directories(file.parent_path());
   QVERIFY(numora::WriteWholeFile(PathText(file), numora::Utf8ToCp932(utf8)));
+}
+
+// A sound table naming one short sound for each cue the program plays, and the fixed sounds.
+void WriteSounds(const fs::path& folder) {
+  WriteCp932(folder / "新音ファイル.txt",
+             "正解音2,a,*\r\n間違い音2,a,*\r\n自己最高音2,a,*\r\n不合格音1,a,*\r\n");
+  for (const char* name : {"a.wav", "最高1.wav", "合格.wav"}) {
+    numora::testing::WriteShortWav(folder / fs::u8path(name));
+  }
 }
 
 // Deletes a window at the end of a test, however the test ends, unless it is already gone.
@@ -130,7 +141,7 @@ class StartupSplashTest : public QObject {
     WriteCp932(data / "共通データ.txt",
                "4\r\n12345ひかり小\r\n0\r\n0\r\n0\r\n1234\r\n0\r\n0\r\n0\r\n0\r\n");
     WriteCp932(data / "numora" / "タイム回数データ.txt", levelLines.toStdString());
-    WriteCp932(data / "音フォルダ" / "新音ファイル.txt", "正解音2\r\na\r\n*\r\n");
+    WriteSounds(data / "音フォルダ");
     WriteCp932(data / "新名簿.txt", "1,2018,0,0,山田　花子,0,,\r\n");
     UiFixture f;
     f.state.installation.programFolder = PathText(base_ / "apps" / "numora") + "/";
@@ -156,6 +167,57 @@ class StartupSplashTest : public QObject {
     QCOMPARE(f.state.installation.schoolName, std::string("ひかり小"));
     QVERIFY(f.ctx.namesel);        // the selection screen is open
     QTRY_VERIFY(splash.isNull());  // and the splash unloaded
+    if (f.ctx.namesel) delete f.ctx.namesel.data();
+  }
+
+  // The sound files and the data-change password are checked at start-up and told once; the
+  // program goes on, and the sounds told of are not played.
+  void startUpTellsOfSoundsAndPasswordOnce_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("longSound");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("no password") << QString() << false
+                                 << QStringList{
+                                        "データ変更パスワード（6番目の項目）が書かれていません",
+                                        "共通データ.txt"};
+    QTest::newRow("a 680 s sound")
+        << QStringLiteral("1234") << true
+        << QStringList{"音声ファイルに問題があります（1 件）", "「a.wav」は 680 秒あり"};
+  }
+  void startUpTellsOfSoundsAndPasswordOnce() {
+    QFETCH(QString, password);
+    QFETCH(bool, longSound);
+    QFETCH(QStringList, said);
+    const fs::path data = base_ / "data";
+    fs::create_directories(base_ / "apps" / "numora");
+    WriteCp932(base_ / "apps" / "パスデータ.txt",
+               PathText(data) + "/\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+    WriteCp932(data / "共通データ.txt", "4\r\n12345ひかり小\r\n0\r\n0\r\n0\r\n" +
+                                            password.toStdString() + "\r\n0\r\n0\r\n0\r\n0\r\n");
+    WriteCp932(data / "numora" / "タイム回数データ.txt",
+               "目標Time,最低Time,ｸﾘｱﾎﾟｲﾝﾄ,ｸﾘｱ回数,ﾎﾟｲﾝﾄ倍率,禁回,禁点,判期間,禁期間,,,\r\n" +
+                   QStringLiteral("40,60,100,3,1,10,0,7,1,,,\r\n").repeated(4).toStdString());
+    WriteSounds(data / "音フォルダ");
+    if (longSound) numora::testing::WriteSparseWav(data / "音フォルダ" / "a.wav", 680);
+    WriteCp932(data / "新名簿.txt", "1,2018,0,0,山田　花子,0,,\r\n");
+    UiFixture f;
+    f.state.installation.programFolder = PathText(base_ / "apps" / "numora") + "/";
+    QPointer<numora::SplashWindow> splash = numora::ShowSplash(f.ctx);
+    const WindowGuard guard{splash.data()};
+    splash->runSetUp();
+    QCOMPARE(f.fakes.host.messages.size(), size_t{1});
+    const QString message = QString::fromStdString(f.fakes.host.messages[0]);
+    for (const QString& part : said) QVERIFY2(message.contains(part), qPrintable(message));
+    QVERIFY(f.fakes.host.endedWith.empty());
+    QVERIFY(f.ctx.namesel);
+    // A wrong answer's cue that was told of plays nothing and never ends the program.
+    for (int i = 0; i < 6; ++i) {
+      numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
+                             numora::kCueWrong);
+    }
+    QVERIFY(f.fakes.host.endedWith.empty());
+    QCOMPARE(f.fakes.sound.played.empty(), longSound);
+    QTRY_VERIFY(splash.isNull());
     if (f.ctx.namesel) delete f.ctx.namesel.data();
   }
 

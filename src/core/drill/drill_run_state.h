@@ -20,9 +20,6 @@ struct DrillRunState {
   bool allAnswered = false;
   bool runEnding = false;  // the end-of-run hand-off has begun
   int32_t recordedTime = 0;
-  bool newPersonalBest = false;
-  bool newLevelBest = false;
-  bool clearedBefore = false;  // the level was cleared before this run was stored
 };
 
 }  // namespace numora

@@ -1,7 +1,9 @@
 #include "core/installation/sound_cues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
@@ -32,17 +34,36 @@ std::string SendPlay(const InstallationSettings& installation, Services& service
   return ok ? std::string() : error;
 }
 
-std::string RandomVariant(const SoundTable& sound, Services& services, int cue) {
+// The file of a random variant of cue k, chosen among the files the sound check did not report
+// (all of them when nothing was reported, so the choice is then the plain one). Empty when the
+// cue has no file; skip is set when what would be played was reported already, so that it is
+// passed over quietly instead of failing again.
+std::string RandomVariant(const SoundTable& sound, Services& services, int cue, bool& skip) {
+  skip = false;
   if (cue < 1 || cue > 10) {
     return {};
   }
-  const int n = static_cast<int>(NumericValue(sound.table[cue][21]));
-  int v = static_cast<int>(std::floor(services.random.Next() * n + 1));
-  if (v < 1) {
-    v = 1;
+  const int count = std::min(20, static_cast<int>(NumericValue(sound.table[cue][21])));
+  std::vector<int> playable;
+  for (int j = 1; j <= count; ++j) {
+    if (sound.reportedFiles.count(sound.table[cue][j] + ".wav") == 0) {
+      playable.push_back(j);
+    }
   }
-  if (v > 20) {
-    v = 20;
+  if (count > 0 && playable.empty()) {
+    skip = true;
+    return {};
+  }
+  if (count <= 0 && sound.reportedEmptyCue[static_cast<size_t>(cue)]) {
+    skip = true;
+    return {};
+  }
+  const int n = playable.empty() ? static_cast<int>(NumericValue(sound.table[cue][21]))
+                                 : static_cast<int>(playable.size());
+  int v = static_cast<int>(std::floor(services.random.Next() * n + 1));
+  v = std::clamp(v, 1, 20);
+  if (!playable.empty()) {
+    return sound.table[cue][playable[static_cast<size_t>(std::min<int>(v, n) - 1)]];
   }
   return sound.table[cue][v];
 }
@@ -81,15 +102,28 @@ bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
   return true;
 }
 
+bool IsPlayedCue(int cue) {
+  return cue == kCueCorrect || cue == kCueWrong || cue == kCuePersonalBest || cue == kCueNotPassed;
+}
+
 void PlayCuePlain(const InstallationSettings& installation, const SoundTable& sound,
                   Services& services, int cue) {
-  SendPlay(installation, services, RandomVariant(sound, services, cue) + ".wav");
+  bool skip = false;
+  const std::string variant = RandomVariant(sound, services, cue, skip);
+  if (!skip) {
+    SendPlay(installation, services, variant + ".wav");
+  }
 }
 
 void PlayCueWatched(const InstallationSettings& installation, SoundTable& sound, Services& services,
                     int cue) {
-  const std::string error =
-      SendPlay(installation, services, RandomVariant(sound, services, cue) + ".wav");
+  bool skip = false;
+  const std::string variant = RandomVariant(sound, services, cue, skip);
+  if (skip) {
+    // Reported at start-up already: neither a failure to count nor a success.
+    return;
+  }
+  const std::string error = SendPlay(installation, services, variant + ".wav");
   if (error.empty()) {
     sound.failures = 0;
     return;
@@ -102,8 +136,11 @@ void PlayCueWatched(const InstallationSettings& installation, SoundTable& sound,
   services.host.EndProgram(1);
 }
 
-void PlayFixedSound(const InstallationSettings& installation, Services& services,
-                    const char* fileName) {
+void PlayFixedSound(const InstallationSettings& installation, const SoundTable& sound,
+                    Services& services, const char* fileName) {
+  if (sound.reportedFiles.count(fileName) != 0) {
+    return;
+  }
   SendPlay(installation, services, fileName);
 }
 

@@ -14,6 +14,9 @@ enum Cue : int {
   kCueNotPassed = 10,    // 不合格音1, plain
 };
 
+// The cues this program plays (the others are named in the table but never heard).
+bool IsPlayedCue(int cue);
+
 // Loads 新音ファイル.txt from the sound folder into the sound table. False (with a Japanese error
 // text naming the file and its full path) when the file is missing or unreadable.
 bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
@@ -21,13 +24,16 @@ bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
 
 // Plays a random variant of cue k and waits until it has finished. The watched player counts
 // failures in the sound table and, at the fourth failure in a row, shows "音声エラー" and ends the
-// program through the host.
+// program through the host. Files and empty cues the sound check reported are passed over: the
+// variant is drawn among the other files, and a cue left with none plays nothing and counts
+// nothing.
 void PlayCuePlain(const InstallationSettings& installation, const SoundTable& sound,
                   Services& services, int cue);
 void PlayCueWatched(const InstallationSettings& installation, SoundTable& sound, Services& services,
                     int cue);
-// Plays "最高1.wav" or "合格.wav" from the sound folder (no failure handling).
-void PlayFixedSound(const InstallationSettings& installation, Services& services,
-                    const char* fileName);
+// Plays "最高1.wav" or "合格.wav" from the sound folder (no failure handling); nothing when the
+// sound check reported the file.
+void PlayFixedSound(const InstallationSettings& installation, const SoundTable& sound,
+                    Services& services, const char* fileName);
 
 }  // namespace numora

@@ -99,7 +99,8 @@ bool IsFinalLevel(const LevelCatalogue& catalogue, int level) {
 }
 
 EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                          const DrillRunState& run, int level, int pupil) {
+                          const DrillRunState& run, const RunRecording& recording, int level,
+                          int pupil) {
   EvaluationResult r;
   if (!InRange(level, pupil)) {
     return r;
@@ -119,22 +120,31 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
   r.todayTotalRuns = SaturatingCast<int16_t>(std::nearbyint(total));
   r.totalRunsLine = TotalRunsLine(r.todayTotalRuns);
 
+  r.cleared = IsCleared(catalogue, stats, level, pupil);
+  const bool goalLevel = r.cleared && IsFinalLevel(catalogue, level);
+  r.showGoalPanel = goalLevel && GoalPanelAllowed(catalogue);
+  if (!recording.stored) {
+    // Not in the results file: nothing was earned or beaten. The clear line and the goal panel
+    // show what the stored runs say, and the goal sound waits for a stored run that reaches it.
+    r.basePoints = 0;
+    r.awardedPoints = 0;
+    r.pointsLine = kUnstoredPointsText;
+    r.message = kUnstoredRunText;
+    return r;
+  }
+  r.playGoalSound = goalLevel && !recording.clearedBefore;
+
   if (run.timedOut) {
     r.message = "時間切れ";
-  } else if (run.newLevelBest) {
+  } else if (recording.newLevelBest) {
     r.message = "！！！最高新記録！！！";
     r.sound = EvaluationSound::kLevelBest;
-  } else if (run.newPersonalBest) {
+  } else if (recording.newPersonalBest) {
     r.message = "新記録おめでとう";
     r.sound = EvaluationSound::kPersonalBest;
   } else if (t <= s.minimumTime) {
     r.sound = EvaluationSound::kNotPassed;
   }
-
-  r.cleared = IsCleared(catalogue, stats, level, pupil);
-  const bool goalLevel = r.cleared && IsFinalLevel(catalogue, level);
-  r.showGoalPanel = goalLevel && GoalPanelAllowed(catalogue);
-  r.playGoalSound = goalLevel && !run.clearedBefore;
   return r;
 }
 

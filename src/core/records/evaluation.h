@@ -8,6 +8,7 @@
 
 #include "core/drill/drill_run_state.h"
 #include "core/installation/level_catalogue.h"
+#include "core/records/statistics.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -60,8 +61,10 @@ struct EvaluationResult {
   bool showGoalPanel = false;  // "目標レベルクリア。おめでとう！"
   bool playGoalSound = false;  // "合格.wav": the goal level cleared for the first time
 };
+// A run that was not stored shows that it was not, and no points, best-time message or sound.
 EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                          const DrillRunState& run, int level, int pupil);
+                          const DrillRunState& run, const RunRecording& recording, int level,
+                          int pupil);
 
 // What the screen offers half a second later.
 struct EvaluationButtons {
@@ -75,5 +78,8 @@ EvaluationButtons ButtonsAfterDelay(const LevelCatalogue& catalogue, const Stati
 inline constexpr const char* kClearedText = "このレベルクリア";
 inline constexpr const char* kGoalText = "目標レベルクリア。おめでとう！";
 inline constexpr const char* kMoveOnText = "次のレベルへ進みましょう";
+// The message line and the points line of a run that could not be stored.
+inline constexpr const char* kUnstoredRunText = "この成績は記録されませんでした";
+inline constexpr const char* kUnstoredPointsText = "獲得ポイント：なし（記録されていません）";
 
 }  // namespace numora

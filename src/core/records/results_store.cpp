@@ -172,7 +172,7 @@ std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double mom
 }
 
 bool AppendRunRecord(const InstallationSettings& installation, Services& services, int16_t pupil,
-                     int16_t level, int32_t seconds) {
+                     int16_t level, int32_t seconds, std::string* failure) {
   ResultRecord record;
   record.pupilNumber = pupil;
   record.level = level;
@@ -184,6 +184,9 @@ bool AppendRunRecord(const InstallationSettings& installation, Services& service
   }
   services.host.ShowMessage("注意",
                             UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), error));
+  if (failure != nullptr) {
+    *failure = error;
+  }
   return false;
 }
 

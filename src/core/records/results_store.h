@@ -107,9 +107,10 @@ bool AppendRecordToFile(const std::string& utf8Path, Services& services, ResultR
 // moment so that a teacher can enter it again; false then.
 bool AppendResultRecord(const InstallationSettings& installation, const Session& session,
                         const DrillRunState& run, Services& services);
-// The same for the given pupil, level and seconds (schoolCode from the state).
+// The same for the given pupil, level and seconds (schoolCode from the state). When failure is
+// given it receives the cause told to the user.
 bool AppendRunRecord(const InstallationSettings& installation, Services& services, int16_t pupil,
-                     int16_t level, int32_t seconds);
+                     int16_t level, int32_t seconds, std::string* failure = nullptr);
 
 // The text of the message shown when a run could not be stored.
 std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double moment,

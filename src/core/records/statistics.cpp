@@ -117,26 +117,30 @@ void RebuildStatistics(AppState& state, Services& services) {
   }
 }
 
-void RecordRun(AppState& state, Services& services, int level) {
+RunRecording RecordRun(AppState& state, Services& services, int level) {
+  RunRecording done;
   const int pupil = state.session.currentPupil;
+  const int32_t time = state.run.recordedTime;
   const bool placeable = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
   if (placeable) {
     const LevelStandard& standard = state.catalogue.standards[static_cast<size_t>(level)];
-    state.run.clearedBefore = state.stats.totalRuns(level, pupil) >= standard.clearCount &&
-                              state.stats.totalPoints(level, pupil) >= standard.clearPoints;
-    if (state.stats.bestTime(level, pupil) > state.run.recordedTime) {
-      state.run.newPersonalBest = true;
-      state.stats.bestTime(level, pupil) = state.run.recordedTime;
-    }
-  } else {
-    state.run.clearedBefore = false;
+    done.clearedBefore = state.stats.totalRuns(level, pupil) >= standard.clearCount &&
+                         state.stats.totalPoints(level, pupil) >= standard.clearPoints;
   }
-  AppendRunRecord(state.installation, services, state.session.currentPupil,
-                  static_cast<int16_t>(level), state.run.recordedTime);
-  if (placeable && state.stats.bestTimeAll[static_cast<size_t>(level)] > state.run.recordedTime) {
-    state.stats.bestTimeAll[static_cast<size_t>(level)] = state.run.recordedTime;
-    state.run.newLevelBest = true;
+  done.stored = AppendRunRecord(state.installation, services, state.session.currentPupil,
+                                static_cast<int16_t>(level), time, &done.failure);
+  if (!done.stored || !placeable) {
+    return done;
   }
+  if (state.stats.bestTime(level, pupil) > time) {
+    done.newPersonalBest = true;
+    state.stats.bestTime(level, pupil) = time;
+  }
+  if (state.stats.bestTimeAll[static_cast<size_t>(level)] > time) {
+    state.stats.bestTimeAll[static_cast<size_t>(level)] = time;
+    done.newLevelBest = true;
+  }
+  return done;
 }
 
 int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel) {

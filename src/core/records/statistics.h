@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/installation/app_state.h"
 #include "core/platform/services.h"
@@ -12,8 +13,19 @@ namespace numora {
 // "Today" is services.clock.Today().
 void RebuildStatistics(AppState& state, Services& services);
 
-// Records the run that has just ended: sets clearedBefore, newPersonalBest and newLevelBest and
-// appends the result record (recordedTime, currentPupil) under the file lock.
-void RecordRun(AppState& state, Services& services, int level);
+// What recording a run did, for the evaluation screen.
+struct RunRecording {
+  bool stored = false;  // the record is in the results file
+  std::string failure;  // why it is not (the text the user was shown)
+  bool newPersonalBest = false;
+  bool newLevelBest = false;
+  bool clearedBefore = false;  // the level was cleared before this run
+};
+
+// Records the run that has just ended: appends the result record (recordedTime, currentPupil)
+// under the file lock and says whether it was stored and which best times it set. A run that
+// could not be stored (the user is told, with its figures) sets no best time: the best times kept
+// in the statistics stay those of the file.
+RunRecording RecordRun(AppState& state, Services& services, int level);
 
 }  // namespace numora

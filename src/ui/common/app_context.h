@@ -5,6 +5,7 @@
 
 #include "core/installation/app_state.h"
 #include "core/platform/services.h"
+#include "core/records/statistics.h"
 
 namespace numora {
 
@@ -36,7 +37,8 @@ void UnloadHub(AppContext& ctx);
 // The drill start: resets the run flags, opens MainFrm. Refused (false) while a drill window
 // exists or another start is under way, so a queued second request never opens a second drill.
 bool StartDrill(AppContext& ctx);
-void ShowEvaluation(AppContext& ctx);       // FrmSyuuryou after a recorded run
+// FrmSyuuryou after a run, with what recording it did (stored or not, the best times it set).
+void ShowEvaluation(AppContext& ctx, const RunRecording& recording);
 void ShowStandardsEditor(AppContext& ctx);  // FrmTimeData, from the hub's data-change gate
 // FrmData: a fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
 void ShowResultsBrowser(AppContext& ctx);

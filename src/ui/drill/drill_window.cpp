@@ -539,7 +539,7 @@ void DrillWindow::endRun() {
   }
   runClock_->stop();
   run_.SetRecordedTime();
-  RecordRun(state_, services_, state_.session.currentLevel);
+  recording_ = RecordRun(state_, services_, state_.session.currentLevel);
   ShowWaitWindow(ctx_);
   services_.host.ProcessEvents();
   waitThenShowEvaluation(1.0);
@@ -548,8 +548,9 @@ void DrillWindow::endRun() {
 void DrillWindow::waitThenShowEvaluation(double seconds) {
   const Busy busy(this);
   WaitOnTickCount(services_, seconds);
+  const RunRecording recording = recording_;
   Unload();
-  ShowEvaluation(ctx_);
+  ShowEvaluation(ctx_, recording);
 }
 
 void DrillWindow::Unload() {

@@ -125,6 +125,7 @@ class DrillWindow : public FormWidget {
   Services& services_;
   bool activated_ = false;
   DrillRun run_;
+  RunRecording recording_;  // what storing the run did, handed to the evaluation
 };
 
 }  // namespace numora

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
@@ -21,8 +22,8 @@ constexpr unsigned kGoalPink = 0xC0C0FF;
 
 }  // namespace
 
-EvaluationWindow::EvaluationWindow(AppContext& ctx)
-    : ctx_(ctx), state_(ctx.state), services_(ctx.services) {
+EvaluationWindow::EvaluationWindow(AppContext& ctx, RunRecording recording)
+    : ctx_(ctx), state_(ctx.state), services_(ctx.services), recording_(std::move(recording)) {
   setObjectName(QStringLiteral("FrmSyuuryou"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("終了"));
@@ -112,7 +113,7 @@ void EvaluationWindow::showResults() {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
   RebuildStatistics(state_, services_);
-  result_ = Evaluate(state_.catalogue, state_.stats, state_.run, level, pupil);
+  result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);
     if (result_.showGoalPanel) {
@@ -139,7 +140,7 @@ void EvaluationWindow::showResults() {
   switch (result_.sound) {
     case EvaluationSound::kLevelBest:
       services_.host.ProcessEvents();
-      PlayFixedSound(state_.installation, services_, "最高1.wav");
+      PlayFixedSound(state_.installation, state_.sound, services_, "最高1.wav");
       services_.host.ProcessEvents();
       break;
     case EvaluationSound::kPersonalBest:
@@ -155,13 +156,11 @@ void EvaluationWindow::showResults() {
   }
   if (result_.cleared && IsFinalLevel(state_.catalogue, level)) {
     if (result_.playGoalSound) {
-      PlayFixedSound(state_.installation, services_, "合格.wav");
+      PlayFixedSound(state_.installation, state_.sound, services_, "合格.wav");
     }
   } else {
     goalPanel_->setVisible(false);
   }
-  state_.run.newPersonalBest = false;
-  state_.run.newLevelBest = false;
   services_.host.ProcessEvents();
   UnloadWaitWindow(ctx_);
   // The buttons come half a second after the last step: started earlier, the timer could fire
@@ -222,8 +221,8 @@ void EvaluationWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
-void ShowEvaluation(AppContext& ctx) {
-  auto* w = new EvaluationWindow(ctx);
+void ShowEvaluation(AppContext& ctx, const RunRecording& recording) {
+  auto* w = new EvaluationWindow(ctx, recording);
   ctx.evaluation = w;
   w->showOnWholeScreen();
   w->showResults();

@@ -21,7 +21,8 @@ class EvaluationWindow : public FormWidget {
   Q_OBJECT
 
  public:
-  explicit EvaluationWindow(AppContext& ctx);
+  // recording: what storing the run did; the window shows a run that was not stored as such.
+  EvaluationWindow(AppContext& ctx, RunRecording recording);
   ~EvaluationWindow() override;
 
   void placeBackground();
@@ -62,6 +63,7 @@ class EvaluationWindow : public FormWidget {
   AppState& state_;
   Services& services_;
   bool activated_ = false;
+  RunRecording recording_;
   EvaluationResult result_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"
+#include "core/installation/sound_check.h"
 #include "core/platform/dates.h"
 
 namespace numora {
@@ -109,6 +110,11 @@ void SplashWindow::runSetUp() {
     ctx_.services.host.ShowMessage("注意", error);
     ctx_.services.host.EndProgram(1);
     return;
+  }
+  // The password and the sound files are checked once here; the sounds reported are not played.
+  const std::string checks = StartUpChecksNotice(ctx_.state.installation, ctx_.state.sound);
+  if (!checks.empty()) {
+    notice += (notice.empty() ? "" : "\n\n") + checks;
   }
   if (!notice.empty()) {
     ctx_.services.host.ShowMessage("注意", notice);

@@ -69,6 +69,50 @@ void Clear(AppState& s, int level) {
   s.stats.recentPoints(level, 7) = 30;
 }
 
+RunRecording Stored() {
+  RunRecording r;
+  r.stored = true;
+  return r;
+}
+
+// A run that could not be stored earned nothing and beat nothing, whatever else holds: the screen
+// says so, and shows no points, no best-time message and plays no sound.
+TEST(Evaluate, UnstoredRunShowsNoPointsBestOrSound) {
+  struct Case {
+    const char* name;
+    int level;
+    int32_t t;
+    bool timedOut, levelBest, personalBest, clearedFromStoredRuns;
+  };
+  const Case cases[] = {
+      {"would be a level best", 2, 10, false, true, true, false},
+      {"would be a personal best", 2, 30, false, false, true, false},
+      {"at the minimum time (the not-passed cue)", 2, 60, false, false, false, false},
+      {"a time-out", 2, 99999, true, false, false, false},
+      {"goal level cleared by the stored runs", 4, 20, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    AppState s = MakeState();
+    if (c.clearedFromStoredRuns) Clear(s, c.level);
+    s.run.timedOut = c.timedOut;
+    s.run.recordedTime = c.t;
+    RunRecording recording;
+    recording.stored = false;
+    recording.failure = "ディスクがいっぱいです";
+    recording.newLevelBest = c.levelBest;  // never set by RecordRun then; ignored all the same
+    recording.newPersonalBest = c.personalBest;
+    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, c.level, 7);
+    EXPECT_EQ(r.message, kUnstoredRunText) << c.name;
+    EXPECT_EQ(r.pointsLine, kUnstoredPointsText) << c.name;
+    EXPECT_EQ(r.awardedPoints, 0) << c.name;
+    EXPECT_EQ(r.sound, EvaluationSound::kNone) << c.name;
+    EXPECT_FALSE(r.playGoalSound) << c.name;
+    EXPECT_EQ(r.cleared, c.clearedFromStoredRuns) << c.name;
+    EXPECT_EQ(r.timeLine, c.timedOut ? "記録なし" : "今の成績：" + std::to_string(c.t) + "秒")
+        << c.name;
+  }
+}
+
 TEST(Evaluate, FirstMatchingMessageAndItsSound) {
   struct Case {
     const char* name;
@@ -88,17 +132,19 @@ TEST(Evaluate, FirstMatchingMessageAndItsSound) {
   for (const Case& c : cases) {
     AppState s = MakeState();
     s.run.timedOut = c.timedOut;
-    s.run.newLevelBest = c.levelBest;
-    s.run.newPersonalBest = c.personalBest;
+    RunRecording recording;
+    recording.stored = true;
+    recording.newLevelBest = c.levelBest;
+    recording.newPersonalBest = c.personalBest;
     s.run.recordedTime = c.t;
-    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, 2, 7);
+    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, 2, 7);
     EXPECT_EQ(r.message, c.message) << c.name;
     EXPECT_EQ(r.sound, c.sound) << c.name;
   }
   AppState s = MakeState();
   s.run.timedOut = true;
   s.run.recordedTime = 99999;
-  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, 2, 7);
+  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
   EXPECT_EQ(r.timeLine, "記録なし");
   EXPECT_EQ(r.pointsLine, "獲得ポイント：0点×1→0点");
 }
@@ -108,7 +154,7 @@ TEST(Evaluate, CountsAfterTheRebuild) {
   s.stats.todayRuns(2, 7) = 3;
   s.stats.todayRuns(1, 7) = 1;
   s.stats.todayRuns(20, 7) = 1;
-  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, 2, 7);
+  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
   EXPECT_EQ(r.levelRunsLine, " (このレベル　3回目)");
   EXPECT_EQ(r.todayTotalRuns, 5);
   EXPECT_EQ(r.totalRunsLine, "（5回目)");
@@ -133,9 +179,11 @@ TEST(Evaluate, ClearGoalPanelAndGoalSound) {
   for (const Case& c : cases) {
     AppState s = MakeState();
     if (c.cleared) Clear(s, c.level);
-    s.run.clearedBefore = c.clearedBefore;
+    RunRecording recording;
+    recording.stored = true;
+    recording.clearedBefore = c.clearedBefore;
     if (c.anyClearCount9999) s.catalogue.standards[9].clearCount = 9999;
-    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, c.level, 7);
+    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, c.level, 7);
     EXPECT_EQ(r.cleared, c.cleared) << c.name;
     EXPECT_EQ(r.showGoalPanel, c.showGoal) << c.name;
     EXPECT_EQ(r.playGoalSound, c.goalSound) << c.name;

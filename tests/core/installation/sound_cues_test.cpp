@@ -8,10 +8,12 @@
 
 #include "audio/sdl_sound.h"
 #include "core/installation/app_state.h"
+#include "core/installation/sound_check.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "support/fakes.h"
+#include "support/wav_fixtures.h"
 
 namespace numora {
 namespace {
@@ -90,7 +92,7 @@ TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
   for (int i = 0; i < 6; ++i) {
     PlayCuePlain(state.installation, state.sound, f.services, kCuePersonalBest);
     PlayCuePlain(state.installation, state.sound, f.services, kCueNotPassed);
-    PlayFixedSound(state.installation, f.services, "最高1.wav");
+    PlayFixedSound(state.installation, state.sound, f.services, "最高1.wav");
   }
   EXPECT_EQ(state.sound.failures, 0);
   EXPECT_TRUE(f.host.messages.empty());
@@ -143,7 +145,7 @@ TEST_F(SoundCues, SdlOutputPlaysToTheEndAndReportsMissingFiles) {
   } cases[] = {
       {"missing.wav", "音声ファイルを読めません（ファイルまたはフォルダが見つかりません）"},
       {"pipe.wav", "音声ファイルを読めません（ファイルではありません"},
-      {"text.wav", "音声ファイルを読めません（WAV 形式でないか、壊れています）"},
+      {"text.wav", "音声ファイル「text.wav」は WAV 形式ではありません"},
   };
   ASSERT_EQ(::mkfifo((state.installation.soundFolder + "pipe.wav").c_str(), 0600), 0);
   ASSERT_TRUE(WriteWholeFile(state.installation.soundFolder + "text.wav", "not a sound"));
@@ -151,6 +153,88 @@ TEST_F(SoundCues, SdlOutputPlaysToTheEndAndReportsMissingFiles) {
     EXPECT_FALSE(sound.PlayWait(state.installation.soundFolder + c.name, error));
     EXPECT_EQ(error.rfind(c.said, 0), 0U) << error;
   }
+}
+
+// The header tells what a file is; the sound data of a long file is never read.
+TEST_F(SoundCues, WavInspectionNamesEachProblem) {
+  const std::filesystem::path d = dir;
+  testing::WriteShortWav(d / "ok.wav");
+  testing::WriteBytes(d / "header.wav", testing::WavHeader(0));
+  testing::WriteBytes(d / "claims.wav", testing::WavHeader(30000000) + std::string(100, '\0'));
+  testing::WriteBytes(d / "norate.wav", testing::WavHeader(100, 0) + std::string(100, '\0'));
+  testing::WriteBytes(d / "text.wav", "not a sound at all");
+  testing::WriteSparseWav(d / "long680.wav", 680);
+  testing::WriteSparseWav(d / "huge.wav", 7000);  // about 300 MB, a hole on disk
+  testing::WriteSparseWav(d / "ten.wav", 10);
+  std::filesystem::create_directory(d / "folder.wav");
+  struct Case {
+    const char* file;
+    WavProblem problem;
+    double seconds;
+  } cases[] = {
+      {"ok.wav", WavProblem::kNone, 0.2},         {"ten.wav", WavProblem::kNone, 10},
+      {"missing.wav", WavProblem::kMissing, 0},   {"folder.wav", WavProblem::kUnreadable, 0},
+      {"text.wav", WavProblem::kNotWav, 0},       {"header.wav", WavProblem::kNoSound, 0},
+      {"claims.wav", WavProblem::kBadHeader, 0},  {"norate.wav", WavProblem::kBadHeader, 0},
+      {"long680.wav", WavProblem::kTooLong, 680}, {"huge.wav", WavProblem::kTooLong, 7000},
+  };
+  for (const Case& c : cases) {
+    const WavInfo info = InspectWav(PathText(d / c.file));
+    EXPECT_EQ(info.problem, c.problem) << c.file;
+    EXPECT_NEAR(info.seconds, c.seconds, 0.01) << c.file;
+    EXPECT_EQ(WavProblemLine(info, c.file, PathText(d / c.file)).empty(),
+              c.problem == WavProblem::kNone)
+        << c.file;
+  }
+}
+
+// What the check reported is passed over: a cue plays its good files only, a cue left with none
+// plays nothing, and the drill's watched cues never end the program on a reported problem.
+TEST_F(SoundCues, ReportedFilesAreSkippedAndNeverEndTheDrill) {
+  const std::filesystem::path d = dir;
+  WriteTable("正解音2,good,long,*\r\n間違い音2,gone,empty,*\r\n自己最高音2,good,*\r\n");
+  std::string error;
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  testing::WriteShortWav(d / "good.wav");
+  testing::WriteShortWav(d / "最高1.wav");
+  testing::WriteSparseWav(d / "long.wav", 680);
+  testing::WriteBytes(d / "empty.wav", testing::WavHeader(0));
+  const std::vector<std::string> problems = CheckSoundFiles(state.installation, state.sound);
+  // long, gone, empty, 合格.wav missing, and cue 10 without a file.
+  ASSERT_EQ(problems.size(), 5U);
+  const std::string notice = SoundFilesNotice(problems);
+  EXPECT_EQ(notice.rfind("音声ファイルに問題があります（5 件）。", 0), 0U) << notice;
+  EXPECT_NE(notice.find("「不合格音1」の音がありません"), std::string::npos) << notice;
+
+  f.random.script = {0.0, 0.9};
+  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+  for (int i = 0; i < 10; ++i) {
+    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+    PlayCuePlain(state.installation, state.sound, f.services, kCueNotPassed);
+    PlayFixedSound(state.installation, state.sound, f.services, "合格.wav");
+  }
+  PlayFixedSound(state.installation, state.sound, f.services, "最高1.wav");
+  const std::string folder = state.installation.soundFolder;
+  EXPECT_EQ(f.sound.played, (std::vector<std::string>{folder + "good.wav", folder + "good.wav",
+                                                      folder + "最高1.wav"}));
+  EXPECT_TRUE(f.host.endedWith.empty());
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_EQ(state.sound.failures, 0);
+}
+
+// Whatever a header declares, the player reads and plays at most its bound.
+TEST_F(SoundCues, SdlOutputPlaysNoLongerThanItsBound) {
+  const std::filesystem::path d = dir;
+  testing::WriteSparseWav(d / "long.wav", 680);
+  SdlSound sound(0.2);
+  std::string error;
+  ASSERT_TRUE(sound.PlayWait(PathText(d / "long.wav"), error)) << error;
+  EXPECT_GT(sound.lastPlayedSeconds(), 0.0);
+  EXPECT_LE(sound.lastPlayedSeconds(), 0.2);
+  testing::WriteBytes(d / "header.wav", testing::WavHeader(0));
+  EXPECT_FALSE(sound.PlayWait(PathText(d / "header.wav"), error));
+  EXPECT_NE(error.find("には音が入っていません"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -307,21 +307,21 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
 
   // Two runs with 8 + 7 points: clearCount 2 met, clearPoints 20 not.
   state_->run.recordedTime = 38;
-  RecordRun(*state_, fake_.services, 1);
-  EXPECT_FALSE(state_->run.clearedBefore);
-  EXPECT_TRUE(state_->run.newPersonalBest);
+  RunRecording done = RecordRun(*state_, fake_.services, 1);
+  EXPECT_TRUE(done.stored);
+  EXPECT_FALSE(done.clearedBefore);
+  EXPECT_TRUE(done.newPersonalBest);
   EXPECT_EQ(state_->stats.bestTime(1, 8), 38);
-  EXPECT_FALSE(state_->run.newLevelBest);  // pupil 2 holds 31
+  EXPECT_FALSE(done.newLevelBest);  // pupil 2 holds 31
   EXPECT_EQ(state_->stats.bestTimeAll[1], 31);
 
-  state_->run.newPersonalBest = false;
   state_->catalogue.standards[1].clearPoints = 10;
   fake_.clock.Advance(120);
   state_->run.recordedTime = 20;
-  RecordRun(*state_, fake_.services, 1);
-  EXPECT_TRUE(state_->run.clearedBefore);  // from the tables as last rebuilt
-  EXPECT_TRUE(state_->run.newPersonalBest);
-  EXPECT_TRUE(state_->run.newLevelBest);
+  done = RecordRun(*state_, fake_.services, 1);
+  EXPECT_TRUE(done.clearedBefore);  // from the tables as last rebuilt
+  EXPECT_TRUE(done.newPersonalBest);
+  EXPECT_TRUE(done.newLevelBest);
   EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
   EXPECT_EQ(state_->stats.totalRuns(1, 8), 2) << "recording leaves the tables alone";
 
@@ -337,14 +337,11 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(std::string(all[4].schoolCode.data(), 5), "12345");
 
   // A first run on a level is always a personal best; a time-out never is.
-  state_->run.newPersonalBest = false;
   state_->run.recordedTime = 99999;
-  RecordRun(*state_, fake_.services, 1);
-  EXPECT_FALSE(state_->run.newPersonalBest);
+  EXPECT_FALSE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
   state_->session.currentPupil = 9;
   state_->run.recordedTime = 500;
-  RecordRun(*state_, fake_.services, 1);
-  EXPECT_TRUE(state_->run.newPersonalBest);
+  EXPECT_TRUE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
   RebuildStatistics(*state_, fake_.services);
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
 }
@@ -355,13 +352,26 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   state_->session.currentLevel = 2;
   state_->run.recordedTime = 99999;
   state_->catalogue.standards[2].targetTime = 60;
-  RecordRun(*state_, fake_.services, 2);
+  const RunRecording done = RecordRun(*state_, fake_.services, 2);
+  EXPECT_FALSE(done.stored);
+  EXPECT_FALSE(done.failure.empty());
   ASSERT_EQ(fake_.host.messages.size(), 1U);
   const std::string& m = fake_.host.messages[0];
   EXPECT_NE(m.find("注意|"), std::string::npos) << m;
   EXPECT_NE(m.find("7"), std::string::npos) << m;
   EXPECT_NE(m.find("ﾚﾍﾞﾙ2"), std::string::npos) << m;
   EXPECT_NE(m.find("時間切れ"), std::string::npos) << m;
+
+  // A faster run that is not in the file beats no best time, here or in the tables.
+  state_->stats.bestTime(2, 7) = 99999;
+  state_->stats.bestTimeAll[2] = 99999;
+  state_->run.recordedTime = 12;
+  const RunRecording fast = RecordRun(*state_, fake_.services, 2);
+  EXPECT_FALSE(fast.stored);
+  EXPECT_FALSE(fast.newPersonalBest);
+  EXPECT_FALSE(fast.newLevelBest);
+  EXPECT_EQ(state_->stats.bestTime(2, 7), 99999);
+  EXPECT_EQ(state_->stats.bestTimeAll[2], 99999);
 }
 
 TEST_F(RecordsFixture, DamagedRecordsAreLeftOutOfEveryFigureAndToldOnce) {
