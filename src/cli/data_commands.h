@@ -27,6 +27,7 @@ int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunLogCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 
 // What a command accepts on its command line.
 struct OptionSpec {

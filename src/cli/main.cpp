@@ -41,6 +41,7 @@ const Command kCommands[] = {
      "edit --program-folder DIR --record N [--pupil P] [--seconds S]"},
     {"delete", numora::RunDeleteCommand, "delete --program-folder DIR --record N"},
     {"log", numora::RunLogCommand, "log --program-folder DIR"},
+    {"share-test", numora::RunShareTestCommand, "share-test --program-folder DIR"},
 };
 
 int Usage(std::ostream& err) {
