@@ -3,6 +3,7 @@
 // With NUMORA_SCREENSHOT_DIR set, the windows are saved there as pictures along the way.
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "core/platform/dates.h"
+#include "core/records/results_store.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -130,6 +132,44 @@ class DrillEndToEndTest : public QObject {
     eval2->offerButtons();
     Press(Command4(eval2));
     QVERIFY(!env.ctx.hub.isNull());
+  }
+
+  // The results file cannot take the run (here a folder stands in its place, as a file locked
+  // away or a full disk would refuse it): the pupil is told with the run's figures, and the
+  // evaluation says the run was not stored, with no points, best-time message or sound.
+  void runThatCouldNotBeStoredIsNotCelebrated() {
+    DrillEnv env;
+    env.state.session.currentLevel = 2;
+    env.clock.Set(2026, 12, 10, 10, 15, 0);
+    env.state.session.pupilStartTime = 10 * 3600;
+    const QString results = QString::fromStdString(numora::ResultsFilePath(env.state.installation));
+    QFile::remove(results);
+    QVERIFY(QDir().mkpath(results));
+
+    numora::StartDrill(env.ctx);
+    QPointer<DrillWindow> w = qobject_cast<DrillWindow*>(env.ctx.drill.data());
+    QVERIFY(w != nullptr);
+    for (int problem = 1; problem <= 10; ++problem) {
+      env.clock.Advance(3.0);
+      w->runClockTick();
+      AnswerRightByMouse(w);
+    }
+    QCOMPARE(env.state.run.recordedTime, 30);
+    bool told = false;
+    for (const std::string& m : env.host.messages) {
+      told = told || m.find("成績を記録できませんでした") != std::string::npos;
+    }
+    QVERIFY(told);
+    QCOMPARE(env.state.stats.bestTimeAll[2] == 30, false);
+
+    auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
+    QVERIFY(eval != nullptr);
+    QCOMPARE(Label20(eval)->text(), QStringLiteral("この成績は記録されませんでした"));
+    QCOMPARE(Label19(eval)->text(), QStringLiteral("獲得ポイント：なし（記録されていません）"));
+    QCOMPARE(Label18(eval)->text(), QStringLiteral("今の成績：30秒"));
+    QCOMPARE(env.Played("/snd/最高1.wav"), 0);
+    QCOMPARE(env.Played("/snd/self.wav"), 0);
+    Snap(eval, "evaluation_not_stored");
   }
 };
 
