@@ -180,6 +180,15 @@ def play(args, app, before):
     if not level_names:
         raise SessionError("the hub's level names offer no press action")
     ok(f"level names offer a press action: {level_names}")
+    # A pupil's hub holds no teacher control at all, shown or hidden, for a tool to press.
+    teacher_controls = [
+        name(a)
+        for a in walk(hub)
+        if name(a) in ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
+    ]
+    if teacher_controls:
+        raise SessionError(f"a pupil's hub holds teacher controls: {teacher_controls}")
+    ok("no teacher control in the pupil's hub's accessible tree")
     screenshot(out, "hub")
 
     if "Press" not in action_names(start) and "press" not in action_names(start):
