@@ -209,6 +209,18 @@ TEST_F(HardeningTest, ExportAndChartNeverWriteOverTheInstallation) {
       << err_.str();
 }
 
+TEST_F(HardeningTest, NameListShowsControlCharactersOfTheRosterAsMarks) {
+  // A hand-edited roster with a terminal escape (set the window title, ring the bell) in a name.
+  const fs::path roster = DataRoot() / fs::u8path("新名簿.txt");
+  std::string bytes = Slurp(roster) + Utf8ToCp932("4999,2017,0,0,悪\x1b]0;x\x07戯,0,,\r\n");
+  ASSERT_TRUE(WriteWholeFile(PathText(roster), bytes));
+  ASSERT_EQ(Run(RunNameListCommand, {"--view", "0", "--today", "2026-12-10"}), 0) << err_.str();
+  EXPECT_EQ(out_.str().find('\x1b'), std::string::npos);
+  EXPECT_EQ(out_.str().find('\x07'), std::string::npos);
+  EXPECT_NE(out_.str().find("悪\uFFFD]0;x"), std::string::npos) << out_.str();  // cut to six
+  EXPECT_EQ(Slurp(roster), bytes);  // the file stays as it was written
+}
+
 TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
   WriteRecords({Rec(MakeDate(2026, 12, 9), MakeDateTime(1899, 12, 30, 9, 14, 59.6), 3, 1, 40)});
   ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();

@@ -125,6 +125,8 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
     state.installation.dataChangePassword = fields[6];
     std::string code;
     SplitSchoolLine(schoolLine, code, state.installation.schoolName);
+    // The name is shown at the end of every results line: no control character acts there.
+    state.installation.schoolName = WithoutControlCharacters(state.installation.schoolName);
     state.installation.schoolCode = code;
   }
 
