@@ -67,7 +67,7 @@ QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, c
                          const QString& suggested, const QString& filter, QWidget* parent) {
   QString offered = suggested;
   for (;;) {
-    const QString file = dialogs.ChooseSaveFile(title, offered, filter, parent);
+    QString file = dialogs.ChooseSaveFile(title, offered, filter, parent);
     if (file.isEmpty()) {
       return {};
     }

@@ -105,6 +105,18 @@ TEST_F(OutputGuardTest, RefusesEveryFileOfTheInstallationUnderAnySpelling) {
   cases.push_back({PathText(Base() / "log.csv"), "成績修正記録"});
   cases.push_back({PathText(Base() / "chain.csv"), "成績修正記録"});
   cases.push_back({PathText(Base() / "folderlink/成績修正記録.txt"), "成績修正記録"});
+#else
+  // Windows ignores letter case and trailing dots and blanks, takes "\\" and "/" alike and writes
+  // a name with ":stream" into the file of that name.
+  for (const std::string& name :
+       {std::string("成績累積データ.DAT"), std::string("成績累積データ.dat. "),
+        std::string("成績累積データ.dat:memo"), std::string("..\\numora\\成績累積データ.dat")}) {
+    cases.push_back({in.dataFolder + name, "成績ファイル「成績累積データ.dat」"});
+  }
+  for (const std::string& name : {std::string("成績修正記録.TXT"), std::string("成績修正記録.txt."),
+                                  std::string("成績修正記録.txt:memo")}) {
+    cases.push_back({in.dataFolder + name, "成績修正記録"});
+  }
 #endif
 
   for (const Case& c : cases) {
