@@ -178,7 +178,8 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
 
   // Nothing is written over the installation's own files: the output (the folder of --all too,
   // which must not be the sound folder or lie in it) is checked before anything is created.
-  const Result<void> allowed = CheckOutputTarget(state->installation, state->sound, *output);
+  const OutputGuard guard(state->installation, state->sound);
+  const Result<void> allowed = guard.Check(*output);
   if (!allowed) {
     err << allowed.failure().message << "\n";
     return 2;
@@ -206,8 +207,7 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     const std::filesystem::path file =
         all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;
     if (all) {
-      const Result<void> fileAllowed =
-          CheckOutputTarget(state->installation, state->sound, Utf8Of(file));
+      const Result<void> fileAllowed = guard.Check(Utf8Of(file));
       if (!fileAllowed) {
         err << fileAllowed.failure().message << "\n";
         return 2;

@@ -1,12 +1,12 @@
 #include "core/admin/output_guard.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/admin/correction_log.h"
 #include "core/installation/installation.h"
 #include "core/platform/field_reader.h"
-#include "core/platform/file_identity.h"
 #include "core/platform/paths.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_delete.h"
@@ -21,10 +21,8 @@ constexpr const char* kLosesResults = "ここに書き出すと、これまで�
 constexpr const char* kBreaksProgram =
     "ここに書き出すと、プログラムが起動しなくなったり、正しく動かなくなったりします。";
 
-// One of the installation's files: where it is, what it is called in a message, what writing over
-// it would cost, and whether names that begin with its name followed by "." are its working files
-// (a replacement in progress, a new file being saved).
-struct OwnFile {
+// One of the installation's files as the list names it (OutputGuard::OwnFile once located).
+struct OwnPath {
   std::string path;
   std::string what;
   std::string_view loss;
@@ -35,11 +33,11 @@ std::string Named(std::string_view kind, std::string_view fileName) {
   return "このインストールの" + std::string(kind) + "「" + std::string(fileName) + "」";
 }
 
-std::vector<OwnFile> OwnFiles(const InstallationSettings& installation, const SoundTable& sound) {
+std::vector<OwnPath> OwnPaths(const InstallationSettings& installation, const SoundTable& sound) {
   const std::string& program = installation.programFolder;
   const std::string& root = installation.dataRootFolder;
   const std::string& sounds = installation.soundFolder;
-  std::vector<OwnFile> own = {
+  std::vector<OwnPath> own = {
       {ResultsFilePath(installation), Named("成績ファイル", "成績累積データ.dat"),
        "ここに書き出すと、これまでのすべての成績が失われます。", true},
       {ResultsSafetyCopyPath(installation), Named("成績ファイルの控え", "成績累積データtemp.dat"),
@@ -86,57 +84,63 @@ Failure Refusal(const std::string& utf8Path, const std::string& what, std::strin
 
 }  // namespace
 
-Result<void> CheckOutputTarget(const InstallationSettings& installation, const SoundTable& sound,
-                               const std::string& utf8Path) {
+OutputGuard::OutputGuard(const InstallationSettings& installation, const SoundTable& sound)
+    : soundFolder_(LocatePath(installation.soundFolder)),
+      programFolder_(LocatePath(installation.programFolder)) {
+  for (OwnPath& own : OwnPaths(installation, sound)) {
+    OwnFile file{LocatePath(own.path), std::move(own.what), own.loss, own.derivedNames, {}, {}};
+    if (file.derivedNames) {
+      file.name = LastComponent(own.path);
+      file.folder = LocatePath(own.path.substr(0, own.path.size() - file.name.size()));
+    }
+    own_.push_back(std::move(file));
+  }
+  const std::pair<const std::string&, const char*> folders[] = {
+      {installation.programFolder, "このプログラムのフォルダ"},
+      {installation.dataRootFolder, "このインストールのデータのフォルダ"},
+      {installation.dataFolder, "このプログラムのデータフォルダ"},
+      {installation.soundFolder, "このインストールの音フォルダ"},
+  };
+  for (const auto& [path, what] : folders) {
+    folders_.emplace_back(LocatePath(path), what);
+  }
+}
+
+Result<void> OutputGuard::Check(const std::string& utf8Path) const {
   const PathPlace target = LocatePath(utf8Path);
-  const std::vector<OwnFile> own = OwnFiles(installation, sound);
-  for (const OwnFile& file : own) {
-    if (SamePlace(target, LocatePath(file.path))) {
+  for (const OwnFile& file : own_) {
+    if (SamePlace(target, file.place)) {
       return Refusal(utf8Path, file.what, file.loss);
     }
   }
-  for (const OwnFile& file : own) {
-    if (!file.derivedNames) {
-      continue;
-    }
-    const std::string name = LastComponent(file.path);
-    const std::string folder = file.path.substr(0, file.path.size() - name.size());
-    if (NamedAfter(target, LocatePath(folder), name + ".")) {
+  for (const OwnFile& file : own_) {
+    if (file.derivedNames && NamedAfter(target, file.folder, file.name + ".")) {
       return Refusal(
           utf8Path, file.what + "の作業用の名前",
           "プログラムが書き換えの途中で使う名前です。ここに書き出すと、書き換え中のデータが"
           "失われることがあります。");
     }
   }
-
-  const PathPlace soundFolder = LocatePath(installation.soundFolder);
-  if (LiesInFolder(target, soundFolder)) {
+  if (LiesInFolder(target, soundFolder_)) {
     return Refusal(utf8Path, "このインストールの音フォルダの中",
                    "音フォルダには、プログラムが鳴らす音声ファイルのほかは置けません。");
   }
   // The program folder holds the program's own files only (on Windows also its libraries).
-  const PathPlace programFolder = LocatePath(installation.programFolder);
-  if (target.exists && target.folderExists && programFolder.exists &&
-      target.folderId == programFolder.id) {
+  if (target.exists && target.folderExists && programFolder_.exists &&
+      target.folderId == programFolder_.id) {
     return Refusal(utf8Path, "このプログラムのフォルダにあるファイル", kBreaksProgram);
   }
-
-  const struct {
-    const std::string& path;
-    const char* what;
-  } folders[] = {
-      {installation.programFolder, "このプログラムのフォルダ"},
-      {installation.dataRootFolder, "このインストールのデータのフォルダ"},
-      {installation.dataFolder, "このプログラムのデータフォルダ"},
-      {installation.soundFolder, "このインストールの音フォルダ"},
-  };
-  for (const auto& folder : folders) {
-    if (!folder.path.empty() && SamePlace(target, LocatePath(folder.path))) {
-      return Refusal(utf8Path, folder.what,
-                     "フォルダの代わりにファイルを書き出すことはできません。");
+  for (const auto& [folder, what] : folders_) {
+    if (SamePlace(target, folder)) {
+      return Refusal(utf8Path, what, "フォルダの代わりにファイルを書き出すことはできません。");
     }
   }
   return {};
+}
+
+Result<void> CheckOutputTarget(const InstallationSettings& installation, const SoundTable& sound,
+                               const std::string& utf8Path) {
+  return OutputGuard(installation, sound).Check(utf8Path);
 }
 
 std::string ReplaceQuestion(const std::string& utf8Path) {

@@ -5,9 +5,13 @@
 // there would destroy the results, the settings or the program itself.
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/sound_table.h"
+#include "core/platform/file_identity.h"
 #include "core/platform/result.h"
 
 namespace numora {
@@ -22,6 +26,32 @@ namespace numora {
 // same file), not as text.
 Result<void> CheckOutputTarget(const InstallationSettings& installation, const SoundTable& sound,
                                const std::string& utf8Path);
+
+// The same check prepared once for many targets (one chart file per pupil): the installation's
+// files are located when the guard is made. A file created later under one of their names is still
+// recognised (by its folder and name).
+class OutputGuard {
+ public:
+  OutputGuard(const InstallationSettings& installation, const SoundTable& sound);
+  Result<void> Check(const std::string& utf8Path) const;
+
+ private:
+  // One of the installation's files, where it is, what a message calls it and what writing over it
+  // would cost; with derivedNames, names that begin with its name and "." in its folder are its
+  // working files (a replacement in progress, a new file being saved).
+  struct OwnFile {
+    PathPlace place;
+    std::string what;
+    std::string_view loss;
+    bool derivedNames = false;
+    PathPlace folder;  // its folder, for the derived names
+    std::string name;
+  };
+  std::vector<OwnFile> own_;
+  PathPlace soundFolder_;
+  PathPlace programFolder_;
+  std::vector<std::pair<PathPlace, const char*>> folders_;  // the installation's folders
+};
 
 // The question asked before a file the user chose is written over: "「…」は既にあります。
 // 置き換えますか？". Empty when nothing is there yet.
