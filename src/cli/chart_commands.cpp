@@ -12,6 +12,7 @@
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
+#include "core/admin/output_guard.h"
 #include "core/hub/chart_model.h"
 #include "core/hub/chart_svg.h"
 #include "core/hub/score_lists.h"
@@ -175,6 +176,14 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   const std::vector<ResultEntry> records =
       ReadChartRecords(state->installation, state->stats, services);
 
+  // Nothing is written over the installation's own files: the output (the folder of --all too,
+  // which must not be the sound folder or lie in it) is checked before anything is created.
+  const OutputGuard guard(state->installation, state->sound);
+  const Result<void> allowed = guard.Check(*output);
+  if (!allowed) {
+    err << allowed.failure().message << "\n";
+    return 2;
+  }
   const std::filesystem::path target = PathOf(*output);
   if (all) {
     std::error_code ec;
@@ -197,6 +206,13 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     const Chart chart = BuildChart(state->catalogue, state->roster, state->stats, records, request);
     const std::filesystem::path file =
         all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;
+    if (all) {
+      const Result<void> fileAllowed = guard.Check(Utf8Of(file));
+      if (!fileAllowed) {
+        err << fileAllowed.failure().message << "\n";
+        return 2;
+      }
+    }
     if (!WriteText(file, ChartSvg(chart))) {
       err << "書き出し先のファイルに書き込めません: " << Utf8Of(file)
           << "\nフォルダの場所と書き込みの権限を確かめてください。\n";

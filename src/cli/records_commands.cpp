@@ -18,6 +18,7 @@
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
+#include "core/admin/output_guard.h"
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/csv.h"
@@ -203,10 +204,9 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   std::string output;
   if (toFile) {
     output = file->second;
-    if (IsInstallationPath(state->installation, state->sound, output)) {
-      err << "書き出し先「" << ShownPath(output)
-          << "」はインストールのファイルまたはフォルダです。上書きしないよう書き出しませんでした。"
-             "別の場所のファイル名を指定してください。\n";
+    const Result<void> allowed = CheckOutputTarget(state->installation, state->sound, output);
+    if (!allowed) {
+      err << allowed.failure().message << "\n";
       return 2;
     }
   }
@@ -280,7 +280,7 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
                           std::filesystem::path(std::u8string(output.begin(), output.end())), ec);
   if (fileOut.fail() || ec) {
     RemoveQuietly(temporary);
-    err << "書き出し先のファイルに書き込めません（" << SystemErrorText(ec.value())
+    err << "書き出し先のファイルに書き込めません（" << SystemErrorText(ec)
         << "）。書き込みの権限と、同じ名前のフォルダがないかを確かめてください: "
         << ShownPath(output) << "\n";
     return 1;

@@ -17,6 +17,7 @@
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
+#include "core/admin/correction_log.h"
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/cp932.h"
@@ -130,41 +131,100 @@ TEST_F(HardeningTest, StrictDatesAndTimesAcceptOnlyTheirExactForm) {
   }
 }
 
-TEST_F(HardeningTest, ExportRefusesEveryFileAndFolderOfTheInstallation) {
+TEST_F(HardeningTest, ExportAndChartNeverWriteOverTheInstallation) {
   ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "3", "--level", "1", "--seconds", "30"}), 0);
-  const fs::path results = ResultsPath();
+  const fs::path data = fs::u8path(state_->installation.dataFolder);
+  const fs::path log = fs::u8path(CorrectionLogPath(state_->installation));
   std::vector<fs::path> own = {
-      results,
+      ResultsPath(),
       DataRoot() / fs::u8path("新名簿.txt"),
       DataRoot() / fs::u8path("共通データ.txt"),
       DataRoot() / fs::u8path("音フォルダ") / fs::u8path("新音ファイル.txt"),
-      fs::u8path(state_->installation.dataFolder) / fs::u8path("タイム回数データ.txt"),
-      fs::u8path(state_->installation.dataFolder) / fs::u8path("成績累積データtemp.dat"),
+      DataRoot() / fs::u8path("音フォルダ") / fs::u8path("合格.wav"),
+      DataRoot() / fs::u8path("音フォルダ") / fs::u8path("グラフ.svg"),
+      data / fs::u8path("タイム回数データ.txt"),
+      data / fs::u8path("成績累積データtemp.dat"),
+      log,  // not written yet
       fs::u8path(programFolder_) / ".." / fs::u8path("パスデータ.txt"),
-      fs::u8path(state_->installation.dataFolder) / ".." / "numora" /
-          fs::u8path("成績累積データ.dat"),
+      data / ".." / "numora" / fs::u8path("成績累積データ.dat"),
       fs::u8path(programFolder_) / "numora",
-      fs::u8path(state_->installation.dataFolder),
+      data,
       DataRoot(),
       fs::u8path(programFolder_),
   };
 #ifndef _WIN32
-  // A symbolic link to the results file (Windows gives them to administrators only).
-  fs::create_symlink(results, demo_->base() / "link.csv");
+  // Symbolic links to the results file and to the log that does not exist yet (Windows gives
+  // links to administrators only).
+  fs::create_symlink(ResultsPath(), demo_->base() / "link.csv");
+  fs::create_symlink(log, demo_->base() / "log.svg");
   own.push_back(demo_->base() / "link.csv");
+  own.push_back(demo_->base() / "log.svg");
 #endif
-  const std::string before = Slurp(results);
+  std::vector<std::string> before;
   for (const fs::path& target : own) {
-    EXPECT_EQ(Run(RunExportCommand, {"--output", PathText(target)}), 2) << target;
-    EXPECT_NE(err_.str().find("インストールのファイルまたはフォルダです"), std::string::npos)
-        << err_.str();
+    before.push_back(fs::is_regular_file(target) ? Slurp(target) : "");
   }
-  EXPECT_EQ(Slurp(results), before);
-  EXPECT_EQ(Slurp(DataRoot() / fs::u8path("新名簿.txt")).find("記録番号"), std::string::npos);
-  // A new file beside the installation's own is fine.
+  struct CommandCase {
+    Command run;
+    std::vector<std::string> args;
+  } commands[] = {{RunExportCommand, {}},
+                  {RunChartCommand, {"--pupil", "3", "--now", "2026-12-10 12:00:00"}}};
+  for (const CommandCase& command : commands) {
+    for (const fs::path& target : own) {
+      DataCommandArgs args = command.args;
+      args.insert(args.end(), {"--output", PathText(target)});
+      EXPECT_EQ(Run(command.run, args), 2) << target;
+      EXPECT_NE(err_.str().find("」は、"), std::string::npos) << err_.str();
+      EXPECT_NE(err_.str().find("別の名前を付けるか、別の場所を選んでください。"),
+                std::string::npos)
+          << err_.str();
+      EXPECT_EQ(out_.str(), "");
+    }
+  }
+  // Every file is as it was, and the log still does not exist.
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (fs::is_regular_file(own[i])) {
+      EXPECT_EQ(Slurp(own[i]), before[i]) << own[i];
+    }
+  }
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(DataRoot() / fs::u8path("音フォルダ") / fs::u8path("グラフ.svg")));
+  EXPECT_EQ(Records().size(), 1U);
+  // The message of the results file says what it is and what would be lost.
+  Run(RunChartCommand, {"--pupil", "3", "--output", PathText(ResultsPath())});
+  EXPECT_NE(
+      err_.str().find("このインストールの成績ファイル「成績累積データ.dat」です。ここに書き出す"
+                      "と、これまでのすべての成績が失われます。"),
+      std::string::npos)
+      << err_.str();
+  // A class chart into the sound folder is refused before any folder or file is made.
+  const fs::path inSounds = DataRoot() / fs::u8path("音フォルダ") / "charts";
+  EXPECT_EQ(Run(RunChartCommand, {"--all", "--output", PathText(inSounds)}), 2);
+  EXPECT_FALSE(fs::exists(inSounds));
+  // New files beside the installation's own are fine.
   EXPECT_EQ(Run(RunExportCommand, {"--output", PathText(DataRoot() / fs::u8path("書き出し.csv"))}),
             0)
       << err_.str();
+  EXPECT_EQ(Run(RunChartCommand, {"--pupil", "3", "--output", PathText(data / "3.svg")}), 0)
+      << err_.str();
+}
+
+TEST_F(HardeningTest, NameListShowsControlCharactersOfTheRosterAsMarks) {
+  // A hand-edited roster with a terminal escape (set the window title, ring the bell) in a name.
+  const fs::path roster = DataRoot() / fs::u8path("新名簿.txt");
+  std::string bytes = Slurp(roster) + Utf8ToCp932("4999,2017,0,0,悪\x1b]0;x\x07戯,0,,\r\n");
+  ASSERT_TRUE(WriteWholeFile(PathText(roster), bytes));
+  ASSERT_EQ(Run(RunNameListCommand, {"--view", "0", "--today", "2026-12-10"}), 0) << err_.str();
+  EXPECT_EQ(out_.str().find('\x1b'), std::string::npos);
+  EXPECT_EQ(out_.str().find('\x07'), std::string::npos);
+  EXPECT_NE(out_.str().find("悪\uFFFD]0;x"), std::string::npos) << out_.str();  // cut to six
+  EXPECT_EQ(Slurp(roster), bytes);  // the file stays as it was written
+}
+
+TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
+  WriteRecords({Rec(MakeDate(2026, 12, 9), MakeDateTime(1899, 12, 30, 9, 14, 59.6), 3, 1, 40)});
+  ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("\r\n1,2026/12/09,09:15:00,3,1,40,"), std::string::npos) << out_.str();
 }
 
 TEST_F(HardeningTest, ExportReplacesTheOutputWholeAndLeavesNothingBehindOnFailure) {

@@ -22,8 +22,11 @@
 
 #include "core/hub/chart_model.h"
 #include "core/platform/cp932.h"
+#include "core/platform/field_reader.h"
+#include "core/records/results_file.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "fake_output_dialogs.h"
 #include "support/hub_env.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_window.h"
@@ -36,6 +39,7 @@ using numora::ChartSurface;
 using numora::HubWindow;
 using numora::testing::Control;
 using numora::testing::DrillEnv;
+using numora::testing::FakeOutputDialogs;
 using numora::testing::RosterFile;
 using numora::testing::Shown;
 using numora::testing::Snap;
@@ -271,15 +275,12 @@ class ChartPanelTest : public QObject {
     Control<QListWidget>(panel, "List3")->item(3)->setSelected(true);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
-    int asked = 0;
-    panel->setPrinterChooser([&](QPrinter& printer) {
-      ++asked;
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(pdf);
-      return true;
-    });
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
+    FakeOutputDialogs* fake = dialogs.get();
+    fake->printerFiles = {pdf};
+    panel->setDialogs(std::move(dialogs));
     print->click();
-    QCOMPARE(asked, 1);
+    QCOMPARE(fake->printerAsked, 1);
     QCOMPARE(panel->printedCharts().size(), size_t{1});
     const Chart& printed = panel->printedCharts()[0];
     QCOMPARE(printed.pupil, 1);
@@ -300,8 +301,27 @@ class ChartPanelTest : public QObject {
     }
 
     // A cancelled choice prints nothing.
-    panel->setPrinterChooser([](QPrinter&) { return false; });
     print->click();
+    QCOMPARE(fake->printerAsked, 2);
+
+    // Without a printer the charts go to a PDF file, never over the results file: the refusal is
+    // told and the dialog opens again.
+    const std::string results = numora::ResultsFilePath(env.state.installation);
+    std::string before;
+    QVERIFY(numora::ReadWholeFile(results, before));
+    env.host.messages.clear();
+    fake->hasPrinter = false;
+    fake->saveFiles = {QString::fromStdString(results)};
+    print->click();
+    QCOMPARE(fake->saveTitles.size(), 2);
+    QCOMPARE(fake->saveTitles[0], QStringLiteral("グラフを保存するPDFファイル"));
+    QCOMPARE(env.host.messages.size(), size_t{1});
+    QVERIFY(env.host.messages[0].find("グラフを保存するPDFファイル|書き出し先「") == 0);
+    QVERIFY(env.host.messages[0].find("成績ファイル「成績累積データ.dat」です。") !=
+            std::string::npos);
+    std::string after;
+    QVERIFY(numora::ReadWholeFile(results, after));
+    QVERIFY(after == before);
     QCOMPARE(panel->printedCharts().size(), size_t{1});
   }
 
@@ -311,13 +331,11 @@ class ChartPanelTest : public QObject {
     numora::Option2(hub, 2)->click();
     Control<QPushButton>(hub, "Command17")->click();
     auto* panel = Control<ChartPanel>(hub, "Picture11");
-    int asked = 0;
-    panel->setPrinterChooser([&](QPrinter&) {
-      ++asked;
-      return false;
-    });
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
+    FakeOutputDialogs* fake = dialogs.get();
+    panel->setDialogs(std::move(dialogs));
     panel->chartSelected(true);
-    QCOMPARE(asked, 0);
+    QCOMPARE(fake->printerAsked, 0);
   }
 
  private:

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,40 +31,16 @@
 #include "core/platform/field_reader.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "fake_output_dialogs.h"
 #include "ui/hub/hub_window.h"
 
 using numora::BrowserOutcome;
 using numora::ResultRecord;
 using numora::ResultsBrowserWindow;
 using numora::testing::DrillEnv;
+using numora::testing::FakeOutputDialogs;
 
 namespace {
-
-// Prints into a PDF file and saves the CSV where the test says; counts what was asked.
-class FakeDialogs : public ResultsBrowserWindow::Dialogs {
- public:
-  explicit FakeDialogs(QString folder) : folder_(std::move(folder)) {}
-  bool ChoosePrinter(QPrinter& printer, bool /*hasSelection*/, QWidget* /*parent*/) override {
-    ++printerAsked;
-    if (!printOk) {
-      return false;
-    }
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder_ + QStringLiteral("/一覧.pdf"));
-    return true;
-  }
-  QString ChooseCsvFile(const QString& suggested, QWidget* /*parent*/) override {
-    suggestedCsv = suggested;
-    return csvFile;
-  }
-  int printerAsked = 0;
-  bool printOk = true;
-  QString csvFile;
-  QString suggestedCsv;
-
- private:
-  QString folder_;
-};
 
 ResultRecord StoredRun(int pupil, int level, int seconds, int minute = 11) {
   ResultRecord r;
@@ -310,10 +287,11 @@ class ResultsBrowserWindowTest : public QObject {
 
   void printWritesTheListToAPdfPage() {
     Open();
-    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
-    QCOMPARE(dialogs_->printerAsked, 1);
     const QString pdf =
         QString::fromStdString(env_->state.installation.dataFolder) + QStringLiteral("一覧.pdf");
+    dialogs_->printerFiles = {pdf};
+    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QCOMPARE(dialogs_->printerAsked, 1);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -325,7 +303,6 @@ class ResultsBrowserWindowTest : public QObject {
       QVERIFY(QFile::copy(pdf, dir + QStringLiteral("/results_browser_print.pdf")));
     }
     // Cancelled: nothing printed, nothing said.
-    dialogs_->printOk = false;
     QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);
     QVERIFY(env_->host.messages.empty());
@@ -338,9 +315,10 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(button->toolTip(), QStringLiteral("後で加工して印刷できます"));
     const QString csv =
         QString::fromStdString(env_->state.installation.dataFolder) + QStringLiteral("一覧.csv");
-    dialogs_->csvFile = csv;
+    dialogs_->saveFiles = {csv};
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(dialogs_->suggestedCsv.endsWith(QStringLiteral(".csv")));
+    QCOMPARE(dialogs_->suggestedFiles.size(), 1);
+    QVERIFY(dialogs_->suggestedFiles[0].endsWith(QStringLiteral(".csv")));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -351,6 +329,73 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].find("5 件の成績を書き出しました") != std::string::npos,
              Messages());
+  }
+
+  void fileAndPdfNeverGoOverTheResultsFileOrTheLog() {
+    Open();
+    const std::string resultsBefore = FileBytes();
+    const QString results =
+        QString::fromStdString(numora::ResultsFilePath(env_->state.installation));
+    const QString log = QString::fromStdString(numora::CorrectionLogPath(env_->state.installation));
+    const QString folder = QString::fromStdString(env_->state.installation.dataFolder);
+    const QString csv = folder + QStringLiteral("一覧.csv");
+    // "ファイル化" onto the results file, then onto the log that does not exist yet: each refusal
+    // is told and the dialog opens again; the third choice is written.
+    dialogs_->saveFiles = {results, log, csv};
+    QTest::mouseClick(Child<QPushButton>("Command18"), Qt::LeftButton);
+    QCOMPARE(dialogs_->saveTitles.size(), 3);
+    QCOMPARE(env_->host.messages.size(), size_t{3});
+    QVERIFY2(env_->host.messages[0].rfind("ファイル化|書き出し先「", 0) == 0, Messages());
+    QVERIFY2(env_->host.messages[0].find(
+                 "このインストールの成績ファイル「成績累積データ.dat」です。"
+                 "ここに書き出すと、これまでのすべての成績が失われます。") != std::string::npos,
+             Messages());
+    QVERIFY2(
+        env_->host.messages[1].find("成績修正記録「成績修正記録.txt」です。") != std::string::npos,
+        Messages());
+    QVERIFY2(env_->host.messages[2].find("5 件の成績を書き出しました") != std::string::npos,
+             Messages());
+    QCOMPARE(FileBytes(), resultsBefore);
+    QVERIFY(!QFile::exists(log));
+    QVERIFY(QFile::exists(csv));
+
+    // The CSV is there now: replacing it is asked in Japanese; "いいえ" goes back to the dialog.
+    env_->host.messages.clear();
+    env_->host.answerYes = false;
+    QFile::resize(csv, 3);
+    dialogs_->saveFiles = {csv};
+    QTest::mouseClick(Child<QPushButton>("Command18"), Qt::LeftButton);
+    QCOMPARE(env_->host.messages.size(), size_t{1});
+    QVERIFY2(
+        env_->host.messages[0].find("」は既にあります。\n置き換えますか？") != std::string::npos,
+        Messages());
+    QCOMPARE(QFileInfo(csv).size(), 3);
+    env_->host.answerYes = true;
+
+    // Printing without a printer: the PDF file goes through the same check.
+    env_->host.messages.clear();
+    dialogs_->hasPrinter = false;
+    dialogs_->saveTitles.clear();
+    dialogs_->saveFiles = {results};
+    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QCOMPARE(dialogs_->saveTitles, QStringList({QStringLiteral("印刷（PDFファイルに保存）"),
+                                                QStringLiteral("印刷（PDFファイルに保存）")}));
+    QCOMPARE(env_->host.messages.size(), size_t{1});
+    QVERIFY2(env_->host.messages[0].find("成績ファイル「成績累積データ.dat」です。") !=
+                 std::string::npos,
+             Messages());
+    QCOMPARE(FileBytes(), resultsBefore);
+
+    // A printer dialog that prints to a file: that file is checked as well.
+    env_->host.messages.clear();
+    dialogs_->hasPrinter = true;
+    dialogs_->printerFiles = {log};
+    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QCOMPARE(dialogs_->printerAsked, 2);  // refused, then cancelled
+    QCOMPARE(env_->host.messages.size(), size_t{1});
+    QVERIFY2(env_->host.messages[0].rfind("印刷|", 0) == 0, Messages());
+    QVERIFY(!QFile::exists(log));
+    QCOMPARE(FileBytes(), resultsBefore);
   }
 
   void bothBackButtonsShowAFreshHub() {
@@ -421,8 +466,7 @@ class ResultsBrowserWindowTest : public QObject {
 
  private:
   void Open() {
-    auto dialogs =
-        std::make_unique<FakeDialogs>(QString::fromStdString(env_->state.installation.dataFolder));
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
     dialogs_ = dialogs.get();
     window_ = new ResultsBrowserWindow(env_->ctx, std::move(dialogs));
     env_->ctx.resultsBrowser = window_.data();
@@ -486,7 +530,7 @@ class ResultsBrowserWindowTest : public QObject {
 
   std::unique_ptr<DrillEnv> env_;
   QPointer<ResultsBrowserWindow> window_;
-  FakeDialogs* dialogs_ = nullptr;
+  FakeOutputDialogs* dialogs_ = nullptr;
   std::string messagesText_;
 };
 

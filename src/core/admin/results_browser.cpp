@@ -152,8 +152,7 @@ class LineBuilder {
       line += " --:--:--";
       return;
     }
-    long long s = std::llround(TimeOfDaySeconds(time));
-    s = std::clamp(s, 0LL, 86399LL);
+    const int s = ShownSecondOfDay(time);
     const char text[] = {
         ' ', static_cast<char>('0' + s / 36000),     static_cast<char>('0' + (s / 3600) % 10),
         ':', static_cast<char>('0' + (s / 600) % 6), static_cast<char>('0' + (s / 60) % 10),

@@ -9,6 +9,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
+#include "core/platform/system_error.h"
 
 namespace numora {
 
@@ -56,7 +57,8 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
                     ec);
   }
   if (ec) {
-    error = "プログラム本体をコピーできません: " + PathText(target) + "（" + ec.message() + "）";
+    error = "プログラム本体をコピーできません: " + PathText(target) + "（" + SystemErrorText(ec) +
+            "）。コピー先のフォルダと書き込みの権限を確かめてください。";
     return false;
   }
   return true;
@@ -193,7 +195,8 @@ bool CreateDemoInstallation(const std::string& dir, const std::string& programEx
   for (const fs::path& folder : {program, sounds, dataFolder}) {
     fs::create_directories(folder, ec);
     if (ec) {
-      error = "フォルダを作れません: " + PathText(folder) + "（" + ec.message() + "）";
+      error = "フォルダを作れません: " + PathText(folder) + "（" + SystemErrorText(ec) +
+              "）。同じ名前のファイルがないか、書き込みの権限があるかを確かめてください。";
       return false;
     }
   }

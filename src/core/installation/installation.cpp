@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
-#include <vector>
 
 #include "core/installation/app_state.h"
 #include "core/installation/installation_check.h"
@@ -43,81 +40,7 @@ std::string TooShortText(const char* what, const char* fileName, const std::stri
          std::to_string(kFieldsPerSettingsFile) + "項目必要です）。\n" + ShownPath(path);
 }
 
-std::filesystem::path U8(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// The path with links and "." / ".." resolved as far as it exists.
-std::filesystem::path Resolved(const std::string& utf8) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(U8(utf8), ec);
-  if (ec) {
-    p = std::filesystem::absolute(U8(utf8), ec).lexically_normal();
-  }
-  // A folder written with its closing separator names the same place as without it.
-  if (!p.has_filename() && p.has_parent_path()) {
-    p = p.parent_path();
-  }
-  return p;
-}
-
-bool SamePlace(const std::string& a, const std::filesystem::path& resolvedA, const std::string& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(U8(a), U8(b), ec) && !ec) {
-    return true;
-  }
-  return resolvedA == Resolved(b);
-}
-
 }  // namespace
-
-bool IsInstallationPath(const InstallationSettings& installation, const SoundTable& sound,
-                        const std::string& utf8Path) {
-  const std::filesystem::path target = Resolved(utf8Path);
-  const std::string programFolder = installation.programFolder;
-  const std::string dataRoot = installation.dataRootFolder;
-  const std::string dataFolder = installation.dataFolder;
-  const std::string soundFolder = installation.soundFolder;
-  std::vector<std::string> own = {
-      programFolder,
-      dataRoot,
-      dataFolder,
-      soundFolder,
-      programFolder + ".." + kFolderSeparator + kPathFileName,
-      dataRoot + kCommonFileName,
-      dataRoot + "新名簿.txt",
-      soundFolder + "新音ファイル.txt",
-      soundFolder + "最高1.wav",
-      soundFolder + "合格.wav",
-      dataFolder + "タイム回数データ.txt",
-      dataFolder + "成績累積データ.dat",
-      dataFolder + "成績累積データtemp.dat",
-      dataFolder + "成績累積データnew.dat",
-  };
-  for (int cue = 1; cue <= 10; ++cue) {
-    for (int j = 1; j <= 20; ++j) {
-      const std::string& name = sound.table[cue][j];
-      if (!name.empty()) {
-        own.push_back(soundFolder + name + ".wav");
-      }
-    }
-  }
-  for (const std::string& path : own) {
-    if (!path.empty() && SamePlace(utf8Path, target, path)) {
-      return true;
-    }
-  }
-  // The program, data and sound folders hold only the installation's own files.
-  std::error_code ec;
-  if (std::filesystem::exists(U8(utf8Path), ec)) {
-    for (const std::string& folder : {programFolder, dataFolder, soundFolder}) {
-      if (!folder.empty() && target.parent_path() == Resolved(folder)) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
 
 bool DevelopmentLayoutFor(const std::string& folderPath) {
   const std::string upper = Upper(folderPath);
@@ -202,6 +125,8 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
     state.installation.dataChangePassword = fields[6];
     std::string code;
     SplitSchoolLine(schoolLine, code, state.installation.schoolName);
+    // The name is shown at the end of every results line: no control character acts there.
+    state.installation.schoolName = WithoutControlCharacters(state.installation.schoolName);
     state.installation.schoolCode = code;
   }
 

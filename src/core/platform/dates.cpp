@@ -107,12 +107,18 @@ std::string FormatShortDate(double date) {
   return buf;
 }
 
+int ShownSecondOfDay(double date) {
+  if (!std::isfinite(date)) {
+    return 0;
+  }
+  const double seconds = std::round(TimeOfDaySeconds(date));
+  return static_cast<int>(std::clamp(seconds, 0.0, 86399.0));
+}
+
 std::string FormatTimeOfDay(double date) {
-  // Whole seconds of the clock: a time stored with a fraction (by an older copy) is not rounded
-  // up into the next second or minute.
-  const auto s = static_cast<long long>(std::llround(WholeSecondTimeOfDay(date) * 86400.0));
+  const int s = ShownSecondOfDay(date);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
   return buf;
 }
 

@@ -22,8 +22,13 @@ double TimeOfDaySeconds(double date);  // fraction × 86400
 // day count carries) counts as that second.
 double WholeSecondTimeOfDay(double moment);
 
+// The second of the day (0 … 86399) a time of day is shown as: rounded to the nearest second, as
+// older program copies show a time stored with a fraction (09:14:59.6 is 09:15:00), but never
+// past 23:59:59 into the next day.
+int ShownSecondOfDay(double date);
+
 // "YYYY/MM/DD" and "HH:MM:SS" as the program's lists and exports write dates and times; the time
-// in whole seconds (WholeSecondTimeOfDay).
+// at ShownSecondOfDay.
 std::string FormatShortDate(double date);
 std::string FormatTimeOfDay(double date);
 

@@ -30,7 +30,7 @@ int RegularFileProblem(const std::string& utf8Path) {
   std::error_code ec;
   const auto st = std::filesystem::status(std::filesystem::u8path(utf8Path), ec);
   if (ec) {
-    return ec.value();
+    return NativeErrorNumber(ec);
   }
   if (!std::filesystem::exists(st)) {
     return ERROR_FILE_NOT_FOUND;

@@ -1,5 +1,7 @@
 #include "core/platform/system_error.h"
 
+#include <cerrno>
+
 #include "core/platform/cp932.h"
 #include "core/platform/native_api.h"
 
@@ -11,7 +13,17 @@ constexpr size_t kQuotedChars = 200;
 
 }  // namespace
 
-std::string SystemErrorText(int error) {
+namespace {
+
+std::string UnknownErrorText(int error) {
+  std::string text = "ファイルを扱えません（エラー番号 ";
+  text += std::to_string(error);
+  text += "）";
+  return text;
+}
+
+// The problems the program numbers itself; empty for any other number.
+std::string OwnErrorText(int error) {
   switch (error) {
     case kErrorNotRegularFile:
       return "ファイルではありません（フォルダや装置などがファイルの名前で置かれています）";
@@ -20,7 +32,79 @@ std::string SystemErrorText(int error) {
     case kErrorShortFile:
       return "ファイルが途中で終わっています";
     default:
-      break;
+      return {};
+  }
+}
+
+// The C library's error numbers (errno), which the standard library reports on Windows too.
+std::string ErrnoText(int error) {
+  switch (error) {
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+      return "ファイルは他のプログラムが使用中です";
+    case EACCES:
+    case EPERM:
+      return "アクセスが拒否されました（読み書きの権限がありません）";
+    case ENOENT:
+      return "ファイルまたはフォルダが見つかりません";
+    case ENOTDIR:
+      return "パスの途中にフォルダではないものがあります";
+    case EISDIR:
+      return "フォルダです（ファイルではありません）";
+    case ENOTEMPTY:
+      return "フォルダが空ではありません";
+    case ELOOP:
+      return "シンボリックリンクが循環しています";
+    case ENAMETOOLONG:
+      return "ファイルの名前やパスが長すぎます";
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return "ディスクの空き領域が足りません";
+    case EROFS:
+      return "書き込みが禁止されたドライブです";
+    case EIO:
+      return "ディスクの読み書きでエラーが起きました";
+    case EFBIG:
+    case EOVERFLOW:
+      return "ファイルが大きすぎます";
+    case ENOMEM:
+      return "メモリが足りません";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます";
+    case ENXIO:
+    case ENODEV:
+      return "装置が見つかりません";
+    case EEXIST:
+      return "同じ名前のファイルが既にあります";
+    case EXDEV:
+      return "別のドライブへは移せません";
+#ifdef ESTALE
+    case ESTALE:
+#endif
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case ECONNRESET:
+      return "ネットワークの接続が切れました";
+    case EINVAL:
+      return "この操作はこのファイルではできません";
+    case ENOSYS:
+    case ENOTSUP:
+      return "この操作はこのドライブではできません";
+    default:
+      return UnknownErrorText(error);
+  }
+}
+
+}  // namespace
+
+std::string SystemErrorText(int error) {
+  std::string own = OwnErrorText(error);
+  if (!own.empty()) {
+    return own;
   }
 #ifdef _WIN32
   switch (error) {
@@ -63,59 +147,66 @@ std::string SystemErrorText(int error) {
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
       return "ディスクの読み書きでエラーが起きました";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return "同じ名前のファイルが既にあります";
+    case ERROR_DIR_NOT_EMPTY:
+      return "フォルダが空ではありません";
+    case ERROR_NOT_SAME_DEVICE:
+      return "別のドライブへは移せません";
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return "シンボリックリンクが循環しています";
     default:
-      return "ファイルを扱えません（エラー番号 " + std::to_string(error) + "）";
+      return UnknownErrorText(error);
   }
 #else
-  switch (error) {
-    case EAGAIN:
-    case EBUSY:
-    case ETXTBSY:
-      return "ファイルは他のプログラムが使用中です";
-    case EACCES:
-    case EPERM:
-      return "アクセスが拒否されました（読み書きの権限がありません）";
-    case ENOENT:
-      return "ファイルまたはフォルダが見つかりません";
-    case ENOTDIR:
-      return "パスの途中にフォルダではないものがあります";
-    case EISDIR:
-      return "フォルダです（ファイルではありません）";
-    case ELOOP:
-      return "シンボリックリンクが循環しています";
-    case ENAMETOOLONG:
-      return "ファイルの名前やパスが長すぎます";
-    case ENOSPC:
-    case EDQUOT:
-      return "ディスクの空き領域が足りません";
-    case EROFS:
-      return "書き込みが禁止されたドライブです";
-    case EIO:
-      return "ディスクの読み書きでエラーが起きました";
-    case EFBIG:
-    case EOVERFLOW:
-      return "ファイルが大きすぎます";
-    case ENOMEM:
-      return "メモリが足りません";
-    case EMFILE:
-    case ENFILE:
-      return "開いているファイルが多すぎます";
-    case ENXIO:
-    case ENODEV:
-      return "装置が見つかりません";
-    case EEXIST:
-      return "同じ名前のファイルが既にあります";
-    case EXDEV:
-      return "別のドライブへは移せません";
-    case ESTALE:
-    case ENOTCONN:
-      return "ネットワークの接続が切れました";
-    case EINVAL:
-      return "この操作はこのファイルではできません";
-    default:
-      return "ファイルを扱えません（エラー番号 " + std::to_string(error) + "）";
+  return ErrnoText(error);
+#endif
+}
+
+std::string SystemErrorText(const std::error_code& error) {
+  std::string own = OwnErrorText(error.value());
+  if (!own.empty()) {
+    return own;
+  }
+  if (error.category() == std::generic_category()) {
+    return ErrnoText(error.value());
+  }
+  if (error.category() == std::system_category()) {
+    return SystemErrorText(error.value());
+  }
+  return UnknownErrorText(error.value());
+}
+
+int NativeErrorNumber(const std::error_code& error) {
+#ifdef _WIN32
+  if (error.category() == std::generic_category()) {
+    switch (error.value()) {
+      case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+      case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+      case EACCES:
+      case EPERM:
+        return ERROR_ACCESS_DENIED;
+      case EBUSY:
+        return ERROR_SHARING_VIOLATION;
+      case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+      case ENOSPC:
+        return ERROR_DISK_FULL;
+      case EROFS:
+        return ERROR_WRITE_PROTECT;
+      case EINVAL:
+        return ERROR_INVALID_NAME;
+      case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+      default:
+        return ERROR_GEN_FAILURE;
+    }
   }
 #endif
+  return error.value();
 }
 
 bool IsSharingConflict(int error, bool whileLocking) {

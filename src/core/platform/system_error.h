@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace numora {
 
@@ -16,6 +17,13 @@ inline constexpr int kErrorShortFile = -1;          // a read met the end of the
 // ありません）". Uncommon numbers give a general text with the number. The system's own (English)
 // descriptions never reach the user.
 std::string SystemErrorText(int error);
+// The same for an error the standard library reports (std::filesystem, streams): by its category,
+// the C library's numbers (which it uses on Windows too) or the system's own.
+std::string SystemErrorText(const std::error_code& error);
+
+// The operating system's error number (as SystemErrorText(int) and IsSharingConflict take it) for
+// an error the standard library reports; on Windows its C library numbers are translated.
+int NativeErrorNumber(const std::error_code& error);
 
 // True when the error means that another user holds the file or its lock, so that waiting and
 // trying again can help. Access denied, a missing file or folder, a read-only drive and a full disk

@@ -118,4 +118,35 @@ std::string FitChars(std::string_view text, size_t width, std::string_view fill)
   return fitted;
 }
 
+std::string WithoutControlCharacters(std::string_view utf8) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+  auto byte = [&](size_t i) { return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0; };
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = byte(i);
+    size_t control = 0;  // bytes of a control character starting at i
+    if (c < 0x20 || c == 0x7F) {
+      control = 1;
+    } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+      control = 2;  // U+0080–U+009F
+    } else if (c == 0xE2) {
+      const unsigned char b1 = byte(i + 1);
+      const unsigned char b2 = byte(i + 2);
+      const bool marks = b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE));
+      const bool isolates = b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;
+      control = marks || isolates ? 3 : 0;
+    }
+    if (control > 0) {
+      out += kReplacement;
+      i += control;
+    } else {
+      out += static_cast<char>(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
 }  // namespace numora

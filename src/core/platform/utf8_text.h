@@ -32,6 +32,13 @@ std::string_view TrimBlanks(std::string_view text);
 // input method may leave them around what was typed.
 std::string TrimWideBlanks(std::string_view text);
 
+// The text with every control character replaced by U+FFFD "�", the mark an unreadable byte of a
+// file gets too: C0 controls (tab, line breaks, escape …), DEL, C1 controls and the invisible
+// marks that reorder the text around them (U+200E/F, U+202A–U+202E, U+2066–U+2069). Text read
+// from a hand-edited file goes through it before it is shown in a window or written to a terminal,
+// where an escape sequence would act instead of being seen.
+std::string WithoutControlCharacters(std::string_view utf8);
+
 // Right-aligned in width characters: the text with half-width spaces in front, or its last width
 // characters when it is longer.
 std::string AlignRight(std::string_view text, size_t width);

@@ -125,10 +125,12 @@ RosterReading ReadRoster(const InstallationSettings& installation, RosterTables&
     RosterEntry e;
     e.extraNumber1 = Narrow(IntegerField(in.NextNumber()));
     e.extraNumber2 = Narrow(IntegerField(in.NextNumber()));
-    e.name = RosterText(in.NextText());
+    // Control characters in a hand-edited roster would act on a terminal or disturb a list line:
+    // they are shown as "�" wherever names appear; the file itself is left as it is.
+    e.name = RosterText(WithoutControlCharacters(in.NextText()));
     const int64_t status = IntegerField(in.NextNumber());
-    e.extraText1 = RosterText(in.NextText());
-    e.extraText2 = RosterText(in.NextText());
+    e.extraText1 = RosterText(WithoutControlCharacters(in.NextText()));
+    e.extraText2 = RosterText(WithoutControlCharacters(in.NextText()));
     reading.entryPupils.push_back(pupil);
     e.pupilNumber = Narrow(pupil);
     e.birthYear = Narrow(birthYear);

@@ -4,16 +4,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -31,41 +28,6 @@ constexpr unsigned kEditColour = 0xC0FFFF;  // light yellow
 constexpr unsigned kWhite = 0xFFFFFF;
 constexpr unsigned kTeal = 0xC0C000;
 constexpr unsigned kNavy = 0x800000;
-
-// The real dialogs: the printer dialog, or a PDF file chosen like any saved file when the computer
-// has no printer; the save-file dialog for the CSV.
-class SystemDialogs : public ResultsBrowserWindow::Dialogs {
- public:
-  bool ChoosePrinter(QPrinter& printer, bool hasSelection, QWidget* parent) override {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-      const QString file = QFileDialog::getSaveFileName(
-          parent, QStringLiteral("印刷（PDFファイルに保存）"),
-          QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .filePath(QStringLiteral("成績一覧.pdf")),
-          QStringLiteral("PDF (*.pdf)"));
-      if (file.isEmpty()) {
-        return false;
-      }
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(file);
-      return true;
-    }
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    // No page numbers to choose; the selection when there is one, otherwise everything.
-    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
-    options.setFlag(QAbstractPrintDialog::PrintPageRange, false);
-    options.setFlag(QAbstractPrintDialog::PrintSelection, hasSelection);
-    dialog.setOptions(options);
-    printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-    return dialog.exec() == QDialog::Accepted;
-  }
-
-  QString ChooseCsvFile(const QString& suggested, QWidget* parent) override {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("ファイル化"), suggested,
-                                        QStringLiteral("CSV (*.csv)"));
-  }
-};
 
 }  // namespace
 
@@ -98,12 +60,12 @@ class BrowserListModel : public QAbstractListModel {
   const LineTexts* lines_ = nullptr;
 };
 
-ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<Dialogs> dialogs)
+ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<OutputDialogs> dialogs)
     : ctx_(ctx),
       installation_(ctx.state.installation),
       roster_(ctx.state.roster),
       services_(ctx.services),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<OutputDialogs>()) {
   setObjectName(QStringLiteral("FrmData"));
   setWindowTitle(QStringLiteral("成績データの変更"));
   setBackColour(kFormColour);
@@ -439,7 +401,12 @@ void ResultsBrowserWindow::PrintList() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setDocName(QStringLiteral("成績一覧"));
-  if (!dialogs_->ChoosePrinter(printer, hasSelection, this)) {
+  const PrintChoice choice{QStringLiteral("印刷"), QStringLiteral("印刷（PDFファイルに保存）"),
+                           QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                               .filePath(QStringLiteral("成績一覧.pdf")),
+                           hasSelection};
+  if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, services_.host},
+                         printer, choice, this)) {
     return;
   }
   printText_->print(&printer);
@@ -457,7 +424,9 @@ void ResultsBrowserWindow::SaveListAsCsv() {
   const QString suggested =
       QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
           .filePath(QStringLiteral("成績一覧.csv"));
-  const QString file = dialogs_->ChooseCsvFile(suggested, this);
+  const QString file = ChooseOutputFile(
+      *dialogs_, OutputContext{installation_, ctx_.state.sound, services_.host},
+      QStringLiteral("ファイル化"), suggested, QStringLiteral("CSV (*.csv)"), this);
   if (file.isEmpty()) {
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/roster/roster_tables.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
+#include "ui/common/output_dialogs.h"
 
 class QComboBox;
 class QFrame;
@@ -31,18 +32,8 @@ class ResultsBrowserWindow : public FormWidget {
   Q_OBJECT
 
  public:
-  // The dialogs the window opens for printing and saving; tests give their own.
-  class Dialogs {
-   public:
-    virtual ~Dialogs() = default;
-    // Sets the printer up: through the printer dialog, or as a PDF file when the computer has no
-    // printer. False when the teacher cancelled.
-    virtual bool ChoosePrinter(QPrinter& printer, bool hasSelection, QWidget* parent) = 0;
-    // The file to save the CSV in; empty when the teacher cancelled.
-    virtual QString ChooseCsvFile(const QString& suggested, QWidget* parent) = 0;
-  };
-
-  explicit ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<Dialogs> dialogs = nullptr);
+  // The dialogs for printing and saving: the system's unless a test gives its own.
+  explicit ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<OutputDialogs> dialogs = nullptr);
   ~ResultsBrowserWindow() override;
 
   // Opening: the cover hidden, the list panel at the top left, the list built.
@@ -76,7 +67,7 @@ class ResultsBrowserWindow : public FormWidget {
   const InstallationSettings& installation_;
   RosterTables& roster_;  // read anew with each list
   Services& services_;
-  std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<OutputDialogs> dialogs_;
   BrowserList list_;
   uint32_t selectedRecord_ = 0;
   ResultRecord recordBuffer_;

@@ -2,16 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -97,29 +94,6 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
     }
   }
   painter.restore();
-}
-
-bool ChooseChartPrinter(QWidget* parent, QPrinter& printer) {
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Landscape);
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
-    // No printer on this machine: the charts go to a PDF file the user names.
-    QString file = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("グラフを保存するPDFファイル"),
-        QDir::home().filePath(QStringLiteral("グラフ.pdf")), QStringLiteral("PDF (*.pdf)"));
-    if (file.isEmpty()) {
-      return false;
-    }
-    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-      file += QStringLiteral(".pdf");
-    }
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    return true;
-  }
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("グラフの印刷"));
-  return dialog.exec() == QDialog::Accepted;
 }
 
 // ---- Drawing surface ----
@@ -231,8 +205,8 @@ void ChartPanel::setTeacher(bool teacher) {
   printButton_->setVisible(teacher);
 }
 
-void ChartPanel::setPrinterChooser(std::function<bool(QPrinter&)> chooser) {
-  chooser_ = std::move(chooser);
+void ChartPanel::setDialogs(std::unique_ptr<OutputDialogs> dialogs) {
+  dialogs_ = std::move(dialogs);
 }
 
 const Chart& ChartPanel::shownChart() const {
@@ -354,8 +328,15 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setPageOrientation(QPageLayout::Landscape);
   printer.setDocName(QStringLiteral("ヌモラ グラフ"));
-  const bool chosen = chooser_ ? chooser_(printer) : ChooseChartPrinter(this, printer);
-  if (!chosen) {
+  if (!dialogs_) {
+    dialogs_ = std::make_unique<OutputDialogs>();
+  }
+  const PrintChoice choice{QStringLiteral("グラフの印刷"),
+                           QStringLiteral("グラフを保存するPDFファイル"),
+                           QDir::home().filePath(QStringLiteral("グラフ.pdf"))};
+  if (!ChoosePrintTarget(*dialogs_,
+                         OutputContext{state_.installation, state_.sound, services_.host}, printer,
+                         choice, this)) {
     return;
   }
   ReadChartRecords(state_.installation, state_.stats, services_, records_);

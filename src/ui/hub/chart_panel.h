@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
+#include "ui/common/output_dialogs.h"
 
 class QLabel;
 class QListWidget;
@@ -34,10 +36,6 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
 // Where a chart page's item lands in area: the same mapping the painter uses, for tests.
 QPointF ChartPagePoint(const ChartBand& band, double x, double y, bool fromPageTop,
                        const QRectF& area);
-
-// Sets up the printer for the charts (landscape A4) and lets the user choose where to print: the
-// print dialog, or a PDF file when the machine has no printer. False when the user cancelled.
-bool ChooseChartPrinter(QWidget* parent, QPrinter& printer);
 
 // The drawing surface (Picture12): paints the last page of the chart it is given.
 class ChartSurface : public QWidget {
@@ -84,8 +82,8 @@ class ChartPanel : public QFrame {
   void setListOptions(const std::string& filterText, int rankingKind);
   // "印刷" is shown to teachers only.
   void setTeacher(bool teacher);
-  // Replaces the printer choice (tests print to a PDF file without a dialog).
-  void setPrinterChooser(std::function<bool(QPrinter&)> chooser);
+  // Replaces the print and save dialogs (tests print to a PDF file without a dialog).
+  void setDialogs(std::unique_ptr<OutputDialogs> dialogs);
 
   int chartPupil() const { return chartPupil_; }
   const Chart& shownChart() const;
@@ -111,7 +109,7 @@ class ChartPanel : public QFrame {
   QPushButton* showButton_ = nullptr;
   QPushButton* printButton_ = nullptr;
   QPushButton* backButton_ = nullptr;
-  std::function<bool(QPrinter&)> chooser_;
+  std::unique_ptr<OutputDialogs> dialogs_;
   std::vector<ResultEntry> records_;  // kept between drawings
   std::vector<Chart> printed_;
   std::string filterText_;

@@ -479,6 +479,20 @@ TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
   EXPECT_EQ(BrowserPrintText(list), std::string(list.lines[0]) + "\n" + std::string(list.lines[1]));
 }
 
+TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {
+  // An older program copy stored 09:14:59.6 and shows it as 09:15:00.
+  ResultRecord old = StoredRun(3, 1, 40);
+  old.runTime = MakeDateTime(1899, 12, 30, 9, 14, 59.6);
+  WriteRecords({old});
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.lines[0],
+            "   1 2026/12/09　 09:15:00ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++ヌモラ塾");
+  EXPECT_NE(BrowserCsv(state_->installation, state_->roster, list).find(",09:15:00,"),
+            std::string::npos);
+  EXPECT_EQ(RecordSummary(old), "2026/12/09 09:15:00 ﾚﾍﾞﾙ1 番号 3 40秒 学校 12345");
+}
+
 TEST_F(BrowserFileTest, UnwritableLogIsReportedButTheCorrectionStands) {
   WriteRecords(FiveRuns());
   fs::create_directories(

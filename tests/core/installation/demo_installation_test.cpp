@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,20 @@ TEST_F(DemoInstallationTest, MissingProgramIsAnError) {
   EXPECT_FALSE(CreateDemoInstallation(PathText(base_ / "demo"), PathText(base_ / "nothing"),
                                       MakeDate(2026, 5, 1), programFolder, error));
   EXPECT_NE(error.find("プログラム本体"), std::string::npos) << error;
+}
+
+TEST_F(DemoInstallationTest, FolderOntoAFileIsExplainedInJapanese) {
+  std::ofstream(base_ / "afile") << "not a folder";
+  const fs::path program = base_ / "numora";
+  std::ofstream(program) << "program";
+  std::string programFolder, error;
+  EXPECT_FALSE(CreateDemoInstallation(PathText(base_ / "afile" / "demo"), PathText(program),
+                                      MakeDate(2026, 5, 1), programFolder, error));
+  EXPECT_NE(error.find("フォルダを作れません"), std::string::npos) << error;
+  const std::string reason = error.substr(error.find("（"));
+  for (char c : reason) {
+    EXPECT_FALSE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << error;
+  }
 }
 
 TEST_F(DemoInstallationTest, ToolCreatesRefusesRefreshesAndChecks) {

@@ -200,6 +200,35 @@ TEST_F(FileTypeTest, FileLargerThanTheLimitIsRefused) {
   EXPECT_TRUE(ReadWholeFile(Path("big.txt"), bytes, error, 1000));
 }
 
+TEST(SystemErrorText, StandardLibraryErrorsAreTextedByTheirCategory) {
+  struct Case {
+    std::error_code error;
+    const char* text;
+  } cases[] = {
+      {std::make_error_code(std::errc::not_a_directory),
+       "パスの途中にフォルダではないものがあります"},
+      {std::make_error_code(std::errc::no_such_file_or_directory),
+       "ファイルまたはフォルダが見つかりません"},
+      {std::make_error_code(std::errc::permission_denied),
+       "アクセスが拒否されました（読み書きの権限がありません）"},
+      {std::make_error_code(std::io_errc::stream), "ファイルを扱えません（エラー番号 1）"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error.message();
+  }
+  // What the standard library really reports for a folder wanted where a file is.
+  const fs::path file = fs::temp_directory_path() / "numora_error_category_file";
+  std::ofstream(file) << "x";
+  std::error_code ec;
+  fs::create_directories(file / "sub", ec);
+  fs::remove(file);
+  ASSERT_TRUE(ec);
+  const std::string text = SystemErrorText(ec);
+  for (char c : text) {
+    EXPECT_FALSE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << text;
+  }
+}
+
 #ifdef _WIN32
 TEST(SystemErrorText, EveryErrorNumberIsTextedInJapanese) {
   for (int e = 1; e < 1400; ++e) {

@@ -90,6 +90,32 @@ TEST(Dates, CivilArithmetic) {
   EXPECT_EQ(FormatTimeOfDay(MakeDateTime(2026, 1, 5, 7, 8, 9)), "07:08:09");
 }
 
+TEST(Dates, TimeOfDayIsShownRoundedToTheNearestSecond) {
+  // Older program copies stored the time of day with a fraction and show it rounded.
+  struct Case {
+    int hour, minute;
+    double second;
+    const char* shown;
+  } cases[] = {
+      {9, 14, 59.6, "09:15:00"},
+      {9, 14, 59.4, "09:14:59"},
+      {9, 14, 59.51, "09:15:00"},
+      {9, 59, 59.7, "10:00:00"},
+      {0, 0, 0.2, "00:00:00"},
+      {7, 8, 9, "07:08:09"},
+      // A stored whole second a little below its value, as a day fraction carries it.
+      {10, 30, 15 - 1e-7, "10:30:15"},
+      // The last moment of a day stays on its day.
+      {23, 59, 59.8, "23:59:59"},
+  };
+  for (const Case& c : cases) {
+    const double time = MakeDateTime(1899, 12, 30, c.hour, c.minute, c.second);
+    EXPECT_EQ(FormatTimeOfDay(time), c.shown) << c.hour << ":" << c.minute << ":" << c.second;
+    EXPECT_EQ(FormatTimeOfDay(MakeDate(2026, 12, 10) + time), c.shown);
+  }
+  EXPECT_EQ(FormatTimeOfDay(std::nan("")), "00:00:00");
+}
+
 TEST(Dates, DamagedDatesStayDefined) {
   // A results record may hold any eight bytes as its date: the calendar functions must give some
   // day for them rather than overflow (the sanitizer build checks the arithmetic).

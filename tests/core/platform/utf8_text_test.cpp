@@ -29,6 +29,24 @@ TEST(Utf8Text, CountsAndCutsByCharacters) {
   }
 }
 
+TEST(Utf8Text, ControlCharactersAreShownAsReplacementMarks) {
+  struct Case {
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"山田\x1b[2J太郎", "山田\uFFFD[2J太郎"},  // a terminal escape that would clear the screen
+      {"a\tb\rc\nd", "a\uFFFDb\uFFFDc\uFFFDd"},
+      {std::string("x\0y", 3), "x\uFFFDy"},
+      {"\x7f\u0085\u009b", "\uFFFD\uFFFD\uFFFD"},                        // DEL and C1 controls
+      {"\u202e\u2066名前\u2069\u200f", "\uFFFD\uFFFD名前\uFFFD\uFFFD"},  // reordering marks
+      {"佐藤　花子 ①Ⅱ髙﨑 -~ é\u00a0", "佐藤　花子 ①Ⅱ髙﨑 -~ é\u00a0"},  // all shown as they are
+      {"\xE2", "\xE2"},  // a cut sequence is left alone
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithoutControlCharacters(c.text), c.shown) << c.text;
+  }
+}
+
 TEST(Utf8Text, TrimsTheBlanksEachFieldAllows) {
   struct Case {
     std::string got;

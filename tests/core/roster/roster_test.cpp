@@ -164,6 +164,24 @@ TEST(ReadRoster, FieldsAsTheFieldReaderGivesThem) {
   EXPECT_EQ(r.listed[1].extraText2, "①Ⅱ" + std::string(18, ' '));
 }
 
+TEST(ReadRoster, ControlCharactersInNamesAreNeutralisedAndTheFileKept) {
+  RosterFolder f;
+  f.WriteRoster(RosterLine(21, 1998, "山田\x1b]0;x\x07太郎") + RosterLine(22, 1998, "\"a\tb\""));
+  const std::string before = [&] {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(PathText(f.root / std::filesystem::u8path("新名簿.txt")), bytes));
+    return bytes;
+  }();
+  const RosterReading r = ReadRoster(f.state->installation, f.state->roster, MakeDate(2004, 6, 1));
+  ASSERT_EQ(r.listed.size(), 2U);
+  EXPECT_EQ(r.listed[0].name, RosterText("山田\uFFFD]0;x\uFFFD太郎"));
+  EXPECT_EQ(f.state->roster.names[21], RosterText("山田\uFFFD]0;x\uFFFD太郎"));
+  EXPECT_EQ(f.state->roster.names[22], RosterText("a\uFFFDb"));
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(PathText(f.root / std::filesystem::u8path("新名簿.txt")), after));
+  EXPECT_EQ(after, before);
+}
+
 TEST(ReadRoster, MissingFileGivesAnEmptyListAndAMessageNamingIt) {
   RosterFolder f;
   f.state->roster.count = 7;

@@ -1,0 +1,54 @@
+#pragma once
+
+// The outcome of an operation that can fail: a value, or a Failure whose message is the Japanese
+// text the user is shown. The core returns it and the window or the command decides how the
+// message reaches the user.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace numora {
+
+enum class FailureKind {
+  kRefused,  // the request itself is not allowed (nothing was tried)
+  kFailed,   // it was tried and the system did not let it happen
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::kFailed;
+  std::string message;  // Japanese, for the user
+  int systemError = 0;  // the operating system's error number, 0 when there is none
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : outcome_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
+  Result(Failure failure) : outcome_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return std::holds_alternative<T>(outcome_); }
+  explicit operator bool() const { return ok(); }
+  const T& value() const { return std::get<T>(outcome_); }
+  const Failure& failure() const { return std::get<Failure>(outcome_); }
+
+ private:
+  std::variant<T, Failure> outcome_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+ public:
+  Result() = default;
+  Result(Failure failure) : failure_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return !failure_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const Failure& failure() const { return *failure_; }
+
+ private:
+  std::optional<Failure> failure_;
+};
+
+}  // namespace numora

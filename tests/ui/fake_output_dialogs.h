@@ -1,0 +1,42 @@
+#pragma once
+
+// Print and save dialogs that answer as the test says: the print dialog "prints to a file" given
+// by the test, the save dialog gives the test's files one after another (then cancels).
+
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+
+#include "ui/common/output_dialogs.h"
+
+namespace numora::testing {
+
+class FakeOutputDialogs : public OutputDialogs {
+ public:
+  bool HasPrinter() override { return hasPrinter; }
+  bool ChoosePrinter(QPrinter& printer, const QString& /*title*/, bool /*hasSelection*/,
+                     QWidget* /*parent*/) override {
+    ++printerAsked;
+    if (printerFiles.isEmpty()) {
+      return false;  // cancelled
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printerFiles.takeFirst());
+    return true;
+  }
+  QString ChooseSaveFile(const QString& title, const QString& suggested, const QString& /*filter*/,
+                         QWidget* /*parent*/) override {
+    saveTitles << title;
+    suggestedFiles << suggested;
+    return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
+  }
+
+  bool hasPrinter = true;
+  QStringList printerFiles;  // what the print dialog chooses, one per opening
+  QStringList saveFiles;     // what the save dialog chooses, one per opening
+  int printerAsked = 0;
+  QStringList saveTitles;
+  QStringList suggestedFiles;
+};
+
+}  // namespace numora::testing
