@@ -50,6 +50,12 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
+  // Enter after the password moves on to the first of the two windows' buttons rather than
+  // pressing one: the panel offers two equal destinations, and guessing one would open a window
+  // the teacher did not choose. From there Enter (or Space) opens the results browser, and one
+  // Tab reaches the standards editor's button.
+  connect(passwordEntry_, &QLineEdit::returnPressed, browserButton_,
+          [this] { browserButton_->setFocus(Qt::TabFocusReason); });
   setVisible(false);
 }
 
