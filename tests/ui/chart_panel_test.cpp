@@ -305,6 +305,50 @@ class ChartPanelTest : public QObject {
     QCOMPARE(panel->printedCharts().size(), size_t{1});
   }
 
+  void aClickOnTheRosterChoosesThatPupilAloneAndPrintingTakesTheChosen() {
+    DrillEnv& env = *env_;
+    env.state.session.pupilName = "山田先生";
+    HubWindow* hub = Show(env);
+    numora::Option2(hub, 2)->click();
+    Control<QPushButton>(hub, "Command17")->click();
+    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    Control<QPushButton>(panel, "Command25")->click();
+    auto* roster = Control<QListWidget>(panel, "List2");
+    QVERIFY(roster->count() >= 3);
+    auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      const QRect r = roster->visualItemRect(roster->item(row));
+      QTest::mouseClick(roster->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    auto pupilOf = [&](int row) {
+      return numora::ChartRosterLinePupil(roster->item(row)->text().toStdString());
+    };
+    // One pupil after another: each click shows the pupil clicked, alone.
+    for (int row : {0, 2, 1}) {
+      click(row);
+      QCOMPARE(roster->selectedItems().size(), 1);
+      QCOMPARE(panel->chartPupil(), pupilOf(row));
+      QCOMPARE(panel->shownChart().pupil, pupilOf(row));
+    }
+    // Ctrl adds a pupil: the screen shows the one just clicked, the printer gets both.
+    click(2, Qt::ControlModifier);
+    QCOMPARE(roster->selectedItems().size(), 2);
+    QCOMPARE(panel->shownChart().pupil, pupilOf(2));
+    panel->setPrinterChooser([](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf")));
+      return true;
+    });
+    Control<QPushButton>(panel, "Command24(1)")->click();
+    QCOMPARE(panel->printedCharts().size(), size_t{2});
+    QCOMPARE(panel->printedCharts()[0].pupil, pupilOf(1));
+    QCOMPARE(panel->printedCharts()[1].pupil, pupilOf(2));
+    // Shift takes the range from the last click.
+    click(0);
+    click(2, Qt::ShiftModifier);
+    QCOMPARE(roster->selectedItems().size(), 3);
+    QFile::remove(QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf")));
+  }
+
   void pupilsDoNotPrint() {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
