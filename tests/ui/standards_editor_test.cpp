@@ -385,19 +385,20 @@ void StandardsEditorTest::gateEnterMovesToTheFirstButton() {
   env.state.installation.dataChangePassword = numora::Value("abc");
   numora::ShowHub(env.ctx);
   QWidget* hub = env.ctx.hub.data();
-  hub->activateWindow();
+  // The hub is the active window, as on a desktop: the form's own Enter sees the focus widget.
+  QApplication::setActiveWindow(hub);
   Press(Child<QPushButton>(hub, "Command8"));
   auto* entry = Child<QLineEdit>(hub, "Text3");
+  QCOMPARE(QApplication::focusWidget(), entry);
   QTest::keyClicks(entry, QStringLiteral("abc"));
   // Enter opens nothing by itself: it goes on to "データ変更", Tab from there to the editor's.
   QTest::keyClick(entry, Qt::Key_Return);
   QVERIFY(env.ctx.resultsBrowser == nullptr);
   QVERIFY(env.ctx.standardsEditor == nullptr);
-  QCOMPARE(hub->focusWidget(), Child<QPushButton>(hub, "Command10(0)"));
+  QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(hub, "Command10(0)"));
   QCOMPARE(hub->focusWidget()->nextInFocusChain(), Child<QPushButton>(hub, "Command10(1)"));
   QCOMPARE(env.host.messages.size(), size_t{0});
   // Enter on the focused button opens its window.
-  QApplication::setActiveWindow(hub);
   QTest::keyClick(hub->focusWidget(), Qt::Key_Return);
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.resultsBrowser != nullptr);
