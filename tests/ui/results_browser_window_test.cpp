@@ -430,6 +430,10 @@ class ResultsBrowserWindowTest : public QObject {
                qPrintable(Chooser()->itemText(i)));
     }
     QVERIFY(view->minimumWidth() >= Chooser()->width());
+    DoubleClickRow(0);
+    Chooser()->showPopup();
+    Shot(view->window(), QStringLiteral("results_browser_chooser_list"));
+    Chooser()->hidePopup();
   }
 
   void theOneBackButtonShowsAFreshHub() {

@@ -294,6 +294,7 @@ void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   QCOMPARE(
       range->geometry(),
       table->visualItemRect(table->item(0, 1)).united(table->visualItemRect(table->item(2, 1))));
+  Shoot(editor, "editor_copy_range.png");
   // A move ends the selection and its frame.
   Key(editor, Qt::Key_Right);
   QVERIFY(!range->isVisible());
