@@ -4,8 +4,9 @@
 Started by scripts/teacher-session.sh inside a private D-Bus session under a virtual X server:
 chooses a teacher on the name selection screen, opens the hub's data-change gate, is refused
 with a wrong password and let in with the right one (read from the installation's common
-settings file), moves through the level standards grid with the arrow keys, types a new value
-into a cell, saves it, checks the standards file on disk and goes back to a fresh hub that shows
+settings file) by Enter, Tab and Enter, moves through the level standards grid with the arrow
+keys, types a new value into a cell in full-width digits as an input method delivers them, saves
+it, checks that the standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows
 the new standard. Through the gate again it opens the results browser, double-clicks a line with
 the mouse, changes the run's time and checks it with numora-data, cancels a deletion and checks
 the file is unchanged, opens the next record with Down and Enter, and goes back; last it opens
@@ -312,12 +313,36 @@ def play(args, app, password, std_path, focus):
         timeout=10,
     )
     ok(f"{len(password)} characters typed")
-    editor = press_with_enter(
-        button(hub, EDITOR_CAPTION),
-        EDITOR_CAPTION,
-        lambda: window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION),
-        f"the level standards editor (a {SAVE_CAPTION} button)",
+    # Enter in the password entry moves on to the first window button; Tab to the second, and
+    # Enter presses it: the gate is passed without the mouse.
+    press_key("Return")
+    wait_for(
+        f"Enter to move the focus to {BROWSER_CAPTION}",
+        lambda: focused(button(hub, BROWSER_CAPTION)),
+        timeout=10,
     )
+    time.sleep(1.0)
+    gate_open = find_one(hub, lambda a: role(a) == "label" and name(a) == GATE_LABEL and showing(a))
+    other_window = window_with(
+        app,
+        lambda a: role(a) == "push button" and name(a) in (SAVE_CAPTION, "次を検索"),
+    )
+    if message_window(app, WRONG_PASSWORD_MESSAGE) or gate_open is None or other_window:
+        raise SessionError("Enter in the password entry did more than move the focus")
+    ok(f"Enter in the password entry moved the focus to {BROWSER_CAPTION}")
+    press_key("Tab")
+    wait_for(
+        f"Tab to move the focus to {EDITOR_CAPTION}",
+        lambda: focused(button(hub, EDITOR_CAPTION)),
+        timeout=10,
+    )
+    press_key("Return")
+    editor = wait_for(
+        f"the level standards editor (a {SAVE_CAPTION} button)",
+        lambda: window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION),
+        timeout=SCREEN_TIMEOUT,
+    )
+    ok(f"Tab and Enter pressed {EDITOR_CAPTION}")
 
     # -- Level standards editor --
     step("level standards editor: grid, explanation and buttons")
@@ -419,15 +444,18 @@ def play(args, app, password, std_path, focus):
     level, column = 2, 1
     old = rows_before[level][column - 1].strip()
     new = str(int(old) + 7) if old.isdigit() else "45"
-    step(f"Space clears the cell of level {level} 目標Time ('{old}'), typing '{new}' fills it")
+    # The digits as a Japanese input method delivers them: the full-width characters themselves.
+    wide = "".join(chr(ord(c) + 0xFEE0) for c in new)
+    step(f"Space clears the cell of level {level} 目標Time ('{old}'); '{wide}' in full-width "
+         "digits, as an input method types them, fills it with ASCII digits")
     press_key("space")
     wait_for("the cell to be cleared", lambda: cell_text(table, level, column) == "", timeout=10)
     ok("Space cleared the cell")
-    type_text(new)
+    subprocess.run(["xdotool", "type", "--delay", "150", wide], check=True)
     wait_for(
         f"the cell to read '{new}'", lambda: cell_text(table, level, column) == new, timeout=10
     )
-    ok(f"the cell reads '{new}'")
+    ok(f"'{wide}' typed; the cell reads '{new}'")
     press_key("Return")
     wait_for(
         f"the cell editor to hold '{new}' after Enter", lambda: text_of(overlay) == new, timeout=10
@@ -466,7 +494,14 @@ def play(args, app, password, std_path, focus):
         raise SessionError(f"unexpected changes in the file: {differences}")
     if not raw_after.endswith(b"\r\n"):
         raise SessionError("the saved file does not end with CR LF")
-    ok(f"{std_path}: level {level} field {column} '{old}' → '{new}', nothing else changed (CP932, CR LF)")
+    ok(f"{std_path}: level {level} field {column} '{old}' → '{new}' in ASCII digits, nothing else "
+       "changed (CP932, CR LF)")
+    status = wait_for(
+        "the status line telling the save",
+        lambda: [t for t in label_texts(editor) if t.endswith("に記録しました。")],
+        timeout=10,
+    )
+    ok(f"status line: {status[0]}")
     time.sleep(0.5)
     screenshot(out, "editor-saved")
 
@@ -606,7 +641,12 @@ def browser_stage(args, app, hub, password):
     ok(f"the list shows {lst.childCount} lines; numora-data browse lists {len(before)} records")
     if lst.childCount != len(before):
         raise SessionError("the window and numora-data browse list different numbers of records")
-    index = 2
+    # The list opens at its end, on the newest runs: the third line from the end is in view.
+    index = lst.childCount - 3
+    newest = lst.getChildAtIndex(lst.childCount - 1)
+    if not showing(newest):
+        raise SessionError(f"the newest run '{name(newest)}' is not in view when the list opens")
+    ok(f"the list opens at the newest runs: '{name(newest)}' is in view")
     item = lst.getChildAtIndex(index)
     line = name(item)
     m = BROWSER_LINE.match(line)
@@ -679,6 +719,9 @@ def browser_stage(args, app, hub, password):
         timeout=20,
     )
     ok("the window's line shows the new time")
+    stored = f"記録番号 {record} を変更して記録しました。"
+    wait_for(f"the status line '{stored}'", lambda: stored in label_texts(browser), timeout=10)
+    ok(f"status line: {stored}")
     screenshot(out, "browser-changed")
 
     step(f"open record {record} again, press {DELETE_CAPTION} and cancel the question")

@@ -18,12 +18,16 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "core/hub/chart_model.h"
+#include "core/installation/installation.h"
+#include "core/installation/season.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
+#include "core/platform/system_clock.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
@@ -323,6 +327,102 @@ class ChartPanelTest : public QObject {
     QVERIFY(numora::ReadWholeFile(results, after));
     QVERIFY(after == before);
     QCOMPARE(panel->printedCharts().size(), size_t{1});
+  }
+
+  void aClickOnTheRosterChoosesThatPupilAloneAndPrintingTakesTheChosen() {
+    DrillEnv& env = *env_;
+    env.state.session.pupilName = "山田先生";
+    HubWindow* hub = Show(env);
+    numora::Option2(hub, 2)->click();
+    Control<QPushButton>(hub, "Command17")->click();
+    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    Control<QPushButton>(panel, "Command25")->click();
+    auto* roster = Control<QListWidget>(panel, "List2");
+    QVERIFY(roster->count() >= 3);
+    auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      const QRect r = roster->visualItemRect(roster->item(row));
+      QTest::mouseClick(roster->viewport(), Qt::LeftButton, mods, r.center());
+    };
+    auto pupilOf = [&](int row) {
+      return numora::ChartRosterLinePupil(roster->item(row)->text().toStdString());
+    };
+    // One pupil after another: each click shows the pupil clicked, alone.
+    for (int row : {0, 2, 1}) {
+      click(row);
+      QCOMPARE(roster->selectedItems().size(), 1);
+      QCOMPARE(panel->chartPupil(), pupilOf(row));
+      QCOMPARE(panel->shownChart().pupil, pupilOf(row));
+    }
+    // Ctrl adds a pupil: the screen shows the one just clicked, the printer gets both.
+    click(2, Qt::ControlModifier);
+    QCOMPARE(roster->selectedItems().size(), 2);
+    QCOMPARE(panel->shownChart().pupil, pupilOf(2));
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
+    dialogs->printerFiles = {QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf"))};
+    panel->setDialogs(std::move(dialogs));
+    Control<QPushButton>(panel, "Command24(1)")->click();
+    QCOMPARE(panel->printedCharts().size(), size_t{2});
+    QCOMPARE(panel->printedCharts()[0].pupil, pupilOf(1));
+    QCOMPARE(panel->printedCharts()[1].pupil, pupilOf(2));
+    // Shift takes the range from the last click.
+    click(0);
+    click(2, Qt::ShiftModifier);
+    QCOMPARE(roster->selectedItems().size(), 3);
+    QFile::remove(QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf")));
+  }
+
+  // The chart of the demo pupil with the most runs, as a teacher sees it at 1024 × 768 and
+  // 1920 × 1080 and prints it (only when asked for).
+  void demoChartOnScreenAndPaper() {
+    const QString folder = qEnvironmentVariable("NUMORA_DEMO_PROGRAM");
+    const QString dir = qEnvironmentVariable("NUMORA_SCREENSHOT_DIR");
+    if (folder.isEmpty() || dir.isEmpty()) {
+      QSKIP("NUMORA_DEMO_PROGRAM and NUMORA_SCREENSHOT_DIR not set");
+    }
+    DrillEnv& env = *env_;
+    numora::SystemClock clock;
+    env.clock.SetNow(clock.Now());
+    auto& s = env.state;
+    std::string error;
+    QVERIFY2(numora::SetUpPathsAndSettings(s, folder.toStdString(), error), error.c_str());
+    numora::ReadRoster(s.installation, s.roster, env.clock.Today());
+    constexpr int kTeacher = 901;  // 山田先生 of the demo roster
+    s.session.currentPupil = kTeacher;
+    s.session.pupilName = s.roster.names[kTeacher];
+    numora::SetUpCatalogue(s.catalogue);
+    numora::SetSeasonColour(s.installation, env.clock.Today());
+    std::map<int, int> runs;
+    for (const auto& r : numora::ReadChartRecords(s.installation, s.stats, env.services)) {
+      if (r.level == 1) ++runs[r.pupilNumber];
+    }
+    int busiest = 0;
+    for (const auto& [pupil, count] : runs) {
+      if (busiest == 0 || count > runs[busiest]) busiest = pupil;
+    }
+    HubWindow* hub = Show(env);
+    numora::Option2(hub, 2)->click();
+    Control<QPushButton>(hub, "Command17")->click();
+    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    Control<QPushButton>(panel, "Command25")->click();
+    auto* roster = Control<QListWidget>(panel, "List2");
+    for (int k = 0; k < roster->count(); ++k) {
+      if (numora::ChartRosterLinePupil(roster->item(k)->text().toStdString()) == busiest) {
+        roster->setCurrentRow(k);
+      }
+    }
+    QCOMPARE(panel->chartPupil(), busiest);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+      hub->resize(size);
+      QCoreApplication::processEvents();
+      Snap(hub, QStringLiteral("demo_chart_%1x%2").arg(size.width()).arg(size.height()));
+    }
+    const QString pdf = dir + QStringLiteral("/demo_chart_printed.pdf");
+    QFile::remove(pdf);
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
+    dialogs->printerFiles = {pdf};
+    panel->setDialogs(std::move(dialogs));
+    Control<QPushButton>(panel, "Command24(1)")->click();
+    QVERIFY(QFile::exists(pdf));
   }
 
   void pupilsDoNotPrint() {

@@ -174,6 +174,9 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(List()->currentIndex().row(), 1);
     QVERIFY(List()->currentIndex().data().toString().contains(QStringLiteral("   46秒 ")));
     QCOMPARE(LogLines(), 1);
+    // The teacher sees that it was stored.
+    QCOMPARE(Child<QLabel>("statusLine")->text(),
+             QStringLiteral("記録番号 2 を変更して記録しました。"));
   }
 
   void timeOutKeepsItsTimeWhenStoredBack() {
@@ -398,8 +401,88 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(FileBytes(), resultsBefore);
   }
 
-  void bothBackButtonsShowAFreshHub() {
-    for (const char* name : {"Command4", "Command5"}) {
+  void opensAtTheNewestRunsAndFindsByNumberAndName() {
+    std::vector<ResultRecord> many;
+    for (int i = 0; i < 120; ++i) {
+      many.push_back(StoredRun(3 + i % 3, 1 + i % 4, 30 + i, i % 60));
+    }
+    WriteRecords(many);
+    Open();
+    // The newest runs (the end of the list) are in view.
+    QScrollBar* bar = List()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(List()->viewport()->rect().contains(
+        List()->visualRect(List()->model()->index(119, 0)).center()));
+    auto* find = Child<QLineEdit>("findBox");
+    auto* status = Child<QLabel>("statusLine");
+    auto current = [&] { return List()->currentIndex().row(); };
+    auto typeInto = [&](const QString& text) {
+      find->clear();
+      for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(find, &press);
+      }
+    };
+    struct Step {
+      QString typed;  // typed afresh; empty: Enter for the next match
+      int row;
+    };
+    // Records 1 to 120 on lines 0 to 119, run by pupils 3, 4, 5, 3, 4, 5, ... Typing looks from
+    // the selected line on (it may match already), Enter after it.
+    const Step steps[] = {
+        {QStringLiteral("100"), 99},      // record 100 (no pupil has that number)
+        {QStringLiteral("4"), 100},       // pupil 4 ran record 101
+        {QString(), 103},                 // Enter: the next run of pupil 4
+        {QStringLiteral("佐藤"), 103},    // 佐藤花子 is pupil 4: the selected line matches
+        {QString(), 106},                 //
+        {QStringLiteral("１１９"), 118},  // full-width digits as an input method gives them
+        {QStringLiteral("鈴木"), 119},    // pupil 5
+        {QString(), 2},                   // round from the top
+    };
+    List()->setCurrentIndex(List()->model()->index(97, 0));
+    for (const Step& step : steps) {
+      if (step.typed.isEmpty()) {
+        QTest::keyClick(find, Qt::Key_Return);
+      } else {
+        typeInto(step.typed);
+      }
+      QCOMPARE(current(), step.row);
+      QVERIFY(List()->viewport()->rect().contains(List()->visualRect(List()->currentIndex())));
+      QVERIFY(status->text().isEmpty());
+    }
+    // "田" finds 山田太郎 on the way; "田中" finds nobody and says so, the line staying.
+    typeInto(QStringLiteral("田中"));
+    QCOMPARE(current(), 3);
+    QCOMPARE(status->text(), QStringLiteral("「田中」に当たる行はありません。"));
+    QTest::mouseClick(Child<QPushButton>("findNext"), Qt::LeftButton);
+    QCOMPARE(current(), 3);
+    QVERIFY(env_->host.messages.empty());
+  }
+
+  void chooserListIsWideEnoughForTheNames() {
+    const std::string roster =
+        "3,2017,0,0,山田太郎,0,,\r\n4,2015,0,0,長谷川　ひなた　エリザベス,0,,\r\n";
+    QVERIFY(numora::WriteWholeFile(env_->state.installation.dataFolder + numora::kRosterFileName,
+                                   numora::Utf8ToCp932(roster)));
+    Open();
+    QAbstractItemView* view = Chooser()->view();
+    const QFontMetrics metrics(view->font());
+    QCOMPARE(Chooser()->count(), 2);
+    for (int i = 0; i < Chooser()->count(); ++i) {
+      QVERIFY2(metrics.horizontalAdvance(Chooser()->itemText(i)) <
+                   view->minimumWidth() - view->verticalScrollBar()->sizeHint().width(),
+               qPrintable(Chooser()->itemText(i)));
+    }
+    QVERIFY(view->minimumWidth() >= Chooser()->width());
+    DoubleClickRow(0);
+    Chooser()->showPopup();
+    Shot(view->window(), QStringLiteral("results_browser_chooser_list"));
+    Chooser()->hidePopup();
+  }
+
+  void theOneBackButtonShowsAFreshHub() {
+    for (const char* name : {"Command4"}) {
       Open();
       QCOMPARE(Child<QPushButton>(name)->text(), QStringLiteral("戻る"));
       QTest::mouseClick(Child<QPushButton>(name), Qt::LeftButton);
@@ -411,6 +494,13 @@ class ResultsBrowserWindowTest : public QObject {
       numora::UnloadHub(env_->ctx);
       DrillEnv::FlushDeletes();
     }
+    // The list panel has no second "戻る" beside the first.
+    Open();
+    int backs = 0;
+    for (const QPushButton* b : window_->findChildren<QPushButton*>()) {
+      backs += b->text() == QStringLiteral("戻る") ? 1 : 0;
+    }
+    QCOMPARE(backs, 1);
   }
 
   void showFunctionOpensAFreshWindowEachTime() {

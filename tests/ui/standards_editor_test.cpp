@@ -107,8 +107,17 @@ void Key(QWidget* editor, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifi
   QTest::keyClick(Child<QLineEdit>(editor, "Gridinputtext"), key, mods);
 }
 
+// Key by key, as a keyboard (or a tool sending the characters themselves) types them; characters
+// without a key of their own come with their text only.
 void Type(QWidget* editor, const char* text) {
-  QTest::keyClicks(Child<QLineEdit>(editor, "Gridinputtext"), QString::fromUtf8(text));
+  auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
+  for (const QChar c : QString::fromUtf8(text)) {
+    QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
+                    Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(overlay, &press);
+    QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(overlay, &release);
+  }
 }
 
 // The overlay lies exactly on the current cell.
@@ -136,7 +145,10 @@ class StandardsEditorTest : public QObject {
   void opensOnTheFirstCellWithDistribution();
   void keysOfTheOverlay();
   void typingMarksAndSetsTheFlag();
-  void shiftDownCopiesWithoutFlag();
+  void shiftDownCopiesMarkShowTheRangeAndAsk();
+  void fullWidthInputIsStoredAsAscii();
+  void aCellThatIsNoNumberIsRefusedByName();
+  void gateEnterMovesToTheFirstButton();
   void restoreKeepsTheFlagAndLeavingAsks();
   void saveWritesTheFileAndStandardsGoLive();
   void leavingWithoutChangesAsksNothing();
@@ -259,24 +271,141 @@ void StandardsEditorTest::typingMarksAndSetsTheFlag() {
   QVERIFY(!Yellow(editor, 2, 6));
 }
 
-void StandardsEditorTest::shiftDownCopiesWithoutFlag() {
+void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   EditorEnv env;
   StandardsEditorWindow* editor = env.Open();
+  auto* range = Child<QFrame>(editor, "copyRange");
+  auto* table = Child<QTableWidget>(editor, "MSFlexGrid1");
+  QVERIFY(!range->isVisible());
   Key(editor, Qt::Key_Down, Qt::ShiftModifier);
   QCOMPARE(Cell(editor, 2, 1), QStringLiteral("31"));
   Key(editor, Qt::Key_Down, Qt::ShiftModifier);
   QCOMPARE(Cell(editor, 3, 1), QStringLiteral("31"));
   QCOMPARE(Cell(editor, 4, 1), QStringLiteral("34"));
   QCOMPARE(editor->grid().row(), 1);
-  QVERIFY(!Yellow(editor, 2, 1));
-  QVERIFY(!editor->grid().dataChanged());
-  // Leaving after only copies asks nothing and writes nothing.
+  // The copied cells are marked like typed ones, the source is not.
+  QVERIFY(!Yellow(editor, 1, 1));
+  QVERIFY(Yellow(editor, 2, 1));
+  QVERIFY(Yellow(editor, 3, 1));
+  QVERIFY(!Yellow(editor, 4, 1));
+  QVERIFY(editor->grid().dataChanged());
+  // The range written by the copy is framed: rows 1 to 3 of column 1.
+  QVERIFY(range->isVisible());
+  QCOMPARE(
+      range->geometry(),
+      table->visualItemRect(table->item(0, 1)).united(table->visualItemRect(table->item(2, 1))));
+  Shoot(editor, "editor_copy_range.png");
+  // A move ends the selection and its frame.
+  Key(editor, Qt::Key_Right);
+  QVERIFY(!range->isVisible());
+  // Leaving asks; answered No, nothing is written.
+  env.host.answerYes = false;
   Press(Child<QPushButton>(editor, "Command4"));
   DrillEnv::FlushDeletes();
-  QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 0);
+  QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
   QVERIFY(env.ctx.hub != nullptr);
   QVERIFY(env.ctx.standardsEditor == nullptr);
+}
+
+void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
+  struct Case {
+    const char* typed;
+    const char* stored;
+    bool throughInputMethod;  // one commit of the input method, else key by key
+  };
+  const Case cases[] = {
+      {"５５", "55", false}, {"５５", "55", true},     {"－５", "-5", true},
+      {"ー５", "-5", true},  {"１．５", "1.5", false}, {"１。５", "1.5", true},
+  };
+  for (const Case& c : cases) {
+    EditorEnv env;
+    StandardsEditorWindow* editor = env.Open();
+    auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
+    Key(editor, Qt::Key_Space);  // the cell emptied
+    if (c.throughInputMethod) {
+      QInputMethodEvent preedit(QString::fromUtf8(c.typed), {});
+      QCoreApplication::sendEvent(overlay, &preedit);
+      QInputMethodEvent commit;
+      commit.setCommitString(QString::fromUtf8(c.typed));
+      QCoreApplication::sendEvent(overlay, &commit);
+    } else {
+      Type(editor, c.typed);
+    }
+    QCOMPARE(Cell(editor, 1, 1), QString::fromUtf8(c.stored));
+    QCOMPARE(overlay->text(), QString::fromUtf8(c.stored));
+    QCOMPARE(overlay->cursorPosition(), static_cast<int>(QString::fromUtf8(c.stored).size()));
+    Press(Child<QPushButton>(editor, "Command3"));
+    QVERIFY2(
+        env.StandardsOnDisk().find(std::string("\r\n") + c.stored + ",60,") != std::string::npos,
+        c.typed);
+    QCOMPARE(env.host.messages.size(), size_t{0});
+  }
+}
+
+void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
+  EditorEnv env;
+  StandardsEditorWindow* editor = env.Open();
+  Key(editor, Qt::Key_Down);
+  Key(editor, Qt::Key_Down);
+  Key(editor, Qt::Key_Right);
+  Type(editor, "秒");  // level 3, 最低Time: "60秒"
+  Key(editor, Qt::Key_Up);
+  Key(editor, Qt::Key_Up);
+  Press(Child<QPushButton>(editor, "Command3"));
+  QCOMPARE(env.Messages("レベル3の「最低Time」の「60秒」は数ではありません"), 1);
+  QCOMPARE(env.StandardsOnDisk(), StandardsText());
+  QVERIFY(editor->grid().dataChanged());
+  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
+  // The editor goes to the cell, so the teacher can type it again at once.
+  QCOMPARE(editor->grid().row(), 3);
+  QCOMPARE(editor->grid().column(), 2);
+  QVERIFY(OverlayOnCell(editor, 3, 2));
+  Key(editor, Qt::Key_Backspace);
+  Press(Child<QPushButton>(editor, "Command3"));
+  QCOMPARE(env.StandardsOnDisk(), StandardsText());
+  QCOMPARE(Child<QLabel>(editor, "saveStatus")->text(),
+           QString::fromStdString(numora::StandardsSavedLine()));
+  // The next change takes the line away again.
+  Type(editor, "0");
+  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
+  // Leaving with the refused cell, answered Yes: the editor stays with the edit.
+  EditorEnv env2;
+  editor = env2.Open();
+  Type(editor, "x");
+  env2.host.answerYes = true;
+  Press(Child<QPushButton>(editor, "Command4"));
+  DrillEnv::FlushDeletes();
+  QVERIFY(env2.ctx.standardsEditor != nullptr);
+  QCOMPARE(env2.StandardsOnDisk(), StandardsText());
+}
+
+void StandardsEditorTest::gateEnterMovesToTheFirstButton() {
+  EditorEnv env;
+  env.state.session.pupilName = "山田先生";
+  env.state.installation.dataChangePassword = numora::Value("abc");
+  numora::ShowHub(env.ctx);
+  QWidget* hub = env.ctx.hub.data();
+  // The hub is the active window, as on a desktop: the form's own Enter sees the focus widget.
+  QApplication::setActiveWindow(hub);
+  Press(Child<QPushButton>(hub, "Command8"));
+  auto* entry = Child<QLineEdit>(hub, "Text3");
+  QCOMPARE(QApplication::focusWidget(), entry);
+  QTest::keyClicks(entry, QStringLiteral("abc"));
+  // Enter opens nothing by itself: it goes on to "データ変更", Tab from there to the editor's.
+  QTest::keyClick(entry, Qt::Key_Return);
+  QVERIFY(env.ctx.resultsBrowser == nullptr);
+  QVERIFY(env.ctx.standardsEditor == nullptr);
+  QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(hub, "Command10(0)"));
+  QCOMPARE(hub->focusWidget()->nextInFocusChain(), Child<QPushButton>(hub, "Command10(1)"));
+  QCOMPARE(env.host.messages.size(), size_t{0});
+  // Enter on the focused button opens its window.
+  QTest::keyClick(hub->focusWidget(), Qt::Key_Return);
+  DrillEnv::FlushDeletes();
+  QVERIFY(env.ctx.resultsBrowser != nullptr);
+  QVERIFY(env.ctx.hub == nullptr);
+  delete env.ctx.resultsBrowser.data();
+  DrillEnv::FlushDeletes();
 }
 
 void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
@@ -310,9 +439,14 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   Key(editor, Qt::Key_Backspace);
   Key(editor, Qt::Key_Backspace);
   Type(editor, "80");
+  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
   Press(Child<QPushButton>(editor, "Command3"));
   QVERIFY(!editor->grid().dataChanged());
-  QVERIFY(Yellow(editor, 2, 2));
+  // The teacher sees that it was stored: the status line, and no more yellow marks.
+  QVERIFY(!Yellow(editor, 2, 2));
+  QCOMPARE(Child<QLabel>(editor, "saveStatus")->text(),
+           QStringLiteral("タイム回数データ.txt に記録しました。"));
+
   std::string expected = kHeader;
   for (int l = 1; l <= 4; ++l) {
     expected += std::to_string(30 + l) + (l == 2 ? ",80" : ",60") + ",100,3,1.5,,0,7,1,,,\r\n";

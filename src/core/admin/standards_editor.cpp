@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/platform/utf8_text.h"
+#include "core/platform/value.h"
 
 namespace numora {
 
@@ -20,7 +21,51 @@ int CharacterCount(const std::string& utf8) {
   return static_cast<int>(CharCount(utf8));
 }
 
+// Full-width forms that an input method types into a number, and their ASCII forms.
+struct WideForm {
+  std::string_view wide;
+  char ascii;
+};
+constexpr WideForm kWideForms[] = {
+    {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'},
+    {"６", '6'}, {"７", '7'}, {"８", '8'}, {"９", '9'}, {"－", '-'},  // full-width hyphen-minus
+    {"−", '-'},                                                       // minus sign
+    {"ー", '-'},  // the long vowel mark the "-" key gives in kana input
+    {"‐", '-'},   // hyphen
+    {"＋", '+'}, {"．", '.'}, {"。", '.'}, {"｡", '.'},
+};
+
 }  // namespace
+
+bool IsStandardsNumberColumn(int column) {
+  return column >= 1 && column <= 9;
+}
+
+std::string AsciiNumberInput(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    bool replaced = false;
+    for (const WideForm& form : kWideForms) {
+      if (text.substr(i, form.wide.size()) == form.wide) {
+        out += form.ascii;
+        i += form.wide.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      out += text[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string StandardsSavedLine() {
+  return "タイム回数データ.txt に記録しました。";
+}
 
 std::vector<std::string> StandardsGridHeads() {
   std::vector<std::string> heads{"レベル"};
@@ -92,6 +137,29 @@ std::vector<StandardsRow> StandardsGrid::FileRows() const {
   return rows;
 }
 
+void StandardsGrid::MarkSaved() {
+  dataChanged_ = false;
+  marks_.assign(rows_.size(), std::array<bool, 12>{});
+}
+
+StandardsCellProblem StandardsGrid::FirstNonNumberCell() const {
+  const std::vector<std::string> heads = StandardsGridHeads();
+  for (int r = 1; r <= levelRowCount(); ++r) {
+    for (int c = 1; c < kStandardsGridColumns; ++c) {
+      const std::string& text = rows_[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)];
+      if (!IsStandardsNumberColumn(c) || TrimBlanks(text).empty() || IsNumericText(text)) {
+        continue;
+      }
+      return {r, c,
+              "レベル" + std::to_string(r) + "の「" + heads[static_cast<size_t>(c)] + "」の「" +
+                  text +
+                  "」は数ではありません。半角の数字で入れ直してから記録してください"
+                  "（記録しませんでした。ファイルは元のままです）。"};
+    }
+  }
+  return {};
+}
+
 std::string& StandardsGrid::Cell(int row, int column) {
   return rows_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
 }
@@ -149,11 +217,17 @@ bool StandardsGrid::PressKey(EditorKey key) {
         }
         break;
       case EditorKey::CopyDown:
-        // The copies go straight into the cells: they are not marked and set no change.
+        // The copies change cells like typing does: a cell whose text changes is marked and
+        // the change flag is set, so that leaving asks whether to save them.
         if (selectionEnd_ < levelRowCount()) {
           ++selectionEnd_;
           for (int r = row_; r <= selectionEnd_; ++r) {
-            Cell(r, column_) = overlay_;
+            std::string& cell = Cell(r, column_);
+            if (cell != overlay_) {
+              marks_[static_cast<size_t>(r - 1)][static_cast<size_t>(column_ - 1)] = true;
+              dataChanged_ = true;
+              cell = overlay_;
+            }
           }
         }
         break;
@@ -173,8 +247,9 @@ void StandardsGrid::TypeText(const std::string& text) {
     overlay_.clear();
     caret_ = 0;
   } else {
-    overlay_.insert(ByteOffset(overlay_, caret_), text);
-    caret_ += CharacterCount(text);
+    const std::string typed = IsStandardsNumberColumn(column_) ? AsciiNumberInput(text) : text;
+    overlay_.insert(ByteOffset(overlay_, caret_), typed);
+    caret_ += CharacterCount(typed);
   }
   TextToGrid();
 }
@@ -202,7 +277,8 @@ void StandardsGrid::SetOverlayText(const std::string& text, int caret) {
   if (!HasCell()) {
     return;
   }
-  overlay_ = text;
+  // An input method delivers full-width digits; a number cell keeps them as ASCII.
+  overlay_ = IsStandardsNumberColumn(column_) ? AsciiNumberInput(text) : text;
   caret_ = std::clamp(caret, 0, CharacterCount(overlay_));
   TextToGrid();
 }

@@ -5,6 +5,7 @@
 // marks, the change flag and the keys. The window draws this state and passes keys and clicks on.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records/level_standards.h"
@@ -21,6 +22,23 @@ std::string StandardsColumnExplanation(int column);
 // The question asked when leaving with unsaved changes, and its title.
 inline constexpr const char* kSaveChangesQuestion = "データが変更されています。記録しますか？";
 inline constexpr const char* kNoticeTitle = "注意";
+
+// Columns 1 to 9 hold numbers (times, points, counts, the multiplier, days); 10 to 12 hold any
+// text, as nothing reads them.
+bool IsStandardsNumberColumn(int column);
+// A number cell's text as the file needs it: the full-width digits, signs and points that a
+// Japanese input method types ("５５", "－", "ー", "．", "。") become their ASCII forms, one
+// character for one, so that a caret position stays valid. Other characters are kept.
+std::string AsciiNumberInput(std::string_view text);
+// A cell that the file cannot carry as a number: row 0 when every number cell is an ASCII number
+// or empty (an empty cell means 0 or no limit, as it always has).
+struct StandardsCellProblem {
+  int row = 0;
+  int column = 0;
+  std::string message;  // names the level and the column head, and says what to do
+};
+// The short line shown after a save: the file was written.
+std::string StandardsSavedLine();
 
 // Keys of the overlay box that have an action of their own.
 enum class EditorKey {
@@ -52,8 +70,11 @@ class StandardsGrid {
   bool dataChanged() const { return dataChanged_; }
   // Row 0 (the heads) and every level row, columns 1 to 12, as the file holds them.
   std::vector<StandardsRow> FileRows() const;
-  // After a save: the change flag is cleared (the marks stay, showing what was changed).
-  void MarkSaved() { dataChanged_ = false; }
+  // After a save: the change flag and the yellow marks are cleared, as the file now holds what
+  // the grid shows.
+  void MarkSaved();
+  // The first number cell (level by level, column by column) whose text is not a number.
+  StandardsCellProblem FirstNonNumberCell() const;
 
   const std::string& overlayText() const { return overlay_; }
   // Caret position in the overlay, in characters.

@@ -45,7 +45,9 @@ constexpr double kStatisticsTop = 0.05;
 constexpr double kScreenLineStep = 0.08;
 constexpr double kPaperLineStep = 0.06;
 constexpr double kZeroLabelTop = 0.79;
-constexpr double kLabelClearance = 0.045;  // a text in the base size is about 0.04 C high
+// Two texts in the base size stacked one above the other: the text's height and a gap, so that
+// a best's time and its date, or two labels at the value axis, never touch.
+constexpr double kLabelStep = 0.06;
 constexpr double kAxisWidth = 2;
 constexpr double kRuleWidth = 1;
 constexpr int kBandsPerPage = 3;
@@ -289,10 +291,10 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   next(std::string(kSchoolPointsHead) +
            RightNumber(RoundedQuotient(band.schoolPointsSum, band.schoolPointsPupils), 5) + "点",
        band.schoolPointsPupils > 0);
-  // The caption under the school's average points is in the base size: in the block's size it
-  // would run into the figure half a line step above it.
-  add(std::string(kSchoolPointsFoot), true, line9 + step / 2);
-  band.texts.back().fontSize = base;
+  // The caption of the school's average points stands under its "/": in the block's size, so
+  // that its leading blanks take the same cells as those of the line above, and a whole line
+  // step below it, where it cannot run into the figure.
+  add(std::string(kSchoolPointsFoot), true, line9 + step);
 
   // The bests: joined in order, the scale, and their times and dates.
   if (bests.empty()) {
@@ -311,22 +313,24 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   const ChartPoint& first = *bests.front();
   // The first best's time stands at the value axis at its height, kept clear of the scale's
   // "0秒" and top texts so that neither hides the other.
-  band.texts.push_back(Text(
-      0.12, std::clamp(first.y - 0.01, kAxisTop + kLabelClearance, kZeroLabelTop - kLabelClearance),
-      std::to_string(first.seconds) + "秒", base));
+  band.texts.push_back(
+      Text(0.12, std::clamp(first.y - 0.01, kAxisTop + kLabelStep, kZeroLabelTop - kLabelStep),
+           std::to_string(first.seconds) + "秒", base));
   band.texts.push_back(Text(first.x - 0.025, 0.815, FormatShortDate(first.date), base));
   const size_t b = bests.size();
   if (b > 5) {
     for (size_t j = 3; j <= b - 2; j += 3) {
       const ChartPoint& p = *bests[j - 1];
       band.texts.push_back(Text(p.x - 0.025, p.y + 0.01, std::to_string(p.seconds) + "秒", base));
-      band.texts.push_back(Text(p.x - 0.025, p.y + 0.03, BestDate(bests, j - 1), base));
+      band.texts.push_back(
+          Text(p.x - 0.025, p.y + 0.01 + kLabelStep, BestDate(bests, j - 1), base));
     }
   }
   const ChartPoint& last = *bests.back();
   band.texts.push_back(
       Text(last.x - 0.025, last.y + 0.04, std::to_string(last.seconds) + "秒", base));
-  band.texts.push_back(Text(last.x - 0.025, last.y + 0.07, BestDate(bests, b - 1), base));
+  band.texts.push_back(
+      Text(last.x - 0.025, last.y + 0.04 + kLabelStep, BestDate(bests, b - 1), base));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <algorithm>
 #include <utility>
 
+#include "core/admin/browser_find.h"
 #include "ui/common/form_widget.h"
 
 namespace numora {
@@ -127,9 +130,31 @@ void ResultsBrowserWindow::CreateControls() {
       button(listPanel_, "Command18", QStringLiteral("ファイル化"), 2160, 10860, 2040, 540, 12);
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
   connect(exportButton_, &QPushButton::clicked, this, [this] { SaveListAsCsv(); });
-  listBackButton_ =
-      button(listPanel_, "Command5", QStringLiteral("戻る"), 9600, 10860, 1800, 540, 12);
-  connect(listBackButton_, &QPushButton::clicked, this, [this] { Leave(); });
+  // One "戻る" leaves the browser (Command4 beside the edit panel): a second one at the list's
+  // foot did the same and is left out, and its place tells what the last find or change did.
+  statusLine_ =
+      label(listPanel_, QStringLiteral("statusLine"), QString(), 4400, 10900, 7000, 460, 11, true);
+  SetForeColour(statusLine_, 0x006000);  // dark green
+
+  // The find: typing jumps to the first matching line from the selected one on, Enter and
+  // "次を検索" to the next.
+  findCaption_ = label(listPanel_, QStringLiteral("findCaption"),
+                       QStringLiteral("検索（記録番号・生徒番号・名前）"), 6200, 20, 5200, 300, 9);
+  findBox_ = new QLineEdit(listPanel_);
+  findBox_->setObjectName(QStringLiteral("findBox"));
+  findBox_->setAccessibleName(QStringLiteral("検索（記録番号・生徒番号・名前）"));
+  place(findBox_, 6200, 300, 3300, 380);
+  setFontPoints(findBox_, 11);
+  findNextButton_ =
+      button(listPanel_, "findNext", QStringLiteral("次を検索"), 9600, 290, 1800, 400, 10);
+  connect(findBox_, &QLineEdit::textEdited, this, [this] {
+    // The line being typed for may be the selected one: the find starts at it, not after it.
+    const QModelIndex current = listView_->currentIndex();
+    FindFrom(current.isValid() && current.row() > 0 ? static_cast<size_t>(current.row() - 1)
+                                                    : std::string::npos);
+  });
+  connect(findBox_, &QLineEdit::returnPressed, this, [this] { FindNext(); });
+  connect(findNextButton_, &QPushButton::clicked, this, [this] { FindNext(); });
 
   // The text that "印刷" prints: the list's lines, filled when printing.
   printText_ = new QTextEdit(this);
@@ -206,6 +231,39 @@ void ResultsBrowserWindow::Load() {
   listPanel_->setVisible(true);
   listView_->setVisible(true);
   BuildList();
+  // The newest runs are the ones a teacher comes to correct: the list opens at its end.
+  listView_->scrollToBottom();
+  listView_->setFocus();
+}
+
+void ResultsBrowserWindow::FindNext() {
+  const QModelIndex current = listView_->currentIndex();
+  FindFrom(current.isValid() ? static_cast<size_t>(current.row()) : std::string::npos);
+}
+
+void ResultsBrowserWindow::FindFrom(size_t after) {
+  const std::string query = findBox_->text().toStdString();
+  const size_t line = FindBrowserLine(list_, roster_, query, after);
+  if (line == std::string::npos) {
+    statusLine_->setText(findBox_->text().trimmed().isEmpty() ? QString()
+                                                              : ToQt(BrowserFindMissLine(query)));
+    return;
+  }
+  statusLine_->clear();
+  SelectLine(line);
+}
+
+void ResultsBrowserWindow::WidenChooserList() {
+  // The drop-down list is as wide as its longest item, so that every name shows whole.
+  const QFontMetrics metrics(pupilChooser_->view()->font());
+  int widest = 0;
+  for (int i = 0; i < pupilChooser_->count(); ++i) {
+    widest = std::max(widest, metrics.horizontalAdvance(pupilChooser_->itemText(i)));
+  }
+  const int frame = 2 * pupilChooser_->view()->frameWidth() + 16;
+  const int scrollBar = pupilChooser_->view()->verticalScrollBar()->sizeHint().width();
+  pupilChooser_->view()->setMinimumWidth(
+      std::max(pupilChooser_->width(), widest + frame + scrollBar));
 }
 
 void ResultsBrowserWindow::Unload() {
@@ -232,6 +290,7 @@ void ResultsBrowserWindow::BuildList() {
     pupilChooser_->addItems(items);
     pupilChooser_->setEditText(typed);
   }
+  WidenChooserList();
   if (!list_.notice.empty()) {
     services_.host.ShowMessage("注意", list_.notice);
   }
@@ -348,6 +407,7 @@ void ResultsBrowserWindow::RecordChange() {
   recordBuffer_.seconds = seconds;
   BuildList();
   SelectLine(list_.LineOfRecord(selectedRecord_));
+  statusLine_->setText(ToQt(BrowserChangedLine(selectedRecord_)));
   if (!result.message.empty()) {
     services_.host.ShowMessage("注意", result.message);
   }

@@ -61,6 +61,11 @@ class ResultsBrowserWindow : public FormWidget {
   void Report(const BrowserResult& result);
   void PrintList();
   void SaveListAsCsv();
+  // The find: the next line whose record number, pupil number or name matches the find box.
+  void FindNext();
+  // The first matching line after line `after` (npos: from the top).
+  void FindFrom(size_t after);
+  void WidenChooserList();
   void Leave();
 
   AppContext& ctx_;
@@ -80,7 +85,7 @@ class ResultsBrowserWindow : public FormWidget {
   BrowserListModel* model_ = nullptr;
   QPushButton* printButton_ = nullptr;     // Command17
   QPushButton* exportButton_ = nullptr;    // "ファイル化"
-  QPushButton* listBackButton_ = nullptr;  // the list panel's "戻る"
+  QPushButton* findNextButton_ = nullptr;  // "次を検索"
   QPushButton* backButton_ = nullptr;      // Command4
   QTextEdit* printText_ = nullptr;         // RichTextBox1
   QFrame* editPanel_ = nullptr;            // Picture3
@@ -95,6 +100,10 @@ class ResultsBrowserWindow : public FormWidget {
   QPushButton* changeButton_ = nullptr;    // Command2
   QPushButton* deleteButton_ = nullptr;    // Command3
   QPushButton* cancelButton_ = nullptr;    // Command6
+
+  QLabel* findCaption_ = nullptr;
+  QLineEdit* findBox_ = nullptr;  // record number, pupil number or name to find
+  QLabel* statusLine_ = nullptr;  // what the last find or change did
 };
 
 }  // namespace numora

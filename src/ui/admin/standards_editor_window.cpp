@@ -125,10 +125,22 @@ void StandardsEditorWindow::createControls() {
   overlay_->installEventFilter(this);
   overlay_->setVisible(false);
   connect(overlay_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    // Typed through an input method or pasted: the new text goes into the cell.
+    // Typed through an input method or pasted: the new text goes into the cell, its full-width
+    // digits as ASCII in a number cell, and the box shows what the cell now holds.
     grid_.SetOverlayText(text.toStdString(), overlay_->cursorPosition());
     showCells();
+    if (ToQt(grid_.overlayText()) != text) {
+      showOverlayText();
+    }
   });
+
+  // The cells that Shift+Down copies into, from the current cell to the selection's end.
+  copyRange_ = new QFrame(table_->viewport());
+  copyRange_->setObjectName(QStringLiteral("copyRange"));
+  copyRange_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  copyRange_->setStyleSheet(
+      QStringLiteral("QFrame { background: transparent; border: 3px solid #0000C0; }"));
+  copyRange_->setVisible(false);
 
   const int below = kGridTop + kGridRows * kRowTwips + 130;
   explanationHead_ =
@@ -139,6 +151,9 @@ void StandardsEditorWindow::createControls() {
   keyHelp_ =
       label(panel_, "Label1", QStringLiteral("スペース：セルクリア　　Shift + ↓：セルコピー"),
             kGridLeft, below + 1400, kGridWidth, 330, 11, true);
+  saveStatus_ =
+      label(panel_, "saveStatus", QString(), kListsLeft, 9650 - 420, kListsWidth, 380, 11, true);
+  SetForeColour(saveStatus_, 0x006000);  // dark green
 
   distributionHead_ = label(panel_, "Label7", QStringLiteral("現在までの成績度数分布"), kListsLeft,
                             150, kListsWidth, 420, 12, true);
@@ -241,6 +256,26 @@ void StandardsEditorWindow::showCells() {
       item->setBackground(VbColour(colour));
     }
   }
+  // The line telling of the last save stays until the grid differs from the file again.
+  if (grid_.dataChanged()) {
+    saveStatus_->clear();
+  }
+  showCopyRange();
+}
+
+void StandardsEditorWindow::showCopyRange() {
+  const int row = grid_.row();
+  const int end = grid_.selectionEnd();
+  QTableWidgetItem* first = row >= 1 ? table_->item(row - 1, grid_.column()) : nullptr;
+  QTableWidgetItem* last = end > row ? table_->item(end - 1, grid_.column()) : nullptr;
+  if (first == nullptr || last == nullptr) {
+    copyRange_->setVisible(false);
+    return;
+  }
+  copyRange_->setGeometry(table_->visualItemRect(first).united(table_->visualItemRect(last)));
+  copyRange_->setVisible(true);
+  copyRange_->raise();
+  overlay_->raise();
 }
 
 void StandardsEditorWindow::sizeColumns() {
@@ -301,6 +336,7 @@ void StandardsEditorWindow::placeOverlay() {
   overlay_->setGeometry(table_->visualItemRect(item));
   overlay_->setFont(table_->font());
   overlay_->setVisible(true);
+  showCopyRange();
   overlay_->raise();
   overlay_->setFocus();
   explanation_->setText(ToQt(StandardsColumnExplanation(grid_.column())));
@@ -450,6 +486,17 @@ void StandardsEditorWindow::showCover(bool shown) {
 bool StandardsEditorWindow::saveToFile() {
   const Busy busy(this);
   const std::string path = LevelStandardsPath(installation_);
+  // A number cell that is not a number would be read back as 0: the teacher is shown the cell.
+  const StandardsCellProblem problem = grid_.FirstNonNumberCell();
+  if (problem.row >= 1) {
+    grid_.Click(problem.row, problem.column);
+    placeOverlay();
+    showCells();
+    showOverlayText();
+    services_.host.ShowMessage(kNoticeTitle, problem.message);
+    overlay_->setFocus();
+    return false;
+  }
   if (!fileWasRead_) {
     services_.host.ShowMessage(
         kNoticeTitle,
@@ -463,6 +510,8 @@ bool StandardsEditorWindow::saveToFile() {
   const bool saved = SaveStandardsFile(path, grid_.FileRows(), error);
   if (saved) {
     grid_.MarkSaved();
+    showCells();
+    saveStatus_->setText(ToQt(StandardsSavedLine()));
   }
   showCover(false);
   if (!saved) {

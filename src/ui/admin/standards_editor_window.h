@@ -59,6 +59,7 @@ class StandardsEditorWindow : public FormWidget {
   bool handleOverlayKey(QKeyEvent* key);
   void clickCell(int tableRow, int column);
   void showCover(bool shown);
+  void showCopyRange();
 
   AppContext& ctx_;
   const InstallationSettings& installation_;
@@ -78,6 +79,8 @@ class StandardsEditorWindow : public FormWidget {
   QLabel* explanationHead_ = nullptr;     // Label6
   QLabel* explanation_ = nullptr;         // Label3
   QLabel* keyHelp_ = nullptr;             // Label1
+  QLabel* saveStatus_ = nullptr;          // the line that tells a save was stored
+  QFrame* copyRange_ = nullptr;           // frames the cells a Shift+Down copy writes
   QPushButton* restoreButton_ = nullptr;  // Command2
   QPushButton* saveButton_ = nullptr;     // Command3
   QPushButton* backButton_ = nullptr;     // Command4

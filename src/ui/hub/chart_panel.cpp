@@ -173,7 +173,8 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   form_.setFontPoints(otherPupilsButton_, 9);
   rosterList_ = new QListWidget(this);
   rosterList_->setObjectName(QStringLiteral("List2"));
-  rosterList_->setSelectionMode(QAbstractItemView::MultiSelection);
+  // A click chooses that pupil alone; Ctrl and Shift add pupils, to print several at once.
+  rosterList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   form_.place(rosterList_, 12180, 2200, 2880, 6560);
   form_.setFontPoints(rosterList_, 10);
   SetBackColour(rosterList_, kWhite);
@@ -306,10 +307,16 @@ void ChartPanel::chartSelected(bool toPrinter) {
     printCharts(pupils);
     return;
   }
-  for (int pupil : pupils) {
-    chartPupil_ = pupil;
-    drawOnScreen();
+  // The screen shows one pupil: the one just clicked when it is among the chosen, else the last.
+  chartPupil_ = pupils.back();
+  const QListWidgetItem* current = rosterList_->currentItem();
+  if (current != nullptr && current->isSelected()) {
+    const int pupil = ChartRosterLinePupil(current->text().toStdString());
+    if (pupil > 0) {
+      chartPupil_ = pupil;
+    }
   }
+  drawOnScreen();
 }
 
 void ChartPanel::drawOnScreen() {

@@ -1,5 +1,6 @@
 #include "ui/hub/data_gate_panel.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +51,26 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
+  // Enter after the password moves on to the first of the two windows' buttons rather than
+  // pressing one: the panel offers two equal destinations, and guessing one would open a window
+  // the teacher did not choose. From there Enter (or Space) opens the results browser, and one
+  // Tab reaches the standards editor's button.
+  // The key is taken here, so that it does not also reach the form, whose Enter presses the
+  // button that has the focus by then.
+  passwordEntry_->installEventFilter(this);
   setVisible(false);
+}
+
+bool DataGatePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == passwordEntry_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      browserButton_->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void DataGatePanel::open() {

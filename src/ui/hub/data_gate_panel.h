@@ -35,6 +35,9 @@ class DataGatePanel : public QFrame {
   // The chosen window is open: the hub is to be unloaded.
   void windowOpened();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   AppContext& ctx_;
   QLabel* passwordLabel_ = nullptr;       // Label28

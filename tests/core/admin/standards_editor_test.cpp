@@ -19,6 +19,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
+#include "core/platform/utf8_text.h"
 #include "support/platform.h"
 
 namespace numora {
@@ -106,7 +107,9 @@ TEST(StandardsGridTest, TypingMarksTheCellAndKeepsTheMarkWhenTypedBack) {
   EXPECT_FALSE(g.IsMarked(1, 2));
   g.MarkSaved();
   EXPECT_FALSE(g.dataChanged());
-  EXPECT_TRUE(g.IsMarked(1, 1));  // the marks show what was changed until the grid is reloaded
+  EXPECT_FALSE(g.IsMarked(1, 1));  // the file now holds what the grid shows
+  g.PressKey(EditorKey::Other);
+  g.TypeText("7");
   g.Load({Row(1)});
   EXPECT_FALSE(g.IsMarked(1, 1));
 }
@@ -131,7 +134,7 @@ TEST(StandardsGridTest, SpaceClearsTheCellAndMarksOnlyAChange) {
   EXPECT_TRUE(g.dataChanged());
 }
 
-TEST(StandardsGridTest, ShiftDownCopiesWithoutMarksOrChange) {
+TEST(StandardsGridTest, ShiftDownCopiesMarkChangedCellsAndSetTheChange) {
   StandardsGrid g = Grid(8);
   for (int i = 0; i < 4; ++i) g.PressKey(EditorKey::Down);
   ASSERT_EQ(g.row(), 5);
@@ -143,8 +146,10 @@ TEST(StandardsGridTest, ShiftDownCopiesWithoutMarksOrChange) {
   EXPECT_EQ(g.CellText(7, 1), "35");
   EXPECT_EQ(g.row(), 5);
   EXPECT_EQ(g.selectionEnd(), 7);
-  EXPECT_FALSE(g.IsMarked(6, 1));
-  EXPECT_FALSE(g.dataChanged());
+  EXPECT_TRUE(g.IsMarked(6, 1));
+  EXPECT_TRUE(g.IsMarked(7, 1));
+  EXPECT_FALSE(g.IsMarked(5, 1));  // the source cell is unchanged
+  EXPECT_TRUE(g.dataChanged());
   // At the last row there is nothing to extend.
   g.PressKey(EditorKey::CopyDown);
   g.PressKey(EditorKey::CopyDown);
@@ -154,6 +159,70 @@ TEST(StandardsGridTest, ShiftDownCopiesWithoutMarksOrChange) {
   // A move starts a new selection at the new row.
   g.PressKey(EditorKey::Up);
   EXPECT_EQ(g.selectionEnd(), 4);
+}
+
+TEST(StandardsGridTest, CopyingTheSameTextChangesNothing) {
+  StandardsGrid g = Grid(3);
+  g.PressKey(EditorKey::Right);  // column 2 holds "60" on every row
+  g.PressKey(EditorKey::CopyDown);
+  g.PressKey(EditorKey::CopyDown);
+  EXPECT_EQ(g.selectionEnd(), 3);
+  EXPECT_FALSE(g.IsMarked(2, 2));
+  EXPECT_FALSE(g.dataChanged());
+}
+
+TEST(StandardsGridTest, FullWidthInputBecomesAsciiInNumberColumns) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"５５", "55"},    {"－３", "-3"}, {"ー３", "-3"}, {"１．５", "1.5"},
+      {"１。５", "1.5"}, {"12", "12"},   {"五", "五"},   {"５ｘ", "5ｘ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(AsciiNumberInput(c.typed), c.stored);
+    // Typed key by key, or delivered whole by an input method.
+    StandardsGrid keys = Grid(1);
+    keys.PressKey(EditorKey::Other);
+    keys.TypeText(" ");
+    keys.TypeText(c.typed);
+    EXPECT_EQ(keys.CellText(1, 1), c.stored);
+    EXPECT_EQ(keys.caret(), static_cast<int>(CharCount(c.stored)));
+    StandardsGrid composed = Grid(1);
+    composed.SetOverlayText(c.typed, static_cast<int>(CharCount(c.typed)));
+    EXPECT_EQ(composed.CellText(1, 1), c.stored);
+    EXPECT_EQ(composed.overlayText(), c.stored);
+  }
+  // Columns 10 to 12 are free text and keep what was typed.
+  StandardsGrid g = Grid(1);
+  for (int i = 0; i < 9; ++i) g.PressKey(EditorKey::Right);
+  ASSERT_EQ(g.column(), 10);
+  g.TypeText("５５");
+  EXPECT_EQ(g.CellText(1, 10), "５５");
+}
+
+TEST(StandardsGridTest, NonNumberCellsAreNamedWithLevelAndHead) {
+  StandardsGrid g = Grid(3);
+  EXPECT_EQ(g.FirstNonNumberCell().row, 0);
+  g.PressKey(EditorKey::Down);
+  g.PressKey(EditorKey::Right);
+  g.TypeText("x");  // level 2, 最低Time: "60x"
+  for (int i = 0; i < 8; ++i) g.PressKey(EditorKey::Right);
+  g.TypeText("memo");  // column 10 takes any text
+  g.PressKey(EditorKey::Down);
+  for (int i = 0; i < 3; ++i) g.PressKey(EditorKey::Left);
+  g.TypeText(" ");  // level 3, 禁点 emptied: allowed (no limit)
+  EXPECT_EQ(g.CellText(3, 7), "");
+  const StandardsCellProblem p = g.FirstNonNumberCell();
+  EXPECT_EQ(p.row, 2);
+  EXPECT_EQ(p.column, 2);
+  EXPECT_NE(p.message.find("レベル2の「最低Time」の「60x」"), std::string::npos) << p.message;
+  g.Click(2, 2);
+  g.TypeText(" ");
+  g.TypeText("６０");
+  EXPECT_EQ(g.FirstNonNumberCell().row, 0);
 }
 
 TEST(StandardsGridTest, ClickChoosesALevelCellOnly) {

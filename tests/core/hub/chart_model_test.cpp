@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -151,7 +152,7 @@ TEST_F(ChartTest, ThreeRunsMarkTheFirstTwoAsBestsJoinedAndTheThirdBlue) {
   EXPECT_DOUBLE_EQ(lastBest->y, band.points[1].y + 0.04);
   EXPECT_NE(FindText(band, "2026/12/08"), nullptr);  // the first best's full date
   ASSERT_NE(FindText(band, "12/09"), nullptr);       // same year as the best before it
-  EXPECT_DOUBLE_EQ(FindText(band, "12/09")->y, band.points[1].y + 0.07);
+  EXPECT_DOUBLE_EQ(FindText(band, "12/09")->y, band.points[1].y + 0.1);
   // The date of the newest record, under the last plotted run.
   const ChartText* newest = FindText(band, "2026/12/10");
   ASSERT_NE(newest, nullptr);
@@ -200,10 +201,44 @@ TEST_F(ChartTest, AxisTextsStayClearOfEachOther) {
           .bands[0];
   EXPECT_DOUBLE_EQ(FindText(band, "50秒")->y, 0.1);
   EXPECT_DOUBLE_EQ(FindText(band, "49秒")->x, 0.12);
-  EXPECT_DOUBLE_EQ(FindText(band, "49秒")->y, 0.145);
+  EXPECT_DOUBLE_EQ(FindText(band, "49秒")->y, 0.16);
   EXPECT_DOUBLE_EQ(FindText(band, "0秒")->y, 0.79);
-  // The caption under the school's average is in the base size, left of the figure above it.
-  EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->fontSize, 6);
+  // The caption of the school's average stands a line under its "/", on the same cells.
+  const ChartText* foot = FindText(band, "　　　　　　　　　　　　 (塾平均)");
+  EXPECT_DOUBLE_EQ(foot->fontSize, 9);
+  EXPECT_TRUE(foot->cells);
+  EXPECT_DOUBLE_EQ(foot->x, 1.05);
+  EXPECT_DOUBLE_EQ(foot->y, 0.05 + 9 * 0.08);
+}
+
+TEST_F(ChartTest, BestTimesAndDatesStackedAtOnePlaceNeverTouch) {
+  // Eleven bests over eleven days: the first, every third between and the last are labelled.
+  std::vector<ResultEntry> records;
+  for (int d = 0; d <= 10; ++d) {
+    records.push_back(Record(kToday - 10 + d, 9, 0, 1, 1, 60 - 2 * d));
+  }
+  for (ChartTarget target : {ChartTarget::kScreen, ChartTarget::kPaper}) {
+    ChartRequest r = Request(1);
+    r.target = target;
+    const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, records, r).bands[0];
+    ASSERT_EQ(band.points.size(), 11U);
+    // Texts in the base size that start at the same x lie one above the other: a text is about
+    // 0.04 band heights high, so they stand at least 0.06 apart.
+    std::vector<const ChartText*> small;
+    for (const ChartText& t : band.texts) {
+      if (t.fontSize == kChartFontSize && !t.fromPageTop) small.push_back(&t);
+    }
+    int stacked = 0;
+    for (size_t i = 0; i < small.size(); ++i) {
+      for (size_t j = i + 1; j < small.size(); ++j) {
+        if (std::abs(small[i]->x - small[j]->x) > 1e-9) continue;
+        ++stacked;
+        EXPECT_GE(std::abs(small[i]->y - small[j]->y), 0.06 - 1e-9)
+            << small[i]->text << " / " << small[j]->text;
+      }
+    }
+    EXPECT_GE(stacked, 8);  // axis texts, and time over date at the bests
+  }
 }
 
 TEST_F(ChartTest, FourLevelsStartASecondPageWithTheNameAgain) {
@@ -241,7 +276,7 @@ TEST_F(ChartTest, PaperHasALargerTitleAndATighterStatisticsBlock) {
   const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
   EXPECT_DOUBLE_EQ(FindText(band, "ヌモラ ﾚﾍﾞﾙ1")->fontSize, 18);
   EXPECT_DOUBLE_EQ(FindText(band, "ポイント  　　　")->y, 0.05 + 5 * 0.06);
-  EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->y, 0.05 + 8.5 * 0.06);
+  EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->y, 0.05 + 9 * 0.06);
 }
 
 TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {

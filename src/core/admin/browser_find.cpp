@@ -1,0 +1,74 @@
+#include "core/admin/browser_find.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/admin/standards_editor.h"
+#include "core/platform/utf8_text.h"
+
+namespace numora {
+
+namespace {
+
+// The text without half-width blanks, tabs and ideographic spaces anywhere in it.
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.substr(i, kWideSpace.size()) == kWideSpace) {
+      i += kWideSpace.size();
+    } else {
+      if (text[i] != ' ' && text[i] != '\t') {
+        out += text[i];
+      }
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+size_t FindBrowserLine(const BrowserList& list, const RosterTables& roster, std::string_view query,
+                       size_t after) {
+  const std::string wanted = WithoutBlanks(AsciiNumberInput(TrimWideBlanks(query)));
+  const size_t count = list.size();
+  if (wanted.empty() || count == 0) {
+    return std::string::npos;
+  }
+  const bool number = AllDigits(wanted) && wanted.size() <= 9;
+  const long long value = number ? std::stoll(wanted) : -1;
+  const size_t start = after >= count ? 0 : after + 1;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t line = (start + i) % count;
+    const ResultRecord& record = list.records[line];
+    if (number) {
+      if (static_cast<long long>(list.recordNumbers[line]) == value ||
+          static_cast<long long>(record.pupilNumber) == value) {
+        return line;
+      }
+      continue;
+    }
+    const auto pupil = static_cast<size_t>(record.pupilNumber);
+    if (record.pupilNumber > 0 && pupil < roster.names.size() &&
+        WithoutBlanks(roster.names[pupil]).find(wanted) != std::string::npos) {
+      return line;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string BrowserFindMissLine(std::string_view query) {
+  return "「" + TrimWideBlanks(query) + "」に当たる行はありません。";
+}
+
+std::string BrowserChangedLine(uint32_t recordNumber) {
+  return "記録番号 " + std::to_string(recordNumber) + " を変更して記録しました。";
+}
+
+}  // namespace numora

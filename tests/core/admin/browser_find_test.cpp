@@ -1,0 +1,73 @@
+// The results browser's find: record numbers, pupil numbers and names, typed as ASCII or through
+// an input method, going on from the current line and round from the top.
+
+#include "core/admin/browser_find.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace numora {
+namespace {
+
+struct Fixture {
+  RosterTables roster;
+  BrowserList list;
+
+  Fixture() {
+    roster.names[3] = "佐藤　花子";
+    roster.names[12] = "西村 一郎";
+    roster.names[30] = "佐藤 次郎";
+    // Records 1 to 6; record 4 was a level-0 record, so the list skips it.
+    const std::vector<std::pair<uint32_t, int16_t>> lines = {{1, 12}, {2, 3}, {3, 30},
+                                                             {5, 12}, {6, 2}, {12, 7}};
+    for (const auto& [n, pupil] : lines) {
+      ResultRecord r;
+      r.pupilNumber = pupil;
+      list.recordNumbers.push_back(n);
+      list.records.push_back(r);
+      list.lines.buffer() += std::to_string(n);
+      list.lines.EndLine();
+    }
+  }
+};
+
+TEST(BrowserFindTest, FindsTheNextMatchingLineAndGoesRound) {
+  const Fixture f;
+  struct Case {
+    const char* query;
+    size_t after;
+    size_t line;
+  };
+  const size_t none = std::string::npos;
+  const Case cases[] = {
+      {"3", none, 1},     // pupil 3 on line 1 comes before record 3 on line 2
+      {"3", 1, 2},        // record 3
+      {"3", 2, 1},        // round from the top
+      {"12", none, 0},    // pupil 12
+      {"12", 0, 3},       // the next run of pupil 12
+      {"12", 3, 5},       // record 12
+      {"１２", 3, 5},     // full-width digits from an input method
+      {" 5 ", none, 3},   // blanks around the number
+      {"4", none, none},  // record 4 is not listed and no pupil 4 ran
+      {"佐藤", none, 1},  // names: 佐藤 花子, then 佐藤 次郎
+      {"佐藤", 1, 2},        {"佐藤花子", none, 1},  // blanks in the roster name do not matter
+      {"佐藤　花", none, 1},                         // nor in the query
+      {"西村", 3, 0},        {"山田", none, none},  {"", none, none}, {"　", none, none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindBrowserLine(f.list, f.roster, c.query, c.after), c.line)
+        << "「" << c.query << "」 after " << c.after;
+  }
+}
+
+TEST(BrowserFindTest, StatusLines) {
+  EXPECT_EQ(BrowserFindMissLine(" 山田 "), "「山田」に当たる行はありません。");
+  EXPECT_EQ(BrowserChangedLine(57), "記録番号 57 を変更して記録しました。");
+  const BrowserList empty;
+  EXPECT_EQ(FindBrowserLine(empty, RosterTables{}, "1", std::string::npos), std::string::npos);
+}
+
+}  // namespace
+}  // namespace numora
