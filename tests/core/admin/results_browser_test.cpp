@@ -479,8 +479,10 @@ TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
   EXPECT_EQ(BrowserPrintText(list), std::string(list.lines[0]) + "\n" + std::string(list.lines[1]));
 }
 
-TEST_F(BrowserFileTest, UnwritableLogIsReportedButTheCorrectionStands) {
+// Every correction is logged: one whose line cannot be written is not made.
+TEST_F(BrowserFileTest, UnwritableLogRefusesTheCorrectionAndChangesNothing) {
   WriteRecords(FiveRuns());
+  const std::string before = FileBytes(ResultsPath());
   fs::create_directories(
       fs::u8path(CorrectionLogPath(state_->installation)));  // a folder in its place
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
@@ -488,12 +490,21 @@ TEST_F(BrowserFileTest, UnwritableLogIsReportedButTheCorrectionStands) {
   ResultRecord buffer;
   ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 0, n, buffer).outcome,
             BrowserOutcome::kDone);
-  const BrowserResult result =
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12);
-  EXPECT_EQ(result.outcome, BrowserOutcome::kDone);
-  EXPECT_NE(result.message.find("修正記録に書き込めませんでした"), std::string::npos);
-  EXPECT_NE(result.message.find(CorrectionLogPath(state_->installation)), std::string::npos);
-  EXPECT_EQ(SecondsOnDisk()[0], 12);
+  const BrowserResult results[] = {
+      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12),
+      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer)};
+  for (const BrowserResult& result : results) {
+    EXPECT_EQ(result.outcome, BrowserOutcome::kFailed);
+    EXPECT_NE(result.message.find("修正記録のファイル"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(CorrectionLogPath(state_->installation)), std::string::npos);
+    EXPECT_NE(result.message.find("記録 1 は"), std::string::npos) << result.message;
+  }
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
+  for (const std::string& left :
+       {ResultsSafetyCopyPath(state_->installation), ResultsNewFilePath(state_->installation),
+        PendingCorrectionPath(state_->installation)}) {
+    EXPECT_FALSE(fs::exists(fs::u8path(left))) << left;
+  }
 }
 
 }  // namespace

@@ -115,8 +115,11 @@ TEST_F(ResultsProcessesTest, DeletionsBesideAppendsLoseNoAppendedRun) {
 // afterwards: the file holds every record but at most the deleted one, the appended run is
 // there, and a left-over safety copy is explained.
 TEST_F(ResultsProcessesTest, DeletionKilledAtEachStepLeavesEveryOtherRecord) {
-  for (int step = static_cast<int>(DeleteStep::Locked);
-       step <= static_cast<int>(DeleteStep::CopyRemoved); ++step) {
+  for (const DeleteStep killedAt :
+       {DeleteStep::Locked, DeleteStep::CopyPartWritten, DeleteStep::CopyWritten,
+        DeleteStep::NewPartWritten, DeleteStep::NewWritten, DeleteStep::Replaced,
+        DeleteStep::CopyRemoved}) {
+    const int step = static_cast<int>(killedAt);
     SCOPED_TRACE(step);
     fs::remove(testing::NativePath(ResultsSafetyCopyPath(state->installation)));
     fs::remove(testing::NativePath(ResultsFilePath(state->installation)));
