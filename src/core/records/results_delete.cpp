@@ -23,6 +23,10 @@ bool WholeOpenFile(LockedFile& file, std::string& bytes) {
   return file.ReadAt(0, bytes.data(), bytes.size()) == FileStatus::Ok;
 }
 
+// How often a deletion whose new file is ready tries to put it in place while the system refuses
+// because the results file is open, a second apart.
+constexpr int kReplaceAttempts = 10;
+
 enum class AsideResult { Replaced, Busy, Failed };
 
 // The replacement where the share refuses to rename over an open file: with every handle of this
@@ -84,6 +88,8 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
   Outcome outcome = Outcome::Error;
   LeftoverWait leftovers;
   std::string refusal;
+  int replaceRefusals = 0;
+  bool replaceBusy = false;
 
   const ResultsOutcome done = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
@@ -238,8 +244,13 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           failure = SystemErrorText(replaceError);
           takeBack();
           outcome = Outcome::NotReplaced;
-          // Busy: the results file is untouched, all over again.
-          return busy ? FileStatus::Conflict : FileStatus::Failed;
+          replaceBusy = busy;
+          // Busy: the results file is untouched; all over again after a second, a few times.
+          if (busy && ++replaceRefusals < kReplaceAttempts) {
+            services.host.WaitResponsive(1.0);
+            return FileStatus::Conflict;
+          }
+          return FileStatus::Failed;
         }
         SyncFolder(folder);
         if (!proceed(DeleteStep::Replaced)) {
@@ -298,7 +309,7 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           "記録を消去できませんでした。成績累積データ.dat を、記録を消去した新しいファイルと"
           "置き換えられません（" +
           done.errorText + "）。" +
-          (done.status == FileStatus::Conflict
+          (replaceBusy
                ? "ほかのプログラムやコンピュータがこのファイルを開いたままか、保存先（ネット"
                  "ワークの共有フォルダなど）が開いているファイルの置き換えを許していません。"
                : "フォルダの書き込み権限を確かめてください。") +

@@ -116,7 +116,6 @@ struct CopyComparison {
   int changes = 0;          // logged changes of copied records
   int deletions = 0;        // deletions of copied records (logged or the one unlogged)
   size_t firstDeleted = 0;  // record number (1-based) of the first deleted record of the copy
-  size_t firstMissing = 0;  // record number (1-based) of the first record only the copy holds
 };
 
 // The copy's records are walked beside the file's: equal records match; a record the file has
@@ -158,11 +157,41 @@ CopyComparison CompareWithCopy(const Records& copy, const Records& current,
       }
       continue;
     }
-    c.firstMissing = i + 1;
     return c;
   }
   c.consistent = true;
   return c;
+}
+
+// The copy's records that the file lacks and the log does not account for: how many, and the
+// record number (1-based, in the copy) of the first.
+std::pair<size_t, size_t> MissingRecords(const Records& copy, const Records& current,
+                                         LoggedCorrections logged) {
+  std::multimap<std::string_view, int> present;
+  for (const std::string_view r : current) {
+    present.emplace(r, 0);
+  }
+  size_t count = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < copy.size(); ++i) {
+    if (const auto at = present.find(copy[i]); at != present.end()) {
+      present.erase(at);
+      continue;
+    }
+    const std::string was = RecordSummary(Decoded(copy[i]));
+    if (const auto d = logged.deletions.find(was); d != logged.deletions.end()) {
+      logged.deletions.erase(d);
+      continue;
+    }
+    if (const auto ch = logged.changes.find(was); ch != logged.changes.end()) {
+      logged.changes.erase(ch);
+      continue;
+    }
+    if (count++ == 0) {
+      first = i + 1;
+    }
+  }
+  return {count, first};
 }
 
 std::string Located(const std::string& path) {
@@ -191,16 +220,23 @@ std::string SafetyCopyText(const InstallationSettings& installation) {
   }
   const std::string copyBytes = WholeFile(copyPath);
   const std::string currentBytes = WholeFile(ResultsFilePath(installation));
-  const CopyComparison c =
-      CompareWithCopy(CompleteRecords(copyBytes), CompleteRecords(currentBytes),
-                      ReadLoggedCorrections(installation));
+  const Records copy = CompleteRecords(copyBytes);
+  const Records current = CompleteRecords(currentBytes);
+  const LoggedCorrections logged = ReadLoggedCorrections(installation);
+  const CopyComparison c = CompareWithCopy(copy, current, logged);
   const std::string head = "前回、成績の記録の消去が途中で止まりました。\n";
   if (!c.consistent) {
+    const auto [missing, first] = MissingRecords(copy, current, logged);
+    const std::string which = missing == 0
+                                  ? std::string("記録の順序が違います")
+                                  : "成績累積データ.dat にも修正記録にもない控えの記録が " +
+                                        std::to_string(missing) + " 件あります。最初は控えの記録 " +
+                                        std::to_string(first);
     return head +
            "消去前のすべての記録が「成績累積データtemp.dat」に残っていますが、"
-           "成績累積データ.dat とは食い違いがあります（控えの記録 " +
-           std::to_string(c.firstMissing) +
-           " が 成績累積データ.dat にも修正記録にもありません）。\n"
+           "成績累積データ.dat とは食い違いがあります（" +
+           which +
+           "）。\n"
            "どちらのファイルも消さずに保管し、管理者に相談してください。"
            "「成績累積データtemp.dat」を 成績累積データ.dat に上書きしないでください"
            "（その後の記録が失われます）。このファイルがある間は、記録の変更も消去もできません。" +
