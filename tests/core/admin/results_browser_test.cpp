@@ -318,6 +318,34 @@ TEST_F(BrowserFileTest, LeftOverSafetyCopyIsTold) {
   EXPECT_NE(list.notice.find("成績累積データtemp.dat"), std::string::npos);
 }
 
+// While a deletion's safety copy lies there, the teacher's change and deletion are refused with
+// what lies there and what to do, and nothing is written.
+TEST_F(BrowserFileTest, LeftOverSafetyCopyRefusesChangeAndDeletion) {
+  WriteRecords(FiveRuns());
+  ASSERT_TRUE(
+      WriteWholeFile(ResultsSafetyCopyPath(state_->installation), FileBytes(ResultsPath())));
+  const std::string before = FileBytes(ResultsPath());
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  uint32_t n = 0;
+  ResultRecord buffer;
+  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 1, n, buffer).outcome,
+            BrowserOutcome::kDone);
+  const BrowserResult change =
+      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
+  const BrowserResult deletion =
+      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+  for (const BrowserResult* r : {&change, &deletion}) {
+    EXPECT_EQ(r->outcome, BrowserOutcome::kFailed);
+    EXPECT_EQ(r->message.rfind(CorrectionRefusedText(state_->installation), 0), 0u) << r->message;
+    EXPECT_NE(r->message.find("消去は行われていません"), std::string::npos) << r->message;
+    EXPECT_NE(r->message.find("削除するか、別の名前に変えて保管してください"), std::string::npos);
+  }
+  EXPECT_NE(change.message.find("記録 2 は変更していません"), std::string::npos);
+  EXPECT_NE(deletion.message.find("記録 2 は消去していません"), std::string::npos);
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
+  EXPECT_TRUE(LogLines().empty());
+}
+
 TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
   WriteRecords(FiveRuns());
   const std::string before = FileBytes(ResultsPath());
