@@ -42,22 +42,23 @@ AsideResult ReplaceStandingAside(const std::string& path, const std::string& new
   if (!RenameFile(path, aside, error, busy)) {
     return busy ? AsideResult::Busy : AsideResult::Failed;
   }
-  auto putBack = [&](bool emptyHeld) {
+  auto putBack = [&](bool madeByOpen) {
     int e = 0;
     bool b = false;
     if (!PathExists(path)) {
       RenameFile(aside, path, e, b);
-    } else if (emptyHeld) {
-      RemoveFile(aside);  // made by the open below after another copy had put the file back
+    } else if (madeByOpen) {
+      RemoveFile(aside);  // an empty file the open below made after another copy put it back
     }
   };
   {
     LockedFile held;
     std::string bytes;
-    if (held.Open(aside) != FileStatus::Ok || held.TryLock() != FileStatus::Ok ||
-        !WholeOpenFile(held, bytes) || bytes != snapshot) {
+    int64_t length = -1;
+    if (held.Open(aside) != FileStatus::Ok || held.Length(length) != FileStatus::Ok ||
+        held.TryLock() != FileStatus::Ok || !WholeOpenFile(held, bytes) || bytes != snapshot) {
       held.Close();
-      putBack(bytes.empty());
+      putBack(length == 0);
       return AsideResult::Busy;
     }
     if (!RenameFile(newPath, path, error, busy)) {
@@ -129,9 +130,13 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
         // Whatever fails from here on takes back what this attempt wrote; the results file was
         // not touched.
         PendingCorrection pending;
+        bool pendingBegun = false;
+        bool logBegun = false;
         auto takeBack = [&]() {
-          if (logged) {
+          if (logBegun) {
             WithdrawLogLine(logPath, logLine, pending.logLength);
+          }
+          if (pendingBegun) {
             RemoveFile(pendingPath);
           }
           RemoveFile(newPath);
@@ -167,6 +172,7 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
             takeBack();
             return FileStatus::Failed;
           }
+          pendingBegun = true;
           if (!WritePendingCorrection(
                   pendingPath, pending, [&]() { return proceed(DeleteStep::PendingPartWritten); },
                   failure, stopped)) {
@@ -204,6 +210,7 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
 
         // The log line, before the results file changes.
         if (logged) {
+          logBegun = true;
           if (!AppendLogLine(
                   logPath, logLine, pending.logLength,
                   [&]() { return proceed(DeleteStep::LogPartWritten); }, failure, stopped)) {
