@@ -274,6 +274,9 @@ bool WithdrawLogLine(const std::string& logPath, const std::string& line, int64_
   if (tail == LogTail::Nothing || tail == LogTail::Other) {
     return true;
   }
+  if (at == 0) {
+    return RemoveFile(logPath);  // the log began with this line: there was none before
+  }
   LockedFile file;
   return file.Open(logPath) == FileStatus::Ok && file.Truncate(at) == FileStatus::Ok &&
          file.Sync() == FileStatus::Ok;

@@ -348,7 +348,7 @@ TEST_F(CorrectionsTest, CheckSettlesAPendingCorrectionAndSaysWhatItFound) {
   EXPECT_NE(report.find("※ 記録 3 の変更は途中で止まり、成績のファイルは変わっていません"),
             std::string::npos)
       << report;
-  EXPECT_EQ(FileBytes(LogPath()), "");
+  EXPECT_FALSE(Exists(LogPath())) << "there was no log before";
   EXPECT_FALSE(Exists(PendingPath()));
 
   ASSERT_TRUE(
