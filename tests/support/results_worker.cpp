@@ -9,12 +9,11 @@
 //   results_worker change-killed FOLDER N STEP SECONDS
 //                                                changes the time of record N to SECONDS with its
 //                                                log line and is killed right after STEP
-//   results_worker change-loop FOLDER N MICROS   changes the time of record N from 38 to 5 seconds
+//   results_worker change-loop FOLDER N          changes the time of record N from 38 to 5 seconds
 //                                                and back, each change logged as the browser does
-//                                                it, until killed MICROS microseconds after start
-//   results_worker delete-loop FOLDER MICROS     deletes record 1, logged as the browser does it,
-//                                                until killed MICROS microseconds after start (or
-//                                                no record is left)
+//                                                it, until killed
+//   results_worker delete-loop FOLDER            deletes record 1, logged as the browser does it,
+//                                                until killed (or no record is left)
 //   results_worker browser-delete FOLDER TIMES   the teacher's results browser: TIMES times the
 //                                                list is built anew and the record on line d
 //                                                (d = 0, 1, …) is opened and deleted
@@ -60,10 +59,11 @@ class ProcessHost : public Host {
 };
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() < 4) {
+  if (args.size() < 3) {
     std::fprintf(
         stderr,
-        "usage: results_worker append|delete-first|delete-killed|browser-delete FOLDER ...\n");
+        "usage: results_worker append|delete-first|delete-killed|change-killed|change-loop|"
+        "delete-loop|browser-delete FOLDER ...\n");
     return 2;
   }
   const std::string& command = args[1];
@@ -140,13 +140,8 @@ int Run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 0;
   }
-  if ((command == "change-loop" && args.size() == 5) ||
-      (command == "delete-loop" && args.size() == 4)) {
-    const auto micros = std::stol(args.back());
-    std::thread([micros]() {
-      std::this_thread::sleep_for(std::chrono::microseconds(micros));
-      testing::KillThisProcess();
-    }).detach();
+  if ((command == "change-loop" && args.size() == 4) ||
+      (command == "delete-loop" && args.size() == 3)) {
     const auto n = command == "change-loop" ? static_cast<uint32_t>(std::stoul(args[3])) : 1u;
     for (;;) {
       ResultRecord shown;

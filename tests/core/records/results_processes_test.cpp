@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/cp932.h"
@@ -241,7 +243,8 @@ TEST_F(ResultsProcessesTest, LoggedCorrectionKilledAtEachStepHasItsLineOrDidNotH
   }
 }
 
-// Corrections killed at random moments, again and again, each time followed by a start that
+// Corrections killed at random moments (a few milliseconds after the program copy started, which
+// falls anywhere in its first corrections), again and again, each time followed by a start that
 // settles what was left: the file and the log never disagree. A change toggles record 3 between
 // 38 and 5 seconds, so the log's lines must alternate and its last line must name what the
 // record holds; deletions remove the first record, so the log must name the removed records in
@@ -257,10 +260,12 @@ TEST_F(ResultsProcessesTest, CorrectionsKilledAtRandomMomentsKeepFileAndLogInSte
   }
   int changeKills = 0;
   int changePending = 0;
-  std::uniform_int_distribution<int> changeMoment(0, 25000);
+  std::uniform_int_distribution<int> changeMoment(0, 40000);
   for (int k = 0; k < kKills; ++k) {
-    ASSERT_EQ(Worker({"change-loop", "3", std::to_string(changeMoment(random))}).Wait(),
-              testing::kKilled);
+    ChildProcess worker = Worker({"change-loop", "3"});
+    std::this_thread::sleep_for(std::chrono::microseconds(changeMoment(random)));
+    worker.Kill();
+    ASSERT_EQ(worker.Wait(), testing::kKilled);
     ++changeKills;
     changePending +=
         fs::exists(testing::NativePath(PendingCorrectionPath(state->installation))) ? 1 : 0;
@@ -289,9 +294,12 @@ TEST_F(ResultsProcessesTest, CorrectionsKilledAtRandomMomentsKeepFileAndLogInSte
   int deleteKills = 0;
   int copiesLeft = 0;
   int pendingLeft = 0;
-  std::uniform_int_distribution<int> deleteMoment(0, 50000);
+  std::uniform_int_distribution<int> deleteMoment(0, 60000);
   while (deleteKills < kKills && !Records().empty()) {
-    const int outcome = Worker({"delete-loop", std::to_string(deleteMoment(random))}).Wait();
+    ChildProcess worker = Worker({"delete-loop"});
+    std::this_thread::sleep_for(std::chrono::microseconds(deleteMoment(random)));
+    worker.Kill();
+    const int outcome = worker.Wait();
     ASSERT_TRUE(outcome == testing::kKilled || outcome == 0) << outcome;
     deleteKills += outcome == testing::kKilled ? 1 : 0;
     pendingLeft +=
