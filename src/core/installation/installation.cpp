@@ -93,8 +93,6 @@ bool IsInstallationPath(const InstallationSettings& installation, const SoundTab
       dataFolder + "成績累積データ.dat",
       dataFolder + "成績累積データtemp.dat",
       dataFolder + "成績累積データnew.dat",
-      dataFolder + "成績累積データ.dat.replacing",
-      dataFolder + "成績修正記録temp.txt",
   };
   for (int cue = 1; cue <= 10; ++cue) {
     for (int j = 1; j <= 20; ++j) {
