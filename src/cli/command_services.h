@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/platform/services.h"
+#include "core/platform/system_clock.h"
 
 namespace numora {
 
 // The services the numora-data commands run the program's core code with: a clock standing still
-// at one chosen moment, no randomness, no sound, and messages written to the error stream. Waits
-// really wait, so that another program copy's lock on the results file can be waited out.
+// at one chosen moment (its ticks, which time the waits, go on), no randomness, no sound, and
+// messages written to the error stream. Waits really wait, so that another program copy's lock on
+// the results file can be waited out.
 class CommandServices {
  public:
   CommandServices(std::ostream& err, double now) : clock_(now), host_(err) {}
@@ -28,10 +30,12 @@ class CommandServices {
    public:
     explicit FixedClock(double now) : now_(now) {}
     double Now() const override { return now_; }
-    uint32_t TickCount() const override { return 0; }
+    // Ticks go on: they measure the waits, which really wait.
+    uint32_t TickCount() const override { return ticks_.TickCount(); }
 
    private:
     double now_;
+    SystemClock ticks_;
   };
   class NoRandom : public Random {
    public:

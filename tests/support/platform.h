@@ -34,6 +34,9 @@ class ChildProcess {
   bool Finished(int& outcome);
   // Waits for the program to end and returns its outcome.
   int Wait();
+  // Ends the program at once, as a power cut or the task manager would (its outcome is kKilled
+  // unless it had ended already).
+  void Kill();
 
  private:
 #ifdef _WIN32

@@ -99,6 +99,12 @@ int ChildProcess::Wait() {
   return outcome_;
 }
 
+void ChildProcess::Kill() {
+  if (!done_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+  }
+}
+
 void KillThisProcess() {
   raise(SIGKILL);
   _exit(137);

@@ -138,6 +138,12 @@ int ChildProcess::Wait() {
   return outcome_;
 }
 
+void ChildProcess::Kill() {
+  if (!done_ && process_ != nullptr) {
+    TerminateProcess(static_cast<HANDLE>(process_), kKilledExitCode);
+  }
+}
+
 void KillThisProcess() {
   TerminateProcess(GetCurrentProcess(), kKilledExitCode);
   ExitProcess(kKilledExitCode);

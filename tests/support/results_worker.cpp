@@ -3,7 +3,17 @@
 //   results_worker append FOLDER PUPIL COUNT     appends COUNT runs of PUPIL on level 1 with
 //                                                seconds 0, 1, 2, …
 //   results_worker delete-first FOLDER TIMES     deletes record 1, TIMES times
-//   results_worker delete-killed FOLDER N STEP   deletes record N and is killed right after STEP
+//   results_worker delete-killed FOLDER N STEP [logged]
+//                                                deletes record N (with its line in the correction
+//                                                log when "logged") and is killed right after STEP
+//   results_worker change-killed FOLDER N STEP SECONDS
+//                                                changes the time of record N to SECONDS with its
+//                                                log line and is killed right after STEP
+//   results_worker change-loop FOLDER N          changes the time of record N from 38 to 5 seconds
+//                                                and back, each change logged as the browser does
+//                                                it, until killed
+//   results_worker delete-loop FOLDER            deletes record 1, logged as the browser does it,
+//                                                until killed (or no record is left)
 //   results_worker browser-delete FOLDER TIMES   the teacher's results browser: TIMES times the
 //                                                list is built anew and the record on line d
 //                                                (d = 0, 1, …) is opened and deleted
@@ -15,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
@@ -48,10 +59,11 @@ class ProcessHost : public Host {
 };
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() < 4) {
+  if (args.size() < 3) {
     std::fprintf(
         stderr,
-        "usage: results_worker append|delete-first|delete-killed|browser-delete FOLDER ...\n");
+        "usage: results_worker append|delete-first|delete-killed|change-killed|change-loop|"
+        "delete-loop|browser-delete FOLDER ...\n");
     return 2;
   }
   const std::string& command = args[1];
@@ -86,17 +98,67 @@ int Run(const std::vector<std::string>& args) {
     }
     return 0;
   }
-  if (command == "delete-killed" && args.size() == 5) {
+  if (command == "delete-killed" && (args.size() == 5 || args.size() == 6)) {
     const auto n = static_cast<uint32_t>(std::stoul(args[3]));
     const int step = std::stoi(args[4]);
     std::string error;
-    DeleteResultRecord(state->installation, services, n, error, [step](DeleteStep s) {
-      if (static_cast<int>(s) == step) {
-        testing::KillThisProcess();
-      }
-      return true;
-    });
+    ResultRecord deleted;
+    if (!ReadResultRecord(state->installation, services, n, deleted, error)) {
+      return 1;
+    }
+    const std::string line =
+        args.size() == 6 ? DeletionLogLine(clock.Now(), n, deleted) : std::string();
+    DeleteResultRecord(
+        state->installation, services, n, error,
+        [step](DeleteStep s) {
+          if (static_cast<int>(s) == step) {
+            testing::KillThisProcess();
+          }
+          return true;
+        },
+        &deleted, nullptr, line);
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 0;
+  }
+  if (command == "change-killed" && args.size() == 6) {
+    const auto n = static_cast<uint32_t>(std::stoul(args[3]));
+    const int step = std::stoi(args[4]);
+    std::string error;
+    ResultRecord before;
+    if (!ReadResultRecord(state->installation, services, n, before, error)) {
+      return 1;
+    }
+    ResultRecord after = before;
+    after.seconds = std::stoi(args[5]);
+    RewriteResultRecord(state->installation, services, n, after, error, &before, nullptr,
+                        ChangeLogLine(clock.Now(), n, before, after), [step](ChangeStep s) {
+                          if (static_cast<int>(s) == step) {
+                            testing::KillThisProcess();
+                          }
+                          return true;
+                        });
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 0;
+  }
+  if ((command == "change-loop" && args.size() == 4) ||
+      (command == "delete-loop" && args.size() == 3)) {
+    const auto n = command == "change-loop" ? static_cast<uint32_t>(std::stoul(args[3])) : 1u;
+    for (;;) {
+      ResultRecord shown;
+      std::string error;
+      if (!ReadResultRecord(state->installation, services, n, shown, error)) {
+        return command == "delete-loop" ? 0 : 1;
+      }
+      const BrowserResult result =
+          command == "change-loop"
+              ? ChangeBrowserRecord(state->installation, services, n, shown, shown.pupilNumber,
+                                    shown.seconds == 38 ? 5 : 38)
+              : DeleteBrowserRecord(state->installation, services, n, shown);
+      if (result.outcome != BrowserOutcome::kDone) {
+        std::fprintf(stderr, "%s\n", result.message.c_str());
+        return 1;
+      }
+    }
   }
   if (command == "browser-delete") {
     const int times = std::stoi(args[3]);

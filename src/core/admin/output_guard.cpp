@@ -8,6 +8,7 @@
 #include "core/installation/installation.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
+#include "core/records/correction_journal.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_delete.h"
 #include "core/records/results_store.h"
@@ -48,6 +49,8 @@ std::vector<OwnPath> OwnPaths(const InstallationSettings& installation, const So
        "成績を変更したり消去したりすると、ここに記録されます。ここに書き出すと、その記録が失われ"
        "ます。",
        true},
+      {PendingCorrectionPath(installation), Named("成績修正の控え", kPendingCorrectionFileName),
+       "成績の変更や消去が途中で止まったときに、それを確かめて仕上げるためのファイルです。"},
       {LevelStandardsPath(installation), Named("基準データファイル", "タイム回数データ.txt"),
        "ここに書き出すと、レベルごとの基準が失われ、プログラムが起動しなくなります。", true},
       {program + ".." + kFolderSeparator + "パスデータ.txt",

@@ -229,17 +229,6 @@ bool FileExists(const std::string& utf8Path) {
       std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
 }
 
-// Appends the line to the log; the warning when it could not be written.
-std::string LogOrWarn(const InstallationSettings& installation, const std::string& line,
-                      const std::string& done) {
-  std::string error;
-  if (AppendCorrectionLog(installation, line, error)) {
-    return {};
-  }
-  return done + "が、修正記録に書き込めませんでした。\n" + error +
-         "\n修正の内容を書き留めておいてください：\n" + line;
-}
-
 }  // namespace
 
 int RecordNumberWidth(uint32_t recordCount) {
@@ -438,31 +427,34 @@ BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Serv
   changed.seconds = seconds;
   std::string error;
   bool stale = false;
-  if (!RewriteResultRecord(installation, services, n, changed, error, &shown, &stale)) {
+  // The change and its line in the correction log are made together, or neither.
+  const std::string line = ChangeLogLine(services.clock.Now(), n, shown, changed);
+  if (!RewriteResultRecord(installation, services, n, changed, error, &shown, &stale, line)) {
     if (stale) {
       return {BrowserOutcome::kStale, StaleText(n)};
     }
-    return {BrowserOutcome::kFailed,
-            error + "\n記録は変更していません。\n（" + ResultsFilePath(installation) + "）"};
+    return {BrowserOutcome::kFailed, error + "\n記録 " + std::to_string(n) +
+                                         " は変更していません。\n（" +
+                                         ResultsFilePath(installation) + "）"};
   }
-  const std::string line = ChangeLogLine(services.clock.Now(), n, shown, changed);
-  return {BrowserOutcome::kDone,
-          LogOrWarn(installation, line, "記録 " + std::to_string(n) + " を変更しました")};
+  return {BrowserOutcome::kDone, {}};
 }
 
 BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
                                   uint32_t n, const ResultRecord& shown) {
   std::string error;
   bool stale = false;
-  if (!DeleteResultRecord(installation, services, n, error, {}, &shown, &stale)) {
+  // The deletion and its line in the correction log are made together, or neither.
+  const std::string line = DeletionLogLine(services.clock.Now(), n, shown);
+  if (!DeleteResultRecord(installation, services, n, error, {}, &shown, &stale, line)) {
     if (stale) {
       return {BrowserOutcome::kStale, StaleText(n)};
     }
-    return {BrowserOutcome::kFailed, error + "\n（" + ResultsFilePath(installation) + "）"};
+    return {BrowserOutcome::kFailed, error + "\n記録 " + std::to_string(n) +
+                                         " は消去していません。\n（" +
+                                         ResultsFilePath(installation) + "）"};
   }
-  const std::string line = DeletionLogLine(services.clock.Now(), n, shown);
-  return {BrowserOutcome::kDone,
-          LogOrWarn(installation, line, "記録 " + std::to_string(n) + " を消去しました")};
+  return {BrowserOutcome::kDone, {}};
 }
 
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,

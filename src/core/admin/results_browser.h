@@ -107,7 +107,7 @@ std::string GradeOfChooserText(const RosterTables& roster, std::string_view choo
 
 // The outcome of opening or correcting a record.
 enum class BrowserOutcome {
-  kDone,     // done; message may still hold a warning (the log could not be written)
+  kDone,     // done, and logged
   kInvalid,  // the input was refused; nothing was written
   kStale,    // the record is no longer the one shown; nothing was written, rebuild the list
   kFailed,   // the file could not be read or written; nothing was written
@@ -130,13 +130,15 @@ bool ParseCorrection(std::string_view chooserText, std::string_view timeText, in
                      int32_t& seconds, std::string& message);
 
 // Writes record n with the pupil and time replaced and every other byte as in shown, under the
-// results file's lock, provided record n still is shown. Logs the change.
+// results file's lock, provided record n still is shown. The change and its line in the
+// correction log are made together: a change whose line cannot be written is not made.
 BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
                                   uint32_t n, const ResultRecord& shown, int16_t pupil,
                                   int32_t seconds);
 
-// Deletes record n through the crash-safe deletion, provided record n still is shown. Logs the
-// deleted record.
+// Deletes record n through the crash-safe deletion, provided record n still is shown, together
+// with its line in the correction log. While the leftovers of an interrupted deletion lie in the
+// data folder, kFailed with the explanation of what lies there and what to do.
 BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
                                   uint32_t n, const ResultRecord& shown);
 

@@ -26,8 +26,21 @@ namespace numora {
 bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int& systemError,
                      bool& busy);
 
-// The name the old file has for a moment while ReplaceOpenFile replaces it the slow way.
+// The name the old file has for a moment while ReplaceOpenFile (or a deletion on a share that
+// refuses to rename over an open file) replaces it the slow way.
 std::string ReplacingNameOf(const std::string& path);
+
+// Gives a file that no one holds open another name in the same folder, replacing a file of that
+// name, durably. False with the system's error number; busy as for ReplaceOpenFile.
+bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
+                bool& busy);
+
+#ifndef _WIN32
+// Tests only: the rename() that ReplaceOpenFile and RenameFile call, to play a network share that
+// refuses some renames; nullptr restores the system's own.
+using RenameCall = int (*)(const char* fromPath, const char* toPath);
+void SetRenameCallForTesting(RenameCall call);
+#endif
 
 // Writes bytes as a new file and makes it durable (flushed to the disk). exclusive: fail when the
 // file exists, else replace its contents. atHalf is called when half the bytes are written;

@@ -10,15 +10,35 @@
 
 namespace numora {
 
+namespace {
+
+RenameCall renameCall = nullptr;
+
+int Rename(const char* fromPath, const char* toPath) {
+  return renameCall != nullptr ? renameCall(fromPath, toPath) : std::rename(fromPath, toPath);
+}
+
+}  // namespace
+
+void SetRenameCallForTesting(RenameCall call) {
+  renameCall = call;
+}
+
 bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int& systemError,
                      bool& busy) {
+  return RenameFile(fromPath, toPath, systemError, busy);
+}
+
+bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
+                bool& busy) {
   busy = false;
-  if (std::rename(fromPath.c_str(), toPath.c_str()) == 0) {
+  if (Rename(fromPath.c_str(), toPath.c_str()) == 0) {
     systemError = 0;
     return true;
   }
   systemError = errno;
-  busy = systemError == EBUSY;
+  // Some network shares (SMB through FUSE) refuse to rename a file, or over a file, that is open.
+  busy = systemError == EBUSY || systemError == ETXTBSY;
   return false;
 }
 

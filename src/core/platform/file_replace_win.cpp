@@ -140,6 +140,20 @@ std::string ReplacingNameOf(const std::string& path) {
   return path + ".replacing";
 }
 
+bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
+                bool& busy) {
+  busy = false;
+  if (MoveFileExW(WideFromUtf8(fromPath).c_str(), WideFromUtf8(toPath).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    systemError = 0;
+    return true;
+  }
+  const DWORD error = GetLastError();
+  systemError = static_cast<int>(error);
+  busy = IsBusyError(error) || error == ERROR_ACCESS_DENIED;
+  return false;
+}
+
 bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
                   const std::function<bool()>& atHalf, std::string& error, bool& stopped) {
   stopped = false;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "core/platform/file_replace.h"
 #include "core/platform/locked_file.h"
 #include "core/platform/system_error.h"
 
@@ -52,8 +53,18 @@ FileStatus LockedFile::RefuseUnlessDiskFile() {
 }
 
 FileStatus LockedFile::OpenNative(bool forWriting) {
-  const int flags = (forWriting ? O_RDWR | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = OpenRetryingInterrupts(path_, flags);
+  const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = OpenRetryingInterrupts(path_, flags);
+  if (fd < 0 && errno == ENOENT && forWriting) {
+    // Missing while a deletion puts a new file in its place the slow way: busy, not to be created
+    // anew (an append into a file created now would be replaced with it).
+    struct stat aside {};
+    if (::lstat(ReplacingNameOf(path_).c_str(), &aside) == 0) {
+      errno = EBUSY;
+      return Fail();
+    }
+    fd = OpenRetryingInterrupts(path_, flags | O_CREAT);
+  }
   if (fd < 0) {
     return Fail();
   }

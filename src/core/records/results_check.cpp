@@ -25,6 +25,12 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
   const std::string path = ResultsFilePath(installation);
   const std::string shown = ShownPath(path);
 
+  // What an interrupted change or deletion left is settled, and said, where it needs no teacher;
+  // what does need one is a problem.
+  const std::string settled = SettleInterruptedCorrections(installation);
+  if (!settled.empty()) {
+    report << "※ " << settled << "\n";
+  }
   const std::string interrupted = DetectInterruptedDelete(installation);
   if (!interrupted.empty()) {
     report << "✗ " << interrupted << "\n";

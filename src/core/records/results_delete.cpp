@@ -2,6 +2,7 @@
 
 #include "core/platform/file_replace.h"
 #include "core/platform/system_error.h"
+#include "core/records/correction_journal.h"
 #include "core/records/results_store.h"
 
 namespace numora {
@@ -13,56 +14,96 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// Every byte of a file, read without a lock; empty when it cannot be read.
-std::string WholeFile(const std::string& path) {
-  ResultsFile file;
+bool WholeOpenFile(LockedFile& file, std::string& bytes) {
   int64_t length = 0;
-  std::string bytes;
-  if (file.OpenForReading(path) == FileStatus::Ok && file.Length(length) == FileStatus::Ok) {
-    bytes.resize(static_cast<size_t>(length));
-    if (file.ReadAt(0, bytes.data(), bytes.size()) != FileStatus::Ok) {
-      bytes.clear();
+  if (file.Length(length) != FileStatus::Ok) {
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(length));
+  return file.ReadAt(0, bytes.data(), bytes.size()) == FileStatus::Ok;
+}
+
+// How often a deletion whose new file is ready tries to put it in place while the system refuses
+// because the results file is open, a second apart.
+constexpr int kReplaceAttempts = 10;
+
+enum class AsideResult { Replaced, Busy, Failed };
+
+// The replacement where the share refuses to rename over an open file: with every handle of this
+// program closed (the caller's lock is gone with them), the old file steps aside under
+// ReplacingNameOf(path), which other copies see as "busy" while the name is empty. It is locked
+// again and must still hold exactly the bytes the new file was made from: a run another copy
+// appended between the close and the step aside sends the old file back and the deletion starts
+// over. Then the new file takes the name and the old one is removed.
+AsideResult ReplaceStandingAside(const std::string& path, const std::string& newPath,
+                                 const std::string& snapshot, int& error) {
+  const std::string aside = ReplacingNameOf(path);
+  bool busy = false;
+  if (!RenameFile(path, aside, error, busy)) {
+    return busy ? AsideResult::Busy : AsideResult::Failed;
+  }
+  auto putBack = [&](bool madeByOpen) {
+    int e = 0;
+    bool b = false;
+    if (!PathExists(path)) {
+      RenameFile(aside, path, e, b);
+    } else if (madeByOpen) {
+      RemoveFile(aside);  // an empty file the open below made after another copy put it back
+    }
+  };
+  {
+    LockedFile held;
+    std::string bytes;
+    int64_t length = -1;
+    if (held.Open(aside) != FileStatus::Ok || held.Length(length) != FileStatus::Ok ||
+        held.TryLock() != FileStatus::Ok || !WholeOpenFile(held, bytes) || bytes != snapshot) {
+      held.Close();
+      putBack(length == 0);
+      return AsideResult::Busy;
+    }
+    if (!RenameFile(newPath, path, error, busy)) {
+      held.Close();
+      putBack(false);
+      return busy ? AsideResult::Busy : AsideResult::Failed;
     }
   }
-  return bytes;
+  RemoveFile(aside);
+  return AsideResult::Replaced;
 }
 
 }  // namespace
 
-std::string ResultsNewFilePath(const InstallationSettings& installation) {
-  return installation.dataFolder + "成績累積データnew.dat";
-}
-
 bool DeleteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
                         std::string& error, const DeleteStepHook& afterStep,
-                        const ResultRecord* expected, bool* stale) {
+                        const ResultRecord* expected, bool* stale, const std::string& logLine) {
   const std::string path = ResultsFilePath(installation);
   const std::string copyPath = ResultsSafetyCopyPath(installation);
   const std::string newPath = ResultsNewFilePath(installation);
+  const std::string pendingPath = PendingCorrectionPath(installation);
+  const std::string logPath = CorrectionLogPath(installation);
   const std::string folder = FolderOf(path);
+  const bool logged = !logLine.empty();
   auto proceed = [&](DeleteStep step) { return !afterStep || afterStep(step); };
 
-  enum class Outcome { Done, Stopped, Missing, Changed, LeftOver, Error };
+  enum class Outcome { Done, Stopped, Missing, Changed, Refused, LogFailed, NotReplaced, Error };
   Outcome outcome = Outcome::Error;
-  uint32_t firstCopySeenMs = 0;
-  bool copySeen = false;
+  LeftoverWait leftovers;
+  std::string refusal;
+  int replaceRefusals = 0;
+  bool replaceBusy = false;
 
   const ResultsOutcome done = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t /*records*/, std::string& failure) {
-        if (PathExists(copyPath)) {
-          // Another copy of the program may be finishing its own deletion: give it a few seconds
-          // before treating the safety copy as left over.
-          const uint32_t now = services.clock.TickCount();
-          if (!copySeen) {
-            copySeen = true;
-            firstCopySeenMs = now;
-          }
-          if (now - firstCopySeenMs < 3000) {
+        outcome = Outcome::Error;
+        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
+          case CorrectionWay::Clear:
+            break;
+          case CorrectionWay::Wait:
             return FileStatus::Conflict;
-          }
-          outcome = Outcome::LeftOver;
-          return FileStatus::Failed;
+          case CorrectionWay::Refused:
+            outcome = Outcome::Refused;
+            return FileStatus::Failed;
         }
         if (!proceed(DeleteStep::Locked)) {
           outcome = Outcome::Stopped;
@@ -70,15 +111,9 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
         }
 
         // Every byte of the file, a partial record at its end included.
-        int64_t length = 0;
-        FileStatus s = file.Length(length);
         std::string bytes;
-        if (s == FileStatus::Ok) {
-          bytes.resize(static_cast<size_t>(length));
-          s = file.ReadAt(0, bytes.data(), bytes.size());
-        }
-        if (s != FileStatus::Ok) {
-          return s == FileStatus::Conflict ? FileStatus::Failed : s;
+        if (!WholeOpenFile(file, bytes)) {
+          return FileStatus::Failed;
         }
         const uint64_t count = bytes.size() / kResultRecordSize;
         if (n < 1 || n > count) {
@@ -86,19 +121,39 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           return FileStatus::Failed;
         }
         const auto* records = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (expected != nullptr &&
-            !HoldsRecord(records + static_cast<size_t>(ResultRecordOffset(n)), *expected)) {
+        const auto before = static_cast<size_t>(ResultRecordOffset(n));
+        if (expected != nullptr && !HoldsRecord(records + before, *expected)) {
           outcome = Outcome::Changed;
           return FileStatus::Failed;
         }
 
-        // The safety copy: every byte of the file as it is.
+        // Whatever fails from here on takes back what this attempt wrote; the results file was
+        // not touched.
+        PendingCorrection pending;
+        bool pendingBegun = false;
+        bool logBegun = false;
+        auto takeBack = [&]() {
+          if (logBegun) {
+            WithdrawLogLine(logPath, logLine, pending.logLength);
+          }
+          if (pendingBegun) {
+            RemoveFile(pendingPath);
+          }
+          RemoveFile(newPath);
+          RemoveFile(copyPath);
+          SyncFolder(folder);
+        };
         bool stopped = false;
+        auto stop = [&]() {
+          outcome = stopped ? Outcome::Stopped : outcome;
+          return FileStatus::Failed;
+        };
+
+        // The safety copy: every byte of the file as it is.
         if (!WriteNewFile(
                 copyPath, bytes, true, [&]() { return proceed(DeleteStep::CopyPartWritten); },
                 failure, stopped)) {
-          outcome = stopped ? Outcome::Stopped : Outcome::Error;
-          return FileStatus::Failed;
+          return stop();
         }
         SyncFolder(folder);
         if (!proceed(DeleteStep::CopyWritten)) {
@@ -106,46 +161,117 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           return FileStatus::Failed;
         }
 
+        // The deletion written down before it is made.
+        if (logged) {
+          pending.kind = CorrectionKind::Deletion;
+          pending.record = n;
+          pending.before = DecodeResultRecord(records + before);
+          pending.line = logLine;
+          if (!CorrectionLogLength(logPath, pending.logLength, failure)) {
+            outcome = Outcome::LogFailed;
+            takeBack();
+            return FileStatus::Failed;
+          }
+          pendingBegun = true;
+          if (!WritePendingCorrection(
+                  pendingPath, pending, [&]() { return proceed(DeleteStep::PendingPartWritten); },
+                  failure, stopped)) {
+            if (!stopped) {
+              outcome = Outcome::LogFailed;
+              takeBack();
+            }
+            return stop();
+          }
+          SyncFolder(folder);
+          if (!proceed(DeleteStep::PendingWritten)) {
+            outcome = Outcome::Stopped;
+            return FileStatus::Failed;
+          }
+        }
+
         // The new file: every complete record but record n.
-        const auto before = static_cast<size_t>(ResultRecordOffset(n));
         std::string kept;
         kept.reserve(static_cast<size_t>(count - 1) * kResultRecordSize);
         kept.append(bytes, 0, before);
         kept.append(bytes, before + kResultRecordSize,
                     static_cast<size_t>(count - n) * kResultRecordSize);
         if (!WriteNewFile(
-                newPath, kept, false, [&]() { return proceed(DeleteStep::NewPartWritten); },
-                failure, stopped)) {
-          outcome = stopped ? Outcome::Stopped : Outcome::Error;
+                newPath, kept, true, [&]() { return proceed(DeleteStep::NewPartWritten); }, failure,
+                stopped)) {
           if (!stopped) {
-            RemoveFile(newPath);
-            RemoveFile(copyPath);  // the results file was not touched: the copy is not needed
+            takeBack();
           }
-          return FileStatus::Failed;
+          return stop();
         }
         if (!proceed(DeleteStep::NewWritten)) {
           outcome = Outcome::Stopped;
           return FileStatus::Failed;
         }
 
+        // The log line, before the results file changes.
+        if (logged) {
+          logBegun = true;
+          if (!AppendLogLine(
+                  logPath, logLine, pending.logLength,
+                  [&]() { return proceed(DeleteStep::LogPartWritten); }, failure, stopped)) {
+            if (!stopped) {
+              outcome = Outcome::LogFailed;
+              takeBack();
+            }
+            return stop();
+          }
+          if (!proceed(DeleteStep::LogWritten)) {
+            outcome = Outcome::Stopped;
+            return FileStatus::Failed;
+          }
+        }
+
         // One step from the old file to the new one, although it is open here and maybe
-        // elsewhere.
+        // elsewhere. The new file is locked first, so the lock stays on whatever file the name
+        // gives until the deletion is over.
+        ResultsFile fresh;
+        if (fresh.Open(newPath) == FileStatus::Ok) {
+          fresh.TryLock();
+        }
         int replaceError = 0;
         bool busy = false;
-        if (!ReplaceOpenFile(newPath, path, replaceError, busy)) {
-          failure = "置き換えられません（" + SystemErrorText(replaceError) + "）";
-          RemoveFile(newPath);
-          RemoveFile(copyPath);
-          if (busy) {
-            return FileStatus::Conflict;  // the results file is untouched: all over again
+        bool replaced = ReplaceOpenFile(newPath, path, replaceError, busy);
+        if (!replaced && busy) {
+          // Refused while the file is open, perhaps only because this program holds it.
+          fresh.Close();
+          file.Close();
+          const AsideResult aside = ReplaceStandingAside(path, newPath, bytes, replaceError);
+          replaced = aside == AsideResult::Replaced;
+          busy = aside == AsideResult::Busy;
+          if (replaced && fresh.Open(path) == FileStatus::Ok) {
+            fresh.TryLock();  // when another copy has it already, it waits out the leftovers
           }
-          outcome = Outcome::Error;
+        }
+        if (!replaced) {
+          failure = SystemErrorText(replaceError);
+          takeBack();
+          outcome = Outcome::NotReplaced;
+          replaceBusy = busy;
+          // Busy: the results file is untouched; all over again after a second, a few times.
+          if (busy && ++replaceRefusals < kReplaceAttempts) {
+            services.host.WaitResponsive(1.0);
+            return FileStatus::Conflict;
+          }
           return FileStatus::Failed;
         }
         SyncFolder(folder);
         if (!proceed(DeleteStep::Replaced)) {
           outcome = Outcome::Stopped;
           return FileStatus::Failed;
+        }
+
+        if (logged) {
+          RemoveFile(pendingPath);
+          SyncFolder(folder);
+          if (!proceed(DeleteStep::PendingRemoved)) {
+            outcome = Outcome::Stopped;
+            return FileStatus::Failed;
+          }
         }
 
         // The safety copy is no longer needed.
@@ -162,6 +288,9 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
   if (done.status == FileStatus::Ok) {
     return true;
   }
+  if (done.failedStep != 5) {
+    outcome = Outcome::Error;  // the last attempt could not even open or lock the file
+  }
   if (stale != nullptr) {
     *stale = outcome == Outcome::Changed || (outcome == Outcome::Missing && expected != nullptr);
   }
@@ -175,64 +304,32 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
     case Outcome::Changed:
       error = ChangedRecordText(n);
       break;
-    case Outcome::LeftOver:
-      error = DetectInterruptedDelete(installation);
+    case Outcome::Refused:
+      error = refusal;
+      break;
+    case Outcome::LogFailed:
+      error = "記録を消去できませんでした。消去は修正記録に書いてから行いますが、" +
+              done.errorText + "\n記録は消去前のままです";
+      break;
+    case Outcome::NotReplaced:
+      error =
+          "記録を消去できませんでした。成績累積データ.dat を、記録を消去した新しいファイルと"
+          "置き換えられません（" +
+          done.errorText + "）。" +
+          (replaceBusy
+               ? "ほかのプログラムやコンピュータがこのファイルを開いたままか、保存先（ネット"
+                 "ワークの共有フォルダなど）が開いているファイルの置き換えを許していません。"
+               : "フォルダの書き込み権限を確かめてください。") +
+          "記録は消去前のままです";
       break;
     default:
       error = done.status == FileStatus::Conflict
                   ? "成績ファイルが他のコンピュータで使用中のため、消去できませんでした（" +
-                        done.errorText + "）"
+                        done.errorText + "）。しばらく待ってからやり直してください"
                   : "記録を消去できませんでした（" + done.errorText + "）。記録は消去前のままです";
       break;
   }
   return false;
-}
-
-std::string DetectInterruptedDelete(const InstallationSettings& installation) {
-  const std::string copyPath = ResultsSafetyCopyPath(installation);
-  if (!PathExists(copyPath)) {
-    return {};
-  }
-  const std::string copy = WholeFile(copyPath);
-  const std::string current = WholeFile(ResultsFilePath(installation));
-  const size_t copyRecords = copy.size() / kResultRecordSize;
-  const size_t copyBytes = copyRecords * kResultRecordSize;
-  const size_t currentRecords = current.size() / kResultRecordSize;
-
-  std::string what;
-  if (current.size() >= copyBytes && current.compare(0, copyBytes, copy, 0, copyBytes) == 0) {
-    what =
-        "消去は行われていません。成績累積データ.dat には消去前のすべての記録（と、その後の記録）"
-        "が残っています。";
-  } else {
-    // Find the one record the copy has and the results file lacks.
-    size_t i = 0;
-    while (i < copyRecords && i < currentRecords &&
-           current.compare(i * kResultRecordSize, kResultRecordSize, copy, i * kResultRecordSize,
-                           kResultRecordSize) == 0) {
-      ++i;
-    }
-    const size_t restBytes = copyBytes - (i + 1) * kResultRecordSize;
-    const bool oneRemoved = i < copyRecords && current.size() >= copyBytes - kResultRecordSize &&
-                            current.compare(i * kResultRecordSize, restBytes, copy,
-                                            (i + 1) * kResultRecordSize, restBytes) == 0;
-    if (oneRemoved) {
-      what = "記録 " + std::to_string(i + 1) +
-             " の消去は終わっています。成績累積データ.dat には、そのほかのすべての記録（と、"
-             "その後の記録）が残っています。";
-    } else {
-      return "前回、成績の記録の消去が途中で止まりました。\n"
-             "消去前のすべての記録が「成績累積データtemp.dat」に残っていますが、"
-             "成績累積データ.dat とは食い違いがあります。\n"
-             "どちらのファイルも消さずに保管し、管理者に相談してください。\n（場所: " +
-             copyPath + "）";
-    }
-  }
-  return "前回、成績の記録の消去が途中で止まりました。\n" + what +
-         "\n「成績累積データtemp.dat」は消去前の控えで、もう必要ありません。"
-         "中身を確かめてから削除するか、別の名前に変えて保管してください。"
-         "このファイルがある間は、記録を消去できません。\n（場所: " +
-         copyPath + "）";
 }
 
 }  // namespace numora

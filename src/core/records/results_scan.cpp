@@ -63,6 +63,13 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     std::fill(row, row + (kPupilSlots - 1), static_cast<int32_t>(kNoBestTime));
   }
 
+  // What an interrupted change or deletion left is settled first where it needs no teacher (a
+  // pending correction, a new file whose records are all in the results file, the results file
+  // left standing aside); what does need one is told below.
+  if (!scanWarnings.interruptedDeleteTold) {
+    SettleInterruptedCorrections(installation);
+  }
+
   // One read of the newest complete records; the buffer is kept between scans.
   static thread_local std::vector<unsigned char> buffer;
   const std::string path = ResultsFilePath(installation);
@@ -83,8 +90,8 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     return false;
   }
 
-  // A safety copy left by an interrupted delete: every other figure is shown as usual, and the
-  // user is told once how to get every record back.
+  // A safety copy (or a new file) left by an interrupted delete: every other figure is shown as
+  // usual, and the user is told once whether anything is missing and what to do.
   if (!scanWarnings.interruptedDeleteTold) {
     const std::string interrupted = DetectInterruptedDelete(installation);
     if (!interrupted.empty()) {

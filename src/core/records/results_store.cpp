@@ -6,7 +6,10 @@
 
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/system_error.h"
+#include "core/records/correction_journal.h"
+#include "core/records/results_leftovers.h"
 #include "core/records/sentinels.h"
 
 namespace numora {
@@ -264,34 +267,113 @@ bool ReadResultRecord(const InstallationSettings& installation, Services& servic
 
 bool RewriteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
                          const ResultRecord& record, std::string& error,
-                         const ResultRecord* expected, bool* stale) {
+                         const ResultRecord* expected, bool* stale, const std::string& logLine,
+                         const ChangeStepHook& afterStep) {
+  const std::string pendingPath = PendingCorrectionPath(installation);
+  const std::string logPath = CorrectionLogPath(installation);
+  const bool logged = !logLine.empty();
+  auto proceed = [&](ChangeStep step) { return !afterStep || afterStep(step); };
   bool missing = false;
   bool changed = false;
+  bool stopped = false;
+  bool refused = false;
+  bool logFailed = false;
+  LeftoverWait leftovers;
+  std::string refusal;
   const ResultsOutcome done = RetryOnResultsFile(
       ResultsFilePath(installation), services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t count, std::string&) {
+      [&](ResultsFile& file, uint32_t count, std::string& failure) {
+        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
+          case CorrectionWay::Clear:
+            break;
+          case CorrectionWay::Wait:
+            return FileStatus::Conflict;
+          case CorrectionWay::Refused:
+            refused = true;
+            return FileStatus::Failed;
+        }
+        stopped = !proceed(ChangeStep::Locked);
+        if (stopped) {
+          return FileStatus::Failed;
+        }
         if (n < 1 || n > count) {
           missing = true;
           return FileStatus::Failed;
         }
-        if (expected != nullptr) {
-          unsigned char current[kResultRecordSize];
-          const FileStatus s = file.ReadAt(ResultRecordOffset(n), current, kResultRecordSize);
-          if (s != FileStatus::Ok) {
-            return NoSecondWrite(s);
+        unsigned char current[kResultRecordSize];
+        FileStatus s = file.ReadAt(ResultRecordOffset(n), current, kResultRecordSize);
+        if (s != FileStatus::Ok) {
+          return NoSecondWrite(s);
+        }
+        if (expected != nullptr && !HoldsRecord(current, *expected)) {
+          changed = true;
+          return FileStatus::Failed;
+        }
+
+        // The change written down, and its line in the log, before the record changes.
+        PendingCorrection pending;
+        if (logged) {
+          pending.kind = CorrectionKind::Change;
+          pending.record = n;
+          pending.before = DecodeResultRecord(current);
+          pending.after = record;
+          pending.line = logLine;
+          if (!CorrectionLogLength(logPath, pending.logLength, failure)) {
+            logFailed = true;
+            return FileStatus::Failed;
           }
-          if (!HoldsRecord(current, *expected)) {
-            changed = true;
+          if (!WritePendingCorrection(
+                  pendingPath, pending, [&]() { return proceed(ChangeStep::PendingPartWritten); },
+                  failure, stopped)) {
+            logFailed = !stopped;
+            return FileStatus::Failed;
+          }
+          SyncFolder(installation.dataFolder);
+          if (!proceed(ChangeStep::PendingWritten)) {
+            stopped = true;
+            return FileStatus::Failed;
+          }
+          if (!AppendLogLine(
+                  logPath, logLine, pending.logLength,
+                  [&]() { return proceed(ChangeStep::LogPartWritten); }, failure, stopped)) {
+            if (!stopped) {
+              logFailed = true;
+              RemoveFile(pendingPath);
+            }
+            return FileStatus::Failed;
+          }
+          if (!proceed(ChangeStep::LogWritten)) {
+            stopped = true;
             return FileStatus::Failed;
           }
         }
+
         unsigned char bytes[kResultRecordSize];
         EncodeResultRecord(record, bytes);
-        FileStatus s = file.WriteAt(ResultRecordOffset(n), bytes, kResultRecordSize);
+        s = file.WriteAt(ResultRecordOffset(n), bytes, kResultRecordSize);
         if (s == FileStatus::Ok) {
           s = file.Sync();
         }
-        return NoSecondWrite(s);
+        if (s != FileStatus::Ok) {
+          // The record is as it was, or as written: the pending correction decides which, now.
+          if (logged) {
+            failure = file.lastErrorText();
+            SettleLeftoversUnderLock(installation, file);
+          }
+          return NoSecondWrite(s);
+        }
+        if (!proceed(ChangeStep::Rewritten)) {
+          stopped = true;
+          return FileStatus::Failed;
+        }
+        if (logged) {
+          RemoveFile(pendingPath);
+          if (!proceed(ChangeStep::PendingRemoved)) {
+            stopped = true;
+            return FileStatus::Failed;
+          }
+        }
+        return FileStatus::Ok;
       });
   if (done.status == FileStatus::Ok) {
     return true;
@@ -299,10 +381,16 @@ bool RewriteResultRecord(const InstallationSettings& installation, Services& ser
   if (stale != nullptr) {
     *stale = changed || (missing && expected != nullptr);
   }
-  if (changed) {
+  if (stopped) {
+    error = "変更を途中で止めました";
+  } else if (refused) {
+    error = refusal;
+  } else if (changed) {
     error = ChangedRecordText(n);
   } else if (missing) {
     error = MissingRecordText(n);
+  } else if (logFailed) {
+    error = "記録を変更できませんでした。変更は修正記録に書いてから行いますが、" + done.errorText;
   } else {
     error = WriteFailureText(done.status, done.errorText, ResultsFilePath(installation));
   }

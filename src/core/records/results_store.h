@@ -142,14 +142,33 @@ bool ReadAllResultRecords(const InstallationSettings& installation, Services& se
 bool ReadResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
                       ResultRecord& record, std::string& error);
 
+// The steps of a change in place, in order, for tests that stop or kill it between two steps. The
+// steps of the pending correction and the log are taken only when the change is logged.
+enum class ChangeStep {
+  Locked = 1,              // the results file is open and locked
+  PendingPartWritten = 2,  // half of the pending correction is written
+  PendingWritten = 3,      // the pending correction is complete and on disk
+  LogPartWritten = 4,      // half of the log line is written
+  LogWritten = 5,          // the log line is complete and on disk
+  Rewritten = 6,           // the record is written and on disk
+  PendingRemoved = 7,      // the pending correction is removed; only the unlock is left
+};
+// Called after each step; returning false stops the change there as if the program had been
+// killed. Tests only.
+using ChangeStepHook = std::function<bool(ChangeStep)>;
+
 // Writes record n (1-based, an existing record) in place under the lock; no other record is
 // touched. False with a Japanese error text when it could not be written. When expected is given,
 // record n must still hold exactly its 44 bytes once the lock is held (the record the user saw):
 // when it does not, or when there is no record n any more, nothing is written and *stale (when
-// given) is set.
+// given) is set. When logLine is not empty, the change and its line in the correction log are made
+// together (correction_journal.h): the pending correction, the line, the record, and the pending
+// correction removed. Leftovers of an interrupted correction are settled first; a safety copy or
+// new file of an interrupted deletion refuses the change (CorrectionRefusedText).
 bool RewriteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
                          const ResultRecord& record, std::string& error,
-                         const ResultRecord* expected = nullptr, bool* stale = nullptr);
+                         const ResultRecord* expected = nullptr, bool* stale = nullptr,
+                         const std::string& logLine = {}, const ChangeStepHook& afterStep = {});
 
 // Why record n was left alone: it is not there, or it is no longer the record the user saw.
 std::string MissingRecordText(uint32_t n);

@@ -74,6 +74,7 @@ TEST_F(OutputGuardTest, RefusesEveryFileOfTheInstallationUnderAnySpelling) {
       {Data("成績累積データ.dat.replacing.guard"), "の作業用の名前"},
       {Data("タイム回数データ.txt.new-00ff00ff00ff00ff"), "の作業用の名前"},
       {CorrectionLogPath(in), "成績修正記録「成績修正記録.txt」"},  // not written yet
+      {Data("成績修正記録temp.txt"), "成績修正の控え「成績修正記録temp.txt」"},
       {Data("タイム回数データ.txt"), "基準データファイル"},
       {program + "../パスデータ.txt", "パスデータファイル"},
       {in.dataRootFolder + "共通データ.txt", "共通設定ファイル"},

@@ -318,6 +318,34 @@ TEST_F(BrowserFileTest, LeftOverSafetyCopyIsTold) {
   EXPECT_NE(list.notice.find("成績累積データtemp.dat"), std::string::npos);
 }
 
+// While a deletion's safety copy lies there, the teacher's change and deletion are refused with
+// what lies there and what to do, and nothing is written.
+TEST_F(BrowserFileTest, LeftOverSafetyCopyRefusesChangeAndDeletion) {
+  WriteRecords(FiveRuns());
+  ASSERT_TRUE(
+      WriteWholeFile(ResultsSafetyCopyPath(state_->installation), FileBytes(ResultsPath())));
+  const std::string before = FileBytes(ResultsPath());
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  uint32_t n = 0;
+  ResultRecord buffer;
+  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 1, n, buffer).outcome,
+            BrowserOutcome::kDone);
+  const BrowserResult change =
+      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
+  const BrowserResult deletion =
+      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+  for (const BrowserResult* r : {&change, &deletion}) {
+    EXPECT_EQ(r->outcome, BrowserOutcome::kFailed);
+    EXPECT_EQ(r->message.rfind(CorrectionRefusedText(state_->installation), 0), 0u) << r->message;
+    EXPECT_NE(r->message.find("消去は行われていません"), std::string::npos) << r->message;
+    EXPECT_NE(r->message.find("削除するか、別の名前に変えて保管してください"), std::string::npos);
+  }
+  EXPECT_NE(change.message.find("記録 2 は変更していません"), std::string::npos);
+  EXPECT_NE(deletion.message.find("記録 2 は消去していません"), std::string::npos);
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
+  EXPECT_TRUE(LogLines().empty());
+}
+
 TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
   WriteRecords(FiveRuns());
   const std::string before = FileBytes(ResultsPath());
@@ -493,8 +521,10 @@ TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {
   EXPECT_EQ(RecordSummary(old), "2026/12/09 09:15:00 ﾚﾍﾞﾙ1 番号 3 40秒 学校 12345");
 }
 
-TEST_F(BrowserFileTest, UnwritableLogIsReportedButTheCorrectionStands) {
+// Every correction is logged: one whose line cannot be written is not made.
+TEST_F(BrowserFileTest, UnwritableLogRefusesTheCorrectionAndChangesNothing) {
   WriteRecords(FiveRuns());
+  const std::string before = FileBytes(ResultsPath());
   fs::create_directories(
       fs::u8path(CorrectionLogPath(state_->installation)));  // a folder in its place
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
@@ -502,12 +532,21 @@ TEST_F(BrowserFileTest, UnwritableLogIsReportedButTheCorrectionStands) {
   ResultRecord buffer;
   ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 0, n, buffer).outcome,
             BrowserOutcome::kDone);
-  const BrowserResult result =
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12);
-  EXPECT_EQ(result.outcome, BrowserOutcome::kDone);
-  EXPECT_NE(result.message.find("修正記録に書き込めませんでした"), std::string::npos);
-  EXPECT_NE(result.message.find(CorrectionLogPath(state_->installation)), std::string::npos);
-  EXPECT_EQ(SecondsOnDisk()[0], 12);
+  const BrowserResult results[] = {
+      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12),
+      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer)};
+  for (const BrowserResult& result : results) {
+    EXPECT_EQ(result.outcome, BrowserOutcome::kFailed);
+    EXPECT_NE(result.message.find("修正記録のファイル"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(CorrectionLogPath(state_->installation)), std::string::npos);
+    EXPECT_NE(result.message.find("記録 1 は"), std::string::npos) << result.message;
+  }
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
+  for (const std::string& left :
+       {ResultsSafetyCopyPath(state_->installation), ResultsNewFilePath(state_->installation),
+        PendingCorrectionPath(state_->installation)}) {
+    EXPECT_FALSE(fs::exists(fs::u8path(left))) << left;
+  }
 }
 
 }  // namespace

@@ -414,9 +414,10 @@ TEST_F(ResultsFileTest, DeleteWaitsForAnAppendInProgress) {
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{2}));
 }
 
-// Every step at which a deletion can be cut short leaves all records but the deleted one in the
-// results file, keeps the safety copy until the new file is in place, and explains the left-over
-// copy. An append by another program copy afterwards goes into the file that stays.
+// Every step at which a deletion (without a log line) can be cut short leaves all records but the
+// deleted one in the results file, keeps the safety copy until the new file is in place, and
+// explains the left-over copy. An append by another program copy afterwards goes into the file
+// that stays.
 TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
   struct Case {
     DeleteStep step;
@@ -451,11 +452,15 @@ TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
     if (c.copyLeft) {
       EXPECT_NE(told.find(c.says), std::string::npos) << told;
       EXPECT_NE(told.find("「成績累積データtemp.dat」は消去前の控え"), std::string::npos) << told;
-      // The left-over copy stops further deletions until it is dealt with.
+      EXPECT_EQ(told.find("食い違い"), std::string::npos) << told;
+      // The left-over copy stops further deletions until it is dealt with; a new file whose
+      // records are all in the results file is removed on the way.
       const uint32_t ticks = fake.clock.TickCount();
       EXPECT_FALSE(DeleteResultRecord(state->installation, fake.services, 1, error));
-      EXPECT_EQ(error, told);
+      EXPECT_EQ(error, CorrectionRefusedText(state->installation));
+      EXPECT_NE(error.find(told), std::string::npos);
       EXPECT_GE(fake.clock.TickCount() - ticks, 3000u);
+      EXPECT_FALSE(fs::exists(testing::NativePath(ResultsNewFilePath(state->installation))));
       if (c.step != DeleteStep::CopyPartWritten) {
         EXPECT_EQ(FileBytes(ResultsSafetyCopyPath(state->installation)).size(),
                   5 * kResultRecordSize);
@@ -465,7 +470,7 @@ TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
     } else {
       EXPECT_EQ(told, "");
     }
-    // Deleting works again, also over a half-written new file left behind.
+    // Deleting works again.
     ASSERT_TRUE(DeleteResultRecord(state->installation, fake.services, 1, error)) << error;
     EXPECT_EQ(Records().size(), c.deleted ? 4u : 5u);
     EXPECT_FALSE(fs::exists(testing::NativePath(ResultsNewFilePath(state->installation))));
@@ -483,7 +488,7 @@ TEST_F(ResultsFileTest, ACopyThatDisagreesWithTheFileIsKeptAndExplained) {
   EXPECT_NE(told.find(ResultsSafetyCopyPath(state->installation)), std::string::npos);
   std::string error;
   EXPECT_FALSE(DeleteResultRecord(state->installation, fake.services, 1, error));
-  EXPECT_EQ(error, told);
+  EXPECT_EQ(error, CorrectionRefusedText(state->installation));
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(FileBytes(ResultsSafetyCopyPath(state->installation)).size(), 4 * kResultRecordSize);
 }

@@ -1,0 +1,285 @@
+#include "core/records/correction_journal.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "core/platform/cp932.h"
+#include "core/platform/dates.h"
+#include "core/platform/field_reader.h"
+#include "core/platform/file_replace.h"
+#include "core/platform/locked_file.h"
+#include "core/platform/system_error.h"
+
+namespace numora {
+
+namespace {
+
+bool IsShowableDate(double date) {
+  return std::isfinite(date) && date >= -657434.0 && date < 2958466.0;
+}
+
+std::string Moment(double moment) {
+  return FormatShortDate(moment) + " " + FormatTimeOfDay(moment);
+}
+
+// The line as the log stores it.
+std::string LogBytes(const std::string& line) {
+  return Utf8ToCp932(line) + "\r\n";
+}
+
+std::string Hex(const ResultRecord& record) {
+  unsigned char bytes[kResultRecordSize];
+  EncodeResultRecord(record, bytes);
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char b : bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+bool FromHex(const std::string& hex, ResultRecord& record) {
+  if (hex.size() != 2 * kResultRecordSize) {
+    return false;
+  }
+  unsigned char bytes[kResultRecordSize];
+  for (size_t i = 0; i < kResultRecordSize; ++i) {
+    const std::string pair = hex.substr(2 * i, 2);
+    char* end = nullptr;
+    const long value = std::strtol(pair.c_str(), &end, 16);
+    if (end != pair.c_str() + 2) {
+      return false;
+    }
+    bytes[i] = static_cast<unsigned char>(value);
+  }
+  record = DecodeResultRecord(bytes);
+  return true;
+}
+
+// The labels of the pending file's lines.
+constexpr const char* kHeading =
+    "成績の修正の途中です。このファイルは、次に成績のファイルを使う時に片付けられます。";
+constexpr const char* kKindLabel = "種類=";
+constexpr const char* kRecordLabel = "記録=";
+constexpr const char* kBeforeLabel = "前=";
+constexpr const char* kAfterLabel = "後=";
+constexpr const char* kLengthLabel = "修正記録の長さ=";
+constexpr const char* kLineLabel = "行=";
+constexpr const char* kEndMark = "終";
+constexpr const char* kChangeWord = "変更";
+constexpr const char* kDeletionWord = "消去";
+
+std::string LogWriteError(const std::string& logPath, const LockedFile& file) {
+  return "修正記録のファイル " + Quoted(logPath) + " に書き込めません（" + file.lastErrorText() +
+         "）。フォルダーに書き込めるか確かめてください。";
+}
+
+// The log's bytes from `at` on; false when it cannot be read.
+bool LogBytesFrom(const std::string& logPath, int64_t at, int64_t& length, std::string& tail) {
+  LockedFile file;
+  if (file.OpenForReading(logPath) != FileStatus::Ok) {
+    length = 0;
+    tail.clear();
+    return IsMissingFileError(file.lastError());
+  }
+  if (file.Length(length) != FileStatus::Ok) {
+    return false;
+  }
+  tail.clear();
+  if (length > at) {
+    tail.resize(static_cast<size_t>(length - at));
+    return file.ReadAt(at, tail.data(), tail.size()) == FileStatus::Ok;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CorrectionLogPath(const InstallationSettings& installation) {
+  return installation.dataFolder + kCorrectionLogFileName;
+}
+
+std::string PendingCorrectionPath(const InstallationSettings& installation) {
+  return installation.dataFolder + kPendingCorrectionFileName;
+}
+
+std::string RecordSummary(const ResultRecord& r) {
+  std::string text = IsShowableDate(r.runDate) ? FormatShortDate(r.runDate) : "不正な日付";
+  text += " ";
+  text += IsShowableDate(r.runTime) ? FormatTimeOfDay(r.runTime) : "--:--:--";
+  const std::string code = TextFieldToUtf8(r.schoolCode);
+  text += " ﾚﾍﾞﾙ" + std::to_string(r.level) + " 番号 " + std::to_string(r.pupilNumber) + " " +
+          std::to_string(r.seconds) + "秒 学校 " + (code.empty() ? std::string("なし") : code);
+  return text;
+}
+
+std::string ChangeLogLine(double moment, uint32_t n, const ResultRecord& before,
+                          const ResultRecord& after) {
+  return Moment(moment) + "　変更　記録 " + std::to_string(n) + "　前 " + RecordSummary(before) +
+         "　後 " + RecordSummary(after);
+}
+
+std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& deleted) {
+  return Moment(moment) + "　消去　記録 " + std::to_string(n) + "　" + RecordSummary(deleted);
+}
+
+bool WritePendingCorrection(const std::string& path, const PendingCorrection& pending,
+                            const HalfWayHook& atHalf, std::string& error, bool& stopped) {
+  const bool change = pending.kind == CorrectionKind::Change;
+  std::string text = std::string(kHeading) + "\r\n";
+  text += std::string(kKindLabel) + (change ? kChangeWord : kDeletionWord) + "\r\n";
+  text += std::string(kRecordLabel) + std::to_string(pending.record) + "\r\n";
+  text += std::string(kBeforeLabel) + Hex(pending.before) + "\r\n";
+  if (change) {
+    text += std::string(kAfterLabel) + Hex(pending.after) + "\r\n";
+  }
+  text += std::string(kLengthLabel) + std::to_string(pending.logLength) + "\r\n";
+  text += std::string(kLineLabel) + pending.line + "\r\n";
+  text += std::string(kEndMark) + "\r\n";
+  // A file left by an earlier correction was settled before this one began: replace it.
+  return WriteNewFile(path, Utf8ToCp932(text), false, atHalf, error, stopped);
+}
+
+PendingState ReadPendingCorrection(const std::string& path, PendingCorrection& pending) {
+  if (!PathExists(path)) {
+    return PendingState::None;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    return PendingState::Incomplete;
+  }
+  const std::string text = Cp932ToUtf8(bytes);
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  if (lines.empty() || lines.back() != kEndMark) {
+    return PendingState::Incomplete;
+  }
+  auto value = [&](const std::string& label, std::string& out) {
+    for (const std::string& l : lines) {
+      if (l.compare(0, label.size(), label) == 0) {
+        out = l.substr(label.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string kind;
+  std::string record;
+  std::string before;
+  std::string after;
+  std::string length;
+  if (!value(kKindLabel, kind) || !value(kRecordLabel, record) || !value(kBeforeLabel, before) ||
+      !value(kLengthLabel, length) || !value(kLineLabel, pending.line) ||
+      !FromHex(before, pending.before)) {
+    return PendingState::Incomplete;
+  }
+  pending.kind = kind == kChangeWord ? CorrectionKind::Change : CorrectionKind::Deletion;
+  if (pending.kind == CorrectionKind::Change &&
+      (!value(kAfterLabel, after) || !FromHex(after, pending.after))) {
+    return PendingState::Incomplete;
+  }
+  pending.record = static_cast<uint32_t>(std::strtoul(record.c_str(), nullptr, 10));
+  pending.logLength = std::strtoll(length.c_str(), nullptr, 10);
+  return PendingState::Complete;
+}
+
+bool CorrectionLogLength(const std::string& logPath, int64_t& length, std::string& error) {
+  LockedFile file;
+  if (file.Open(logPath) != FileStatus::Ok || file.Length(length) != FileStatus::Ok) {
+    error = LogWriteError(logPath, file);
+    return false;
+  }
+  return true;
+}
+
+bool AppendLogLine(const std::string& logPath, const std::string& line, int64_t at,
+                   const HalfWayHook& atHalf, std::string& error, bool& stopped) {
+  stopped = false;
+  const std::string bytes = LogBytes(line);
+  LockedFile file;
+  FileStatus s = file.Open(logPath);
+  const size_t half = bytes.size() / 2;
+  if (s == FileStatus::Ok) {
+    s = file.WriteAt(at, bytes.data(), half);
+  }
+  if (s == FileStatus::Ok && atHalf && !atHalf()) {
+    stopped = true;
+    return false;
+  }
+  if (s == FileStatus::Ok) {
+    s = file.WriteAt(at + static_cast<int64_t>(half), bytes.data() + half, bytes.size() - half);
+  }
+  if (s == FileStatus::Ok) {
+    s = file.Sync();
+  }
+  if (s != FileStatus::Ok) {
+    error = LogWriteError(logPath, file);
+    if (file.IsOpen()) {
+      file.Truncate(at);  // no half line stays behind
+    }
+    return false;
+  }
+  return true;
+}
+
+LogTail ReadLogTail(const std::string& logPath, const std::string& line, int64_t at) {
+  int64_t length = 0;
+  std::string tail;
+  if (!LogBytesFrom(logPath, at, length, tail) || length < at) {
+    return LogTail::Other;
+  }
+  const std::string bytes = LogBytes(line);
+  if (tail.empty()) {
+    return LogTail::Nothing;
+  }
+  if (tail == bytes) {
+    return LogTail::Line;
+  }
+  if (tail.size() < bytes.size() && bytes.compare(0, tail.size(), tail) == 0) {
+    return LogTail::Part;
+  }
+  return LogTail::Other;
+}
+
+bool CompleteLogLine(const std::string& logPath, const std::string& line, int64_t at,
+                     std::string& error) {
+  bool stopped = false;
+  switch (ReadLogTail(logPath, line, at)) {
+    case LogTail::Line:
+      return true;
+    case LogTail::Nothing:
+    case LogTail::Part:
+      // The whole line again from where it began: the part already there is overwritten alike.
+      return AppendLogLine(logPath, line, at, {}, error, stopped);
+    case LogTail::Other:
+      break;
+  }
+  // Someone else wrote after the place of the line: it goes at the end, unless it is there.
+  int64_t length = 0;
+  std::string tail;
+  if (LogBytesFrom(logPath, 0, length, tail) && tail.find(LogBytes(line)) != std::string::npos) {
+    return true;
+  }
+  return CorrectionLogLength(logPath, length, error) &&
+         AppendLogLine(logPath, line, length, {}, error, stopped);
+}
+
+bool WithdrawLogLine(const std::string& logPath, const std::string& line, int64_t at) {
+  const LogTail tail = ReadLogTail(logPath, line, at);
+  if (tail == LogTail::Nothing || tail == LogTail::Other) {
+    return true;
+  }
+  if (at == 0) {
+    return RemoveFile(logPath);  // the log began with this line: there was none before
+  }
+  LockedFile file;
+  return file.Open(logPath) == FileStatus::Ok && file.Truncate(at) == FileStatus::Ok &&
+         file.Sync() == FileStatus::Ok;
+}
+
+}  // namespace numora
