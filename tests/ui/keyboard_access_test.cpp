@@ -213,10 +213,13 @@ class KeyboardAccessTest : public QObject {
     QVERIFY(list->count() > 30);
     QVERIFY(list->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(list->focusPolicy() & Qt::ClickFocus));
+    const QImage unfocused = list->grab().toImage();
     for (int i = 0; i < 60 && QApplication::focusWidget() != list; ++i) {
       Key(hub, Qt::Key_Tab);
     }
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    // Its frame shows the focus: a band round the list changes.
+    QVERIFY(Differing(unfocused, list->grab().toImage()) >= 2 * (list->width() + list->height()));
     QScrollBar* bar = list->verticalScrollBar();
     Key(hub, Qt::Key_Home);
     QCOMPARE(bar->value(), bar->minimum());

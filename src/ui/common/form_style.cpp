@@ -1,5 +1,6 @@
 #include "ui/common/form_style.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,18 @@
 #include "ui/common/form_widget.h"
 
 namespace numora {
+
+namespace {
+
+// The frame of a list in a form: wide enough to show the focus plainly.
+constexpr int kListFrameWidth = 3;
+
+bool ListInForm(const QWidget* widget) {
+  return qobject_cast<const QAbstractItemView*>(widget) != nullptr &&
+         qobject_cast<const FormWidget*>(widget->window()) != nullptr;
+}
+
+}  // namespace
 
 double FormStyle::FactorFor(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
@@ -24,6 +37,9 @@ double FormStyle::FactorFor(const QWidget* widget) {
 int FormStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                            const QWidget* widget) const {
   const int base = QProxyStyle::pixelMetric(metric, option, widget);
+  if (metric == PM_DefaultFrameWidth && ListInForm(widget)) {
+    return std::max(base, kListFrameWidth);
+  }
   switch (metric) {
     case PM_ExclusiveIndicatorWidth:
     case PM_ExclusiveIndicatorHeight:
@@ -94,6 +110,16 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
 void FormStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                             const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
+  if (element == CE_ShapedFrame && (option->state & State_HasFocus) != 0 && ListInForm(widget)) {
+    // A list with the focus: its frame drawn solid black.
+    const QRect r = option->rect;
+    const int w = kListFrameWidth;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), w), Qt::black);
+    painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), Qt::black);
+    painter->fillRect(QRect(r.left(), r.top(), w, r.height()), Qt::black);
+    painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), Qt::black);
+    return;
+  }
   if (element != CE_PushButton || (option->state & State_HasFocus) == 0 ||
       qobject_cast<const FormWidget*>(widget != nullptr ? widget->window() : nullptr) == nullptr) {
     return;
