@@ -308,6 +308,7 @@ def play_keys(args, app, before):
             wrong = next(n for n in range(2, 101) if target % n != 0)
             step(f"problem {k}: Space on the wrong tile {wrong}")
             move_to(wrong)
+            screenshot(out, "keys-drill-cursor")
             press_key("space")
             wait_for("the hint panel", lambda: len(hints_shown()) > 0, timeout=10)
             shown = hints_shown()

@@ -309,8 +309,12 @@ class KeyboardAccessTest : public QObject {
   // and the name list ends under a whole line.
   void indicatorsScaleWithTheCanvas() {
     DrillEnv& env = *env_;
+    for (int day = 1; day <= 10; ++day) {
+      numora::testing::Runs(env, 1 + day % 5, 1, day, {30, 31, 32, 33, 34, 35});
+    }
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
+    Option1(hub, 3)->setChecked(true);  // all runs: a list long enough for its scroll bar
     hub->showNormal();
     hub->resize(1024, 768);
     QApplication::processEvents();
@@ -327,6 +331,8 @@ class KeyboardAccessTest : public QObject {
     const int circle = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option);
     const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     const int arrow = arrowWidth();
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    const int shownBar = list->verticalScrollBar()->width();
     hub->resize(1920, 1080);
     QApplication::processEvents();
     const double f = hub->scale();
@@ -336,6 +342,9 @@ class KeyboardAccessTest : public QObject {
     QVERIFY(style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) >=
             static_cast<int>(bar * f) - 1);
     QVERIFY(arrowWidth() >= static_cast<int>(arrow * f) - 1);
+    QVERIFY2(list->verticalScrollBar()->width() >= static_cast<int>(shownBar * f) - 1,
+             qPrintable(
+                 QStringLiteral("%1 → %2").arg(shownBar).arg(list->verticalScrollBar()->width())));
   }
 
   void nameListEndsUnderAWholeLine_data() {

@@ -1,7 +1,7 @@
 #include "ui/common/form_style.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -15,11 +15,11 @@ namespace numora {
 
 namespace {
 
-// The frame of a list in a form: wide enough to show the focus plainly.
+// The frame of a list box in a form: wide enough to show the focus plainly.
 constexpr int kListFrameWidth = 3;
 
 bool ListInForm(const QWidget* widget) {
-  return qobject_cast<const QAbstractItemView*>(widget) != nullptr &&
+  return qobject_cast<const QListView*>(widget) != nullptr &&
          qobject_cast<const FormWidget*>(widget->window()) != nullptr;
 }
 
