@@ -2,14 +2,15 @@
 # Runs one scripted session of the real program through the accessibility bus (AT-SPI): builds
 # the program, makes a fresh demo installation in a temporary folder and starts the given Python
 # session script on it inside a private D-Bus session under a virtual X server.
-# Usage: scripts/atspi-session.sh SESSION_SCRIPT SCREENSHOT_FOLDER
-# The virtual screen is 1024x768 unless NUMORA_SESSION_SCREEN gives another (e.g. 1920x1080).
+# Usage: scripts/atspi-session.sh SESSION_SCRIPT SCREENSHOT_FOLDER [SESSION ARGUMENTS...]
 # Used by scripts/pupil-session.sh and scripts/teacher-session.sh; exits with the script's status.
+# NUMORA_SESSION_SCREEN sets the virtual screen (default 1024x768), for example 1920x1080.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 script="$1"
 out="$2"
+shift 2
 cd "$repo"
 
 echo "== Packages"
@@ -40,4 +41,4 @@ echo "== Session $(basename "$script") (screenshots in $out)"
 # accessibility bus is started on demand.
 xvfb-run -a -s "-screen 0 ${NUMORA_SESSION_SCREEN:-1024x768}x24" \
   dbus-run-session -- /usr/bin/python3 "$repo/scripts/$script" \
-  --program "$program" --data-tool "$repo/build/numora-data" --out "$out"
+  --program "$program" --data-tool "$repo/build/numora-data" --out "$out" "$@"

@@ -391,13 +391,16 @@ def choose_name(sel, item, shown, what):
     ok(f"chosen-name label reads '{name(chosen)}'")
 
 
-def session_arguments(description, default_out):
+def session_arguments(description, default_out, modes=None):
     """The command line every session takes: the installation's program, the data tool and the
-    screenshot folder; program_folder is the program's folder."""
+    screenshot folder; program_folder is the program's folder. With modes, also --mode (the first
+    of them by default)."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--program", required=True, help="the numora program of the installation")
     parser.add_argument("--data-tool", required=True, help="the numora-data tool")
     parser.add_argument("--out", default=default_out, help="folder for the screenshots")
+    if modes:
+        parser.add_argument("--mode", choices=modes, default=modes[0], help="how the session plays")
     args = parser.parse_args()
     args.program_folder = os.path.dirname(os.path.abspath(args.program))
     return args

@@ -1,6 +1,11 @@
 #!/usr/bin/python3
 """Plays one whole pupil session on the real program through the accessibility bus (AT-SPI).
 
+By default (--mode keys) the session is played with the keyboard alone, as switch access sends
+keys: Tab and Down to a pupil's name and Enter; Tab to a score list and Page Down on the hub, 1 to
+start level 1; arrow keys, Space and J on the board, one wrong tile among them; Enter on メニューへ.
+The bus only reads the screens and synthesizes the keys. The mode atspi plays as follows.
+
 Started by scripts/pupil-session.sh inside a private D-Bus session under a virtual X server:
 chooses a pupil on the name selection screen; on the hub switches the score lists to the time
 view and back through the radio buttons' toggle action; starts level 1 with two digit keys typed
@@ -20,6 +25,7 @@ import time
 import pyatspi
 from atspi_helpers import (
     OK_CAPTION,
+    FocusTracker,
     SessionError,
     action_names,
     button,
@@ -27,7 +33,9 @@ from atspi_helpers import (
     choose_name,
     do_action,
     enabled,
+    find_all,
     find_one,
+    focused,
     label_texts,
     name,
     name_selection,
@@ -61,10 +69,29 @@ RECORDING_CAPTION = "成績記録中"
 # ---- Keys and the mouse as the devices give them (the registry synthesizes them) ----
 
 
+KEYSYMS = {
+    "Return": 0xFF0D,
+    "Tab": 0xFF09,
+    "Left": 0xFF51,
+    "Up": 0xFF52,
+    "Right": 0xFF53,
+    "Down": 0xFF54,
+    "Page_Down": 0xFF56,
+    "space": 0x20,
+}
+
+
 def press_key_now(key):
     """One key press and release without a pause, so that two come faster than a repaint."""
-    keysym = 0xFF0D if key == "Return" else ord(key)
+    keysym = KEYSYMS.get(key, ord(key[0]))
     pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+def press_key(key, times=1):
+    """Keys at a pupil's pace: each one handled before the next."""
+    for _ in range(times):
+        press_key_now(key)
+        time.sleep(0.08)
 
 
 def centre(acc):
@@ -116,7 +143,247 @@ def run(args):
     step("figures before the session (numora-data stats)")
     before = stats(args.data_tool, args.program_folder)
     ok(f"{len(before)} rows of level/pupil figures")
-    run_program(args.program, args.out, lambda app: play(args, app, before))
+    player = play_keys if args.mode == "keys" else play
+    run_program(args.program, args.out, lambda app: player(args, app, before))
+
+
+def is_pupil_line(line):
+    # Teachers are listed with the grade "大+"; the first line is the separator.
+    if not line.strip() or line.startswith("－") or line.startswith("大"):
+        return False
+    return re.match(r"^\S+\s+\S", line) is not None
+
+
+def family_name(line):
+    # The name is the line's second field: family and given name joined by a full-width blank.
+    m = re.match(r"^\S+\s+(\S+　?\S*)", line)
+    return re.split("[　 ]", m.group(1))[0] if m else ""
+
+
+def start_button_of(win, level):
+    return find_one(
+        win,
+        lambda a: role(a) == "push button"
+        and name(a).startswith("ｽﾀｰﾄ")
+        and name(a).endswith(f"({level})")
+        and showing(a),
+    )
+
+
+def tab_to(what, pred, limit=60):
+    """Presses Tab until the object pred finds has the keyboard focus; returns it."""
+    for _ in range(limit):
+        found = pred()
+        if found is not None:
+            return found
+        press_key("Tab")
+        time.sleep(0.1)
+    raise SessionError(f"Tab never reached {what}")
+
+
+def play_keys(args, app, before):
+    """The whole session with the keyboard alone: the bus only reads the screens."""
+    out = args.out
+    tracker = FocusTracker()
+    ok("program registered on the accessibility bus")
+
+    # -- Name selection: Tab to the list, Down to a pupil, Enter --
+    step("name selection: Tab to the name list")
+    sel, items = name_selection(app, timeout=30)
+    lines = [name(i) for i in items]
+    ok(f"name list exposes {len(items)} lines")
+    index = next((k for k, line in enumerate(lines) if is_pupil_line(line)), None)
+    if index is None:
+        raise SessionError("no pupil line in the name list")
+    family = family_name(lines[index])
+
+    def name_list_focused():
+        lists = find_all(sel, lambda a: role(a) == "list" and showing(a) and a.childCount > 1)
+        if lists and (focused(lists[0]) or any(focused(c) for c in children(lists[0]))):
+            return lists[0]
+        return None
+
+    tab_to("the name list", name_list_focused)
+    ok("the name list has the focus")
+    step(f"Down {index} times to '{lines[index]}'")
+    press_key("Down", index)
+    chosen = wait_for(
+        f"the chosen name ({family}) beside the list",
+        lambda: find_one(
+            sel, lambda a: role(a) == "label" and family and family in name(a) and showing(a)
+        ),
+        timeout=10,
+    )
+    ok(f"chosen-name label reads '{name(chosen)}'")
+    screenshot(out, "keys-namesel-chosen")
+    step("Enter in the name list confirms")
+    press_key("Return")
+
+    # -- Hub: a score list by Tab and Page Down, then the digit key --
+    hub = wait_for(
+        "the hub with its start buttons", lambda: window_with(app, lambda a: start_button_of(a, 1))
+    )
+    wait_for("level 1 open", lambda: enabled(start_button_of(hub, 1)), timeout=15)
+    hub_labels_before = label_texts(hub)
+    ok(f"hub shows the pupil: {[t for t in hub_labels_before if family in t][:2]}")
+    step("hub: Tab to a score list and scroll it with Page Down")
+
+    def score_list_focused():
+        f = tracker.focused()
+        return f if f is not None and role(f) == "list" and showing(f) else None
+
+    score_list = tab_to("a score list", score_list_focused)
+    press_key("Page_Down")
+    time.sleep(0.3)
+    if not focused(score_list):
+        raise SessionError("the score list lost the focus on Page Down")
+    ok(f"a score list of {score_list.childCount} lines took the focus and Page Down")
+    screenshot(out, "keys-hub-list-focus")
+    step("hub: type 1 to start level 1")
+    press_key("1")
+
+    # -- Drill: arrows, Space, J --
+    def target_caption():
+        for w in windows(app):
+            t = find_one(w, lambda a: role(a) == "label" and name(a) == TARGET_CAPTION and showing(a))
+            if t:
+                return t
+        return None
+
+    caption = wait_for(f"the line ending in {TARGET_CAPTION}", target_caption)
+    board = caption.parent
+
+    def target_number():
+        for a in children(board):
+            if role(a) == "label" and showing(a) and name(a).isdigit():
+                return int(name(a))
+        return None
+
+    def tiles():
+        return {
+            int(name(a)): a
+            for a in children(board)
+            if role(a) == "push button" and showing(a) and name(a).isdigit()
+        }
+
+    def hints_shown():
+        hint = find_one(board, lambda a: role(a) == "label" and name(a) == HINT_CAPTION)
+        if hint is None or not showing(hint):
+            return []
+        return [
+            name(a)
+            for a in children(hint.parent)
+            if role(a) == "label" and showing(a) and name(a).isdigit()
+        ]
+
+    wait_for("the number tiles", lambda: len(tiles()) == 100)
+    ok("board with 100 tiles; the keyboard cursor starts on tile 1")
+    cursor = 1
+    announced = []
+
+    def move_to(n):
+        nonlocal cursor
+        # Sideways within the row first (never over a row's end), then down the column, which
+        # wraps from the bottom row to the top one.
+        dc = (n - 1) % 10 - (cursor - 1) % 10
+        press_key("Right" if dc > 0 else "Left", abs(dc))
+        press_key("Down", ((n - 1) // 10 - (cursor - 1) // 10) % 10)
+        cursor = n
+        time.sleep(0.05)
+        f = tracker.focused()
+        announced.append((n, name(f) if f is not None else None))
+
+    previous = None
+    wrong_done = False
+    for k in range(1, PROBLEMS + 1):
+        if k > 1:
+            wait_for(
+                f"problem {k} (a new target)",
+                lambda: target_number() is not None and target_number() != previous,
+            )
+        target = wait_for("the target number", target_number)
+        board_tiles = tiles()
+        divisors = [n for n in range(1, 101) if target % n == 0]
+        if not wrong_done and len(divisors) >= 4:
+            wrong = next(n for n in range(2, 101) if target % n != 0)
+            step(f"problem {k}: Space on the wrong tile {wrong}")
+            move_to(wrong)
+            screenshot(out, "keys-drill-cursor")
+            press_key("space")
+            wait_for("the hint panel", lambda: len(hints_shown()) > 0, timeout=10)
+            shown = hints_shown()
+            if sorted(int(h) for h in shown) != [1, target]:
+                raise SessionError(f"one wrong tile showed the hints {shown}, not 1 and {target}")
+            ok(f"one wrong answer: hints {shown}")
+            wrong_done = True
+        step(f"problem {k}/{PROBLEMS}: {target}{TARGET_CAPTION} → arrows and Space on {divisors}")
+        for n in divisors:
+            move_to(n)
+            press_key("space")
+            tile = board_tiles[n]
+            wait_for(f"tile {n} to be marked as pressed", lambda: not enabled(tile), timeout=5,
+                     interval=0.05)
+        if k == 1:
+            screenshot(out, "keys-drill-pressed")
+        press_key("j")
+        ok(f"tiles {divisors} pressed by keys, J judged")
+        previous = target
+    heard = [(n, said) for n, said in announced if said == str(n)]
+    ok(f"the focus named the tile under the cursor {len(heard)} of {len(announced)} times")
+    if not heard:
+        raise SessionError(f"no tile under the cursor was announced: {announced[:5]}")
+
+    # -- Evaluation: Enter on メニューへ --
+    ev = wait_for(
+        f"the evaluation window with {MENU_CAPTION}",
+        lambda: window_with(
+            app, lambda a: role(a) == "push button" and name(a) == MENU_CAPTION and showing(a)
+        ),
+        timeout=30,
+    )
+    menu = button(ev, MENU_CAPTION)
+    wait_for(f"{MENU_CAPTION} focused", lambda: focused(menu), timeout=5)
+    ok(f"evaluation shows: {label_texts(ev)}")
+    screenshot(out, "keys-evaluation")
+    step(f"Enter on the focused {MENU_CAPTION}")
+    press_key("Return")
+    hub = wait_for(
+        "the hub after the evaluation",
+        lambda: window_with(app, lambda a: start_button_of(a, 1)),
+        timeout=30,
+    )
+    time.sleep(0.5)
+    check_run_counted(args, before, hub_labels_before, label_texts(hub))
+    screenshot(out, "keys-hub-after")
+
+
+def check_run_counted(args, before, hub_labels_before, hub_labels_after):
+    """One run more on level 1 for one pupil in numora-data's figures and on the hub."""
+    changed = [t for t in hub_labels_after if t not in hub_labels_before]
+    ok(f"hub labels that changed: {changed}")
+    after = stats(args.data_tool, args.program_folder)
+    grown = []
+    for key, row in after.items():
+        old = before.get(key)
+        if key[0] != "1":
+            if old != row:
+                raise SessionError(f"figures of another level changed: {key}")
+            continue
+        old_today = int(old["todayRuns"]) if old else 0
+        old_total = int(old["totalRuns"]) if old else 0
+        if int(row["todayRuns"]) != old_today or int(row["totalRuns"]) != old_total:
+            grown.append((key, old_today, int(row["todayRuns"]), old_total, int(row["totalRuns"])))
+    if len(grown) != 1:
+        raise SessionError(f"expected one pupil's level-1 figures to grow, got {grown}")
+    (level, pupil), t0, t1, a0, a1 = grown[0]
+    if t1 != t0 + 1 or a1 != a0 + 1:
+        raise SessionError(f"pupil {pupil}: today {t0}→{t1}, total {a0}→{a1} (expected +1 each)")
+    ok(f"numora-data stats: pupil {pupil} level {level}: today's runs {t0}→{t1}, all runs {a0}→{a1}")
+    # The level's column shows today's runs and points as "N回/P点" above the all-time figures.
+    today_figure = [t for t in changed if re.fullmatch(rf"{t1}回/\d+点", t)]
+    if not today_figure:
+        raise SessionError(f"the hub shows no new figure '{t1}回/…点' for today's runs")
+    ok(f"hub shows today's figure of level 1: '{today_figure[0]}'")
 
 
 def play(args, app, before):
@@ -410,13 +677,19 @@ def play(args, app, before):
 
 
 def main():
-    args = session_arguments(__doc__, "/tmp/pupil-session")
-    return session_main(
-        run,
-        args,
-        "name selection → hub (views toggled, two queued keys: one drill) → ten problems "
-        "(a double-click counted once, Enter on 判定) → evaluation (Enter) → hub",
-    )
+    args = session_arguments(__doc__, "/tmp/pupil-session", modes=["keys", "atspi"])
+    if args.mode == "keys":
+        what = (
+            "keyboard only: name selection (Tab, Down, Enter) → hub (Tab to a score list, "
+            "Page Down, 1) → ten problems (arrows, Space, J; one wrong tile) → evaluation "
+            "(Enter) → hub"
+        )
+    else:
+        what = (
+            "name selection → hub (views toggled, two queued keys: one drill) → ten problems "
+            "(a double-click counted once, Enter on 判定) → evaluation (Enter) → hub"
+        )
+    return session_main(run, args, what)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/common/form_style.h"
+
 namespace numora {
 
 namespace {
@@ -41,6 +43,7 @@ void SetForeColour(QWidget* w, unsigned bbggrr) {
 }
 
 FormWidget::FormWidget(QWidget* parent) : QWidget(parent) {
+  InstallFormStyle();
   resize(1024, 768);
   setAutoFillBackground(true);
   SetFormFont(this);

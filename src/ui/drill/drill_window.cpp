@@ -1,8 +1,10 @@
 #include "ui/drill/drill_window.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -68,21 +70,41 @@ QString Number(double n) {
 
 }  // namespace
 
+void SingleClickButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A button would take the second press as another click: on a wrong tile, or on "判定" before
+  // every divisor is pressed, that is a second wrong answer (ten more seconds, another hint pair
+  // and cue) for one double-click.
+  event->accept();
+}
+
+void BoardTile::setKeyboardCursor(bool on) {
+  if (keyboardCursor_ != on) {
+    keyboardCursor_ = on;
+    update();
+  }
+}
+
 void BoardTile::paintEvent(QPaintEvent* /*event*/) {
   QPainter p(this);
   const QRect r = rect();
   p.fillRect(r, palette().color(QPalette::Button));
   p.setPen(QColor(64, 64, 64));
   p.drawRect(r.adjusted(0, 0, -1, -1));
+  if (keyboardCursor_) {
+    // A thick black frame with a yellow line inside it: plain on green, white and pink alike.
+    const int w = std::max(3, r.height() / 10);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), w), Qt::black);
+    p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), Qt::black);
+    p.fillRect(QRect(r.left(), r.top(), w, r.height()), Qt::black);
+    p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), Qt::black);
+    const int inner = std::max(1, w / 3);
+    p.setPen(QPen(QColor(255, 220, 0), inner, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const int at = w + inner / 2;
+    p.drawRect(r.adjusted(at, at, -at - 1, -at - 1));
+  }
   p.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(150, 150, 150));
   p.setFont(font());
   p.drawText(r, Qt::AlignCenter, text());
-}
-
-void BoardTile::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A button would take the second press as another click: after a wrong tile that is a second
-  // wrong answer (ten more seconds, another hint pair and cue) for one double-click.
-  event->accept();
 }
 
 DrillWindow::DrillWindow(AppContext& ctx)
@@ -215,6 +237,10 @@ void DrillWindow::CreateDrillArea() {
   drillArea_ = new QFrame(this);
   drillArea_->setObjectName(QStringLiteral("Picture2"));
   SetBackColour(drillArea_, kDrillColour);
+  // The board's keyboard grid: the drill area holds the focus for the tiles (a pressed tile is
+  // disabled and could not hold it). Tab reaches it; a click on its background still gives the
+  // focus to "判定".
+  drillArea_->setFocusPolicy(Qt::TabFocus);
   drillArea_->installEventFilter(this);
 
   // The template tile; the board's tiles are created from it at the first activation.
@@ -264,11 +290,12 @@ void DrillWindow::CreateDrillArea() {
   }
   hintPanel_->setVisible(false);
 
-  judgeButton_ = new QPushButton(QStringLiteral("判定"), drillArea_);
+  judgeButton_ = new SingleClickButton(QStringLiteral("判定"), drillArea_);
   judgeButton_->setObjectName(QStringLiteral("Command1"));
   place(judgeButton_, kBoardRight + 250, kTemplateTop, 2000, 10 * kTileHeight);
   setFontPoints(judgeButton_, 28, true);
   connect(judgeButton_, &QPushButton::clicked, this, [this] { judgeAnswer(); });
+  judgeButton_->installEventFilter(this);
 }
 
 void DrillWindow::CreateCover() {
@@ -312,6 +339,9 @@ void DrillWindow::startRun() {
   prepareRun();
   startClock();
   showNextProblem();
+  // Ready for the keyboard: the cursor on tile 1, the focus on the board.
+  drillArea_->setFocus();
+  ShowCursor();
 }
 
 void DrillWindow::CreateBoard() {
@@ -440,6 +470,104 @@ void DrillWindow::judgeAnswer() {
 void DrillWindow::focusJudgeButton() {
   if (judgeButton_->isVisible()) {
     judgeButton_->setFocus();
+  }
+}
+
+bool DrillWindow::boardHasFocus() const {
+  return drillArea_->hasFocus();
+}
+
+void DrillWindow::ShowCursor() {
+  const bool shown = boardHasFocus();
+  for (std::size_t n = 1; n < tiles_.size(); ++n) {
+    tiles_[n]->setKeyboardCursor(shown && static_cast<int>(n) == cursor_);
+  }
+  if (shown && static_cast<std::size_t>(cursor_) < tiles_.size()) {
+    // A screen reader announces the tile under the cursor by its accessible name, its number.
+    QAccessibleEvent focus(tiles_[static_cast<std::size_t>(cursor_)], QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void DrillWindow::moveCursor(int key) {
+  // Left and right run through the tiles in reading order, from 100 on to 1 and back; up and
+  // down stay in the column, from the bottom row to the top one and back; Home and End go to the
+  // ends of the row.
+  const int row = (cursor_ - 1) / 10;
+  const int column = (cursor_ - 1) % 10;
+  int next = cursor_;
+  switch (key) {
+    case Qt::Key_Right:
+      next = cursor_ % 100 + 1;
+      break;
+    case Qt::Key_Left:
+      next = cursor_ == 1 ? 100 : cursor_ - 1;
+      break;
+    case Qt::Key_Down:
+      next = ((row + 1) % 10) * 10 + column + 1;
+      break;
+    case Qt::Key_Up:
+      next = ((row + 9) % 10) * 10 + column + 1;
+      break;
+    case Qt::Key_Home:
+      next = row * 10 + 1;
+      break;
+    case Qt::Key_End:
+      next = row * 10 + 10;
+      break;
+    default:
+      break;
+  }
+  cursor_ = next;
+  if (!boardHasFocus()) {
+    drillArea_->setFocus();
+  }
+  ShowCursor();
+}
+
+void DrillWindow::pressCursorTile() {
+  const Busy busy(this);
+  if (static_cast<std::size_t>(cursor_) >= tiles_.size()) {
+    return;
+  }
+  // A pressed tile is disabled: the key does nothing there, as a click does nothing.
+  if (!tiles_[static_cast<std::size_t>(cursor_)]->isEnabled()) {
+    return;
+  }
+  pressTile(cursor_);
+  // The press gave "判定" the focus, as a click does; a keyboard pupil goes on on the board.
+  if (run_.Accepting() && drillArea_->isVisible()) {
+    drillArea_->setFocus();
+    ShowCursor();
+  }
+}
+
+bool DrillWindow::BoardKey(QKeyEvent* key) {
+  const auto modifiers =
+      key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (modifiers != Qt::NoModifier) {
+    return false;
+  }
+  switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      moveCursor(key->key());
+      return true;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A held key presses once: its repeats would be wrong answers on a pressed tile's
+      // neighbours or a second judgement.
+      if (!key->isAutoRepeat()) {
+        pressCursorTile();
+      }
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -575,7 +703,46 @@ void DrillWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
+void DrillWindow::keyPressEvent(QKeyEvent* event) {
+  // J judges wherever the focus is in the window (the caption "判定" has no room for an access
+  // key); arrows from anywhere bring the focus back to the board.
+  const auto modifiers =
+      event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (modifiers == Qt::NoModifier && event->key() == Qt::Key_J) {
+    if (!event->isAutoRepeat() && judgeButton_->isVisible() && judgeButton_->isEnabled()) {
+      judgeAnswer();
+    }
+    return;
+  }
+  if (modifiers == Qt::NoModifier &&
+      (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+       event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+      drillArea_->isVisible()) {
+    drillArea_->setFocus();
+    ShowCursor();
+    return;
+  }
+  FormWidget::keyPressEvent(event);
+}
+
 bool DrillWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Keys the board has the focus for (a key that "判定" leaves passes the board on its way up).
+  if (watched == drillArea_ && event->type() == QEvent::KeyPress && boardHasFocus() &&
+      BoardKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  if (watched == drillArea_ &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    ShowCursor();
+  }
+  if (watched == judgeButton_ && event->type() == QEvent::KeyPress) {
+    // Arrows on "判定" go back to the board where the cursor was.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+      drillArea_->setFocus();
+      return true;
+    }
+  }
   if (watched == drillArea_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {

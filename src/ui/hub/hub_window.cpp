@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "core/hub/list_records.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/form_style.h"
 #include "ui/hub/chart_panel.h"
 #include "ui/hub/data_gate_panel.h"
 
@@ -174,7 +176,7 @@ void HubWindow::CreateControls() {
   place(viewKindPanel_, 300, 1150, 4800, 520);
   const char* const kind[] = {"ﾀｲﾑ表示", "ﾎﾟｲﾝﾄ表示", "個人ﾀｲﾑ"};
   for (int i = 0; i <= 2; ++i) {
-    auto* o = new QRadioButton(QString::fromUtf8(kind[i]), viewKindPanel_);
+    auto* o = new GroupedOption(QString::fromUtf8(kind[i]), viewKindPanel_);
     o->setObjectName(Indexed("Option2", i));
     place(o, 100 + i * 1560, 60, 1500, 400);
     setFontPoints(o, 10);
@@ -191,7 +193,7 @@ void HubWindow::CreateControls() {
   listChoices_.push_back(nullptr);
   const char* const list[] = {"BEST表示", "本日のみ", "オール表示"};
   for (int i = 1; i <= 3; ++i) {
-    auto* o = new QRadioButton(QString::fromUtf8(list[i - 1]), listChoicePanel_);
+    auto* o = new GroupedOption(QString::fromUtf8(list[i - 1]), listChoicePanel_);
     o->setObjectName(Indexed("Option1", i));
     place(o, 100 + (i - 1) * 1560, 60, 1500, 400);
     setFontPoints(o, 10);
@@ -290,7 +292,9 @@ void HubWindow::CreateColumn(int i) {
   recentPeriodLabels_.push_back(recent);
   auto* list = make(new QListWidget(this), "List5");
   list->setSortingEnabled(false);
-  list->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches a list and its keys scroll it (see ScrollListByKey); a click does what it did,
+  // without taking the focus.
+  list->setFocusPolicy(Qt::TabFocus);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ShowLinesOnCells(list);
   setFontPoints(list, 10);
@@ -597,7 +601,44 @@ bool HubWindow::handleTypedKey(const QString& typed) {
   return true;
 }
 
+bool HubWindow::ScrollListByKey(QObject* watched, const QKeyEvent* key) {
+  auto* list = qobject_cast<QListWidget*>(watched);
+  if (list == nullptr ||
+      std::find(scoreLists_.begin(), scoreLists_.end(), list) == scoreLists_.end()) {
+    return false;
+  }
+  // The keys scroll the lines by a line, a page or to either end; they neither select a line nor
+  // move a current line, which the lists never show.
+  QScrollBar* bar = list->verticalScrollBar();
+  switch (key->key()) {
+    case Qt::Key_Up:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return true;
+    case Qt::Key_Down:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return true;
+    case Qt::Key_PageUp:
+      bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+      return true;
+    case Qt::Key_PageDown:
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      return true;
+    case Qt::Key_Home:
+      bar->triggerAction(QAbstractSlider::SliderToMinimum);
+      return true;
+    case Qt::Key_End:
+      bar->triggerAction(QAbstractSlider::SliderToMaximum);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool HubWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
+      ScrollListByKey(watched, static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     // Each key press once: at the widget with the focus, or at the form when nothing has it.
@@ -632,6 +673,23 @@ void HubWindow::closeEvent(QCloseEvent* event) {
 }
 
 // ---- Score lists ----
+
+HubWindow::KeepFocus::KeepFocus(HubWindow* hub) : hub_(hub) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus->window() == hub) {
+    focus_ = focus;
+  }
+}
+
+HubWindow::KeepFocus::~KeepFocus() {
+  // A rebuild hides or disables the control that started it (the period box is hidden, the list
+  // choices disabled), and the focus leaves it; it comes back once the control is shown again,
+  // so that the next key reaches the same control.
+  if (!focus_.isNull() && focus_ != QApplication::focusWidget() && focus_->isVisible() &&
+      focus_->isEnabled() && !hub_->isHidden()) {
+    focus_->setFocus();
+  }
+}
 
 ListOptions HubWindow::CurrentListOptions() const {
   ListOptions o;
@@ -677,6 +735,7 @@ void HubWindow::ShowRunLists(const std::vector<ScoreList>& lists) {
 
 void HubWindow::chooseView(int index) {
   const Busy busy(this);
+  const KeepFocus keep(this);
   chartButton_->setVisible(false);
   chartPanel_->setVisible(false);
   backButton_->setEnabled(false);
@@ -750,6 +809,7 @@ void HubWindow::openChart() {
 
 void HubWindow::chooseList(int index) {
   const Busy busy(this);
+  const KeepFocus keep(this);
   backButton_->setEnabled(false);
   SetStartButtonsEnabled(false);
   SetListsVisible(false);

@@ -5,6 +5,7 @@
 // the statistics and lists are rebuilt.
 
 #include <QLabel>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ui/common/form_widget.h"
 
 class QComboBox;
+class QKeyEvent;
 class QFrame;
 class QLineEdit;
 class QListWidget;
@@ -82,6 +84,20 @@ class HubWindow : public FormWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Gives the focus back, when a rebuild is over, to the control that had it before.
+  class KeepFocus {
+   public:
+    explicit KeepFocus(HubWindow* hub);
+    ~KeepFocus();
+    KeepFocus(const KeepFocus&) = delete;
+    KeepFocus& operator=(const KeepFocus&) = delete;
+
+   private:
+    HubWindow* hub_;
+    QPointer<QWidget> focus_;
+  };
+  bool ScrollListByKey(QObject* watched, const QKeyEvent* key);
+
   // Controls, named by role; each keeps its old control name as objectName.
   std::vector<QLabel*> levelNumberLabels_, todayHeads_, allTimeHeads_, todayFigures_,
       allTimeFigures_, recentPeriodLabels_, targetLabels_;

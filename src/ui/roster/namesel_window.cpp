@@ -20,6 +20,7 @@
 #include "core/platform/value.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
+#include "ui/common/form_style.h"
 #include "ui/roster/version_window.h"
 
 namespace numora {
@@ -170,7 +171,7 @@ void NameSelWindow::CreateControls() {
   place(choicePanel_, 8640, 4200, 6360, 4440);
   for (int i = 0; i < static_cast<int>(kViewCaptions.size()); ++i) {
     auto* o =
-        new QRadioButton(QString::fromUtf8(kViewCaptions[static_cast<size_t>(i)]), choicePanel_);
+        new GroupedOption(QString::fromUtf8(kViewCaptions[static_cast<size_t>(i)]), choicePanel_);
     o->setObjectName(Indexed("Option1", i));
     place(o, 300, 180 + i * 660, 5760, 600);
     setFontPoints(o, 14);
@@ -282,6 +283,7 @@ void NameSelWindow::showRoster() {
     }
     nameList_->setCurrentRow(0);
   }
+  FitListToRows();
   chooseLine();
   if (firstReading) {
     const std::string notice = RosterNotice(reading);
@@ -289,6 +291,27 @@ void NameSelWindow::showRoster() {
       services_.host.ShowMessage(kTitleOfNotices, notice);
     }
   }
+}
+
+void NameSelWindow::resizeEvent(QResizeEvent* event) {
+  FormWidget::resizeEvent(event);
+  FitListToRows();
+}
+
+void NameSelWindow::FitListToRows() {
+  // The list ends under its last whole line rather than halfway through one: its height at
+  // this scale, less what a part of a line would take.
+  if (nameList_->count() == 0) {
+    return;
+  }
+  resizeTwips(nameList_, -1, -1);
+  const int row = nameList_->sizeHintForRow(0);
+  const int frame = 2 * nameList_->frameWidth();
+  if (row <= 0 || nameList_->height() <= frame + row) {
+    return;
+  }
+  const int rows = (nameList_->height() - frame) / row;
+  nameList_->resize(nameList_->width(), frame + rows * row);
 }
 
 void NameSelWindow::chooseView(int index) {

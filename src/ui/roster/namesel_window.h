@@ -60,8 +60,11 @@ class NameSelWindow : public FormWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void FitListToRows();
+
   // Controls, named by role; each keeps its old control name as objectName.
   QFrame* titlePanel_ = nullptr;    // title area
   QFrame* pictureFrame_ = nullptr;  // picture frame inside the title area
