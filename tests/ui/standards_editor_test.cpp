@@ -366,6 +366,17 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
   QCOMPARE(Child<QLabel>(editor, "saveStatus")->text(),
            QString::fromStdString(numora::StandardsSavedLine()));
+  // The line stands clear of every other control, so it is read whole.
+  {
+    auto* status = Child<QLabel>(editor, "saveStatus");
+    const QRect line(status->mapTo(editor, QPoint(0, 0)), status->size());
+    QVERIFY(status->sizeHint().width() <= status->width());
+    for (const char* other : {"List3", "List4", "Label6", "Label3", "Label1", "MSFlexGrid1"}) {
+      auto* w = editor->findChild<QWidget*>(QLatin1String(other));
+      QVERIFY2(w != nullptr, other);
+      QVERIFY2(!line.intersects(QRect(w->mapTo(editor, QPoint(0, 0)), w->size())), other);
+    }
+  }
   // The next change takes the line away again.
   Type(editor, "0");
   QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());

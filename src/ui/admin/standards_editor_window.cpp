@@ -151,8 +151,9 @@ void StandardsEditorWindow::createControls() {
   keyHelp_ =
       label(panel_, "Label1", QStringLiteral("スペース：セルクリア　　Shift + ↓：セルコピー"),
             kGridLeft, below + 1400, kGridWidth, 330, 11, true);
-  saveStatus_ =
-      label(panel_, "saveStatus", QString(), kListsLeft, 9650 - 420, kListsWidth, 380, 11, true);
+  // Beside the column explanation's head, under the grid it speaks of and clear of the lists.
+  saveStatus_ = label(panel_, "saveStatus", QString(), kGridLeft + 3200, below, kGridWidth - 3200,
+                      300, 11, true);
   SetForeColour(saveStatus_, 0x006000);  // dark green
 
   distributionHead_ = label(panel_, "Label7", QStringLiteral("現在までの成績度数分布"), kListsLeft,
