@@ -1,6 +1,9 @@
 #include "core/installation/demo_installation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -38,6 +41,50 @@ bool WriteText(const fs::path& file, const std::string& utf8, std::string& error
   return true;
 }
 
+// What a program folder holds besides the program for it to start on Windows: the DLLs it loads
+// (the toolkit, the sound library, the compiler runtime), the toolkit's configuration file and the
+// folders of its plug-ins and translations. A folder without them (a build folder on Linux) gives
+// nothing to copy; anything else there (build files, an uninstaller) is not part of the program.
+bool IsRuntimeCompanion(const fs::directory_entry& entry) {
+  static const char* const kFolders[] = {"platforms",   "styles",       "imageformats",
+                                         "iconengines", "printsupport", "translations"};
+  std::string name = PathText(entry.path().filename());
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::error_code ec;
+  if (entry.is_directory(ec)) {
+    return std::find(std::begin(kFolders), std::end(kFolders), name) != std::end(kFolders);
+  }
+  const bool dll = name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0;
+  return entry.is_regular_file(ec) && (dll || name == "qt.conf");
+}
+
+bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& programFolder,
+                           std::string& error) {
+  std::error_code ec;
+  fs::directory_iterator it(sourceFolder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!IsRuntimeCompanion(*it)) {
+      continue;
+    }
+    const fs::path target = programFolder / it->path().filename();
+    std::error_code copyError;
+    fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             copyError);
+    if (copyError) {
+      error = "プログラムに必要なファイルをコピーできません: " + PathText(it->path()) + " → " +
+              PathText(target) +
+              "（コピー先のフォルダに書き込めるか、空きがあるか確かめてください）";
+      return false;
+    }
+  }
+  if (ec) {
+    error = "プログラムのフォルダを読めません: " + PathText(sourceFolder);
+    return false;
+  }
+  return true;
+}
+
 bool CopyProgram(const std::string& programExecutable, const fs::path& programFolder,
                  std::string& error) {
   const fs::path source = P(programExecutable);
@@ -59,7 +106,7 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
     error = "プログラム本体をコピーできません: " + PathText(target) + "（" + ec.message() + "）";
     return false;
   }
-  return true;
+  return CopyRuntimeCompanions(source.parent_path(), programFolder, error);
 }
 
 // The made-up roster: pupils spread over the grades 幼3 (grade 0) to 中3 (grade 9) of the current
