@@ -29,6 +29,8 @@ TARGET_LABEL = (1485 + 1005, DRILL_TOP + 100, 1800, 720)  # left, top, width, he
 TILE_LEFT, TILE_TOP, TILE_WIDTH, TILE_HEIGHT = 1485, DRILL_TOP + 1575, 1005, 825
 JUDGE = (1485 + 11 * 1005 + 250 + 1000, DRILL_TOP + 1575 + 5 * 825)
 EVALUATION_MENU = (2500 + 2250, 9750 + 650)
+EVALUATION_MENU_FACE = (2500 + 300, 9750 + 300)  # inside the button, away from its caption
+EVALUATION_BACKGROUND = (2500 - 600, 9750 + 300)  # beside the button
 PANEL_BLUE = "E0F0FF"  # &H00FFF0E0 as RGB
 TARGET_YELLOW = "FFFFC0"  # &H00C0FFFF as RGB
 TILE_GREEN = "00FF00"
@@ -185,9 +187,10 @@ def name_selection(screen):
     log(f"window {window}: origin {screen.origin}, scale {screen.scale:.3f}")
     screen.screenshot("namesel")
 
-    # Click the list's first line, then go down line by line until O.K. leads to the hub: a
-    # separator or heading line is not a name.
+    # Click the list's first line (a separator line, then the teachers), go down to the first
+    # pupil and on line by line until O.K. leads to the hub.
     screen.click(*NAMESEL_LIST_FIRST_LINE)
+    screen.key("Down", "Down")
     for attempt in range(1, 9):
         screen.key("Down")
         time.sleep(0.4)
@@ -205,7 +208,7 @@ def name_selection(screen):
             screen.key("Return")
             time.sleep(0.5)
             screen.click(*NAMESEL_LIST_FIRST_LINE)
-            for _ in range(attempt):
+            for _ in range(attempt + 2):
                 screen.key("Down")
     raise SessionError("no line of the name list led to the hub")
 
@@ -294,11 +297,25 @@ def evaluation_and_back(screen):
     window = wait_for("the evaluation window", lambda: (screen.windows(EVALUATION_TITLE) or [None])[0],
                       timeout=30)
     screen.fit_to(window)
-    time.sleep(1.5)  # メニューへ appears after half a second; the sounds play first
+    # メニューへ appears once the result sounds have played: its face differs from the window's
+    # background beside it.
+    wait_for(
+        "the button メニューへ",
+        lambda: screen.colour(*EVALUATION_MENU_FACE) != screen.colour(*EVALUATION_BACKGROUND),
+        timeout=60,
+    )
+    time.sleep(0.5)
     screen.screenshot("evaluation")
-    screen.click(*EVALUATION_MENU)
-    wait_for("the evaluation window to close", lambda: not screen.windows(EVALUATION_TITLE),
-             timeout=20)
+    for attempt in range(1, 5):
+        screen.click(*EVALUATION_MENU)
+        try:
+            wait_for("the evaluation window to close",
+                     lambda: not screen.windows(EVALUATION_TITLE), timeout=8)
+            break
+        except SessionError:
+            log(f"メニューへ clicked, the evaluation window is still there (attempt {attempt})")
+    else:
+        raise SessionError("メニューへ did not close the evaluation window")
     window = wait_for("the hub again", lambda: main_window(screen), timeout=30)
     screen.fit_to(window)
     time.sleep(2.0)

@@ -58,6 +58,8 @@ Var BrowseButton
 
 !define MUI_DIRECTORYPAGE_TEXT_TOP "ヌモラを入れる親フォルダを選んでください。この中にプログラムのフォルダ「numora」が作られます。$\r$\n同じ親フォルダに入れたドリルプログラムは、親フォルダの パスデータ.txt に書かれたデータフォルダ（名簿・音声・成績）を共有します。"
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "親フォルダ"
+!define MUI_PAGE_HEADER_TEXT "親フォルダの選択"
+!define MUI_PAGE_HEADER_SUBTEXT "ヌモラのプログラムフォルダを入れるフォルダを選んでください。"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom DataRootPage DataRootPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -224,9 +226,9 @@ Function DataRootPage
   ${EndIf}
   ${NSD_CreateLabel} 0 60u 100% 12u "データフォルダ（名簿・音声・成績）:"
   Pop $0
-  ${NSD_CreateText} 0 74u 80% 13u "$DataRoot"
+  ${NSD_CreateText} 0 74u 78% 13u "$DataRoot"
   Pop $DataRootField
-  ${NSD_CreateBrowseButton} 82% 73u 18% 15u "参照..."
+  ${NSD_CreateBrowseButton} 80% 73u 19% 15u "参照..."
   Pop $BrowseButton
   ${NSD_OnClick} $BrowseButton BrowseDataRoot
   ${NSD_CreateLabel} 0 96u 100% 36u "データフォルダには 共通データ.txt、新名簿.txt と 音フォルダ が必要です。ヌモラの成績はその中の numora フォルダに書かれます。"
