@@ -123,9 +123,11 @@ browse >"${out}/browse-before.txt"
 say "results before the run: $(wc -l <"${out}/browse-before.txt") lines"
 
 say "the pupil run (screenshots in ${out}/shots)"
+set +e
 python3 scripts/windows_session.py --program 'C:\demo\apps\numora\numora.exe' \
   --shots "${out}/shots" 2>&1 | tee "${out}/session.log"
 status=${PIPESTATUS[0]}
+set -e
 # The program is ended with its wine server; the run was stored at its end.
 wineserver -k >/dev/null 2>&1 || true
 [ "${status}" -eq 0 ] || fail "the pupil run (see ${out}/session.log)"

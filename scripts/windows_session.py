@@ -32,6 +32,7 @@ EVALUATION_MENU = (2500 + 2250, 9750 + 650)
 EVALUATION_MENU_FACE = (2500 + 300, 9750 + 300)  # inside the button, away from its caption
 EVALUATION_BACKGROUND = (2500 - 600, 9750 + 300)  # beside the button
 PANEL_BLUE = "E0F0FF"  # &H00FFF0E0 as RGB
+EVALUATION_CREAM = "FFF8E8"  # &H00E8F8FF as RGB
 TARGET_YELLOW = "FFFFC0"  # &H00C0FFFF as RGB
 TILE_GREEN = "00FF00"
 LEVEL1_TARGETS = {4, 6, 8, 9, 10, 12, 14, 15, 16, 18, 20}
@@ -80,6 +81,10 @@ class Screen:
     def windows(self, title):
         """Visible top-level windows with exactly this title."""
         out = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        return [w for w in out.split() if w]
+
+    def program_windows(self):
+        out = run("xdotool", "search", "--onlyvisible", "--class", "numora", check=False)
         return [w for w in out.split() if w]
 
     def geometry(self, window):
@@ -167,7 +172,9 @@ def tile_probe(n):
 
 
 def main_window(screen):
-    found = screen.windows(TITLE)
+    # By its title; should the title not be readable through the window manager hints, by the
+    # class wine gives every window of the program.
+    found = screen.windows(TITLE) or screen.windows(EVALUATION_TITLE) or screen.program_windows()
     if not found:
         return None
     # The program's full-screen window is the largest one with its title.
@@ -294,8 +301,16 @@ def play_problems(screen):
 
 def evaluation_and_back(screen):
     screen.screenshot("drill-end")
-    window = wait_for("the evaluation window", lambda: (screen.windows(EVALUATION_TITLE) or [None])[0],
-                      timeout=30)
+    def evaluation_window():
+        titled = screen.windows(EVALUATION_TITLE)
+        if titled:
+            return titled[0]
+        window = main_window(screen)
+        if window and screen.colour(*EVALUATION_BACKGROUND) == EVALUATION_CREAM:
+            return window
+        return None
+
+    window = wait_for("the evaluation window", evaluation_window, timeout=30)
     screen.fit_to(window)
     # メニューへ appears once the result sounds have played: its face differs from the window's
     # background beside it.
@@ -310,7 +325,7 @@ def evaluation_and_back(screen):
         screen.click(*EVALUATION_MENU)
         try:
             wait_for("the evaluation window to close",
-                     lambda: not screen.windows(EVALUATION_TITLE), timeout=8)
+                     lambda: screen.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM, timeout=8)
             break
         except SessionError:
             log(f"メニューへ clicked, the evaluation window is still there (attempt {attempt})")
