@@ -32,10 +32,16 @@ qt_options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
 )
+# One build fix to Qt's source, as later Qt versions have it: with Direct2D off, Qt 6.4 leaves the
+# DirectWrite font engine out of QtGui although the print engine (and the font database) still use
+# it, and QtPrintSupport does not link. The engine needs only the DirectWrite and Direct2D headers
+# and libraries, which mingw-w64 has, so it is built whenever DirectWrite is on.
+qt_patch_file="src/gui/CMakeLists.txt"
+qt_patch_sed='s/qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND WIN32/qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite AND WIN32/'
 cache="${NUMORA_CACHE:-/var/cache/numora}"
-# The folder's name changes with the version and with any option, so a changed build never reuses
-# an old one.
-hash="$(printf '%s\n' "${qt_version}" "${qt_options[@]}" | sha256sum | cut -c1-12)"
+# The folder's name changes with the version, with any option and with the source fix, so a
+# changed build never reuses an old one.
+hash="$(printf '%s\n' "${qt_version}" "${qt_options[@]}" "${qt_patch_sed}" | sha256sum | cut -c1-12)"
 prefix="${cache}/qt6-mingw-${qt_version}-${hash}"
 if [ "${1:-}" = "--print-prefix" ]; then
   echo "${prefix}"
@@ -76,6 +82,11 @@ tarball="$(ls qt6-base_"${qt_version}"*.orig.tar.xz | head -n 1)"
 echo "Unpacking ${tarball}"
 tar -xf "${tarball}"
 src="$(find . -maxdepth 1 -type d -name 'qtbase*' | head -n 1)"
+sed -i "${qt_patch_sed}" "${src}/${qt_patch_file}"
+grep -q 'CONDITION QT_FEATURE_directwrite AND WIN32$' "${src}/${qt_patch_file}" || {
+  echo "The DirectWrite build fix no longer applies to ${src}/${qt_patch_file}" >&2
+  exit 1
+}
 
 # The toolchain: Debian's mingw-w64 compilers with the POSIX thread model. Qt's libraries link the
 # shared C++ runtime, and so does the program that uses them (one runtime in the process).
