@@ -41,6 +41,12 @@ if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 build_program() {
+  # A build folder configured with another toolchain (or another Qt) starts afresh.
+  if [ -f "${build}/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=${qt}/lib/cmake/Qt6/qt.toolchain.cmake" \
+      "${build}/CMakeCache.txt"; then
+    rm -rf "${build}/CMakeCache.txt" "${build}/CMakeFiles"
+  fi
   cmake -S . -B "${build}" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="${qt}/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="${root}/cmake/mingw-w64-x86_64.cmake" \
