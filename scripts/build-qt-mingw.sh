@@ -32,12 +32,12 @@ qt_options=(
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
 )
-# One build fix to Qt's source, as later Qt versions have it: with Direct2D off, Qt 6.4 leaves the
-# DirectWrite font engine out of QtGui although the print engine (and the font database) still use
-# it, and QtPrintSupport does not link. The engine needs only the DirectWrite and Direct2D headers
-# and libraries, which mingw-w64 has, so it is built whenever DirectWrite is on.
+# One build fix to Qt's source: with Direct2D off, Qt 6.4 leaves the DirectWrite font engine and
+# font database out of QtGui although the print engine and the windows platform plug-in still use
+# them, and QtPrintSupport and qwindows.dll do not link. Both need only the DirectWrite and Direct2D
+# headers and libraries, which mingw-w64 has, so they are built whenever DirectWrite is on.
 qt_patch_file="src/gui/CMakeLists.txt"
-qt_patch_sed='s/qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND WIN32/qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite AND WIN32/'
+qt_patch_sed='s/qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite/qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite/'
 cache="${NUMORA_CACHE:-/var/cache/numora}"
 # The folder's name changes with the version, with any option and with the source fix, so a
 # changed build never reuses an old one.
@@ -83,7 +83,9 @@ echo "Unpacking ${tarball}"
 tar -xf "${tarball}"
 src="$(find . -maxdepth 1 -type d -name 'qtbase*' | head -n 1)"
 sed -i "${qt_patch_sed}" "${src}/${qt_patch_file}"
-grep -q 'CONDITION QT_FEATURE_directwrite AND WIN32$' "${src}/${qt_patch_file}" || {
+grep -q 'CONDITION QT_FEATURE_directwrite AND WIN32$' "${src}/${qt_patch_file}" &&
+  grep -q 'CONDITION QT_FEATURE_directwrite AND QT_FEATURE_directwrite3 AND WIN32$' \
+    "${src}/${qt_patch_file}" || {
   echo "The DirectWrite build fix no longer applies to ${src}/${qt_patch_file}" >&2
   exit 1
 }
