@@ -33,15 +33,19 @@ qt_options=(
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
 )
 # One build fix to Qt's source: with Direct2D off, Qt 6.4 leaves the DirectWrite font engine and
-# font database out of QtGui although the print engine and the windows platform plug-in still use
-# them, and QtPrintSupport and qwindows.dll do not link. Both need only the DirectWrite and Direct2D
-# headers and libraries, which mingw-w64 has, so they are built whenever DirectWrite is on.
-qt_patch_file="src/gui/CMakeLists.txt"
-qt_patch_sed='s/qt_internal_extend_target(Gui CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite/qt_internal_extend_target(Gui CONDITION QT_FEATURE_directwrite/'
+# font database out of QtGui (both need Direct2D there), yet the print engine and the windows
+# platform plug-in still use them when DirectWrite is on, and QtPrintSupport and qwindows.dll do
+# not link. Those two users get the same condition as QtGui (GDI fonts are used, as by default).
+qt_patches=(
+  "src/printsupport/platform/windows/qprintengine_win.cpp"
+  's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/'
+  "src/plugins/platforms/windows/qwindowsintegration.cpp"
+  's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
+)
 cache="${NUMORA_CACHE:-/var/cache/numora}"
 # The folder's name changes with the version, with any option and with the source fix, so a
 # changed build never reuses an old one.
-hash="$(printf '%s\n' "${qt_version}" "${qt_options[@]}" "${qt_patch_sed}" | sha256sum | cut -c1-12)"
+hash="$(printf '%s\n' "${qt_version}" "${qt_options[@]}" "${qt_patches[@]}" | sha256sum | cut -c1-12)"
 prefix="${cache}/qt6-mingw-${qt_version}-${hash}"
 if [ "${1:-}" = "--print-prefix" ]; then
   echo "${prefix}"
@@ -82,13 +86,15 @@ tarball="$(ls qt6-base_"${qt_version}"*.orig.tar.xz | head -n 1)"
 echo "Unpacking ${tarball}"
 tar -xf "${tarball}"
 src="$(find . -maxdepth 1 -type d -name 'qtbase*' | head -n 1)"
-sed -i "${qt_patch_sed}" "${src}/${qt_patch_file}"
-grep -q 'CONDITION QT_FEATURE_directwrite AND WIN32$' "${src}/${qt_patch_file}" &&
-  grep -q 'CONDITION QT_FEATURE_directwrite AND QT_FEATURE_directwrite3 AND WIN32$' \
-    "${src}/${qt_patch_file}" || {
-  echo "The DirectWrite build fix no longer applies to ${src}/${qt_patch_file}" >&2
-  exit 1
-}
+for ((i = 0; i < ${#qt_patches[@]}; i += 2)); do
+  file="${src}/${qt_patches[i]}"
+  before="$(sha256sum <"${file}")"
+  sed -i "${qt_patches[i + 1]}" "${file}"
+  if [ "${before}" = "$(sha256sum <"${file}")" ]; then
+    echo "The DirectWrite build fix no longer applies to ${file}" >&2
+    exit 1
+  fi
+done
 
 # The toolchain: Debian's mingw-w64 compilers with the POSIX thread model. Qt's libraries link the
 # shared C++ runtime, and so does the program that uses them (one runtime in the process).
