@@ -133,7 +133,7 @@ wineserver -k >/dev/null 2>&1 || true
 [ "${status}" -eq 0 ] || fail "the pupil run (see ${out}/session.log)"
 
 browse >"${out}/browse-after.txt"
-new_lines="$(diff "${out}/browse-before.txt" "${out}/browse-after.txt" | sed -n 's/^> //p')"
+new_lines="$(diff "${out}/browse-before.txt" "${out}/browse-after.txt" | sed -n 's/^> //p' || true)"
 echo "${new_lines}" >"${out}/browse-new.txt"
 [ "$(grep -c . "${out}/browse-new.txt")" -ge 1 ] || fail "numora-data browse lists no new run"
 say "numora-data browse lists the new run:"
