@@ -134,24 +134,34 @@ class Screen:
     def key(self, *keys):
         run("xdotool", "key", "--delay", "80", *keys)
 
-    def read_number(self, rect, image=None):
-        """The whole number shown in rect (twips), read with Tesseract; None when unreadable."""
+    def read_numbers(self, rect, image=None):
+        """The whole numbers Tesseract reads in rect (twips), one per way of reading it.
+
+        A lone digit is easily missed by one way of reading (page segmentation mode and black
+        level), so the label is read in several ways; the caller takes the reading most agree on.
+        """
         left, top, width, height = rect
         x0, y0 = self.px(left, top)
         x1, y1 = self.px(left + width, top + height)
         margin = 4
         crop = f"{x1 - x0 - 2 * margin}x{y1 - y0 - 2 * margin}+{x0 + margin}+{y0 + margin}"
         source = image or self.grab()
-        ocr = os.path.join(self.shots, "ocr.png")
-        subprocess.run(
-            ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
-             "300%", "-threshold", "55%", "-bordercolor", "white", "-border", "20", ocr],
-            check=True,
-        )
-        text = run("tesseract", ocr, "-", "--psm", "7", "-c",
-                   "tessedit_char_whitelist=0123456789", check=False)
-        digits = "".join(c for c in text if c.isdigit())
-        return int(digits) if digits else None
+        readings = []
+        for threshold in (55, 40, 70):
+            ocr = os.path.join(self.shots, "ocr.png")
+            subprocess.run(
+                ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
+                 "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20",
+                 ocr],
+                check=True,
+            )
+            for psm in ("7", "8", "10", "13"):
+                text = run("tesseract", ocr, "-", "--psm", psm, "-c",
+                           "tessedit_char_whitelist=0123456789", check=False)
+                digits = "".join(c for c in text if c.isdigit())
+                if digits:
+                    readings.append(int(digits))
+        return readings
 
 
 # ---- The run ----
@@ -249,11 +259,11 @@ def hub_and_start(screen):
 
 def read_target(screen, previous):
     """The target number, read until it is one of level 1's targets and differs from previous."""
-    for _ in range(20):
-        image = screen.grab()
-        number = screen.read_number(TARGET_LABEL, image)
-        if number in LEVEL1_TARGETS and number != previous:
-            return number
+    for _ in range(10):
+        readings = [n for n in screen.read_numbers(TARGET_LABEL)
+                    if n in LEVEL1_TARGETS and n != previous]
+        if readings:
+            return max(set(readings), key=readings.count)
         time.sleep(0.3)
     return None
 
