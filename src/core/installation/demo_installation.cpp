@@ -59,6 +59,20 @@ bool IsRuntimeCompanion(const fs::directory_entry& entry) {
   return entry.is_regular_file(ec) && (dll || name == "qt.conf");
 }
 
+// Replaces target (a file, or a folder with everything in it) by a copy of source. What is there
+// goes first: the C++ library of the Windows build does not copy over an existing file (it reports
+// that the file exists, whatever the options say).
+void ReplaceByCopy(const fs::path& source, const fs::path& target, std::error_code& ec) {
+  std::error_code ignored;
+  if (fs::is_directory(source, ignored)) {
+    fs::remove_all(target, ignored);
+    fs::copy(source, target, fs::copy_options::recursive, ec);
+  } else {
+    fs::remove(target, ignored);
+    fs::copy_file(source, target, ec);
+  }
+}
+
 bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& programFolder,
                            std::string& error) {
   std::error_code ec;
@@ -69,8 +83,7 @@ bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& program
     }
     const fs::path target = programFolder / it->path().filename();
     std::error_code copyError;
-    fs::copy(it->path(), target, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-             copyError);
+    ReplaceByCopy(it->path(), target, copyError);
     if (copyError) {
       error = "プログラムに必要なファイルをコピーできません: " + PathText(it->path()) + " → " +
               PathText(target) +
@@ -95,7 +108,7 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
   }
   fs::create_directories(programFolder, ec);
   const fs::path target = programFolder / source.filename();
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  ReplaceByCopy(source, target, ec);
   if (!ec) {
     fs::permissions(target,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
