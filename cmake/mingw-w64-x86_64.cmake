@@ -15,8 +15,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The programs carry their compiler runtime (libstdc++, libgcc, winpthread) inside, so they run
-# from any folder without the mingw DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# from any folder without the mingw DLLs beside them. The window program cannot: Qt's DLLs use the
+# shared C++ runtime, and a process must have only one, so that build sets NUMORA_SHARED_RUNTIME
+# and ships the runtime's DLLs beside the programs.
+if(NOT NUMORA_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # Test programs run under wine on the build machine (CTest puts the emulator in front of them).
 find_program(NUMORA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -2,8 +2,8 @@
 # Cross-builds the core, numora-data and the core test programs for 64-bit Windows with Debian's
 # mingw-w64 toolchain into build-windows/, and runs the tests under wine (headless, with a wine
 # prefix of its own inside build-windows/). Exits non-zero when the build or a test fails.
-# The windows and sound (Qt, SDL) are not part of this build; see "Building on Windows" in the
-# README for the whole program.
+# The windows and sound (Qt, SDL) are not part of this build; scripts/windows-package.sh builds
+# the whole program (see "Building for Windows" in the README).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"

@@ -1,6 +1,9 @@
 #include "core/installation/demo_installation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +42,63 @@ bool WriteText(const fs::path& file, const std::string& utf8, std::string& error
   return true;
 }
 
+// What a program folder holds besides the program for it to start on Windows: the DLLs it loads
+// (the toolkit, the sound library, the compiler runtime), the toolkit's configuration file and the
+// folders of its plug-ins and translations. A folder without them (a build folder on Linux) gives
+// nothing to copy; anything else there (build files, an uninstaller) is not part of the program.
+bool IsRuntimeCompanion(const fs::directory_entry& entry) {
+  static const char* const kFolders[] = {"platforms",   "styles",       "imageformats",
+                                         "iconengines", "printsupport", "translations"};
+  std::string name = PathText(entry.path().filename());
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::error_code ec;
+  if (entry.is_directory(ec)) {
+    return std::find(std::begin(kFolders), std::end(kFolders), name) != std::end(kFolders);
+  }
+  const bool dll = name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0;
+  return entry.is_regular_file(ec) && (dll || name == "qt.conf");
+}
+
+// Replaces target (a file, or a folder with everything in it) by a copy of source. What is there
+// goes first: the C++ library of the Windows build does not copy over an existing file (it reports
+// that the file exists, whatever the options say).
+void ReplaceByCopy(const fs::path& source, const fs::path& target, std::error_code& ec) {
+  std::error_code ignored;
+  if (fs::is_directory(source, ignored)) {
+    fs::remove_all(target, ignored);
+    fs::copy(source, target, fs::copy_options::recursive, ec);
+  } else {
+    fs::remove(target, ignored);
+    fs::copy_file(source, target, ec);
+  }
+}
+
+bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& programFolder,
+                           std::string& error) {
+  std::error_code ec;
+  fs::directory_iterator it(sourceFolder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!IsRuntimeCompanion(*it)) {
+      continue;
+    }
+    const fs::path target = programFolder / it->path().filename();
+    std::error_code copyError;
+    ReplaceByCopy(it->path(), target, copyError);
+    if (copyError) {
+      error = "プログラムに必要なファイルをコピーできません: " + PathText(it->path()) + " → " +
+              PathText(target) +
+              "（コピー先のフォルダに書き込めるか、空きがあるか確かめてください）";
+      return false;
+    }
+  }
+  if (ec) {
+    error = "プログラムのフォルダを読めません: " + PathText(sourceFolder);
+    return false;
+  }
+  return true;
+}
+
 bool CopyProgram(const std::string& programExecutable, const fs::path& programFolder,
                  std::string& error) {
   const fs::path source = P(programExecutable);
@@ -49,7 +109,7 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
   }
   fs::create_directories(programFolder, ec);
   const fs::path target = programFolder / source.filename();
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+  ReplaceByCopy(source, target, ec);
   if (!ec) {
     fs::permissions(target,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -61,7 +121,7 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
             "）。コピー先のフォルダと書き込みの権限を確かめてください。";
     return false;
   }
-  return true;
+  return CopyRuntimeCompanions(source.parent_path(), programFolder, error);
 }
 
 // The made-up roster: pupils spread over the grades 幼3 (grade 0) to 中3 (grade 9) of the current

@@ -15,13 +15,15 @@ namespace numora {
 // True when dir already holds an installation (its path file or data root exists).
 bool HoldsInstallation(const std::string& dir);
 
-// Writes the installation's files and copies the program executable into its program folder.
+// Writes the installation's files and copies the program executable into its program folder, with
+// what the program needs beside it on Windows (its DLLs, qt.conf, and the plug-in and translation
+// folders) when the executable's folder holds them.
 // today (a date) fixes the school year that the roster's birth years are counted from. On success
 // programFolder is the new program folder (ending with the separator).
 bool CreateDemoInstallation(const std::string& dir, const std::string& programExecutable,
                             double today, std::string& programFolder, std::string& error);
 
-// Replaces only the program executable of an existing installation.
+// Replaces only the program executable (and what it needs beside it) of an existing installation.
 bool RefreshDemoProgram(const std::string& dir, const std::string& programExecutable,
                         std::string& programFolder, std::string& error);
 

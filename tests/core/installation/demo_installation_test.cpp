@@ -179,6 +179,54 @@ TEST_F(DemoInstallationTest, FolderOntoAFileIsExplainedInJapanese) {
   }
 }
 
+// An installed Windows program folder: the program starts only with its DLLs, qt.conf and the
+// plug-in and translation folders beside it, so the demo (and a refresh) copies those too, and
+// nothing else that lies there.
+TEST_F(DemoInstallationTest, CopiesWhatTheProgramNeedsBesideItAndNothingElse) {
+  const fs::path installed = base_ / "installed";
+  const std::vector<std::string> needed = {"Qt6Core.dll",
+                                           "libstdc++-6.DLL",
+                                           "qt.conf",
+                                           "platforms/qwindows.dll",
+                                           "styles/qwindowsvistastyle.dll",
+                                           "translations/qtbase_ja.qm"};
+  const std::vector<std::string> unrelated = {"uninstall.exe", "CMakeCache.txt", "CMakeFiles/x.dll",
+                                              "notes.dll.txt"};
+  for (const auto& names : {needed, unrelated}) {
+    for (const std::string& name : names) {
+      fs::create_directories((installed / name).parent_path());
+      ASSERT_TRUE(WriteWholeFile(PathText(installed / name), "old " + name));
+    }
+  }
+  const fs::path program = installed / "numora.exe";
+  ASSERT_TRUE(WriteWholeFile(PathText(program), "program"));
+
+  std::string programFolder, error;
+  ASSERT_TRUE(CreateDemoInstallation(PathText(base_ / "demo"), PathText(program),
+                                     MakeDate(2026, 5, 1), programFolder, error))
+      << error;
+  const fs::path copy = base_ / "demo" / "apps" / "numora";
+  EXPECT_TRUE(fs::exists(copy / "numora.exe"));
+  for (const std::string& name : needed) {
+    EXPECT_TRUE(fs::exists(copy / name)) << name;
+  }
+  for (const std::string& name : unrelated) {
+    EXPECT_FALSE(fs::exists(copy / name)) << name;
+  }
+
+  // A refresh brings the new files over the old ones.
+  for (const std::string& name : needed) {
+    ASSERT_TRUE(WriteWholeFile(PathText(installed / name), "new " + name));
+  }
+  ASSERT_TRUE(RefreshDemoProgram(PathText(base_ / "demo"), PathText(program), programFolder, error))
+      << error;
+  for (const std::string& name : needed) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(PathText(copy / name), bytes)) << name;
+    EXPECT_EQ(bytes, "new " + name);
+  }
+}
+
 TEST_F(DemoInstallationTest, ToolCreatesRefusesRefreshesAndChecks) {
   if (!fs::exists(BuiltProgram("numora"))) {
     GTEST_SKIP() << "the demo copies the program, which this build does not make";

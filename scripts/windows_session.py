@@ -1,0 +1,388 @@
+#!/usr/bin/python3
+"""Plays one whole pupil run on the Windows program under wine, with mouse and keyboard events.
+
+Started by scripts/windows-session.sh on a 1024 x 768 virtual display with the wine prefix set up.
+Wine offers no accessibility bus, so everything is found on the screen: the windows by their
+titles (xdotool), the screens by the colours of their panels, and the target number by reading
+the target label with Tesseract (digits only, checked against the level's targets). The steps:
+the name selection screen (a name chosen in the list with the keyboard, O.K. clicked), the hub
+(level 1 started with the key 1), ten problems (every divisor tile clicked, each checked to have
+turned from green, then 判定 clicked; a misread number only costs a penalty and the problem is
+read again), the end-of-run cover, the evaluation window and メニューへ, and the hub again.
+A screenshot of every step goes to --shots. Exits 0 only when every step worked.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+TWIPS_PER_PIXEL = 15.0
+CANVAS_WIDTH_PX = 1024
+# Layout of the windows in twips on their 15360 x 11520 canvas.
+NAMESEL_PANEL = (8640 + 60, 4200 + 60)  # the light-blue panel around the view options and O.K.
+NAMESEL_LIST_FIRST_LINE = (360 + 1500, 2280 + 200)
+NAMESEL_OK = (8640 + 300 + 2880, 4200 + 3000 + 600)
+DRILL_TOP = 1620  # the status panel above the drill area
+TARGET_LABEL = (1485 + 1005, DRILL_TOP + 100, 1800, 720)  # left, top, width, height
+TILE_LEFT, TILE_TOP, TILE_WIDTH, TILE_HEIGHT = 1485, DRILL_TOP + 1575, 1005, 825
+JUDGE = (1485 + 11 * 1005 + 250 + 1000, DRILL_TOP + 1575 + 5 * 825)
+EVALUATION_MENU = (2500 + 2250, 9750 + 650)
+EVALUATION_MENU_FACE = (2500 + 300, 9750 + 300)  # inside the button, away from its caption
+EVALUATION_BACKGROUND = (2500 - 600, 9750 + 300)  # beside the button
+PANEL_BLUE = "E0F0FF"  # &H00FFF0E0 as RGB
+EVALUATION_CREAM = "FFF8E8"  # &H00E8F8FF as RGB
+TARGET_YELLOW = "FFFFC0"  # &H00C0FFFF as RGB
+TILE_GREEN = "00FF00"
+LEVEL1_TARGETS = {4, 6, 8, 9, 10, 12, 14, 15, 16, 18, 20}
+PROBLEMS = 10
+TITLE = "ヌモラ"
+EVALUATION_TITLE = "終了"
+
+
+class SessionError(Exception):
+    pass
+
+
+_shot_no = 0
+_started = time.monotonic()
+
+
+def log(text):
+    print(f"[{time.monotonic() - _started:6.1f} s] {text}", flush=True)
+
+
+def run(*command, check=True):
+    return subprocess.run(command, check=check, capture_output=True, text=True).stdout
+
+
+def wait_for(what, probe, timeout=30.0, interval=0.3):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise SessionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---- The screen ----
+
+
+class Screen:
+    def __init__(self, shots):
+        self.shots = shots
+        self.origin = (0, 0)
+        self.scale = 1.0
+        self.grab_path = os.path.join(shots, "current.png")
+
+    def windows(self, title):
+        """Visible top-level windows with exactly this title."""
+        out = run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False)
+        return [w for w in out.split() if w]
+
+    def program_windows(self):
+        out = run("xdotool", "search", "--onlyvisible", "--class", "numora", check=False)
+        return [w for w in out.split() if w]
+
+    def geometry(self, window):
+        values = {}
+        for line in run("xdotool", "getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def fit_to(self, window):
+        """Takes the window's origin and scale for the twip coordinates that follow."""
+        x, y, width, height = self.geometry(window)
+        self.origin = (x, y)
+        self.scale = width / CANVAS_WIDTH_PX
+        return width, height
+
+    def px(self, twips_x, twips_y):
+        return (
+            int(round(self.origin[0] + twips_x / TWIPS_PER_PIXEL * self.scale)),
+            int(round(self.origin[1] + twips_y / TWIPS_PER_PIXEL * self.scale)),
+        )
+
+    def grab(self):
+        subprocess.run(["import", "-window", "root", self.grab_path], check=True)
+        return self.grab_path
+
+    def colour(self, twips_x, twips_y, image=None):
+        x, y = self.px(twips_x, twips_y)
+        return run(
+            "convert", image or self.grab(), "-format", f"%[hex:u.p{{{x},{y}}}]", "info:"
+        ).strip()[:6].upper()
+
+    def screenshot(self, label):
+        global _shot_no
+        _shot_no += 1
+        path = os.path.join(self.shots, f"{_shot_no:02d}-{label}.png")
+        subprocess.run(["import", "-window", "root", path], check=True)
+        log(f"screenshot {path}")
+        return path
+
+    def click(self, twips_x, twips_y):
+        x, y = self.px(twips_x, twips_y)
+        run("xdotool", "mousemove", "--sync", str(x), str(y))
+        time.sleep(0.05)
+        run("xdotool", "click", "1")
+
+    def key(self, *keys):
+        run("xdotool", "key", "--delay", "80", *keys)
+
+    def read_numbers(self, rect, image=None):
+        """The whole numbers Tesseract reads in rect (twips), one per way of reading it.
+
+        A lone digit is easily missed by one way of reading (page segmentation mode and black
+        level), so the label is read in several ways; the caller takes the reading most agree on.
+        """
+        left, top, width, height = rect
+        x0, y0 = self.px(left, top)
+        x1, y1 = self.px(left + width, top + height)
+        margin = 4
+        crop = f"{x1 - x0 - 2 * margin}x{y1 - y0 - 2 * margin}+{x0 + margin}+{y0 + margin}"
+        source = image or self.grab()
+        readings = []
+        for threshold in (55, 40, 70):
+            ocr = os.path.join(self.shots, "ocr.png")
+            subprocess.run(
+                ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
+                 "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20",
+                 ocr],
+                check=True,
+            )
+            for psm in ("7", "8", "10", "13"):
+                text = run("tesseract", ocr, "-", "--psm", psm, "-c",
+                           "tessedit_char_whitelist=0123456789", check=False)
+                digits = "".join(c for c in text if c.isdigit())
+                if digits:
+                    readings.append(int(digits))
+        return readings
+
+
+# ---- The run ----
+
+
+def tile_centre(n):
+    column = (n - 1) % 10 + 1
+    row = (n - 1) // 10
+    return (TILE_LEFT + column * TILE_WIDTH + TILE_WIDTH // 2,
+            TILE_TOP + row * TILE_HEIGHT + TILE_HEIGHT // 2)
+
+
+def tile_probe(n):
+    """A point inside tile n away from its digits: its colour is the tile's colour."""
+    column = (n - 1) % 10 + 1
+    row = (n - 1) // 10
+    return TILE_LEFT + column * TILE_WIDTH + 90, TILE_TOP + row * TILE_HEIGHT + 90
+
+
+def main_window(screen):
+    # By its title; should the title not be readable through the window manager hints, by the
+    # class wine gives every window of the program.
+    found = screen.windows(TITLE) or screen.windows(EVALUATION_TITLE) or screen.program_windows()
+    if not found:
+        return None
+    # The program's full-screen window is the largest one with its title.
+    return max(found, key=lambda w: screen.geometry(w)[2] * screen.geometry(w)[3])
+
+
+def name_selection(screen):
+    log("name selection: wait for the screen")
+    window = wait_for("the name selection screen", lambda: main_window(screen), timeout=90)
+    screen.fit_to(window)
+    wait_for(
+        "the name selection screen's light-blue panel",
+        lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE,
+        timeout=60,
+    )
+    time.sleep(1.0)  # the list is filled behind a cover
+    log(f"window {window}: origin {screen.origin}, scale {screen.scale:.3f}")
+    screen.screenshot("namesel")
+
+    # Click the list's first line (a separator line, then the teachers), go down to the first
+    # pupil and on line by line until O.K. leads to the hub.
+    screen.click(*NAMESEL_LIST_FIRST_LINE)
+    screen.key("Down", "Down")
+    for attempt in range(1, 9):
+        screen.key("Down")
+        time.sleep(0.4)
+        if attempt == 1:
+            screen.screenshot("namesel-chosen")
+        screen.click(*NAMESEL_OK)
+        try:
+            wait_for("the selection screen to make way for the hub",
+                     lambda: screen.colour(*NAMESEL_PANEL) != PANEL_BLUE, timeout=8)
+            log(f"O.K. accepted the line chosen with {attempt} × Down")
+            return
+        except SessionError:
+            log(f"O.K. did not leave the selection screen (line {attempt}); the next line")
+            # A message box may have opened: close it with Enter.
+            screen.key("Return")
+            time.sleep(0.5)
+            screen.click(*NAMESEL_LIST_FIRST_LINE)
+            for _ in range(attempt + 2):
+                screen.key("Down")
+    raise SessionError("no line of the name list led to the hub")
+
+
+def drill_shown(screen):
+    image = screen.grab()
+    return (screen.colour(TARGET_LABEL[0] + 60, TARGET_LABEL[1] + 60, image) == TARGET_YELLOW
+            and screen.colour(*tile_probe(1), image) == TILE_GREEN)
+
+
+def hub_and_start(screen):
+    log("hub: wait for it, then start level 1 with the key 1")
+    time.sleep(2.0)
+    window = wait_for("the hub", lambda: main_window(screen), timeout=30)
+    screen.fit_to(window)
+    screen.screenshot("hub")
+    for attempt in range(1, 6):
+        run("xdotool", "windowfocus", "--sync", window, check=False)
+        screen.key("1")
+        try:
+            wait_for("the drill window", lambda: drill_shown(screen), timeout=15)
+            break
+        except SessionError:
+            log(f"the key 1 started no drill (attempt {attempt})")
+            window = main_window(screen) or window
+    else:
+        raise SessionError("the hub started no drill with the key 1")
+    screen.fit_to(main_window(screen))
+    log("drill window shown")
+
+
+def read_target(screen, previous):
+    """The target number, read until it is one of level 1's targets and differs from previous."""
+    for _ in range(10):
+        readings = [n for n in screen.read_numbers(TARGET_LABEL)
+                    if n in LEVEL1_TARGETS and n != previous]
+        if readings:
+            return max(set(readings), key=readings.count)
+        time.sleep(0.3)
+    return None
+
+
+def play_problems(screen):
+    previous = None
+    solved = 0
+    wrong_presses = 0
+    while solved < PROBLEMS:
+        target = wait_for(f"a readable target for problem {solved + 1}",
+                          lambda: read_target(screen, previous), timeout=30, interval=0.1)
+        divisors = [n for n in range(1, 101) if target % n == 0]
+        log(f"problem {solved + 1}/{PROBLEMS}: target {target} → tiles {divisors}")
+        missed = []
+        for n in divisors:
+            screen.click(*tile_centre(n))
+            try:
+                wait_for(f"tile {n} to change from green",
+                         lambda: screen.colour(*tile_probe(n)) != TILE_GREEN, timeout=5,
+                         interval=0.1)
+            except SessionError:
+                missed.append(n)
+                break
+        if missed:
+            # A misread target made a press wrong (the board was cleared, a penalty counted) or a
+            # click was lost: read the target again and answer anew.
+            wrong_presses += 1
+            log(f"tile {missed[0]} did not turn: reading the target again")
+            if wrong_presses > 10:
+                raise SessionError("too many presses that did not count")
+            time.sleep(1.0)
+            continue
+        if solved == 0:
+            screen.screenshot("drill-pressed")
+        screen.click(*JUDGE)
+        solved += 1
+        previous = target
+        if solved < PROBLEMS:
+            # The next problem: the tiles are green again.
+            wait_for("the next problem's green board",
+                     lambda: screen.colour(*tile_probe(divisors[-1])) == TILE_GREEN, timeout=15,
+                     interval=0.1)
+    log(f"ten problems answered ({wrong_presses} answers read again)")
+
+
+def evaluation_and_back(screen):
+    screen.screenshot("drill-end")
+    def evaluation_window():
+        titled = screen.windows(EVALUATION_TITLE)
+        if titled:
+            return titled[0]
+        window = main_window(screen)
+        if window and screen.colour(*EVALUATION_BACKGROUND) == EVALUATION_CREAM:
+            return window
+        return None
+
+    window = wait_for("the evaluation window", evaluation_window, timeout=30)
+    screen.fit_to(window)
+    # メニューへ appears once the result sounds have played: its face differs from the window's
+    # background beside it.
+    wait_for(
+        "the button メニューへ",
+        lambda: screen.colour(*EVALUATION_MENU_FACE) != screen.colour(*EVALUATION_BACKGROUND),
+        timeout=60,
+    )
+    time.sleep(0.5)
+    screen.screenshot("evaluation")
+    for attempt in range(1, 5):
+        screen.click(*EVALUATION_MENU)
+        try:
+            wait_for("the evaluation window to close",
+                     lambda: screen.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM, timeout=8)
+            break
+        except SessionError:
+            log(f"メニューへ clicked, the evaluation window is still there (attempt {attempt})")
+    else:
+        raise SessionError("メニューへ did not close the evaluation window")
+    window = wait_for("the hub again", lambda: main_window(screen), timeout=30)
+    screen.fit_to(window)
+    time.sleep(2.0)
+    if drill_shown(screen):
+        raise SessionError("the drill is still shown after メニューへ")
+    screen.screenshot("hub-after")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the program's Windows path")
+    parser.add_argument("--shots", required=True, help="folder for the screenshots")
+    args = parser.parse_args()
+    os.makedirs(args.shots, exist_ok=True)
+    screen = Screen(args.shots)
+    log(f"start {args.program}")
+    program = subprocess.Popen(["wine", args.program], stdout=subprocess.DEVNULL,
+                               stderr=open(os.path.join(args.shots, "program.log"), "w"))
+    try:
+        name_selection(screen)
+        hub_and_start(screen)
+        screen.screenshot("drill")
+        play_problems(screen)
+        evaluation_and_back(screen)
+        log("whole run played: name, hub, ten problems, evaluation, hub")
+        return 0
+    except SessionError as e:
+        log(f"FAILED: {e}")
+        screen.screenshot("failure")
+        return 1
+    finally:
+        # The program ends with the session; the run is stored by then.
+        for window in screen.windows(TITLE):
+            run("xdotool", "windowclose", window, check=False)
+        time.sleep(1.0)
+        if program.poll() is None:
+            program.terminate()
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
