@@ -10,6 +10,7 @@
 #include "cli/data_commands.h"
 #include "core/admin/backup.h"
 #include "core/installation/app_state.h"
+#include "core/installation/installation.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
@@ -30,6 +31,23 @@ std::string MomentStamp(double moment) {
   std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day,
                 second / 3600, second / 60 % 60, second % 60);
   return text;
+}
+
+// The installation's folders from --program-folder, read from the path file alone: backup and
+// restore work on an installation whose other files are missing or damaged.
+bool FoldersFromOptions(const DataOptions& options, const char* usage,
+                        InstallationSettings& installation, std::ostream& err) {
+  const std::string* folder = OptionValue(options, "program-folder");
+  if (folder == nullptr || folder->empty()) {
+    RefuseCommandLine("--program-folder にプログラムのフォルダを指定してください。", usage, err);
+    return false;
+  }
+  std::string error;
+  if (!ResolveInstallationFolders(installation, *folder, error)) {
+    err << error << "\n";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -144,17 +162,17 @@ int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!ParseNowOption(options, now, err)) {
     return 2;
   }
-  auto state = std::make_unique<AppState>();
-  if (!SetUpFromOptions(options, usage, *state, err)) {
-    return 1;
+  InstallationSettings installation;
+  if (!FoldersFromOptions(options, usage, installation, err)) {
+    return options.count("program-folder") == 0 ? 2 : 1;
   }
-  if (const Result<void> allowed = CheckBackupTarget(state->installation, *to); !allowed) {
+  if (const Result<void> allowed = CheckBackupTarget(installation, *to); !allowed) {
     err << allowed.failure().message << "\n";
     return 1;
   }
   CommandServices services(err, now);
   const Result<std::string> made =
-      MakeBackup(state->installation, services.services(), *to, "バックアップ_" + MomentStamp(now));
+      MakeBackup(installation, services.services(), *to, "バックアップ_" + MomentStamp(now));
   if (!made) {
     err << made.failure().message << "\n";
     return 1;
@@ -181,11 +199,11 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
   if (!ParseNowOption(options, now, err)) {
     return 2;
   }
-  auto state = std::make_unique<AppState>();
-  if (!SetUpFromOptions(options, usage, *state, err)) {
-    return 1;
+  InstallationSettings installation;
+  if (!FoldersFromOptions(options, usage, installation, err)) {
+    return options.count("program-folder") == 0 ? 2 : 1;
   }
-  const Result<std::vector<RestoreItem>> plan = PlanRestore(state->installation, *from);
+  const Result<std::vector<RestoreItem>> plan = PlanRestore(installation, *from);
   if (!plan) {
     err << plan.failure().message << "\n";
     return 1;
@@ -209,8 +227,8 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
     return 0;
   }
   CommandServices services(err, now);
-  const Result<std::string> aside = ApplyRestore(state->installation, services.services(),
-                                                 plan.value(), "復元前の控え_" + MomentStamp(now));
+  const Result<std::string> aside = ApplyRestore(installation, services.services(), plan.value(),
+                                                 "復元前の控え_" + MomentStamp(now));
   if (!aside) {
     err << aside.failure().message << "\n";
     return 1;
