@@ -181,15 +181,16 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
   fs::create_directory(folder / P(kSoundFolderName), ec);
   fs::create_directory(folder / P(installation.programFolderName), ec);
 
-  std::vector<std::string> relatives;
-  for (const std::string& name : FilesIn(installation.dataRootFolder)) {
-    relatives.push_back(name);
-  }
-  for (const std::string& name : FilesIn(installation.soundFolder)) {
-    relatives.push_back(kSoundFolderName + "/" + name);
-  }
-  for (const std::string& name : FilesIn(installation.dataFolder)) {
-    relatives.push_back(installation.programFolderName + "/" + name);
+  std::vector<std::string> relatives = FilesIn(installation.dataRootFolder);
+  for (const auto& [folder, prefix] :
+       {std::pair{installation.soundFolder, kSoundFolderName},
+        std::pair{installation.dataFolder, installation.programFolderName}}) {
+    for (const std::string& name : FilesIn(folder)) {
+      std::string relative = prefix;
+      relative += '/';
+      relative += name;
+      relatives.push_back(relative);
+    }
   }
   std::ostringstream list;
   list << "numora バックアップ\n";
