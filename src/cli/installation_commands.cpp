@@ -221,6 +221,12 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   const std::string* program = OptionValue(options, "program");
   const std::string programExecutable =
       program != nullptr ? *program : ExecutableFolder() + kProgramFileName;
+  // Checked before anything is made: a half-made folder would be refused by the next init.
+  if (RegularFileProblem(programExecutable) != 0) {
+    err << "入れるプログラム本体が見つかりません: " << ShownPath(programExecutable)
+        << "。--program にプログラム（numora）のファイルを指定してください。\n";
+    return 1;
+  }
 
   InstallationContents contents;
   contents.commonSettings = {

@@ -160,6 +160,12 @@ TEST_F(SchoolCommandsTest, InitRefusesSettingsTheProgramWouldMisread) {
     EXPECT_NE(err_.str().find("使い方: numora-data init"), std::string::npos);
     EXPECT_FALSE(fs::exists(base_ / "school")) << c.said;
   }
+  // A missing program is found before anything is made, so init can simply be run again.
+  EXPECT_EQ(Run(RunInitCommand, {PathText(base_ / "school"), "--school-name", "a", "--password",
+                                 "pw", "--program", PathText(base_ / "none")}),
+            1);
+  EXPECT_NE(err_.str().find("プログラム本体が見つかりません"), std::string::npos) << err_.str();
+  EXPECT_FALSE(fs::exists(base_ / "school"));
 }
 
 TEST(RosterImportTest, GradesAsTeachersWriteThem) {

@@ -236,8 +236,9 @@ RosterImport ParseRosterCsv(std::string_view bytes, int schoolYear) {
     Utf8ToCp932(pupil.name, &convertible);
     if (pupil.name.empty()) {
       why.emplace_back("名前がありません");
-    } else if (pupil.name.find_first_of("\"\r\n") != std::string::npos) {
-      why.emplace_back("名前に「\"」や改行は使えません");
+    } else if (pupil.name.find('"') != std::string::npos ||
+               WithoutControlCharacters(pupil.name) != pupil.name) {
+      why.emplace_back("名前に「\"」や改行・タブなどの制御文字は使えません");
     } else if (CharCount(pupil.name) > kRosterTextChars) {
       why.push_back("名前は " + std::to_string(kRosterTextChars) + " 文字までにしてください（" +
                     std::to_string(CharCount(pupil.name)) + " 文字あります）");
