@@ -1,9 +1,11 @@
 // numora-data roster-import, backup and restore: what takes a school from a class list in a
 // spreadsheet to a roster, and keeps its data safe.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cli/command_services.h"
@@ -16,6 +18,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/system_error.h"
+#include "core/platform/utf8_text.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
 
@@ -103,6 +106,29 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     const std::string grade = GradeLabel(GradeNumber(schoolYear, p.birthYear));
     out << "  " << p.pupilNumber << "\t" << p.name << "\t" << (grade.empty() ? "－" : grade) << "\t"
         << p.birthYear << " 年度生まれ\n";
+  }
+  // Results are kept by pupil number: a number that now names someone else, or that is gone, is
+  // worth a word before the roster is replaced.
+  RosterReading current = ReadRoster(state->installation, state->roster, std::floor(now));
+  if (current.fileRead) {
+    std::set<int> fresh;
+    for (const ImportedPupil& p : import.pupils) {
+      fresh.insert(p.pupilNumber);
+      const std::string old = TrimSpaces(state->roster.names[p.pupilNumber]);
+      if (std::count(current.entryPupils.begin(), current.entryPupils.end(), p.pupilNumber) != 0 &&
+          old != p.name) {
+        out << "注意: 番号 " << p.pupilNumber << " の名前が「" << old << "」から「" << p.name
+            << "」に変わります。この番号の今までの記録は「" << p.name << "」の記録になります。\n";
+      }
+    }
+    std::set<int64_t> warned;
+    for (const int64_t number : current.entryPupils) {
+      if (number >= 1 && number < kPupilSlots && fresh.count(static_cast<int>(number)) == 0 &&
+          warned.insert(number).second) {
+        out << "注意: 番号 " << number << "「" << TrimSpaces(state->roster.names[number])
+            << "」は新しい名簿にありません（記録は残りますが、名前の一覧には出なくなります）。\n";
+      }
+    }
   }
   const std::string text = RosterFileText(import.pupils);
   if (options.count("write") == 0) {

@@ -250,6 +250,16 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
   EXPECT_TRUE(fs::exists(DataRoot() / P("新名簿_20261210_100000まで.txt")));
   const std::string written = Roster();
 
+  // Results are kept by number: a number that changes hands or disappears is pointed out.
+  ASSERT_EQ(Import("番号,名前,学年\r\n3,林　ことね,小２\r\n"), 0) << err_.str();
+  EXPECT_NE(out_.str().find("注意: 番号 3 の名前が「髙橋　そうた」から「林　ことね」に変わります"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("注意: 番号 1「佐藤　はると」は新しい名簿にありません"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(Roster(), written);
+
   // A file with one bad line changes nothing.
   EXPECT_EQ(Import("番号,名前,学年\r\n1,佐藤,小1\r\n2,林,小9\r\n", {"--write"}), 1);
   EXPECT_NE(err_.str().find("3 行目: 学年「小9」"), std::string::npos) << err_.str();
