@@ -41,12 +41,13 @@ const Command kCommands[] = {
      "インストールの起動用ファイル・名簿・記録ファイルを確かめます",
      "  --program-folder  プログラムのフォルダ\n"},
     {"roster-import", numora::RunRosterImportCommand,
-     "roster-import --program-folder DIR --from FILE.csv [--write] [--now \"YYYY-MM-DD "
+     "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
      "HH:MM:SS\"]",
      "Excel などで保存した名簿の CSV から 新名簿.txt を作ります（--write までは確認だけ）",
      "  --program-folder  プログラムのフォルダ\n"
      "  --from            取り込む CSV（見出し: 番号, 名前, 学年 または 生まれ年度）\n"
      "  --write           実際に 新名簿.txt を書きます（今の名簿は日付付きで残します）\n"
+     "  --dry-run         書かずに確かめるだけです（省略したときと同じ）\n"
      "  --now             学年を数える日時（省略時は今）\n"},
     {"backup", numora::RunBackupCommand,
      "backup --program-folder DIR --to FOLDER [--now \"YYYY-MM-DD HH:MM:SS\"]",

@@ -57,7 +57,7 @@ bool FoldersFromOptions(const DataOptions& options, const char* usage,
 
 int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "roster-import --program-folder DIR --from FILE.csv [--write] [--now \"YYYY-MM-DD "
+      "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
       "HH:MM:SS\"]";
   DataOptions options;
   std::string refused;

@@ -397,6 +397,8 @@ TEST_F(SchoolCommandsTest, OptionsTakeTheirValueAfterAnEqualsSign) {
       {{"--program-folder=" + programFolder_, "--program-folder=x"}, "2回以上"},
       {{"--program-folder=" + programFolder_, "--from=a.csv", "--write=yes"}, "値をとりません"},
       {{"--program-folder=" + programFolder_, "--fro=a.csv"}, "知らないオプション"},
+      {{"--program-folder=" + programFolder_, "--from=a.csv", "--write", "--dry-run"},
+       "一緒に指定できません"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(Run(RunRosterImportCommand, c.args), 2) << c.said;
