@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/data_commands.h"
@@ -18,6 +20,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
+#include "core/records/results_store.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
 #include "support/fakes.h"
@@ -384,6 +387,40 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   // Restoring the same backup again has nothing to do.
   ASSERT_EQ(Run(RunRestoreCommand, {"--program-folder", programFolder_, "--from", backup}), 0);
   EXPECT_NE(out_.str().find("戻すものはありません"), std::string::npos) << out_.str();
+}
+
+// Backups taken while runs are being stored hold whole records only: the results file is copied
+// under the lock the program's append takes.
+TEST_F(SchoolCommandsTest, BackupsTakenDuringAppendsHoldWholeRecords) {
+  ASSERT_EQ(InitSchool(), 0) << err_.str();
+  auto state = std::make_unique<AppState>();
+  std::string error;
+  ASSERT_TRUE(SetUpPathsAndSettings(*state, programFolder_, error)) << error;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    FakeServices fake;
+    for (int i = 0; i < 300; ++i) {
+      EXPECT_TRUE(AppendRunRecord(state->installation, fake.services, 1, 1, 40 + i % 10));
+    }
+    done = true;
+  });
+  std::vector<std::string> backups;
+  for (int i = 0; i < 20 && !done; ++i) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunBackupCommand({"--program-folder", programFolder_, "--to", PathText(base_ / "usb"),
+                                "--now", kNow},
+                               out, err),
+              0)
+        << err.str();
+    backups.push_back(Lines(out.str()).back());
+  }
+  writer.join();
+  for (const std::string& backup : backups) {
+    const auto bytes = fs::file_size(P(backup) / "numora" / P("成績累積データ.dat"));
+    EXPECT_EQ(bytes % kResultRecordSize, 0U) << backup << ": " << bytes;
+  }
+  EXPECT_FALSE(backups.empty());
 }
 
 TEST_F(SchoolCommandsTest, OptionsTakeTheirValueAfterAnEqualsSign) {
