@@ -16,6 +16,7 @@
 #include "core/installation/installation.h"
 #include "core/installation/installation_check.h"
 #include "core/installation/sound_check.h"
+#include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "core/platform/system_error.h"
@@ -149,10 +150,14 @@ int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 
 namespace {
 
-// A text written as one field of the common settings: no comma, quote or line break (the reader
-// would cut the field there), and something other than blanks.
+// A text written as one field of the common settings: no comma, quote or control character (the
+// reader would cut the field there), something other than blanks, and only characters the
+// settings file's Shift_JIS can hold.
 bool UsableSettingsField(const std::string& text) {
-  return !TrimSpaces(text).empty() && text.find_first_of(",\"\r\n") == std::string::npos;
+  bool convertible = true;
+  Utf8ToCp932(text, &convertible);
+  return convertible && !TrimSpaces(text).empty() &&
+         text.find_first_of(",\"") == std::string::npos && WithoutControlCharacters(text) == text;
 }
 
 bool FiveDigitCode(const std::string& text) {
@@ -178,16 +183,17 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   if (dir.empty()) {
     return RefuseCommandLine("作成するフォルダを指定してください。", usage, err);
   }
+  // What the settings file cannot hold, named in both refusals.
+  const std::string unusable =
+      "（「,」「\"」、改行などの制御文字と、Shift_JIS にない文字は使えません）。";
   const std::string* name = OptionValue(options, "school-name");
   if (name == nullptr || !UsableSettingsField(*name)) {
-    return RefuseCommandLine(
-        "--school-name に学校名を指定してください（「,」「\"」と改行は使えません）。", usage, err);
+    return RefuseCommandLine("--school-name に学校名を指定してください" + unusable, usage, err);
   }
   const std::string* password = OptionValue(options, "password");
   if (password == nullptr || !UsableSettingsField(*password)) {
-    return RefuseCommandLine(
-        "--password にデータ変更のパスワードを指定してください（「,」「\"」と改行は使えません）。",
-        usage, err);
+    return RefuseCommandLine("--password にデータ変更のパスワードを指定してください" + unusable,
+                             usage, err);
   }
   std::string code;
   if (const std::string* given = OptionValue(options, "school-code"); given != nullptr) {

@@ -149,6 +149,8 @@ TEST_F(SchoolCommandsTest, InitRefusesSettingsTheProgramWouldMisread) {
       {{"--password", "pw"}, "--school-name"},
       {{"--school-name", "みどり,小学校", "--password", "pw"}, "--school-name"},
       {{"--school-name", "a", "--password", "p\"w"}, "--password"},
+      {{"--school-name", "みどり\xF0\x9F\x98\x80小学校", "--password", "pw"}, "Shift_JIS"},
+      {{"--school-name", "a", "--password", "p\tw"}, "--password"},
       {{"--school-name", "a", "--password", "pw", "--school-code", "1234"}, "5けた"},
       {{"--school-name", "a", "--password", "pw", "--school-code", "00000"}, "5けた"},
       {{"--school-name", "a", "--password", "pw", "--school-code", "１２３４５"}, "5けた"},
