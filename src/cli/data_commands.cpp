@@ -36,18 +36,34 @@ bool ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec, DataO
       rest += a;
       continue;
     }
-    const std::string name = a.substr(2);
+    std::string name = a.substr(2);
+    // --name=value is the same as --name value.
+    const size_t equals = name.find('=');
+    std::string inlineValue;
+    const bool hasInlineValue = equals != std::string::npos;
+    if (hasInlineValue) {
+      inlineValue = name.substr(equals + 1);
+      name.resize(equals);
+    }
     const bool valued = Listed(spec.valued, name);
     if (!valued && !Listed(spec.flags, name)) {
       error = "知らないオプションです: 「" + Quoted(a) + "」";
       return false;
     }
+    if (hasInlineValue && !valued) {
+      error = "オプション「--" + Quoted(name) + "」は値をとりません: 「" + Quoted(a) + "」";
+      return false;
+    }
     if (options.count(name) != 0) {
-      error = "オプション「" + Quoted(a) + "」が2回以上指定されています";
+      error = "オプション「--" + Quoted(name) + "」が2回以上指定されています";
       return false;
     }
     if (!valued) {
       options[name] = "";
+      continue;
+    }
+    if (hasInlineValue) {
+      options[name] = inlineValue;
       continue;
     }
     if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {

@@ -15,6 +15,10 @@ namespace numora {
 using DataCommandArgs = std::vector<std::string>;
 
 int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);

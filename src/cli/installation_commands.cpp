@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "cli/command_services.h"
 #include "cli/data_commands.h"
 #include "core/installation/app_state.h"
 #include "core/installation/demo_history.h"
@@ -15,8 +16,11 @@
 #include "core/installation/installation.h"
 #include "core/installation/installation_check.h"
 #include "core/installation/sound_check.h"
+#include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
+#include "core/platform/system_error.h"
+#include "core/platform/utf8_text.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_check.h"
 #include "core/roster/roster_check.h"
@@ -140,6 +144,108 @@ int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   std::ostringstream rosterReport;
   CheckRosterFile(state->installation, state->roster, today, rosterReport);
   SeedDemoHistory(state->installation, state->catalogue, now);
+  out << programFolder << "\n";
+  return 0;
+}
+
+namespace {
+
+// A text written as one field of the common settings: no comma, quote or control character (the
+// reader would cut the field there), something other than blanks, and only characters the
+// settings file's Shift_JIS can hold.
+bool UsableSettingsField(const std::string& text) {
+  bool convertible = true;
+  Utf8ToCp932(text, &convertible);
+  return convertible && !TrimSpaces(text).empty() &&
+         text.find_first_of(",\"") == std::string::npos && WithoutControlCharacters(text) == text;
+}
+
+bool FiveDigitCode(const std::string& text) {
+  return text.size() == 5 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         text != "00000";
+}
+
+}  // namespace
+
+int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] "
+      "[--program FILE]";
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(
+          args, {{"school-name", "password", "school-code", "start-month", "program"}, {}, 1},
+          options, refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  const std::string dir = options[""];
+  if (dir.empty()) {
+    return RefuseCommandLine("作成するフォルダを指定してください。", usage, err);
+  }
+  // What the settings file cannot hold, named in both refusals.
+  const std::string unusable =
+      "（「,」「\"」、改行などの制御文字と、Shift_JIS にない文字は使えません）。";
+  const std::string* name = OptionValue(options, "school-name");
+  if (name == nullptr || !UsableSettingsField(*name)) {
+    return RefuseCommandLine("--school-name に学校名を指定してください" + unusable, usage, err);
+  }
+  const std::string* password = OptionValue(options, "password");
+  if (password == nullptr || !UsableSettingsField(*password)) {
+    return RefuseCommandLine("--password にデータ変更のパスワードを指定してください" + unusable,
+                             usage, err);
+  }
+  std::string code;
+  if (const std::string* given = OptionValue(options, "school-code"); given != nullptr) {
+    if (!FiveDigitCode(*given)) {
+      return RefuseCommandLine(
+          "--school-code は半角数字5けた（00000 以外）で指定してください: " + Quoted(*given), usage,
+          err);
+    }
+    code = *given;
+  } else if (CharCount(*name) > 5 && FiveDigitCode(LeftChars(*name, 5))) {
+    // Without a code the settings reader would take the name's first five digits for one.
+    return RefuseCommandLine(
+        "学校名が数字5けたで始まると学校コードと読まれます。"
+        "--school-code で学校コードを別に指定してください。",
+        usage, err);
+  }
+  long long month = 4;
+  if (const std::string* given = OptionValue(options, "start-month"); given != nullptr) {
+    if (!ParseWholeNumberOption(*given, 1, 12, month)) {
+      return RefuseCommandLine(
+          "--start-month には学年の始まる月を 1 から 12 で指定してください: " + Quoted(*given),
+          usage, err);
+    }
+  }
+  if (HoldsInstallation(dir)) {
+    err << "「" << dir
+        << "」には既にインストールがあります。データを守るため何も書きません。"
+           "新しい学校は、まだ使っていないフォルダを指定して作成してください。\n";
+    return 1;
+  }
+  const std::string* program = OptionValue(options, "program");
+  const std::string programExecutable =
+      program != nullptr ? *program : ExecutableFolder() + kProgramFileName;
+  // Checked before anything is made: a half-made folder would be refused by the next init.
+  if (RegularFileProblem(programExecutable) != 0) {
+    err << "入れるプログラム本体が見つかりません: " << ShownPath(programExecutable)
+        << "。--program にプログラム（numora）のファイルを指定してください。\n";
+    return 1;
+  }
+
+  InstallationContents contents;
+  contents.commonSettings = {
+      std::to_string(month), code + *name, "0", "0", "0", *password, "0", "0", "0", "0"};
+  contents.emptyResultsFile = true;
+  std::string programFolder;
+  std::string error;
+  if (!CreateInstallation(dir, programExecutable, contents, programFolder, error)) {
+    err << error << "\n";
+    return 1;
+  }
+  out << "学校「" << *name << "」のインストールを作成しました。"
+      << "次に numora-data roster-import で名簿を取り込んでください。\n";
   out << programFolder << "\n";
   return 0;
 }

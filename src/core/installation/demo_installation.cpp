@@ -237,14 +237,22 @@ bool WriteSounds(const fs::path& soundFolder, std::string& error) {
 
 }  // namespace
 
+std::vector<std::string> DefaultStandardsLines() {
+  return {"目標Time,最低Time,ｸﾘｱﾎﾟｲﾝﾄ,ｸﾘｱ回数,ﾎﾟｲﾝﾄ倍率,禁回,禁点,判期間,禁期間,,,",
+          "40,60,100,3,1,10,0,7,1,,,", "50,75,120,3,1.2,10,0,7,1,,,", "60,90,150,3,1.3,10,0,7,1,,,",
+          "70,105,200,4,1.5,10,0,14,1,,,"};
+}
+
 bool HoldsInstallation(const std::string& dir) {
   std::error_code ec;
   const fs::path base = P(dir);
-  return fs::exists(base / "apps" / P("パスデータ.txt"), ec) || fs::exists(base / "data", ec);
+  return fs::exists(base / "apps" / P("パスデータ.txt"), ec) || fs::exists(base / "data", ec) ||
+         fs::exists(base / "apps" / "numora", ec);
 }
 
-bool CreateDemoInstallation(const std::string& dir, const std::string& programExecutable,
-                            double today, std::string& programFolder, std::string& error) {
+bool CreateInstallation(const std::string& dir, const std::string& programExecutable,
+                        const InstallationContents& contents, std::string& programFolder,
+                        std::string& error) {
   std::error_code ec;
   const fs::path base = fs::absolute(P(dir), ec).lexically_normal();
   const fs::path apps = base / "apps";
@@ -273,21 +281,18 @@ bool CreateDemoInstallation(const std::string& dir, const std::string& programEx
   if (!WriteText(apps / P("パスデータ.txt"), Lines(pathFields), error)) {
     return false;
   }
-
-  const std::vector<std::string> common = {
-      "4", "12345みどりが丘小学校", "0", "0", "0", "1234", "0", "0", "0", "0"};
-  if (!WriteText(data / P("共通データ.txt"), Lines(common), error)) {
+  if (!WriteText(data / P("共通データ.txt"), Lines(contents.commonSettings), error)) {
     return false;
   }
-  if (!WriteText(data / P("新名簿.txt"), RosterText(today), error)) {
+  if (!WriteText(data / P("新名簿.txt"), contents.rosterText, error)) {
     return false;
   }
-
-  const std::vector<std::string> standards = {
-      "目標Time,最低Time,ｸﾘｱﾎﾟｲﾝﾄ,ｸﾘｱ回数,ﾎﾟｲﾝﾄ倍率,禁回,禁点,判期間,禁期間,,,",
-      "40,60,100,3,1,10,0,7,1,,,", "50,75,120,3,1.2,10,0,7,1,,,", "60,90,150,3,1.3,10,0,7,1,,,",
-      "70,105,200,4,1.5,10,0,14,1,,,"};
-  if (!WriteText(dataFolder / P("タイム回数データ.txt"), Lines(standards), error)) {
+  if (!WriteText(dataFolder / P("タイム回数データ.txt"), Lines(DefaultStandardsLines()), error)) {
+    return false;
+  }
+  if (contents.emptyResultsFile &&
+      !WriteWholeFile(PathText(dataFolder / P("成績累積データ.dat")), "")) {
+    error = "ファイルを書き込めません: " + PathText(dataFolder / P("成績累積データ.dat"));
     return false;
   }
   if (!WriteSounds(sounds, error)) {
@@ -296,6 +301,15 @@ bool CreateDemoInstallation(const std::string& dir, const std::string& programEx
 
   programFolder = PathText(program) + FolderSeparator();
   return true;
+}
+
+bool CreateDemoInstallation(const std::string& dir, const std::string& programExecutable,
+                            double today, std::string& programFolder, std::string& error) {
+  InstallationContents contents;
+  contents.commonSettings = {"4", "12345みどりが丘小学校", "0", "0", "0", "1234", "0", "0", "0",
+                             "0"};
+  contents.rosterText = RosterText(today);
+  return CreateInstallation(dir, programExecutable, contents, programFolder, error);
 }
 
 bool RefreshDemoProgram(const std::string& dir, const std::string& programExecutable,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace numora {
 
@@ -12,7 +13,25 @@ namespace numora {
 //   DIR/data/numora/タイム回数データ.txt  standards of the four levels
 // Every text file is CP932 with CR LF.
 
-// True when dir already holds an installation (its path file or data root exists).
+// The files that make one installation differ: the ten fields of the common settings, the
+// roster's text (UTF-8, CR LF) and whether an empty results file is written.
+struct InstallationContents {
+  std::vector<std::string> commonSettings;
+  std::string rosterText;
+  bool emptyResultsFile = false;
+};
+
+// The level standards a new installation starts with: the head line and the four levels.
+std::vector<std::string> DefaultStandardsLines();
+
+// Writes the layout above with the given contents, the default standards and the sound folder,
+// and copies the program executable. On success programFolder is the new program folder (ending
+// with the separator).
+bool CreateInstallation(const std::string& dir, const std::string& programExecutable,
+                        const InstallationContents& contents, std::string& programFolder,
+                        std::string& error);
+
+// True when dir already holds an installation (its path file, data root or program folder exists).
 bool HoldsInstallation(const std::string& dir);
 
 // Writes the installation's files and copies the program executable into its program folder, with

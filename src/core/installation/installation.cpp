@@ -58,16 +58,15 @@ void SplitSchoolLine(const std::string& line, std::string& schoolCode, std::stri
   }
 }
 
-bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
-                           std::string* notice) {
+bool ResolveInstallationFolders(InstallationSettings& installation,
+                                const std::string& programFolder, std::string& error) {
   // The executable's folder.
-  state.installation.programFolder = WithClosingSeparator(programFolder);
-  const std::string exeFolderPath = WithoutClosingSeparator(state.installation.programFolder);
-  state.installation.developmentLayout = DevelopmentLayoutFor(exeFolderPath);
+  installation.programFolder = WithClosingSeparator(programFolder);
+  const std::string exeFolderPath = WithoutClosingSeparator(installation.programFolder);
+  installation.developmentLayout = DevelopmentLayoutFor(exeFolderPath);
 
   // The path file one folder above the program folder: field 1 is the data root.
-  const std::string pathFile =
-      state.installation.programFolder + ".." + kFolderSeparator + kPathFileName;
+  const std::string pathFile = installation.programFolder + ".." + kFolderSeparator + kPathFileName;
   {
     FieldReader in(pathFile);
     if (!in.ok()) {
@@ -88,14 +87,33 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
       return false;
     }
     // A folder written without its closing separator still names the folder.
-    state.installation.dataRootFolder = WithClosingSeparator(root);
+    installation.dataRootFolder = WithClosingSeparator(root);
   }
 
   // The development layout keeps its data in a fixed folder at the root of the drive (of the
   // network share, for a program on one).
-  if (state.installation.developmentLayout) {
-    state.installation.dataRootFolder =
+  if (installation.developmentLayout) {
+    installation.dataRootFolder =
         RootOf(exeFolderPath) + "KT0042" + kFolderSeparator + "ネブロなし" + kFolderSeparator;
+  }
+
+  // The last component of the executable's folder path.
+  installation.programFolderName = LastComponent(exeFolderPath);
+
+  // The program's own data folder and the shared sound folder.
+  installation.dataFolder =
+      installation.developmentLayout
+          ? installation.programFolder
+          : installation.dataRootFolder + installation.programFolderName + kFolderSeparator;
+  installation.soundFolder = installation.dataRootFolder + "音フォルダ" + kFolderSeparator;
+
+  return true;
+}
+
+bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
+                           std::string* notice) {
+  if (!ResolveInstallationFolders(state.installation, programFolder, error)) {
+    return false;
   }
 
   // The common settings file in the data root.
@@ -129,16 +147,6 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
     state.installation.schoolName = WithoutControlCharacters(state.installation.schoolName);
     state.installation.schoolCode = code;
   }
-
-  // The last component of the executable's folder path.
-  state.installation.programFolderName = LastComponent(exeFolderPath);
-
-  // The program's own data folder and the shared sound folder.
-  state.installation.dataFolder =
-      state.installation.developmentLayout
-          ? state.installation.programFolder
-          : dataRoot + state.installation.programFolderName + kFolderSeparator;
-  state.installation.soundFolder = dataRoot + "音フォルダ" + kFolderSeparator;
 
   // Identity.
   InitialiseIdentity(state.catalogue);

@@ -18,6 +18,12 @@ namespace numora {
 bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
                            std::string* notice = nullptr);
 
+// Only the folders of that set-up (program, data root from the path file, data, sound), for work
+// that must go on when the other start-up files are missing or damaged. False with the path file's
+// error text.
+bool ResolveInstallationFolders(InstallationSettings& installation,
+                                const std::string& programFolder, std::string& error);
+
 // Sets the catalogue's title.
 void InitialiseIdentity(LevelCatalogue& catalogue);
 

@@ -1,0 +1,266 @@
+// numora-data roster-import, backup and restore: what takes a school from a class list in a
+// spreadsheet to a roster, and keeps its data safe.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "cli/command_services.h"
+#include "cli/data_commands.h"
+#include "core/admin/backup.h"
+#include "core/installation/app_state.h"
+#include "core/installation/installation.h"
+#include "core/platform/cp932.h"
+#include "core/platform/dates.h"
+#include "core/platform/field_reader.h"
+#include "core/platform/file_replace.h"
+#include "core/platform/system_error.h"
+#include "core/platform/utf8_text.h"
+#include "core/roster/roster.h"
+#include "core/roster/roster_import.h"
+
+namespace numora {
+
+namespace {
+
+// "20261210_103015" for a moment: names dated copies so that they sort by time.
+std::string MomentStamp(double moment) {
+  const CivilDate d = ToCivil(moment);
+  const int second = ShownSecondOfDay(moment);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day,
+                second / 3600, second / 60 % 60, second % 60);
+  return text;
+}
+
+// The installation's folders from --program-folder, read from the path file alone: backup and
+// restore work on an installation whose other files are missing or damaged.
+bool FoldersFromOptions(const DataOptions& options, const char* usage,
+                        InstallationSettings& installation, std::ostream& err) {
+  const std::string* folder = OptionValue(options, "program-folder");
+  if (folder == nullptr || folder->empty()) {
+    RefuseCommandLine("--program-folder にプログラムのフォルダを指定してください。", usage, err);
+    return false;
+  }
+  std::string error;
+  if (!ResolveInstallationFolders(installation, *folder, error)) {
+    err << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
+      "HH:MM:SS\"]";
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder", "from", "now"}, {"write", "dry-run"}, 0}, options,
+                        refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  if (options.count("write") != 0 && options.count("dry-run") != 0) {
+    return RefuseCommandLine("--write と --dry-run は一緒に指定できません。", usage, err);
+  }
+  const std::string* from = OptionValue(options, "from");
+  if (from == nullptr || from->empty()) {
+    return RefuseCommandLine("--from に取り込む名簿の CSV ファイルを指定してください。", usage,
+                             err);
+  }
+  double now = 0;
+  if (!ParseNowOption(options, now, err)) {
+    return 2;
+  }
+  auto state = std::make_unique<AppState>();
+  if (!SetUpFromOptions(options, usage, *state, err)) {
+    return 1;
+  }
+  std::string bytes;
+  int readError = 0;
+  if (!ReadWholeFile(*from, bytes, readError)) {
+    err << "名簿の CSV を読めません: " << ShownPath(*from) << "（" << SystemErrorText(readError)
+        << "）。ファイルの場所と名前を確かめてください。\n";
+    return 1;
+  }
+  ComputeSchoolYear(state->installation, state->roster, std::floor(now));
+  const int schoolYear = state->roster.schoolYear;
+  const RosterImport import = ParseRosterCsv(bytes, schoolYear);
+  if (!import.problems.empty()) {
+    err << "名簿の CSV「" << ShownPath(*from) << "」に使えない行があります:\n";
+    for (const std::string& p : import.problems) {
+      err << "  " << p << "\n";
+    }
+    err << "名簿は書きませんでした。CSV を直してから、もう一度実行してください。\n";
+    return 1;
+  }
+  const std::string rosterPath = RosterFilePath(state->installation);
+  out << "CSV「" << ShownPath(*from) << "」（" << import.encodingName << "）、" << schoolYear
+      << " 年度の学年で読みました。\n";
+  for (const ImportedPupil& p : import.pupils) {
+    const std::string grade = GradeLabel(GradeNumber(schoolYear, p.birthYear));
+    out << "  " << p.pupilNumber << "\t" << p.name << "\t" << (grade.empty() ? "－" : grade) << "\t"
+        << p.birthYear << " 年度生まれ\n";
+  }
+  // Results are kept by pupil number: a number that now names someone else, or that is gone, is
+  // worth a word before the roster is replaced.
+  RosterReading current = ReadRoster(state->installation, state->roster, std::floor(now));
+  if (current.fileRead) {
+    std::set<int> fresh;
+    for (const ImportedPupil& p : import.pupils) {
+      fresh.insert(p.pupilNumber);
+      const std::string old = TrimSpaces(state->roster.names[p.pupilNumber]);
+      if (std::count(current.entryPupils.begin(), current.entryPupils.end(), p.pupilNumber) != 0 &&
+          old != p.name) {
+        out << "注意: 番号 " << p.pupilNumber << " の名前が「" << old << "」から「" << p.name
+            << "」に変わります。この番号の今までの記録は「" << p.name << "」の記録になります。\n";
+      }
+    }
+    std::set<int64_t> warned;
+    for (const int64_t number : current.entryPupils) {
+      if (number >= 1 && number < kPupilSlots && fresh.count(static_cast<int>(number)) == 0 &&
+          warned.insert(number).second) {
+        out << "注意: 番号 " << number << "「" << TrimSpaces(state->roster.names[number])
+            << "」は新しい名簿にありません（記録は残りますが、名前の一覧には出なくなります）。\n";
+      }
+    }
+  }
+  const std::string text = RosterFileText(import.pupils);
+  if (options.count("write") == 0) {
+    out << import.pupils.size() << " 人を「" << ShownPath(rosterPath)
+        << "」に書きます。よければ --write を付けてもう一度実行してください。\n";
+    return 0;
+  }
+  // The old roster stays beside the new one under a dated name.
+  if (PathExists(rosterPath)) {
+    std::string old;
+    if (!ReadWholeFile(rosterPath, old, readError)) {
+      err << "今の名簿を読めないため、書き換えませんでした: " << ShownPath(rosterPath) << "（"
+          << SystemErrorText(readError) << "）\n";
+      return 1;
+    }
+    const std::string copy =
+        state->installation.dataRootFolder + "新名簿_" + MomentStamp(now) + "まで.txt";
+    std::string error;
+    bool stopped = false;
+    if (!WriteNewFile(copy, old, true, nullptr, error, stopped)) {
+      err << error << "\n今の名簿の控えを作れないため、名簿は書き換えませんでした。\n";
+      return 1;
+    }
+    out << "今の名簿の控え: " << copy << "\n";
+  }
+  const std::string fresh = rosterPath + ".new";
+  std::string error;
+  bool stopped = false;
+  bool convertible = true;
+  const std::string cp932 = Utf8ToCp932(text, &convertible);
+  int systemError = 0;
+  bool busy = false;
+  if (!convertible || !WriteNewFile(fresh, cp932, false, nullptr, error, stopped) ||
+      !ReplaceOpenFile(fresh, rosterPath, systemError, busy)) {
+    RemoveFile(fresh);
+    err << "名簿を書き込めません: " << ShownPath(rosterPath) << "（"
+        << (error.empty() ? SystemErrorText(systemError) : error)
+        << "）。名簿を開いているプログラムを閉じてから、もう一度実行してください。\n";
+    return 1;
+  }
+  out << import.pupils.size() << " 人の名簿を書きました:\n" << rosterPath << "\n";
+  return 0;
+}
+
+int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage = "backup --program-folder DIR --to FOLDER [--now \"YYYY-MM-DD HH:MM:SS\"]";
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder", "to", "now"}, {}, 0}, options, refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  const std::string* to = OptionValue(options, "to");
+  if (to == nullptr || to->empty()) {
+    return RefuseCommandLine("--to にバックアップを置くフォルダを指定してください。", usage, err);
+  }
+  double now = 0;
+  if (!ParseNowOption(options, now, err)) {
+    return 2;
+  }
+  InstallationSettings installation;
+  if (!FoldersFromOptions(options, usage, installation, err)) {
+    return options.count("program-folder") == 0 ? 2 : 1;
+  }
+  if (const Result<void> allowed = CheckBackupTarget(installation, *to); !allowed) {
+    err << allowed.failure().message << "\n";
+    return 1;
+  }
+  CommandServices services(err, now);
+  const Result<std::string> made =
+      MakeBackup(installation, services.services(), *to, "バックアップ_" + MomentStamp(now));
+  if (!made) {
+    err << made.failure().message << "\n";
+    return 1;
+  }
+  out << "バックアップを作り、元のファイルと同じことを確かめました。"
+         "戻すときは numora-data restore --from にこのフォルダを指定します:\n"
+      << made.value() << "\n";
+  return 0;
+}
+
+int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "restore --program-folder DIR --from BACKUP [--yes] [--now \"YYYY-MM-DD HH:MM:SS\"]";
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder", "from", "now"}, {"yes"}, 0}, options, refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  const std::string* from = OptionValue(options, "from");
+  if (from == nullptr || from->empty()) {
+    return RefuseCommandLine("--from に戻すバックアップのフォルダを指定してください。", usage, err);
+  }
+  double now = 0;
+  if (!ParseNowOption(options, now, err)) {
+    return 2;
+  }
+  InstallationSettings installation;
+  if (!FoldersFromOptions(options, usage, installation, err)) {
+    return options.count("program-folder") == 0 ? 2 : 1;
+  }
+  const Result<std::vector<RestoreItem>> plan = PlanRestore(installation, *from);
+  if (!plan) {
+    err << plan.failure().message << "\n";
+    return 1;
+  }
+  int changes = 0;
+  for (const RestoreItem& item : plan.value()) {
+    if (item.same) {
+      continue;
+    }
+    ++changes;
+    out << (item.targetExists ? "置き換える: " : "新しく置く: ") << item.targetPath << "\n";
+  }
+  if (changes == 0) {
+    out << "今のファイルはバックアップと同じです。戻すものはありません。\n";
+    return 0;
+  }
+  if (options.count("yes") == 0) {
+    out << changes
+        << " 個のファイルを戻します。今のファイルは日付付きのフォルダに残します。"
+           "よければ --yes を付けてもう一度実行してください。\n";
+    return 0;
+  }
+  CommandServices services(err, now);
+  const Result<std::string> aside = ApplyRestore(installation, services.services(), plan.value(),
+                                                 "復元前の控え_" + MomentStamp(now));
+  if (!aside) {
+    err << aside.failure().message << "\n";
+    return 1;
+  }
+  out << changes << " 個のファイルを戻しました。戻す前のファイルの控え:\n" << aside.value() << "\n";
+  return 0;
+}
+
+}  // namespace numora
