@@ -60,10 +60,7 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(area);
-  for (const ChartBand& band : chart.bands) {
-    if (band.page != page) {
-      continue;
-    }
+  auto draw = [&](const ChartBand& band) {
     for (const ChartLine& l : band.lines) {
       QPen pen(VbColour(l.colour));
       pen.setWidthF(std::max(1.0, l.width * screenPixel));
@@ -91,6 +88,16 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
       } else {
         painter.drawText(baseline, ToQt(t.text));
       }
+    }
+  };
+  for (const ChartBand& band : chart.bands) {
+    if (band.page == page) {
+      draw(band);
+    }
+  }
+  for (const ChartBand& marks : chart.pageMarks) {
+    if (marks.page == page) {
+      draw(marks);
     }
   }
   painter.restore();
@@ -295,6 +302,7 @@ Chart ChartPanel::BuildFor(int pupil, ChartTarget target) {
   request.rankingKind = rankingKind_;
   request.now = services_.clock.Now();
   request.target = target;
+  request.schoolName = state_.installation.schoolName;
   return BuildChart(state_.catalogue, state_.roster, state_.stats, records_, request);
 }
 
