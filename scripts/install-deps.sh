@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n
   libicu-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   locales

@@ -202,7 +202,8 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
                                .filterText = filter,
                                .rankingKind = kCumulativeRanking,
                                .now = now,
-                               .target = ChartTarget::kPaper};
+                               .target = ChartTarget::kPaper,
+                               .schoolName = state->installation.schoolName};
     const Chart chart = BuildChart(state->catalogue, state->roster, state->stats, records, request);
     const std::filesystem::path file =
         all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;

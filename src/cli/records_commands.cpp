@@ -19,6 +19,7 @@
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
 #include "core/admin/output_guard.h"
+#include "core/admin/results_csv.h"
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/csv.h"
@@ -54,14 +55,6 @@ void RemoveQuietly(const std::string& utf8Path) {
   std::error_code ec;
   std::filesystem::remove(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
                           ec);
-}
-
-// A stored date as the export shows it; a value that is no date at all is said so.
-std::string DateText(double date, bool timeOfDay) {
-  if (!std::isfinite(date) || date < -657434 || date > 2958466) {
-    return "不正な日付";
-  }
-  return timeOfDay ? FormatTimeOfDay(date) : FormatShortDate(date);
 }
 
 }  // namespace
@@ -211,7 +204,13 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     }
   }
   SystemClock systemClock;
-  CommandServices tool(err, systemClock.Now());
+  const double now = systemClock.Now();
+  CommandServices tool(err, now);
+  // Names and grades come from the roster as the selection screen reads it today.
+  RosterReading reading;
+  if (!ReadRosterForCommand(state->installation, state->roster, now, err, reading)) {
+    return 1;
+  }
 
   // The export is written piece by piece: to a temporary file beside the output, renamed over it
   // only when complete, so an interrupted export never leaves a half file under the output's name.
@@ -229,22 +228,16 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     }
   }
   std::ostream& csv = toFile ? static_cast<std::ostream&>(fileOut) : out;
-  // UTF-8 with a byte order mark and CR LF, so a spreadsheet on a Japanese PC reads it as UTF-8.
-  csv << "\xEF\xBB\xBF記録番号,日付,時刻,番号,レベル,秒,学校コード\r\n";
+  csv << ResultsCsvHeading();
   std::string lines;
   const ChunkedRead read = ReadRecordsInChunks(
       ResultsFilePath(state->installation), &tool.services(), kReaderRetry,
       [&](uint32_t first, const unsigned char* bytes, uint32_t n) {
         lines.clear();
         for (uint32_t i = 0; i < n; ++i) {
-          const ResultRecord r =
-              DecodeResultRecord(bytes + static_cast<size_t>(i) * kResultRecordSize);
-          lines +=
-              std::to_string(first + i) + "," + DateText(r.runDate, false) + "," +
-              DateText(r.runTime, true) + "," + std::to_string(r.pupilNumber) + "," +
-              std::to_string(r.level) + "," +
-              (r.seconds == kTimeOutSeconds ? std::string("時間切れ") : std::to_string(r.seconds)) +
-              "," + CsvField(TextFieldToUtf8(r.schoolCode)) + "\r\n";
+          lines += ResultsCsvRow(
+              first + i, DecodeResultRecord(bytes + static_cast<size_t>(i) * kResultRecordSize),
+              state->installation, state->roster);
         }
         csv << lines;
         return static_cast<bool>(csv);

@@ -93,6 +93,7 @@ class ChartCommandTest : public ::testing::Test {
     r.filterText = kAllGrades;
     r.now = fake.clock.Now();
     r.target = ChartTarget::kPaper;
+    r.schoolName = s->installation.schoolName;
     return BuildChart(s->catalogue, s->roster, s->stats,
                       ReadChartRecords(s->installation, s->stats, fake.services), r);
   }
@@ -116,11 +117,23 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
   EXPECT_GE(Count(svg, "fill=\"#0000FF\""), 1U);
   EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
   EXPECT_NE(svg.find(">ヌモラ ﾚﾍﾞﾙ1</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">タイム  　　 　    本人 / 塾全体</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">　　　　　　　　　　　　 (塾平均)</text>"), std::string::npos);
+  // The demo installation is a 小学校: its whole is 学校全体.
+  // The block's blanks are no-break spaces, which browsers do not collapse.
+  const std::string nb = "\u00A0";
+  EXPECT_NE(svg.find(">タイム" + nb + nb + "　　" + nb + "　" + nb + nb + nb + nb + "本人" + nb +
+                     "/" + nb + "学校全体</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">　　　　　　　　　　　　" + nb + "(学校平均)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">髙橋　そうた</text>"), std::string::npos);
-  EXPECT_EQ(Count(svg, "<g class=\"band\""), 3U);
+  EXPECT_NE(svg.find(">みどりが丘小学校</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">印刷日 2026/12/10</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">自己ベスト更新</text>"), std::string::npos);
+  // The pupil never ran level 3: it is left out rather than drawn as empty axes.
+  EXPECT_EQ(Count(svg, "<g class=\"band\""), 2U);
+  EXPECT_EQ(svg.find("data-level=\"3\""), std::string::npos);
   EXPECT_EQ(Count(svg, "<g id=\"page"), 1U);
+  // Texts stand on explicit baselines: no renderer's reading of a "hanging" baseline matters.
+  EXPECT_EQ(svg.find("dominant-baseline"), std::string::npos);
 
   // Every circle of the file is one of the model's points, in order and in place.
   const Chart chart = Expected(kPupil, {1, 2, 3});
@@ -136,10 +149,19 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
       want.push_back(p.newBest ? "#FF0000" : "#0000FF");
     }
   }
+  want.insert(want.end(), {"#FF0000", "#0000FF"});  // the legend's two points
   EXPECT_EQ(circles, want);
 }
 
 TEST_F(ChartCommandTest, FourLevelsMakeASecondPage) {
+  auto setup = std::make_unique<AppState>();
+  std::string error;
+  ASSERT_TRUE(SetUpPathsAndSettings(*setup, programFolder_, error)) << error;
+  FakeServices fake;
+  fake.clock.Set(2026, 12, 10, 10, 0);
+  for (int16_t level : {3, 4}) {
+    ASSERT_TRUE(AppendRunRecord(setup->installation, fake.services, 3, level, 50));
+  }
   const fs::path file = demo_->base() / "four.svg";
   ASSERT_EQ(Run({"--pupil", "3", "--now", kNow, "--levels", "4,1,2,3", "--output", file.string()}),
             0)

@@ -16,11 +16,14 @@
 #include <tuple>
 #include <vector>
 
+#include "core/admin/results_browser.h"
 #include "core/installation/demo_history.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/system_clock.h"
+#include "core/platform/utf8_text.h"
 #include "core/records/results_check.h"
 #include "core/records/results_file.h"
 #include "core/roster/roster.h"
@@ -130,14 +133,29 @@ TEST_F(ResultsCommandsTest, ExportWritesUtf8CsvWithBomAndCrLf) {
   ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0U);
   const auto lines = Lines(text.substr(3), "\r\n");
   ASSERT_EQ(lines.size(), 3U) << text;
-  EXPECT_EQ(lines[0], "記録番号,日付,時刻,番号,レベル,秒,学校コード");
-  const std::string code = state_->installation.schoolCode;
-  EXPECT_EQ(lines[1], "1,2026/12/09,10:30:15,12,3,47," + code);
-  EXPECT_EQ(lines[2], "2,2026/12/10,08:05:00,4,1,時間切れ," + code);
+  EXPECT_EQ(lines[0], "記録番号,日付,時刻,番号,名前,学年,レベル,秒,時間切れ,学校コード,学校名");
+  const std::string school =
+      "\"=\"\"" + state_->installation.schoolCode + "\"\"\"," + state_->installation.schoolName;
+  // Names and grades as the roster gives them on the day the export ran, wide blanks trimmed.
+  RosterReading reading;
+  std::ostringstream rosterErr;
+  ASSERT_TRUE(ReadRosterForCommand(state_->installation, state_->roster, SystemClock().Now(),
+                                   rosterErr, reading));
+  const auto& names = state_->roster.names;
+  const auto& grades = state_->roster.grades;
+  ASSERT_FALSE(names[12].empty());
+  EXPECT_EQ(lines[1], "1,2026-12-09,10:30:15,12," + TrimWideBlanks(names[12]) + "," +
+                          TrimWideBlanks(grades[12]) + ",3,47,," + school);
+  EXPECT_EQ(lines[2], "2,2026-12-10,08:05:00,4," + TrimWideBlanks(names[4]) + "," +
+                          TrimWideBlanks(grades[4]) + ",1,,○," + school);
   EXPECT_EQ(text.find("\n", 0), text.find("\r\n") + 1) << "no bare line feeds";
 
   ASSERT_EQ(Run(RunExportCommand, {}), 0);
   EXPECT_EQ(out_.str(), text);
+  // The results browser's "ファイル化" writes the very same file.
+  EXPECT_EQ(BrowserCsv(state_->installation, state_->roster,
+                       BuildBrowserList(state_->installation, state_->roster, fake_.services)),
+            text);
 }
 
 TEST_F(ResultsCommandsTest, CheckReportsPartialTailRecordsOutsideTablesAndLeftOverCopy) {

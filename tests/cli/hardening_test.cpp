@@ -224,7 +224,7 @@ TEST_F(HardeningTest, NameListShowsControlCharactersOfTheRosterAsMarks) {
 TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
   WriteRecords({Rec(MakeDate(2026, 12, 9), MakeDateTime(1899, 12, 30, 9, 14, 59.6), 3, 1, 40)});
   ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
-  EXPECT_NE(out_.str().find("\r\n1,2026/12/09,09:15:00,3,1,40,"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\r\n1,2026-12-09,09:15:00,3,"), std::string::npos) << out_.str();
 }
 
 TEST_F(HardeningTest, ExportReplacesTheOutputWholeAndLeavesNothingBehindOnFailure) {

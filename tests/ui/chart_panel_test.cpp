@@ -192,6 +192,7 @@ class ChartPanelTest : public QObject {
     QVERIFY(!Control<QListWidget>(panel, "List2")->isVisible());
     QVERIFY(Control<QPushButton>(panel, "Command25")->isVisible());
     QVERIFY(!Control<QPushButton>(panel, "Command24(1)")->isVisible());  // not a teacher
+    QVERIFY(!Control<QPushButton>(panel, "classPrintButton")->isVisible());
     QCOMPARE(Control<QLabel>(panel, "Label27")->text(), QStringLiteral("ﾚﾍﾞﾙ"));
 
     numora::ChartRequest request;
@@ -201,6 +202,7 @@ class ChartPanelTest : public QObject {
     request.filterText = numora::kAllGrades;
     request.rankingKind = numora::kCumulativeRanking;
     request.now = env.clock.Now();
+    request.schoolName = env.state.installation.schoolName;
     const Chart want = numora::BuildChart(
         env.state.catalogue, env.state.roster, env.state.stats,
         numora::ReadChartRecords(env.state.installation, env.state.stats, env.services), request);
@@ -288,7 +290,10 @@ class ChartPanelTest : public QObject {
     QCOMPARE(panel->printedCharts().size(), size_t{1});
     const Chart& printed = panel->printedCharts()[0];
     QCOMPARE(printed.pupil, 1);
-    QCOMPARE(printed.pages, 2);
+    // Pupil 1 ran level 1 only: the other three levels are left out of the printed page.
+    QCOMPARE(printed.pages, 1);
+    QCOMPARE(printed.bands.size(), size_t{1});
+    QCOMPARE(printed.pageMarks.size(), size_t{1});
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -296,7 +301,7 @@ class ChartPanelTest : public QObject {
     QCOMPARE(bytes.count(QByteArrayLiteral("/Type /Page\n")) +
                  bytes.count(QByteArrayLiteral("/Type /Page ")) +
                  bytes.count(QByteArrayLiteral("/Type /Page\r")),
-             2);
+             1);
     const QString dir = qEnvironmentVariable("NUMORA_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
       QDir().mkpath(dir);
@@ -369,6 +374,62 @@ class ChartPanelTest : public QObject {
     click(2, Qt::ShiftModifier);
     QCOMPARE(roster->selectedItems().size(), 3);
     QFile::remove(QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf")));
+  }
+
+  // "学年の全員を印刷": every pupil the grade filter passes, in the roster list's order, in one PDF
+  // with a page each; a filter that passes nobody prints nothing and says why.
+  void classPrintGivesOnePdfWithAPagePerPupil() {
+    DrillEnv& env = *env_;
+    env.state.session.pupilName = "山田先生";
+    HubWindow* hub = Show(env);
+    numora::Option2(hub, 2)->click();
+    Control<QPushButton>(hub, "Command17")->click();
+    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    auto* classPrint = Control<QPushButton>(panel, "classPrintButton");
+    QVERIFY(classPrint->isVisible());
+    auto* roster = Control<QListWidget>(panel, "List2");
+    std::vector<int> listed;
+    for (int k = 0; k < roster->count(); ++k) {
+      listed.push_back(numora::ChartRosterLinePupil(roster->item(k)->text().toStdString()));
+    }
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("class.pdf"));
+    auto dialogs = std::make_unique<FakeOutputDialogs>();
+    FakeOutputDialogs* fake = dialogs.get();
+    fake->printerFiles = {pdf, pdf};
+    panel->setDialogs(std::move(dialogs));
+
+    panel->setListOptions(numora::kAllGrades, 1);
+    classPrint->click();
+    QCOMPARE(fake->printerAsked, 1);
+    std::vector<int> printed;
+    int pages = 0;
+    for (const Chart& chart : panel->printedCharts()) {
+      printed.push_back(chart.pupil);
+      pages += chart.pages;
+    }
+    QCOMPARE(printed, listed);
+    QCOMPARE(pages, static_cast<int>(listed.size()));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.count(QByteArrayLiteral("/Type /Page\n")) +
+                 bytes.count(QByteArrayLiteral("/Type /Page ")) +
+                 bytes.count(QByteArrayLiteral("/Type /Page\r")),
+             static_cast<qsizetype>(listed.size()));
+    const QString dir = qEnvironmentVariable("NUMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+      QFile::remove(dir + QStringLiteral("/chart_class_printed.pdf"));
+      QFile::copy(pdf, dir + QStringLiteral("/chart_class_printed.pdf"));
+    }
+
+    // A grade with nobody on the roster: no print dialog, a message instead.
+    panel->setListOptions("高３", 1);
+    const size_t messages = env.host.messages.size();
+    classPrint->click();
+    QCOMPARE(fake->printerAsked, 1);
+    QCOMPARE(env.host.messages.size(), messages + 1);
+    QVERIFY(env.host.messages.back().find("学年を選び直して") != std::string::npos);
   }
 
   // The chart of the demo pupil with the most runs, as a teacher sees it at 1024 × 768 and

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/results_csv.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/table_sizes.h"
 #include "core/platform/cp932.h"
@@ -37,10 +38,6 @@ bool IsShowableDate(double date) {
 
 std::string DateText(double date) {
   return IsShowableDate(date) ? FormatShortDate(date) : std::string("不正な日付");
-}
-
-std::string TimeOfDayText(double time) {
-  return IsShowableDate(time) ? FormatTimeOfDay(time) : std::string("--:--:--");
 }
 
 bool ValidPupil(int pupil) {
@@ -459,17 +456,9 @@ BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Serv
 
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list) {
-  const std::string code = Utf8ToCp932(installation.schoolCode);
-  std::string csv = "\xEF\xBB\xBF記録番号,日付,時刻,レベル,秒,番号,名前,学年,学校\r\n";
+  std::string csv = ResultsCsvHeading();
   for (size_t i = 0; i < list.size(); ++i) {
-    const ResultRecord& r = list.records[i];
-    csv += std::to_string(list.recordNumbers[i]) + "," + DateText(r.runDate) + "," +
-           TimeOfDayText(r.runTime) + "," + std::to_string(r.level) + "," +
-           std::to_string(r.seconds) + "," + std::to_string(r.pupilNumber) + "," +
-           CsvField(TrimWideBlanks(RosterNameOf(roster, r.pupilNumber))) + "," +
-           CsvField(TrimWideBlanks(RosterGradeOf(roster, r.pupilNumber))) + "," +
-           CsvField(SameSchool(code, r) ? installation.schoolName : std::string(kOtherSchool)) +
-           "\r\n";
+    csv += ResultsCsvRow(list.recordNumbers[i], list.records[i], installation, roster);
   }
   return csv;
 }

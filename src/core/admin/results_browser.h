@@ -142,8 +142,7 @@ BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Serv
 BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
                                   uint32_t n, const ResultRecord& shown);
 
-// The list as CSV for a spreadsheet: UTF-8 with a byte order mark, CR LF, one row per line with
-// the fields apart.
+// The list as CSV for a spreadsheet, in the columns of numora-data export (ResultsCsvRow).
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list);
 

@@ -22,7 +22,7 @@ namespace {
 
 // The statistics block's fixed texts.
 constexpr std::string_view kCountHead = "回数\u3000\u3000\u3000\u3000\u3000\u3000\u3000";
-constexpr std::string_view kTimeHead = "タイム  \u3000\u3000 \u3000    本人 / 塾全体";
+constexpr std::string_view kTimeHead = "タイム  \u3000\u3000 \u3000    本人 / ";
 constexpr std::string_view kRankHead = "\u3000\u3000順位\u3000\u3000\u3000\u3000";
 constexpr std::string_view kBestHead = "\u3000\u3000最高\u3000\u3000\u3000\u3000";
 constexpr std::string_view kAverageHead = "\u3000\u3000平均\u3000\u3000\u3000\u3000";
@@ -31,7 +31,8 @@ constexpr std::string_view kEarnedHead = "\u3000\u3000獲得ポイント";
 constexpr std::string_view kSchoolPointsHead =
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000/";
 constexpr std::string_view kSchoolPointsFoot =
-    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000 (塾平均)";
+    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000 (";
+constexpr std::string_view kSchoolSuffix = "学校";
 
 // Band layout (band heights C from the band's top, half widths f).
 constexpr double kAxisLeft = 0.2;
@@ -277,7 +278,8 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
     y += step;
   };
   next(std::string(kCountHead) + RightNumber(band.runs, 3) + "回");
-  next(std::string(kTimeHead));
+  const bool school = ChartSchoolIsASchool(request.schoolName);
+  next(std::string(kTimeHead) + (school ? "学校全体" : "塾全体"));
   next(std::string(kRankHead) + AlignRight(band.timeRankText, 5) + "位");
   next(std::string(kBestHead) + AlignRight(bestText, 6) + " /" + RightNumber(band.schoolBest, 5) +
        "秒");
@@ -294,7 +296,7 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   // The caption of the school's average points stands under its "/": in the block's size, so
   // that its leading blanks take the same cells as those of the line above, and a whole line
   // step below it, where it cannot run into the figure.
-  add(std::string(kSchoolPointsFoot), true, line9 + step);
+  add(std::string(kSchoolPointsFoot) + (school ? "学校平均)" : "塾平均)"), true, line9 + step);
 
   // The bests: joined in order, the scale, and their times and dates.
   if (bests.empty()) {
@@ -333,7 +335,58 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
       Text(last.x - 0.025, last.y + 0.04 + kLabelStep, BestDate(bests, b - 1), base));
 }
 
+// Page marks: legend row near the foot of the page, school and date at its top right.
+constexpr double kMarksLeft = 1.45;
+constexpr double kMarksTop = 0.02;
+constexpr double kLegendTop = 2.875;        // band heights from the page top: under the third band
+constexpr double kLegendFont = 1.5;         // times the base size
+constexpr double kPaperHeightPoints = 595;  // A4 landscape, as printed and as the SVG's page
+
+ChartBand PageMarks(const ChartRequest& request, int page) {
+  ChartBand marks;
+  marks.page = page;
+  marks.top = 0;
+  const double size = kLegendFont * kChartFontSize;
+  // Half the text's height in band heights of an A4 page: the legend's points and line stand at
+  // the middle of its texts.
+  const double middle = kLegendTop + size / 2 / (kPaperHeightPoints / kBandsPerPage);
+  if (!request.schoolName.empty()) {
+    marks.texts.push_back(Text(kMarksLeft, kMarksTop, request.schoolName, size));
+  }
+  marks.texts.push_back(Text(kMarksLeft, kMarksTop + kLabelStep * 1.2,
+                             "印刷日 " + FormatShortDate(request.now), size));
+  ChartPoint best;
+  best.x = 0.2;
+  best.y = middle;
+  best.colour = kChartBestColour;
+  best.newBest = true;
+  marks.points.push_back(best);
+  marks.texts.push_back(Text(0.22, kLegendTop, "自己ベスト更新", size));
+  ChartPoint other;
+  other.x = 0.55;
+  other.y = middle;
+  other.colour = kChartOtherColour;
+  marks.points.push_back(other);
+  marks.texts.push_back(Text(0.57, kLegendTop, "そのほかの回", size));
+  marks.lines.push_back(Line(0.85, middle, 0.95, middle, ChartLineRole::kBestStep));
+  marks.texts.push_back(Text(0.97, kLegendTop, "それまでの自己ベスト（赤い点をつないだ線）", size));
+  return marks;
+}
+
+// Whether the pupil has any run, time-outs included, on the level within the chart's days.
+bool RanLevel(const std::vector<ResultEntry>& records, int pupil, int level, double from) {
+  return std::any_of(records.begin(), records.end(), [&](const ResultEntry& e) {
+    return e.pupilNumber == pupil && e.level == level && e.runDate > from;
+  });
+}
+
 }  // namespace
+
+bool ChartSchoolIsASchool(const std::string& schoolName) {
+  const std::string name = TrimWideBlanks(TrimSpaces(schoolName));
+  return name.size() >= kSchoolSuffix.size() &&
+         name.compare(name.size() - kSchoolSuffix.size(), kSchoolSuffix.size(), kSchoolSuffix) == 0;
+}
 
 Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
                  const StatisticsTables& stats, const std::vector<ResultEntry>& records,
@@ -352,6 +405,19 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
   }
   std::sort(levels.begin(), levels.end());
   levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  const bool paper = request.target == ChartTarget::kPaper;
+  if (paper) {
+    // A parent reads only the levels the pupil has played; empty axes would say nothing.
+    std::vector<int> ran;
+    for (int level : levels) {
+      if (RanLevel(records, request.pupil, level, request.now - kChartDays)) {
+        ran.push_back(level);
+      }
+    }
+    if (!ran.empty()) {
+      levels = std::move(ran);
+    }
+  }
   const bool pupilPasses =
       GradeFilterPasses(request.filterText, PupilGradeNumber(roster, request.pupil));
   for (size_t i = 0; i < levels.size(); ++i) {
@@ -364,6 +430,11 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
     chart.bands.push_back(std::move(band));
   }
   chart.pages = chart.bands.empty() ? 0 : chart.bands.back().page + 1;
+  if (paper) {
+    for (int page = 0; page < chart.pages; ++page) {
+      chart.pageMarks.push_back(PageMarks(request, page));
+    }
+  }
   return chart;
 }
 

@@ -102,6 +102,10 @@ struct Chart {
   std::string pupilName;  // trimmed
   int pages = 0;
   std::vector<ChartBand> bands;
+  // What a printed page carries besides its bands, one entry per page (paper only): the school's
+  // name and the print date at the top, the legend of the points and the line at the bottom.
+  // Positions count from the top of the page (top 0), in the bands' units.
+  std::vector<ChartBand> pageMarks;
 };
 
 // What a chart is built from besides the state groups (roster, level names, title, statistics).
@@ -113,9 +117,19 @@ struct ChartRequest {
   int rankingKind = 1;      // points ranking: 1 cumulative, 2 today's
   double now = 0;
   ChartTarget target = ChartTarget::kScreen;
+  // On paper: printed at the top of every page, and the word for the whole school in the
+  // statistics block ("学校全体" when the name ends in 学校, else "塾全体").
+  std::string schoolName;
 };
 
-// Builds the chart from the records (oldest first). Ranks and school points come from the hub's
+// The statistics block speaks of a school ("学校全体", "(学校平均)") when the installation's
+// name ends in 学校 (小学校, 中学校, ...), and of a cram school ("塾全体", "(塾平均)") otherwise,
+// an unnamed installation included.
+bool ChartSchoolIsASchool(const std::string& schoolName);
+
+// Builds the chart from the records (oldest first). On paper, levels the pupil never ran within
+// the chart's days are left out (all requested levels stay when the pupil ran none of them), and
+// every page gets its page marks. Ranks and school points come from the hub's
 // rankings of each level, built over every listed pupil with the grade filter, so the statistics
 // tables of the state must be rebuilt first.
 Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,

@@ -11,6 +11,11 @@ namespace numora {
 namespace {
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// A text's baseline below the top of its em box, in ems: the ideographic em box of the CJK fonts
+// rises 0.88 em above the baseline. Every text is placed on its baseline with an explicit y, so
+// that browsers, librsvg and ImageMagick, which each read a "hanging" baseline their own way,
+// put it at the same height.
+constexpr double kBaselineEms = 0.88;
 
 // A coordinate with at most two decimals, written the same in every locale.
 std::string Number(double v) {
@@ -55,6 +60,19 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+std::string NoBreakBlanks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == ' ') {
+      out += "\u00A0";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string SvgColour(uint32_t bbggrr) {
@@ -80,12 +98,10 @@ std::string ChartSvg(const Chart& chart) {
            Number(h * page) + ")\">\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"" + Number(w) + "\" height=\"" + Number(h) +
            "\" fill=\"#FFFFFF\" stroke=\"#C0C0C0\"/>\n";
-    for (const ChartBand& band : chart.bands) {
-      if (band.page != page) {
-        continue;
-      }
+    auto draw = [&](const ChartBand& band, const char* kind) {
       const double top = band.top * h;
-      svg += "<g class=\"band\" data-level=\"" + std::to_string(band.level) + "\">\n";
+      svg += std::string("<g class=\"") + kind + "\" data-level=\"" + std::to_string(band.level) +
+             "\">\n";
       for (const ChartLine& l : band.lines) {
         svg += "<line x1=\"" + Number(l.x1 * f) + "\" y1=\"" + Number(top + l.y1 * c) + "\" x2=\"" +
                Number(l.x2 * f) + "\" y2=\"" + Number(top + l.y2 * c) + "\" stroke=\"" +
@@ -96,18 +112,31 @@ std::string ChartSvg(const Chart& chart) {
                Number(kChartPointWidth / 2) + "\" fill=\"" + SvgColour(p.colour) + "\"/>\n";
       }
       for (const ChartText& t : band.texts) {
-        const double y = (t.fromPageTop ? 0 : top) + t.y * c;
+        const double size = t.fontSize * kPixelsPerPoint;
+        const double y = (t.fromPageTop ? 0 : top) + t.y * c + kBaselineEms * size;
         svg += "<text x=\"" + Number(t.x * f) + "\" y=\"" + Number(y) + "\" font-size=\"" +
-               Number(t.fontSize * kPixelsPerPoint) + "\" fill=\"" + SvgColour(t.colour) +
-               "\" dominant-baseline=\"hanging\"";
+               Number(size) + "\" fill=\"" + SvgColour(t.colour) + "\"";
         if (t.cells) {
           svg += " font-family=\"'Noto Sans Mono CJK JP', 'MS Gothic', monospace\"";
         }
         svg += '>';
-        svg += Escaped(t.text);
+        // The statistics block's columns are aligned by runs of blanks. librsvg keeps them by
+        // xml:space, but browsers collapse them whatever the document says; no-break spaces of
+        // the same width are kept by every renderer.
+        svg += t.cells ? NoBreakBlanks(Escaped(t.text)) : Escaped(t.text);
         svg += "</text>\n";
       }
       svg += "</g>\n";
+    };
+    for (const ChartBand& band : chart.bands) {
+      if (band.page == page) {
+        draw(band, "band");
+      }
+    }
+    for (const ChartBand& marks : chart.pageMarks) {
+      if (marks.page == page) {
+        draw(marks, "page-marks");
+      }
     }
     svg += "</g>\n";
   }

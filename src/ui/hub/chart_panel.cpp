@@ -19,6 +19,7 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/roster/roster.h"
 #include "ui/common/form_widget.h"
 
 namespace numora {
@@ -31,13 +32,18 @@ constexpr unsigned kWhite = 0xFFFFFF;
 constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
 constexpr int kDefaultLevels = 3;  // "グラフ" charts the first three levels
 
+// The IPA Gothic fonts come first: a PDF written by Qt tells a reader which character each glyph
+// stands for by the lowest code point that the font maps to it, and fonts that also map the Kangxi
+// radicals (as Noto Sans CJK does) to the ideographs' glyphs make 田, 人 and 高 of a saved chart
+// copy and search as the radicals ⽥, ⼈ and ⾼. The IPA fonts have no such radicals.
 QFont ChartFont(bool cells, double pixels) {
   QFont font;
   if (cells) {
-    font.setFamilies({QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("MS Gothic"),
-                      QStringLiteral("monospace")});
+    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"),
+                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
   } else {
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("MS UI Gothic")});
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("MS UI Gothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
   }
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
   return font;
@@ -60,10 +66,7 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(area);
-  for (const ChartBand& band : chart.bands) {
-    if (band.page != page) {
-      continue;
-    }
+  auto draw = [&](const ChartBand& band) {
     for (const ChartLine& l : band.lines) {
       QPen pen(VbColour(l.colour));
       pen.setWidthF(std::max(1.0, l.width * screenPixel));
@@ -91,6 +94,16 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
       } else {
         painter.drawText(baseline, ToQt(t.text));
       }
+    }
+  };
+  for (const ChartBand& band : chart.bands) {
+    if (band.page == page) {
+      draw(band);
+    }
+  }
+  for (const ChartBand& marks : chart.pageMarks) {
+    if (marks.page == page) {
+      draw(marks);
     }
   }
   painter.restore();
@@ -175,10 +188,17 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   rosterList_->setObjectName(QStringLiteral("List2"));
   // A click chooses that pupil alone; Ctrl and Shift add pupils, to print several at once.
   rosterList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  form_.place(rosterList_, 12180, 2200, 2880, 6560);
+  form_.place(rosterList_, 12180, 2200, 2880, 5960);
   form_.setFontPoints(rosterList_, 10);
   SetBackColour(rosterList_, kWhite);
   rosterList_->setVisible(false);
+  // One action for a whole class: every pupil the hub's grade filter passes, one PDF or print job.
+  classPrintButton_ = button("classPrintButton", QStringLiteral("学年の全員を印刷"));
+  classPrintButton_->setToolTip(
+      QStringLiteral("表示している学年の全員のグラフを、一人１ページで印刷します"));
+  form_.place(classPrintButton_, 12180, 8240, 2880, 560);
+  form_.setFontPoints(classPrintButton_, 10, true);
+  classPrintButton_->setVisible(false);
   backButton_ = button("Command18", QStringLiteral("戻る"));
   form_.place(backButton_, 12180, 8900, 2880, 700);
   form_.setFontPoints(backButton_, 14, true);
@@ -192,6 +212,7 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   connect(otherPupilsButton_, &QPushButton::clicked, this, [this] { showOtherPupils(); });
   connect(showButton_, &QPushButton::clicked, this, [this] { chartSelected(false); });
   connect(printButton_, &QPushButton::clicked, this, [this] { chartSelected(true); });
+  connect(classPrintButton_, &QPushButton::clicked, this, [this] { printClass(); });
   connect(backButton_, &QPushButton::clicked, this, [this] { back(); });
   setVisible(false);
 }
@@ -204,6 +225,29 @@ void ChartPanel::setListOptions(const std::string& filterText, int rankingKind) 
 void ChartPanel::setTeacher(bool teacher) {
   teacher_ = teacher;
   printButton_->setVisible(teacher);
+  classPrintButton_->setVisible(teacher);
+}
+
+std::vector<int> ChartPanel::ClassPupils() const {
+  std::vector<int> pupils;
+  for (int i = 0; i < rosterList_->count(); ++i) {
+    const int pupil = ChartRosterLinePupil(rosterList_->item(i)->text().toStdString());
+    if (pupil > 0 && GradeFilterPasses(filterText_, PupilGradeNumber(state_.roster, pupil))) {
+      pupils.push_back(pupil);
+    }
+  }
+  return pupils;
+}
+
+void ChartPanel::printClass() {
+  const std::vector<int> pupils = ClassPupils();
+  if (pupils.empty()) {
+    services_.host.ShowMessage(
+        "注意", "表示している学年（" + filterText_ +
+                    "）には、名簿に載っている人がいません。学年を選び直してから印刷してください。");
+    return;
+  }
+  printCharts(pupils);
 }
 
 void ChartPanel::setDialogs(std::unique_ptr<OutputDialogs> dialogs) {
@@ -295,6 +339,7 @@ Chart ChartPanel::BuildFor(int pupil, ChartTarget target) {
   request.rankingKind = rankingKind_;
   request.now = services_.clock.Now();
   request.target = target;
+  request.schoolName = state_.installation.schoolName;
   return BuildChart(state_.catalogue, state_.roster, state_.stats, records_, request);
 }
 

@@ -74,6 +74,9 @@ class ChartPanel : public QFrame {
   // "表示" (toPrinter false) or "印刷" (toPrinter true): the pupils selected in the roster list, or
   // the last charted pupil when none is selected, on the levels selected in the level list.
   void chartSelected(bool toPrinter);
+  // "学年の全員を印刷" (teachers): every pupil of the roster list that the hub's grade filter
+  // passes, in list order, in one print job (one PDF), each pupil starting a new page.
+  void printClass();
   // "戻る".
   void back();
 
@@ -96,6 +99,7 @@ class ChartPanel : public QFrame {
   Chart BuildFor(int pupil, ChartTarget target);
   std::vector<int> SelectedLevels() const;
   std::vector<int> SelectedPupils() const;
+  std::vector<int> ClassPupils() const;
 
   FormWidget& form_;
   AppContext& ctx_;
@@ -108,6 +112,7 @@ class ChartPanel : public QFrame {
   QPushButton* otherPupilsButton_ = nullptr;
   QPushButton* showButton_ = nullptr;
   QPushButton* printButton_ = nullptr;
+  QPushButton* classPrintButton_ = nullptr;  // "学年の全員を印刷"
   QPushButton* backButton_ = nullptr;
   std::unique_ptr<OutputDialogs> dialogs_;
   std::vector<ResultEntry> records_;  // kept between drawings

@@ -496,15 +496,21 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
   }
 }
 
+// The spreadsheet file: a comma in the school's name quoted, a time-out's seconds left empty and
+// marked, a code with a leading zero kept as text, another school's record and an unknown pupil.
 TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
-  WriteRecords({StoredRun(3, 1, 40), StoredRun(77, 2, 99999, "     ")});
+  state_->installation.schoolCode = "01234";
+  WriteRecords({StoredRun(3, 1, 40, "01234"), StoredRun(77, 2, 99999, "     "),
+                StoredRun(3, 4, 1234, "54321")});
   state_->installation.schoolName = "ヌモラ塾, 本校";
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   EXPECT_EQ(BrowserCsv(state_->installation, state_->roster, list),
-            "\xEF\xBB\xBF記録番号,日付,時刻,レベル,秒,番号,名前,学年,学校\r\n"
-            "1,2026/12/09,10:11:12,1,40,3,山田太郎,小３,\"ヌモラ塾, 本校\"\r\n"
-            "2,2026/12/09,10:11:12,2,99999,77,,,他塾\r\n");
-  EXPECT_EQ(BrowserPrintText(list), std::string(list.lines[0]) + "\n" + std::string(list.lines[1]));
+            "\xEF\xBB\xBF記録番号,日付,時刻,番号,名前,学年,レベル,秒,時間切れ,学校コード,学校名\r\n"
+            "1,2026-12-09,10:11:12,3,山田太郎,小３,1,40,,\"=\"\"01234\"\"\",\"ヌモラ塾, 本校\"\r\n"
+            "2,2026-12-09,10:11:12,77,,,2,,○,,他塾\r\n"
+            "3,2026-12-09,10:11:12,3,山田太郎,小３,4,1234,,\"=\"\"54321\"\"\",他塾\r\n");
+  EXPECT_EQ(BrowserPrintText(list), std::string(list.lines[0]) + "\n" + std::string(list.lines[1]) +
+                                        "\n" + std::string(list.lines[2]));
 }
 
 TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {

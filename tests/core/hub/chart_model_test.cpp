@@ -279,6 +279,86 @@ TEST_F(ChartTest, PaperHasALargerTitleAndATighterStatisticsBlock) {
   EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->y, 0.05 + 9 * 0.06);
 }
 
+// On paper the levels the pupil never ran are left out (a time-out counts as a run; another
+// pupil's runs do not), unless that would leave nothing; the screen keeps every chosen level.
+TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
+  const std::vector<ResultEntry> records = {Record(kToday - 2, 9, 0, 1, 2, 40),
+                                            Record(kToday - 1, 9, 0, 1, 4, 99999),
+                                            Record(kToday - 1, 9, 0, 2, 3, 50)};
+  struct Case {
+    int pupil;
+    ChartTarget target;
+    std::vector<int> levels;
+  } cases[] = {
+      {1, ChartTarget::kPaper, {2, 4}},
+      {1, ChartTarget::kScreen, {1, 2, 3, 4}},
+      {3, ChartTarget::kPaper, {1, 2, 3, 4}},  // ran nothing: the axes stay
+  };
+  for (const Case& c : cases) {
+    ChartRequest r = Request(c.pupil, {1, 2, 3, 4});
+    r.target = c.target;
+    const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, records, r);
+    std::vector<int> levels;
+    for (const ChartBand& band : chart.bands) {
+      levels.push_back(band.level);
+    }
+    EXPECT_EQ(levels, c.levels) << c.pupil;
+    EXPECT_EQ(chart.pages, c.levels.size() > 3 ? 2 : 1);
+    EXPECT_EQ(chart.pageMarks.size(), c.target == ChartTarget::kPaper ? size_t(chart.pages) : 0U);
+  }
+}
+
+// Every printed page names the school and the print date at its top and explains the colours and
+// the line at its foot, below the third band and clear of it.
+TEST_F(ChartTest, PrintedPagesCarryTheSchoolTheDateAndALegend) {
+  ChartRequest r = Request(1, {1, 2, 3, 4});
+  r.target = ChartTarget::kPaper;
+  r.schoolName = "みどりが丘小学校";
+  const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, {}, r);
+  ASSERT_EQ(chart.pageMarks.size(), 2U);
+  for (int page = 0; page < 2; ++page) {
+    const ChartBand& marks = chart.pageMarks[static_cast<size_t>(page)];
+    EXPECT_EQ(marks.page, page);
+    for (const char* text : {"みどりが丘小学校", "印刷日 2026/12/10", "自己ベスト更新",
+                             "そのほかの回", "それまでの自己ベスト（赤い点をつないだ線）"}) {
+      EXPECT_NE(FindText(marks, text), nullptr) << text;
+    }
+    ASSERT_EQ(marks.points.size(), 2U);
+    EXPECT_EQ(marks.points[0].colour, kChartBestColour);
+    EXPECT_EQ(marks.points[1].colour, kChartOtherColour);
+    ASSERT_EQ(marks.lines.size(), 1U);
+    EXPECT_EQ(marks.lines[0].colour, kChartBestColour);
+    EXPECT_DOUBLE_EQ(marks.lines[0].width, kChartStepWidth);
+    // The third band ends at 0.95 of the page, 2.85 band heights; the legend lies below it.
+    for (const ChartText& t : marks.texts) {
+      EXPECT_TRUE(t.y < 0.15 || (t.y > 2.85 && t.y < 2.95)) << t.text << " " << t.y;
+    }
+  }
+}
+
+// "学校全体" and "(学校平均)" for a name ending in 学校, "塾全体" and "(塾平均)" otherwise.
+TEST_F(ChartTest, TheWholeSchoolIsNamedAsTheInstallationIsNamed) {
+  const struct {
+    const char* name;
+    bool school;
+  } cases[] = {{"みどりが丘小学校", true},
+               {"第一中学校　", true},
+               {"ヌモラ塾", false},
+               {"学校の前の教室", false},
+               {"", false},
+               {"学校", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChartSchoolIsASchool(c.name), c.school) << c.name;
+    ChartRequest r = Request(1);
+    r.target = ChartTarget::kPaper;
+    r.schoolName = c.name;
+    const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+    const std::string word = c.school ? "学校" : "塾";
+    EXPECT_NE(FindText(band, "タイム  　　 　    本人 / " + word + "全体"), nullptr) << c.name;
+    EXPECT_NE(FindText(band, "　　　　　　　　　　　　 (" + word + "平均)"), nullptr) << c.name;
+  }
+}
+
 TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
   AddPupil(s, 4, "山田花子", 3);
   AddPupil(s, 5, "山田", 3);

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Opens a results CSV of numora-data export (or the browser's "ファイル化") in LibreOffice Calc
+# without a window, as a Japanese teacher's copy would, and prints every cell with the type Calc
+# gave it. Fails when a date is not a date, a time-out's seconds are not empty, or a school code
+# lost its leading zeros.
+# Usage: scripts/check-csv-in-calc.sh FILE.csv
+set -eu
+csv=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$csv" "$work/in.csv"
+# 44 = comma, 34 = double quote, 76 = UTF-8, 1 = first line; 1041 = Japanese.
+HOME="$work" soffice --headless --infilter="CSV:44,34,76,1,,1041" --convert-to fods \
+  --outdir "$work" "$work/in.csv" >/dev/null 2>&1
+python3 - "$work/in.fods" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+
+T = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+O = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
+X = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+
+
+def text_of(cell):
+    out = []
+    for p in cell.iter(X + "p"):
+        def walk(e):
+            if e.text:
+                out.append(e.text)
+            for child in e:
+                if child.tag == X + "tab":
+                    out.append("\t")
+                elif child.tag == X + "s":
+                    out.append(" " * int(child.get(X + "c", "1")))
+                else:
+                    walk(child)
+                if child.tail:
+                    out.append(child.tail)
+        walk(p)
+    return "".join(out)
+
+
+rows = []
+for row in ET.parse(sys.argv[1]).getroot().iter(T + "table-row"):
+    cells = []
+    for c in row.findall(T + "table-cell"):
+        repeat = int(c.get(T + "number-columns-repeated", "1"))
+        if repeat > 100:
+            break
+        kind = c.get(O + "value-type", "empty")
+        value = c.get(O + "date-value") or c.get(O + "time-value") or c.get(O + "value") or text_of(c)
+        cells += [(kind, value)] * repeat
+    if cells:
+        rows.append(cells)
+head = [v for _, v in rows[0]]
+print(" | ".join(head))
+col = {name: i for i, name in enumerate(head)}
+bad = []
+for n, cells in enumerate(rows[1:], start=2):
+    print(" | ".join(f"{k}:{v!r}" for k, v in cells))
+    get = lambda name: cells[col[name]] if col[name] < len(cells) else ("empty", "")
+    if get("日付")[0] != "date":
+        bad.append(f"行 {n}: 日付が日付として読まれていません {get('日付')}")
+    if get("時刻")[0] != "time":
+        bad.append(f"行 {n}: 時刻が時刻として読まれていません {get('時刻')}")
+    timed_out = get("時間切れ")[1] != ""
+    if timed_out != (get("秒")[0] == "empty"):
+        bad.append(f"行 {n}: 時間切れと秒が合いません {get('秒')} {get('時間切れ')}")
+    kind, code = get("学校コード")
+    if code and (kind != "string" or not code.isdigit() or len(code) != 5):
+        bad.append(f"行 {n}: 学校コードが文字として残っていません {get('学校コード')}")
+for line in bad:
+    print(line)
+print(f"{len(rows) - 1} 行を確かめました。" + ("問題はありません。" if not bad else f"{len(bad)} 件の問題があります。"))
+sys.exit(1 if bad else 0)
+PY
