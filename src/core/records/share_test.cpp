@@ -65,11 +65,22 @@ class Side {
     std::error_code ec;
     return fs::exists(path, ec);
   }
+  // Written under a passing name and then renamed, so that the other side, which waits for the
+  // name to appear and then reads it, never reads a file that is still empty.
   bool Write(const fs::path& path, const std::string& text) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+    fs::path passing = path;
+    passing += ".part";
+    {
+      std::ofstream out(passing, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.close();
+      if (!out) {
+        return false;
+      }
+    }
+    std::error_code ec;
+    fs::rename(passing, path, ec);
+    return !ec;
   }
   std::string Read(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);
