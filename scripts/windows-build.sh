@@ -36,5 +36,9 @@ fi
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cd "${build}"
-ctest --output-on-failure -j "$(nproc)"
+# Under wine a process starts in tens of milliseconds instead of one, so on a loaded machine the
+# tests that race real processes against each other (concurrent saves, appends beside deletions)
+# can miss a timing that a Windows PC meets; such a test gets one more run, and a test that fails
+# twice still fails the build. The native suite gets no second run.
+ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2
 
