@@ -46,34 +46,41 @@ TEST_F(CheckWordingTest, EachProblemIsNamedForWhatItIsAndCounted) {
     const char* notSaid;  // a wrong wording for the same file
   } cases[] = {
       {"a 300 MB 合格.wav is long, not missing",
-       [](CheckWordingTest& t) { testing::WriteSparseWav(t.SoundFolder() / "合格.wav", 7000); },
+       [](CheckWordingTest& t) {
+         testing::WriteSparseWav(t.SoundFolder() / fs::u8path("合格.wav"), 7000);
+       },
        "音声ファイル「合格.wav」は 7000 秒あり、音の長さの上限（10 秒）を超えています",
        "「合格.wav」がありません"},
       {"a header that declares 680 s",
-       [](CheckWordingTest& t) { testing::WriteSparseWav(t.SoundFolder() / "最高1.wav", 680); },
+       [](CheckWordingTest& t) {
+         testing::WriteSparseWav(t.SoundFolder() / fs::u8path("最高1.wav"), 680);
+       },
        "「最高1.wav」は 680 秒あり", "がありません"},
       {"a header only",
        [](CheckWordingTest& t) {
-         testing::WriteBytes(t.SoundFolder() / "最高1.wav", testing::WavHeader(0));
+         testing::WriteBytes(t.SoundFolder() / fs::u8path("最高1.wav"), testing::WavHeader(0));
        },
        "「最高1.wav」には音が入っていません（ヘッダーだけです）", "がありません"},
       {"a header declaring more than the file holds",
        [](CheckWordingTest& t) {
-         testing::WriteBytes(t.SoundFolder() / "最高1.wav",
+         testing::WriteBytes(t.SoundFolder() / fs::u8path("最高1.wav"),
                              testing::WavHeader(30000000) + std::string(100, '\0'));
        },
        "「最高1.wav」のヘッダーが壊れています（音の長さが 680 秒とありますが", "がありません"},
       {"a header with no sampling rate",
        [](CheckWordingTest& t) {
-         testing::WriteBytes(t.SoundFolder() / "最高1.wav",
+         testing::WriteBytes(t.SoundFolder() / fs::u8path("最高1.wav"),
                              testing::WavHeader(100, 0) + std::string(100, '\0'));
        },
        "「最高1.wav」のヘッダーが壊れています（音の形式（fmt）の値があり得ません）",
        "がありません"},
       {"not a WAV file",
-       [](CheckWordingTest& t) { testing::WriteBytes(t.SoundFolder() / "最高1.wav", "text"); },
+       [](CheckWordingTest& t) {
+         testing::WriteBytes(t.SoundFolder() / fs::u8path("最高1.wav"), "text");
+       },
        "「最高1.wav」は WAV 形式ではありません", "がありません"},
-      {"missing", [](CheckWordingTest& t) { fs::remove(t.SoundFolder() / "最高1.wav"); },
+      {"missing",
+       [](CheckWordingTest& t) { fs::remove(t.SoundFolder() / fs::u8path("最高1.wav")); },
        "「最高1.wav」がありません。音フォルダに入れるか", "WAV 形式ではありません"},
       {"a points multiplier of 1e9",
        [](CheckWordingTest& t) {
@@ -85,7 +92,7 @@ TEST_F(CheckWordingTest, EachProblemIsNamedForWhatItIsAndCounted) {
        "レベル1の「ﾎﾟｲﾝﾄ倍率」「1000000000」が範囲（0～100）を外れています", nullptr},
       {"no data-change password",
        [](CheckWordingTest& t) {
-         t.WriteText(t.DataRoot() / "共通データ.txt",
+         t.WriteText(t.DataRoot() / fs::u8path("共通データ.txt"),
                      "4\r\n12345みどりが丘小学校\r\n0\r\n0\r\n0\r\n"
                      "\r\n0\r\n0\r\n0\r\n0\r\n");
        },
@@ -108,11 +115,11 @@ TEST_F(CheckWordingTest, EachProblemIsNamedForWhatItIsAndCounted) {
 // Two roster problems and two sound problems: the closing line counts four.
 TEST_F(CheckWordingTest, CountLineCountsEveryListedProblem) {
   std::string roster;
-  ASSERT_TRUE(ReadWholeFile(PathText(DataRoot() / "新名簿.txt"), roster));
+  ASSERT_TRUE(ReadWholeFile(PathText(DataRoot() / fs::u8path("新名簿.txt")), roster));
   roster += Utf8ToCp932("6000,2020,0,0,範囲外　一,0,,\r\n7000,2020,0,0,範囲外　二,0,,\r\n");
-  ASSERT_TRUE(WriteWholeFile(PathText(DataRoot() / "新名簿.txt"), roster));
-  fs::remove(SoundFolder() / "最高1.wav");
-  testing::WriteBytes(SoundFolder() / "合格.wav", testing::WavHeader(0));
+  ASSERT_TRUE(WriteWholeFile(PathText(DataRoot() / fs::u8path("新名簿.txt")), roster));
+  fs::remove(SoundFolder() / fs::u8path("最高1.wav"));
+  testing::WriteBytes(SoundFolder() / fs::u8path("合格.wav"), testing::WavHeader(0));
   EXPECT_EQ(Run(RunCheckCommand, {}), 1);
   EXPECT_NE(out_.str().find("問題が 4 件あります。"), std::string::npos) << out_.str();
   ExpectCountMatches(out_.str());
