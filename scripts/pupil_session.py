@@ -646,34 +646,8 @@ def play(args, app, before):
     if drill_windows():
         raise SessionError("a drill window is still open behind the hub")
     ok("no drill window left open")
-    hub_labels_after = label_texts(hub)
-    changed = [t for t in hub_labels_after if t not in hub_labels_before]
-    ok(f"hub labels that changed: {changed}")
     screenshot(out, "hub-after")
-
-    after = stats(args.data_tool, args.program_folder)
-    grown = []
-    for key, row in after.items():
-        old = before.get(key)
-        if key[0] != "1":
-            if old != row:
-                raise SessionError(f"figures of another level changed: {key}")
-            continue
-        old_today = int(old["todayRuns"]) if old else 0
-        old_total = int(old["totalRuns"]) if old else 0
-        if int(row["todayRuns"]) != old_today or int(row["totalRuns"]) != old_total:
-            grown.append((key, old_today, int(row["todayRuns"]), old_total, int(row["totalRuns"])))
-    if len(grown) != 1:
-        raise SessionError(f"expected one pupil's level-1 figures to grow, got {grown}")
-    (level, pupil), t0, t1, a0, a1 = grown[0]
-    if t1 != t0 + 1 or a1 != a0 + 1:
-        raise SessionError(f"pupil {pupil}: today {t0}→{t1}, total {a0}→{a1} (expected +1 each)")
-    ok(f"numora-data stats: pupil {pupil} level {level}: today's runs {t0}→{t1}, all runs {a0}→{a1}")
-    # The level's column shows today's runs and points as "N回/P点" above the all-time figures.
-    today_figure = [t for t in changed if re.fullmatch(rf"{t1}回/\d+点", t)]
-    if not today_figure:
-        raise SessionError(f"the hub shows no new figure '{t1}回/…点' for today's runs")
-    ok(f"hub shows today's figure of level 1: '{today_figure[0]}'")
+    check_run_counted(args, before, hub_labels_before, label_texts(hub))
 
 
 def main():
