@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
@@ -51,6 +53,39 @@ bool FoldersFromOptions(const DataOptions& options, const char* usage,
     return false;
   }
   return true;
+}
+
+// The command line that backup and restore share: the program folder, the backup folder option
+// (--to or --from, required), --now and the command's own flags; the installation's folders are
+// read from the path file. Gives the exit code when the command line or the folders are refused.
+struct BackupCommandLine {
+  DataOptions options;
+  std::string folder;  // the value of --to or --from
+  double now = 0;
+  InstallationSettings installation;
+};
+
+std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char* folderOption,
+                                         const std::vector<std::string>& flags,
+                                         const char* missingFolder, const char* usage,
+                                         BackupCommandLine& line, std::ostream& err) {
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder", folderOption, "now"}, flags, 0}, line.options,
+                        refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  const std::string* folder = OptionValue(line.options, folderOption);
+  if (folder == nullptr || folder->empty()) {
+    return RefuseCommandLine(missingFolder, usage, err);
+  }
+  line.folder = *folder;
+  if (!ParseNowOption(line.options, line.now, err)) {
+    return 2;
+  }
+  if (!FoldersFromOptions(line.options, usage, line.installation, err)) {
+    return line.options.count("program-folder") == 0 ? 2 : 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -175,30 +210,22 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
 
 int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = "backup --program-folder DIR --to FOLDER [--now \"YYYY-MM-DD HH:MM:SS\"]";
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "to", "now"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  BackupCommandLine line;
+  if (const std::optional<int> refused = ReadBackupCommandLine(
+          args, "to", {}, "--to にバックアップを置くフォルダを指定してください。", usage, line,
+          err)) {
+    return *refused;
   }
-  const std::string* to = OptionValue(options, "to");
-  if (to == nullptr || to->empty()) {
-    return RefuseCommandLine("--to にバックアップを置くフォルダを指定してください。", usage, err);
-  }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
-    return 2;
-  }
-  InstallationSettings installation;
-  if (!FoldersFromOptions(options, usage, installation, err)) {
-    return options.count("program-folder") == 0 ? 2 : 1;
-  }
-  if (const Result<void> allowed = CheckBackupTarget(installation, *to); !allowed) {
+  const InstallationSettings& installation = line.installation;
+  const std::string& to = line.folder;
+  const double now = line.now;
+  if (const Result<void> allowed = CheckBackupTarget(installation, to); !allowed) {
     err << allowed.failure().message << "\n";
     return 1;
   }
   CommandServices services(err, now);
   const Result<std::string> made =
-      MakeBackup(installation, services.services(), *to, "バックアップ_" + MomentStamp(now));
+      MakeBackup(installation, services.services(), to, "バックアップ_" + MomentStamp(now));
   if (!made) {
     err << made.failure().message << "\n";
     return 1;
@@ -212,24 +239,17 @@ int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage =
       "restore --program-folder DIR --from BACKUP [--yes] [--now \"YYYY-MM-DD HH:MM:SS\"]";
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "from", "now"}, {"yes"}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  BackupCommandLine line;
+  if (const std::optional<int> refused = ReadBackupCommandLine(
+          args, "from", {"yes"}, "--from に戻すバックアップのフォルダを指定してください。", usage,
+          line, err)) {
+    return *refused;
   }
-  const std::string* from = OptionValue(options, "from");
-  if (from == nullptr || from->empty()) {
-    return RefuseCommandLine("--from に戻すバックアップのフォルダを指定してください。", usage, err);
-  }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
-    return 2;
-  }
-  InstallationSettings installation;
-  if (!FoldersFromOptions(options, usage, installation, err)) {
-    return options.count("program-folder") == 0 ? 2 : 1;
-  }
-  const Result<std::vector<RestoreItem>> plan = PlanRestore(installation, *from);
+  const InstallationSettings& installation = line.installation;
+  const std::string& from = line.folder;
+  const double now = line.now;
+  const DataOptions& options = line.options;
+  const Result<std::vector<RestoreItem>> plan = PlanRestore(installation, from);
   if (!plan) {
     err << plan.failure().message << "\n";
     return 1;
