@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/standards_distribution.h"
 #include "core/admin/standards_file.h"
@@ -17,7 +18,7 @@ namespace numora {
 
 namespace {
 
-constexpr const char* kDistributionUsage = "distribution --program-folder DIR --level L";
+constexpr const char* kDistributionUsage = UsageLine(DataCommand::kDistribution);
 
 int UsageError(std::ostream& err, const std::string& what) {
   err << what << "\n使い方: numora-data " << kDistributionUsage << "\n";

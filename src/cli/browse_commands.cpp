@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
@@ -19,10 +20,10 @@ namespace numora {
 
 namespace {
 
-constexpr const char* kBrowseUsage = "browse --program-folder DIR";
-constexpr const char* kEditUsage = "edit --program-folder DIR --record N [--pupil P] [--seconds S]";
-constexpr const char* kDeleteUsage = "delete --program-folder DIR --record N";
-constexpr const char* kLogUsage = "log --program-folder DIR";
+constexpr const char* kBrowseUsage = UsageLine(DataCommand::kBrowse);
+constexpr const char* kEditUsage = UsageLine(DataCommand::kEdit);
+constexpr const char* kDeleteUsage = UsageLine(DataCommand::kDelete);
+constexpr const char* kLogUsage = UsageLine(DataCommand::kLog);
 
 int Usage(const char* usage, std::ostream& err) {
   err << "使い方: numora-data " << usage << "\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/output_guard.h"
 #include "core/hub/chart_model.h"
@@ -25,11 +26,7 @@ namespace numora {
 
 namespace {
 
-constexpr const char* kUsage =
-    "使い方: numora-data chart --program-folder DIR --pupil P [--levels 1,2,3] [--filter TEXT] "
-    "[--now \"YYYY-MM-DD HH:MM:SS\"] --output FILE.svg\n"
-    "        numora-data chart --program-folder DIR --all [--levels 1,2,3] [--filter TEXT] "
-    "[--now \"YYYY-MM-DD HH:MM:SS\"] --output FOLDER\n";
+constexpr const char* kUsage = kChartUsageForms;
 
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/hub/list_records.h"
 #include "core/installation/app_state.h"
@@ -17,10 +18,7 @@ namespace numora {
 
 namespace {
 
-constexpr const char* kUsage =
-    "lists --program-folder DIR --pupil P --list "
-    "best|today|all|points-total|points-today|points-all [--period 1..5] [--filter TEXT] "
-    "[--now \"YYYY-MM-DD HH:MM:SS\"]";
+constexpr const char* kUsage = UsageLine(DataCommand::kLists);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/installation/app_state.h"
 #include "core/installation/demo_history.h"
@@ -101,7 +102,7 @@ int CheckLoadedFiles(AppState& state, std::ostream& out) {
 }  // namespace
 
 int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "demo DIR [--refresh-program]";
+  const char* usage = UsageLine(DataCommand::kDemo);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{}, {"refresh-program"}, 1}, options, refused)) {
@@ -169,9 +170,7 @@ bool FiveDigitCode(const std::string& text) {
 }  // namespace
 
 int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] "
-      "[--program FILE]";
+  const char* usage = UsageLine(DataCommand::kInit);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(
@@ -251,7 +250,7 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 }
 
 int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "check --program-folder DIR";
+  const char* usage = UsageLine(DataCommand::kCheck);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {

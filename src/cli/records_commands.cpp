@@ -17,6 +17,7 @@
 #endif
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/output_guard.h"
 #include "core/admin/results_csv.h"
@@ -60,9 +61,7 @@ void RemoveQuietly(const std::string& utf8Path) {
 }  // namespace
 
 int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "append --program-folder DIR --pupil P --level L --seconds S [--date YYYY-MM-DD --time "
-      "HH:MM:SS]";
+  const char* usage = UsageLine(DataCommand::kAppend);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args,
@@ -127,7 +126,7 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 }
 
 int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "stats --program-folder DIR [--today YYYY-MM-DD]";
+  const char* usage = UsageLine(DataCommand::kStats);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder", "today"}, {}, 0}, options, refused)) {
@@ -182,7 +181,7 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
 }
 
 int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "export --program-folder DIR [--output FILE]";
+  const char* usage = UsageLine(DataCommand::kExport);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder", "output"}, {}, 0}, options, refused)) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
@@ -17,8 +18,7 @@
 namespace numora {
 
 int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "namelist --program-folder DIR --view 0..3 [--filter TEXT] [--today YYYY-MM-DD]";
+  const char* usage = UsageLine(DataCommand::kNameList);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder", "view", "filter", "today"}, {}, 0}, options,

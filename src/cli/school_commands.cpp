@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command_services.h"
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/backup.h"
 #include "core/installation/app_state.h"
@@ -91,9 +92,7 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
 }  // namespace
 
 int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
-      "HH:MM:SS\"]";
+  const char* usage = UsageLine(DataCommand::kRosterImport);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder", "from", "now"}, {"write", "dry-run"}, 0}, options,
@@ -209,7 +208,7 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
 }
 
 int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "backup --program-folder DIR --to FOLDER [--now \"YYYY-MM-DD HH:MM:SS\"]";
+  const char* usage = UsageLine(DataCommand::kBackup);
   BackupCommandLine line;
   if (const std::optional<int> refused = ReadBackupCommandLine(
           args, "to", {}, "--to にバックアップを置くフォルダを指定してください。", usage, line,
@@ -237,8 +236,7 @@ int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 }
 
 int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage =
-      "restore --program-folder DIR --from BACKUP [--yes] [--now \"YYYY-MM-DD HH:MM:SS\"]";
+  const char* usage = UsageLine(DataCommand::kRestore);
   BackupCommandLine line;
   if (const std::optional<int> refused = ReadBackupCommandLine(
           args, "from", {"yes"}, "--from に戻すバックアップのフォルダを指定してください。", usage,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/platform/system_clock.h"
 #include "core/records/share_test.h"
@@ -12,7 +13,7 @@
 namespace numora {
 
 int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = "share-test --program-folder DIR";
+  const char* usage = UsageLine(DataCommand::kShareTest);
   DataOptions options;
   std::string refused;
   if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {

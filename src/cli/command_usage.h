@@ -1,0 +1,169 @@
+#pragma once
+
+// The usage of every numora-data command, written once: the command line that --help and a
+// refused command line show, the one-line description and the lines of its options, in the order
+// the general help lists the commands.
+
+#include <array>
+#include <cstddef>
+
+namespace numora {
+
+enum class DataCommand : std::size_t {
+  kInit,
+  kDemo,
+  kCheck,
+  kRosterImport,
+  kBackup,
+  kRestore,
+  kAppend,
+  kStats,
+  kExport,
+  kNameList,
+  kLists,
+  kDistribution,
+  kChart,
+  kBrowse,
+  kEdit,
+  kDelete,
+  kLog,
+  kShareTest,
+};
+
+struct CommandUsage {
+  DataCommand command;
+  const char* name;
+  const char* usage;        // after "使い方: numora-data "
+  const char* description;  // one line
+  const char* options;      // one line per option, "" when it takes none
+};
+
+inline constexpr std::array<CommandUsage, 18> kCommandUsages = {{
+    {DataCommand::kInit, "init",
+     "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
+     "FILE]",
+     "学校の新しいインストール（名簿と記録は空）を DIR に作ります",
+     "  DIR              作成するフォルダ（まだインストールのないフォルダ）\n"
+     "  --school-name    学校名\n"
+     "  --password       データ変更のパスワード（必須）\n"
+     "  --school-code    学校コード（半角数字5けた、省略可）\n"
+     "  --start-month    学年の始まる月（1〜12、省略時は 4）\n"
+     "  --program        入れるプログラム本体（省略時はこのツールと同じフォルダの numora）\n"},
+    {DataCommand::kDemo, "demo", "demo DIR [--refresh-program]",
+     "架空の生徒と記録の入った体験用インストールを DIR に作ります",
+     "  DIR                作成するフォルダ\n"
+     "  --refresh-program  既にある体験用インストールのプログラム本体だけを入れ替えます\n"},
+    {DataCommand::kCheck, "check", "check --program-folder DIR",
+     "インストールの起動用ファイル・名簿・記録ファイルを確かめます",
+     "  --program-folder  プログラムのフォルダ\n"},
+    {DataCommand::kRosterImport, "roster-import",
+     "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
+     "HH:MM:SS\"]",
+     "Excel などで保存した名簿の CSV から 新名簿.txt を作ります（--write までは確認だけ）",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --from            取り込む CSV（見出し: 番号, 名前, 学年 または 生まれ年度）\n"
+     "  --write           実際に 新名簿.txt を書きます（今の名簿は日付付きで残します）\n"
+     "  --dry-run         書かずに確かめるだけです（省略したときと同じ）\n"
+     "  --now             学年を数える日時（省略時は今）\n"},
+    {DataCommand::kBackup, "backup",
+     "backup --program-folder DIR --to FOLDER [--now \"YYYY-MM-DD HH:MM:SS\"]",
+     "名簿・設定・基準・記録・修正記録・音をバックアップします",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --to              バックアップを置くフォルダ（中に日付付きのフォルダを作ります）\n"
+     "  --now             フォルダ名に使う日時（省略時は今）\n"},
+    {DataCommand::kRestore, "restore",
+     "restore --program-folder DIR --from BACKUP [--yes] [--now \"YYYY-MM-DD HH:MM:SS\"]",
+     "バックアップを元に戻します（--yes までは置き換えるファイルを示すだけ）",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --from            backup が作ったフォルダ\n"
+     "  --yes             実際に戻します（今のファイルは日付付きのフォルダに残します）\n"
+     "  --now             残すフォルダの名前に使う日時（省略時は今）\n"},
+    {DataCommand::kAppend, "append",
+     "append --program-folder DIR --pupil P --level L --seconds S [--date YYYY-MM-DD --time "
+     "HH:MM:SS]",
+     "記録を1件追加します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --pupil           生徒番号（1〜5000）\n"
+     "  --level           レベル\n"
+     "  --seconds         秒（時間切れは 99999）\n"
+     "  --date, --time    記録の日付と時刻（省略時は今）\n"},
+    {DataCommand::kStats, "stats", "stats --program-folder DIR [--today YYYY-MM-DD]",
+     "記録の集計を表示します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --today           今日とする日（省略時は今日）\n"},
+    {DataCommand::kExport, "export", "export --program-folder DIR [--output FILE]",
+     "記録を表計算用の CSV に書き出します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --output          書き出すファイル（省略時は画面へ）\n"},
+    {DataCommand::kNameList, "namelist",
+     "namelist --program-folder DIR --view 0..3 [--filter TEXT] [--today YYYY-MM-DD]",
+     "名前選択画面の名前一覧を表示します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --view            一覧の表示（0〜3）\n"
+     "  --filter          学年の絞り込み（全学年、小１ など）\n"
+     "  --today           今日とする日（省略時は今日）\n"},
+    {DataCommand::kLists, "lists",
+     "lists --program-folder DIR --pupil P --list best|today|all|points-total|points-today|"
+     "points-all [--period 1..5] [--filter TEXT] [--now \"YYYY-MM-DD HH:MM:SS\"]",
+     "生徒画面のタイム・ポイントの一覧を表示します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --pupil           生徒番号\n"
+     "  --list            一覧の種類\n"
+     "  --period          期間（1〜5）\n"
+     "  --filter          学年の絞り込み\n"
+     "  --now             今とする日時\n"},
+    {DataCommand::kDistribution, "distribution", "distribution --program-folder DIR --level L",
+     "レベルのタイムの分布を表示します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --level           レベル\n"},
+    {DataCommand::kChart, "chart",
+     "chart --program-folder DIR --pupil P|--all [--levels 1,2,3] [--filter TEXT] [--now "
+     "\"YYYY-MM-DD HH:MM:SS\"] --output FILE.svg|FOLDER",
+     "個人のタイムのグラフを SVG に書き出します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --pupil, --all    生徒番号、または全員\n"
+     "  --levels          レベル（カンマ区切り）\n"
+     "  --filter          学年の絞り込み\n"
+     "  --now             今とする日時\n"
+     "  --output          書き出すファイル（--all ではフォルダ）\n"},
+    {DataCommand::kBrowse, "browse", "browse --program-folder DIR", "記録を一覧表示します",
+     "  --program-folder  プログラムのフォルダ\n"},
+    {DataCommand::kEdit, "edit", "edit --program-folder DIR --record N [--pupil P] [--seconds S]",
+     "記録の生徒番号や秒を直します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --record          記録番号\n"
+     "  --pupil           新しい生徒番号\n"
+     "  --seconds         新しい秒\n"},
+    {DataCommand::kDelete, "delete", "delete --program-folder DIR --record N", "記録を1件消します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --record          記録番号\n"},
+    {DataCommand::kLog, "log", "log --program-folder DIR", "記録の修正の履歴を表示します",
+     "  --program-folder  プログラムのフォルダ\n"},
+    {DataCommand::kShareTest, "share-test", "share-test --program-folder DIR",
+     "共有フォルダで記録ファイルを同時に使えるか試します",
+     "  --program-folder  プログラムのフォルダ\n"},
+}};
+
+// The usage line of a command (the table is in the order of the enumeration).
+constexpr const char* UsageLine(DataCommand command) {
+  return kCommandUsages[static_cast<std::size_t>(command)].usage;
+}
+
+// What chart shows after a refused command line: its two forms, one per line.
+inline constexpr const char* kChartUsageForms =
+    "使い方: numora-data chart --program-folder DIR --pupil P [--levels 1,2,3] [--filter TEXT] "
+    "[--now \"YYYY-MM-DD HH:MM:SS\"] --output FILE.svg\n"
+    "        numora-data chart --program-folder DIR --all [--levels 1,2,3] [--filter TEXT] "
+    "[--now \"YYYY-MM-DD HH:MM:SS\"] --output FOLDER\n";
+
+// The table and the enumeration go in the same order.
+static_assert([] {
+  for (std::size_t i = 0; i < kCommandUsages.size(); ++i) {
+    if (static_cast<std::size_t>(kCommandUsages[i].command) != i) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+}  // namespace numora
