@@ -67,8 +67,8 @@ int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   if (!notice.empty()) {
     err << notice << "\n";
   }
-  for (const std::string& line : list.list1) {
-    out << line << "\n";
+  for (const NameListRow& row : list) {
+    out << row.text << "\n";
   }
   return 0;
 }

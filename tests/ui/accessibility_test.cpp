@@ -77,18 +77,18 @@ class AccessibilityTest : public QObject {
     auto* w = qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
     QVERIFY(w != nullptr);
 
-    QAccessibleInterface* list = Accessible(List1(w));
+    QAccessibleInterface* list = Accessible(NameLines(w));
     QCOMPARE(list->role(), QAccessible::List);
-    QCOMPARE(list->childCount(), List1(w)->count());
+    QCOMPARE(list->childCount(), NameLines(w)->count());
     QAccessibleInterface* line = ChildNamed(list, QStringLiteral("江口"));
     QVERIFY(line != nullptr);
     QCOMPARE(line->role(), QAccessible::ListItem);
     QVERIFY(Offers(line, QAccessibleActionInterface::toggleAction()));
     line->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(Label1(w)->text(), QStringLiteral("小3 江口　三月　"));
-    QCOMPARE(w->chosenPupil(), std::string("123"));
+    QCOMPARE(ChosenName(w)->text(), QStringLiteral("小3 江口　三月　"));
+    QCOMPARE(w->chosenPupil(), 123);
 
-    QAccessibleInterface* ok = Accessible(Command14(w));
+    QAccessibleInterface* ok = Accessible(OkButton(w));
     QCOMPARE(ok->text(QAccessible::Name), QStringLiteral("O.K."));
     QVERIFY(Offers(ok, QAccessibleActionInterface::pressAction()));
     ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

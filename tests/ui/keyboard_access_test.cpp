@@ -364,7 +364,7 @@ class KeyboardAccessTest : public QObject {
     w->showNormal();
     w->resize(screen);
     QApplication::processEvents();
-    QListWidget* list = List1(w);
+    QListWidget* list = NameLines(w);
     const int row = list->sizeHintForRow(0);
     QVERIFY(row > 0);
     QCOMPARE(list->viewport()->height() % row, 0);
@@ -379,12 +379,12 @@ class KeyboardAccessTest : public QObject {
     auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.namesel.data());
     QVERIFY(QTest::qWaitForWindowActive(w));
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(Option1(w, i)->focusPolicy() & Qt::TabFocus), Option1(w, i)->isChecked());
+      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), ViewOption(w, i)->isChecked());
     }
-    Option1(w, 1)->setChecked(false);
-    Option1(w, 2)->setChecked(true);
+    ViewOption(w, 1)->setChecked(false);
+    ViewOption(w, 2)->setChecked(true);
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(Option1(w, i)->focusPolicy() & Qt::TabFocus), i == 2);
+      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), i == 2);
     }
   }
 

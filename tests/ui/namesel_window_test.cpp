@@ -90,6 +90,11 @@ int RowOf(const QListWidget* list, const QString& part) {
   return -1;
 }
 
+// The pupil a line of the list stands for (0 for the dash line).
+int PupilOf(const QListWidget* list, int row) {
+  return list->item(row)->data(Qt::UserRole).toInt();
+}
+
 void Press(QWidget* w) {
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
@@ -105,8 +110,8 @@ void ClickRow(QListWidget* list, int row, bool twice = false) {
 }
 
 void ChooseFilter(NameSelWindow* w, const QString& text) {
-  Combo1(w)->setCurrentIndex(Combo1(w)->findText(text));
-  emit Combo1(w)->activated(Combo1(w)->currentIndex());
+  GradeFilter(w)->setCurrentIndex(GradeFilter(w)->findText(text));
+  emit GradeFilter(w)->activated(GradeFilter(w)->currentIndex());
 }
 
 // A key typed at the widget with the focus, or at the window.
@@ -159,34 +164,34 @@ class NameSelWindowTest : public QObject {
     // Loaded in the runs view, then the activation switched to points: two builds.
     QCOMPARE(w->listBuilds(), 2);
     QCOMPARE(w->nameListView(), 1);
-    QVERIFY(Option1(w, 1)->isChecked());
+    QVERIFY(ViewOption(w, 1)->isChecked());
     const QStringList captions = {"回数(今日／今まで）", "ポイント（今日／今まで）",
                                   "本日（ポイント／回数）", "今まで（ポイント／回数）"};
     for (int i = 0; i < 4; ++i) {
-      QCOMPARE(Option1(w, static_cast<size_t>(i))->text(), captions[i]);
-      QCOMPARE(Option1(w, static_cast<size_t>(i))->objectName(),
+      QCOMPARE(ViewOption(w, static_cast<size_t>(i))->text(), captions[i]);
+      QCOMPARE(ViewOption(w, static_cast<size_t>(i))->objectName(),
                QStringLiteral("Option1(%1)").arg(i));
     }
-    QCOMPARE(Label1(w)->text(), QStringLiteral("名前を選びなさい"));
-    QCOMPARE(List1(w)->currentRow(), 0);
-    QCOMPARE(List1(w)->item(0)->text(), QStringLiteral("－－－－－－"));
-    QCOMPARE(List1(w)->count(), 5);
-    QCOMPARE(w->listedLines().size(), 4);
-    QCOMPARE(Command14(w)->text(), QStringLiteral("O.K."));
-    QCOMPARE(Command7(w)->text(), QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));
-    QCOMPARE(Label4(w)->text(), QStringLiteral("ヌモラ"));
-    QCOMPARE(Label4(w)->font().pixelSize(), qRound(48 * 96.0 / 72.0 * w->scale()));
-    QCOMPARE(Combo1(w)->toolTip(), QStringLiteral("表示する学年を選びなさい"));
+    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(NameLines(w)->currentRow(), 0);
+    QCOMPARE(NameLines(w)->item(0)->text(), QStringLiteral("－－－－－－"));
+    QCOMPARE(NameLines(w)->count(), 5);
+    QCOMPARE(PupilOf(NameLines(w), 0), 0);
+    QCOMPARE(OkButton(w)->text(), QStringLiteral("O.K."));
+    QCOMPARE(LauncherButton(w)->text(), QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));
+    QCOMPARE(Title(w)->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(Title(w)->font().pixelSize(), qRound(48 * 96.0 / 72.0 * w->scale()));
+    QCOMPARE(GradeFilter(w)->toolTip(), QStringLiteral("表示する学年を選びなさい"));
     QStringList filters;
-    for (int k = 0; k < Combo1(w)->count(); ++k) {
-      filters << Combo1(w)->itemText(k);
+    for (int k = 0; k < GradeFilter(w)->count(); ++k) {
+      filters << GradeFilter(w)->itemText(k);
     }
     QCOMPARE(filters, (QStringList{"全学年", "中学生全体", "小学生全体", "中３", "中２", "中１",
                                    "小６", "小５", "小４", "小３", "小２", "小１"}));
-    QCOMPARE(Combo1(w)->currentText(), QStringLiteral("全学年"));
+    QCOMPARE(GradeFilter(w)->currentText(), QStringLiteral("全学年"));
     QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
-    QVERIFY(Picture5(w)->isHidden());
-    QVERIFY(Picture8(w)->isHidden());
+    QVERIFY(Cover(w)->isHidden());
+    QVERIFY(DevelopmentPanel(w)->isHidden());
     QCOMPARE(w->palette().color(QPalette::Window),
              numora::VbColour(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
@@ -234,16 +239,16 @@ class NameSelWindowTest : public QObject {
          {QStringLiteral("全学年"), QStringLiteral("小学生全体"), QStringLiteral("中２")}) {
       ChooseFilter(w, filter);
       for (int view = 0; view < 4; ++view) {
-        Press(Option1(w, static_cast<size_t>(view)));
+        Press(ViewOption(w, static_cast<size_t>(view)));
         QCOMPARE(w->nameListView(), view);
         const QStringList expected = command(view, filter);
         QVERIFY(expected.size() > 1);
-        QCOMPARE(Shown(List1(w)), expected);
+        QCOMPARE(Shown(NameLines(w)), expected);
         if (filter == QStringLiteral("全学年")) {
           Snap(w, QStringLiteral("namesel_view%1").arg(view));
-          List1(w)->scrollToBottom();
+          NameLines(w)->scrollToBottom();
           Snap(w, QStringLiteral("namesel_view%1_end").arg(view));
-          List1(w)->scrollToTop();
+          NameLines(w)->scrollToTop();
         }
       }
     }
@@ -257,22 +262,22 @@ class NameSelWindowTest : public QObject {
     QPointer<NameSelWindow> w = Show(env);
     env.state.session.currentPupil = 0;
     Type(w, Qt::Key_1);
-    Press(Command14(w));
-    Type(w, Qt::Key_Return, List1(w));
+    Press(OkButton(w));
+    Type(w, Qt::Key_Return, NameLines(w));
     QCOMPARE(env.Played("/snd/ng.wav"), 3);
     QVERIFY(!w.isNull() && env.ctx.namesel == w);
     QVERIFY(env.ctx.hub.isNull());
-    QVERIFY(Command14(w)->isVisibleTo(w));
+    QVERIFY(OkButton(w)->isVisibleTo(w));
     QCOMPARE(env.state.session.currentPupil, 0);
-    QCOMPARE(Label1(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
     // Double-clicking the dash line confirms no one either.
-    ClickRow(List1(w), 0, true);
+    ClickRow(NameLines(w), 0, true);
     QCOMPARE(env.Played("/snd/ng.wav"), 4);
     QVERIFY(env.ctx.hub.isNull());
   }
 
-  // Every way of confirming a chosen line takes the pupil number of the parallel list.
-  void confirmingTakesThePupilOfTheParallelList_data() {
+  // Every way of confirming a chosen line takes the pupil the line stands for.
+  void confirmingTakesThePupilOfTheChosenLine_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("label1");  // what the chosen-name label shows before confirming
     QTest::newRow("double click") << "double"
@@ -286,28 +291,28 @@ class NameSelWindowTest : public QObject {
     QTest::newRow("click and space") << "space"
                                      << "小3 江口　三月　";
   }
-  void confirmingTakesThePupilOfTheParallelList() {
+  void confirmingTakesThePupilOfTheChosenLine() {
     QFETCH(QString, how);
     QFETCH(QString, label1);
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
     QPointer<NameSelWindow> w = Show(env);
     env.clock.Set(2026, 12, 10, 10, 30, 15.6);
-    const int row = RowOf(List1(w), QStringLiteral("江口"));
+    const int row = RowOf(NameLines(w), QStringLiteral("江口"));
     QVERIFY(row >= 1);
-    QCOMPARE(w->listedLines()[row - 1].section(QLatin1Char('*'), -1), QStringLiteral("123"));
+    QCOMPARE(PupilOf(NameLines(w), row), 123);
     if (how == QStringLiteral("double")) {
-      ClickRow(List1(w), row, true);
+      ClickRow(NameLines(w), row, true);
     } else {
-      ClickRow(List1(w), row);
-      QCOMPARE(Label1(w)->text(), label1);
-      QCOMPARE(w->chosenPupil(), std::string("123"));
+      ClickRow(NameLines(w), row);
+      QCOMPARE(ChosenName(w)->text(), label1);
+      QCOMPARE(w->chosenPupil(), 123);
       if (how == QStringLiteral("button")) {
-        Press(Command14(w));
+        Press(OkButton(w));
       } else if (how == QStringLiteral("key1")) {
         Type(w, Qt::Key_1);
       } else {
-        Type(w, how == QStringLiteral("enter") ? Qt::Key_Return : Qt::Key_Space, List1(w));
+        Type(w, how == QStringLiteral("enter") ? Qt::Key_Return : Qt::Key_Space, NameLines(w));
       }
     }
     QCOMPARE(env.state.session.currentPupil, 123);
@@ -330,13 +335,13 @@ class NameSelWindowTest : public QObject {
     NameSelWindow* w = Show(env);
     ChooseFilter(w, QStringLiteral("小３"));
     QCOMPARE(env.state.roster.gradeFilterText, std::string("小３"));
-    const QStringList lines = Shown(List1(w));
+    const QStringList lines = Shown(NameLines(w));
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[1].startsWith(QStringLiteral("小3 江口")));
     QVERIFY(lines[2].startsWith(QStringLiteral("小3 青木")));
-    QCOMPARE(w->listedLines().size(), 2);
-    QCOMPARE(w->listedLines()[0].section(QLatin1Char('*'), -1), QStringLiteral("123"));
-    QCOMPARE(Label1(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(PupilOf(NameLines(w), 1), 123);
+    QCOMPARE(PupilOf(NameLines(w), 2), 40);
+    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
   }
 
   void versionBoxClosesBackToAllGradesForTheHub() {
@@ -344,9 +349,9 @@ class NameSelWindowTest : public QObject {
     WriteRoster(env, SmallRoster());
     NameSelWindow* w = Show(env);
     ChooseFilter(w, QStringLiteral("小３"));
-    Press(Option1(w, 3));
-    ClickRow(List1(w), 1);
-    QVERIFY(Label1(w)->text() != QStringLiteral("名前を選びなさい"));
+    Press(ViewOption(w, 3));
+    ClickRow(NameLines(w), 1);
+    QVERIFY(ChosenName(w)->text() != QStringLiteral("名前を選びなさい"));
     const int builds = w->listBuilds();
 
     QString title, label1, label2, label4, label5;
@@ -357,20 +362,20 @@ class NameSelWindowTest : public QObject {
       auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
       QVERIFY(box != nullptr);
       title = box->windowTitle();
-      label1 = Label1(box)->text();
-      label2 = Label2(box)->text();
-      label4 = Label4(box)->text();
-      label5 = Label5(box)->text();
+      label1 = Title(box)->text();
+      label2 = VersionText(box)->text();
+      label4 = Maker(box)->text();
+      label5 = AboutLine(box)->text();
       modal = box->isModal();
       // Centred over the selection screen.
       offset = box->pos() - w->mapToGlobal(QPoint(0, 0));
       centred = QPoint((w->width() - box->width()) / 2, (w->height() - box->height()) / 2);
       QCOMPARE(box->objectName(), QStringLiteral("frmver"));
-      QCOMPARE(Command1(box)->text(), QStringLiteral("O.K."));
+      QCOMPARE(OkButton(box)->text(), QStringLiteral("O.K."));
       Snap(box, QStringLiteral("frmver"));
-      Press(Command1(box));
+      Press(OkButton(box));
     });
-    QTest::mouseClick(Label4(w), Qt::LeftButton, {}, Label4(w)->rect().center());
+    QTest::mouseClick(Title(w), Qt::LeftButton, {}, Title(w)->rect().center());
     QCOMPARE(title, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     QCOMPARE(label1, QStringLiteral("ヌモラ"));
     QCOMPARE(label2, QStringLiteral("Version1.0.0"));
@@ -382,13 +387,13 @@ class NameSelWindowTest : public QObject {
     // The activation ran again: filter text of the hub, view and chosen name are reset; the box
     // keeps the filter it shows, so the list stays narrowed to it.
     QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
-    QCOMPARE(Combo1(w)->currentText(), QStringLiteral("小３"));
-    QCOMPARE(Combo1(w)->count(), 12);
+    QCOMPARE(GradeFilter(w)->currentText(), QStringLiteral("小３"));
+    QCOMPARE(GradeFilter(w)->count(), 12);
     QCOMPARE(w->nameListView(), 1);
-    QVERIFY(Option1(w, 1)->isChecked());
+    QVERIFY(ViewOption(w, 1)->isChecked());
     QCOMPARE(w->listBuilds(), builds + 1);
-    QCOMPARE(List1(w)->count(), 3);
-    QCOMPARE(Label1(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(NameLines(w)->count(), 3);
+    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
   }
 
   void leavingStartsTheLauncherAndEnds_data() {
@@ -421,12 +426,12 @@ class NameSelWindowTest : public QObject {
     env.state.installation.developmentLayout = layout != 0;
     env.host.startSucceeds = starts;
     NameSelWindow* w = Show(env);
-    QCOMPARE(Picture8(w)->isVisibleTo(w), layout == 1);
-    QCOMPARE(Label8(w)->text(), QStringLiteral("開発中"));
+    QCOMPARE(DevelopmentPanel(w)->isVisibleTo(w), layout == 1);
+    QCOMPARE(DevelopmentLabel(w)->text(), QStringLiteral("開発中"));
     if (byKey) {
       Type(w, Qt::Key_0);
     } else {
-      Press(Command7(w));
+      Press(LauncherButton(w));
     }
     QCOMPARE(env.host.started.size(), size_t{1});
     QCOMPARE(QString::fromStdString(env.host.started[0].program), program);
@@ -452,9 +457,9 @@ class NameSelWindowTest : public QObject {
     QVERIFY2(message.contains(
                  QString::fromStdString(env.state.installation.dataRootFolder + "新名簿.txt")),
              qPrintable(message));
-    QCOMPARE(Shown(List1(w)), QStringList{QStringLiteral("－－－－－－")});
+    QCOMPARE(Shown(NameLines(w)), QStringList{QStringLiteral("－－－－－－")});
     // Told once: another view does not tell it again; the pupil can still leave.
-    Press(Option1(w, 0));
+    Press(ViewOption(w, 0));
     QCOMPARE(env.host.messages.size(), size_t{1});
     Type(w, Qt::Key_0);
     QCOMPARE(env.host.endedWith, std::vector<int>{0});
@@ -466,11 +471,11 @@ class NameSelWindowTest : public QObject {
     NameSelWindow* w = Show(env);
     QCOMPARE(env.host.messages.size(), size_t{1});
     QVERIFY(QString::fromStdString(env.host.messages[0]).contains(QStringLiteral("範囲外　太郎")));
-    QCOMPARE(List1(w)->count(), 5);
+    QCOMPARE(NameLines(w)->count(), 5);
     delete w;
     // The screen shown again in the same run says nothing more.
     w = Show(env);
-    QCOMPARE(List1(w)->count(), 5);
+    QCOMPARE(NameLines(w)->count(), 5);
     QCOMPARE(env.host.messages.size(), size_t{1});
   }
 

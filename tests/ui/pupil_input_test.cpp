@@ -216,17 +216,17 @@ class PupilInputTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
       QVERIFY(box != nullptr);
-      Command1(box)->setFocus();
-      QTest::keyClick(Command1(box), Qt::Key_Return);
+      OkButton(box)->setFocus();
+      QTest::keyClick(OkButton(box), Qt::Key_Return);
       boxClosed = !box->isVisible();
       if (!boxClosed) box->reject();
     });
-    QTest::mouseClick(Label4(w), Qt::LeftButton, {}, Label4(w)->rect().center());
+    QTest::mouseClick(Title(w), Qt::LeftButton, {}, Title(w)->rect().center());
     QVERIFY(boxClosed);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
-    QListWidget* names = List1(w);
+    QListWidget* names = NameLines(w);
     int row = -1;
     for (int k = 0; k < names->count(); ++k) {
       if (names->item(k)->text().contains(QStringLiteral("山田"))) row = k;
@@ -235,8 +235,8 @@ class PupilInputTest : public QObject {
     names->setCurrentRow(row);
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(row)).center());
-    Command14(w)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Command14(w)));
+    OkButton(w)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(OkButton(w)));
     Type(w, Qt::Key_Return);
     QTRY_VERIFY(!env.ctx.hub.isNull());
     QCOMPARE(env.state.session.currentPupil, int16_t{3});

@@ -73,16 +73,16 @@ class PupilLoopTest : public QObject {
     for (int loop = 1; loop <= 3; ++loop) {
       auto* namesel = qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
       QVERIFY(namesel != nullptr);
-      const int row = RowOf(List1(namesel), QStringLiteral("山田　花子"));
+      const int row = RowOf(NameLines(namesel), QStringLiteral("山田　花子"));
       QVERIFY(row > 0);
       // The points view shows today's points before "/": 5 points for each earlier loop's run
       // (30 s against a target of 40).
       if (loop > 1) {
-        const QString line = List1(namesel)->item(row)->text();
+        const QString line = NameLines(namesel)->item(row)->text();
         QVERIFY2(line.contains(QStringLiteral("%1/").arg(5 * (loop - 1))), qPrintable(line));
       }
-      ClickRow(List1(namesel), row);
-      Press(Command14(namesel));
+      ClickRow(NameLines(namesel), row);
+      Press(OkButton(namesel));
       QCOMPARE(env.state.session.currentPupil, int16_t{27});
 
       QPointer<HubWindow> hub = qobject_cast<HubWindow*>(env.ctx.hub.data());

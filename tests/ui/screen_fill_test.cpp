@@ -69,7 +69,7 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("splash")) {
       env.state.installation.programFolder = "/opt/numora/";
       auto* splash = numora::ShowSplash(env.ctx);
-      Timer1(splash)->stop();  // no set-up: only the window is looked at
+      SetUpTimer(splash)->stop();  // no set-up: only the window is looked at
       form = splash;
       env.ctx.firstfrm = nullptr;
       form->setAttribute(Qt::WA_DeleteOnClose, false);

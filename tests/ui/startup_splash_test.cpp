@@ -77,15 +77,15 @@ class StartupSplashTest : public QObject {
     f.state.installation.programFolder = "/opt/KT0042/build/";
     auto* splash = numora::ShowSplash(f.ctx);
     const WindowGuard guard{splash};
-    QCOMPARE(Label5(splash)->text(), date);
-    QCOMPARE(Label1(splash)->text(), QStringLiteral("Just a moment, please."));
+    QCOMPARE(DateLabel(splash)->text(), date);
+    QCOMPARE(WaitLabel(splash)->text(), QStringLiteral("Just a moment, please."));
     QCOMPARE(f.state.installation.seasonColour, colour);
     QCOMPARE(splash->palette().color(QPalette::Window), numora::VbColour(colour));
     QCOMPARE(f.fakes.random.seeds.size(), size_t{1});
     QVERIFY(std::abs(f.fakes.random.seeds[0] - (8 * 3600.0 + 30 * 60 + 15)) < 0.01);
     QVERIFY(f.state.installation.developmentLayout);
-    QVERIFY(Timer1(splash)->isActive());
-    QCOMPARE(Timer1(splash)->interval(), 100);
+    QVERIFY(SetUpTimer(splash)->isActive());
+    QCOMPARE(SetUpTimer(splash)->interval(), 100);
     QVERIFY(f.ctx.firstfrm == splash);
     if (QString(QTest::currentDataTag()) == "winter") splash->grab().save("/tmp/numora_splash.png");
   }
@@ -97,7 +97,7 @@ class StartupSplashTest : public QObject {
     auto* splash = numora::ShowSplash(f.ctx);
     const WindowGuard guard{splash};
     splash->runSetUp();
-    QVERIFY(!Timer1(splash)->isActive());
+    QVERIFY(!SetUpTimer(splash)->isActive());
     QCOMPARE(f.fakes.host.messages.size(), size_t{1});
     const QString message = QString::fromStdString(f.fakes.host.messages[0]);
     QVERIFY2(message.startsWith("注意|"), qPrintable(message));
@@ -227,8 +227,8 @@ class StartupSplashTest : public QObject {
     auto* w = qobject_cast<numora::WaitWindow*>(f.ctx.basefrm.data());
     QVERIFY(w != nullptr);
     QCOMPARE(w->objectName(), QStringLiteral("BASEFRM"));
-    QCOMPARE(Label19(w)->text(), QStringLiteral("Just a moment, please."));
-    QCOMPARE(Label19(w)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(WaitLabel(w)->text(), QStringLiteral("Just a moment, please."));
+    QCOMPARE(WaitLabel(w)->palette().color(QPalette::WindowText), QColor(Qt::white));
     QVERIFY(f.fakes.host.processed > 0);
     w->grab().save("/tmp/numora_basefrm.png");
     QPointer<QWidget> guard(w);

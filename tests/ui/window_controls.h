@@ -43,7 +43,7 @@ namespace numora {
 
 using testing::Control;
 
-inline QLabel* Label19(const WaitWindow* w) {
+inline QLabel* WaitLabel(const WaitWindow* w) {
   return Control<QLabel>(w, "Label19");
 }
 inline QPushButton* Command1(const DrillWindow* w) {
@@ -199,16 +199,16 @@ inline QFrame* Picture1(const EvaluationWindow* w) {
 inline QTimer* Timer1(const EvaluationWindow* w) {
   return Control<QTimer>(w, "Timer1");
 }
-inline QLabel* Label1(const SplashWindow* w) {
+inline QLabel* WaitLabel(const SplashWindow* w) {
   return Control<QLabel>(w, "Label1");
 }
-inline QLabel* Label5(const SplashWindow* w) {
+inline QLabel* DateLabel(const SplashWindow* w) {
   return Control<QLabel>(w, "Label5");
 }
-inline SplashPicture* Picture1(const SplashWindow* w) {
+inline SplashPicture* TitlePicture(const SplashWindow* w) {
   return Control<SplashPicture>(w, "Picture1");
 }
-inline QTimer* Timer1(const SplashWindow* w) {
+inline QTimer* SetUpTimer(const SplashWindow* w) {
   return Control<QTimer>(w, "Timer1");
 }
 inline QComboBox* Combo1(const HubWindow* w) {
@@ -313,70 +313,70 @@ inline QProgressBar* ProgressBar2(const HubWindow* w) {
 inline QLineEdit* Text1(const HubWindow* w, std::size_t i) {
   return Control<QLineEdit>(w, Indexed("Text1", static_cast<int>(i)));
 }
-inline QComboBox* Combo1(const NameSelWindow* w) {
+inline QComboBox* GradeFilter(const NameSelWindow* w) {
   return Control<QComboBox>(w, "Combo1");
 }
-inline QPushButton* Command14(const NameSelWindow* w) {
+inline QPushButton* OkButton(const NameSelWindow* w) {
   return Control<QPushButton>(w, "Command14");
 }
-inline QPushButton* Command7(const NameSelWindow* w) {
+inline QPushButton* LauncherButton(const NameSelWindow* w) {
   return Control<QPushButton>(w, "Command7");
 }
-inline QLabel* Image1(const NameSelWindow* w) {
+inline QLabel* TitlePicture(const NameSelWindow* w) {
   return Control<QLabel>(w, "Image1");
 }
-inline QLabel* Label1(const NameSelWindow* w) {
+inline QLabel* ChosenName(const NameSelWindow* w) {
   return Control<QLabel>(w, "Label1");
 }
-inline QLabel* Label19(const NameSelWindow* w) {
+inline QLabel* WaitLabel(const NameSelWindow* w) {
   return Control<QLabel>(w, "Label19");
 }
-inline QLabel* Label4(const NameSelWindow* w) {
+inline QLabel* Title(const NameSelWindow* w) {
   return Control<QLabel>(w, "Label4");
 }
-inline QLabel* Label6(const NameSelWindow* w) {
+inline QLabel* SchoolName(const NameSelWindow* w) {
   return Control<QLabel>(w, "Label6");
 }
-inline QLabel* Label8(const NameSelWindow* w) {
+inline QLabel* DevelopmentLabel(const NameSelWindow* w) {
   return Control<QLabel>(w, "Label8");
 }
-inline QListWidget* List1(const NameSelWindow* w) {
+inline QListWidget* NameLines(const NameSelWindow* w) {
   return Control<QListWidget>(w, "List1");
 }
-inline QRadioButton* Option1(const NameSelWindow* w, std::size_t i) {
+inline QRadioButton* ViewOption(const NameSelWindow* w, std::size_t i) {
   return Control<QRadioButton>(w, Indexed("Option1", static_cast<int>(i)));
 }
-inline QFrame* Picture3(const NameSelWindow* w) {
+inline QFrame* PictureFrame(const NameSelWindow* w) {
   return Control<QFrame>(w, "Picture3");
 }
-inline QFrame* Picture4(const NameSelWindow* w) {
+inline QFrame* TitlePanel(const NameSelWindow* w) {
   return Control<QFrame>(w, "Picture4");
 }
-inline QFrame* Picture5(const NameSelWindow* w) {
+inline QFrame* Cover(const NameSelWindow* w) {
   return Control<QFrame>(w, "Picture5");
 }
-inline QFrame* Picture7(const NameSelWindow* w) {
+inline QFrame* ChoicePanel(const NameSelWindow* w) {
   return Control<QFrame>(w, "Picture7");
 }
-inline QFrame* Picture8(const NameSelWindow* w) {
+inline QFrame* DevelopmentPanel(const NameSelWindow* w) {
   return Control<QFrame>(w, "Picture8");
 }
-inline QPushButton* Command1(const VersionWindow* w) {
+inline QPushButton* OkButton(const VersionWindow* w) {
   return Control<QPushButton>(w, "Command1");
 }
-inline QLabel* Label1(const VersionWindow* w) {
+inline QLabel* Title(const VersionWindow* w) {
   return Control<QLabel>(w, "Label1");
 }
-inline QLabel* Label2(const VersionWindow* w) {
+inline QLabel* VersionText(const VersionWindow* w) {
   return Control<QLabel>(w, "Label2");
 }
-inline QLabel* Label4(const VersionWindow* w) {
+inline QLabel* Maker(const VersionWindow* w) {
   return Control<QLabel>(w, "Label4");
 }
-inline QLabel* Label5(const VersionWindow* w) {
+inline QLabel* AboutLine(const VersionWindow* w) {
   return Control<QLabel>(w, "Label5");
 }
-inline QFrame* Shape1(const VersionWindow* w) {
+inline QFrame* DecorFrame(const VersionWindow* w) {
   return Control<QFrame>(w, "Shape1");
 }
 

@@ -1,10 +1,10 @@
 #include "core/roster/name_list.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/installation/app_state.h"
 #include "core/installation/installation.h"
+#include "core/installation/table_sizes.h"
 #include "core/platform/collation.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
@@ -80,7 +80,7 @@ std::string PointsTotalText(int64_t points) {
 
 PupilFigures SumPupilFigures(const StatisticsTables& stats, int pupil) {
   PupilFigures f;
-  if (pupil < 0 || pupil >= kPupilSlots) {
+  if (!IsPupilSlot(pupil)) {
     return f;
   }
   // The runs of today are single precision, so their sum is too.
@@ -131,50 +131,38 @@ std::string DisplayLine(int grade, std::string_view storedName, const PupilFigur
   return NameColumn(grade, storedName, view) + first + "/" + second;
 }
 
-std::string WorkLine(const RosterEntry& entry, int grade, const PupilFigures& figures, int view) {
-  return FourDigitYear(entry.birthYear) + DisplayLine(grade, entry.name, figures, view) + "*" +
-         std::to_string(entry.pupilNumber);
-}
-
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
                        const std::vector<RosterEntry>& listed, int view,
                        std::string_view filterText) {
-  // The work lines keep what they were built from, so that no line has to be taken apart again
-  // (a name may itself hold "*" or "/").
+  // Lines are ordered by their sort key (four-digit birth year, display line, "*" and the pupil
+  // number), so the oldest pupils come first and equal names follow their figures.
   struct Line {
-    std::string work;
-    std::string display;
+    std::string key;
+    NameListRow row;
     int grade = 0;
-    int pupil = 0;
   };
   std::vector<Line> lines;
   lines.reserve(listed.size());
   for (const RosterEntry& e : listed) {
     Line l;
     l.grade = GradeNumber(roster.schoolYear, e.birthYear);
-    l.pupil = e.pupilNumber;
-    const PupilFigures figures = SumPupilFigures(stats, e.pupilNumber);
-    l.display = DisplayLine(l.grade, e.name, figures, view);
-    l.work = FourDigitYear(e.birthYear) + l.display + "*" + std::to_string(e.pupilNumber);
+    l.row.pupil = e.pupilNumber;
+    l.row.text = DisplayLine(l.grade, e.name, SumPupilFigures(stats, e.pupilNumber), view);
+    l.key = FourDigitYear(e.birthYear) + l.row.text + "*" + std::to_string(e.pupilNumber);
     lines.push_back(std::move(l));
   }
   std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line& a, const Line& b) { return ListLineLess(a.work, b.work); });
+                   [](const Line& a, const Line& b) { return ListLineLess(a.key, b.key); });
 
-  NameList out;
-  out.list1.reserve(lines.size() + 1);
-  out.list2.reserve(lines.size());
-  out.list3.reserve(lines.size());
-  out.list1.emplace_back(kDashLine);
-  for (const Line& l : lines) {
-    out.list2.push_back(l.work);
-    if (!GradeFilterPasses(filterText, l.grade)) {
-      continue;
+  NameList rows;
+  rows.reserve(lines.size() + 1);
+  rows.push_back({0, kDashLine});
+  for (Line& l : lines) {
+    if (GradeFilterPasses(filterText, l.grade)) {
+      rows.push_back(std::move(l.row));
     }
-    out.list1.push_back(l.display);
-    out.list3.push_back(l.display + "*" + std::to_string(l.pupil));
   }
-  return out;
+  return rows;
 }
 
 NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
@@ -182,7 +170,6 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
   const double today = services.clock.Today();
   ComputeSchoolYear(state.installation, state.roster, today);
   RebuildStatistics(state, services);
-  services.host.ProcessEvents();
   RosterReading read = ReadRoster(state.installation, state.roster, today);
   NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
   if (reading != nullptr) {
@@ -200,20 +187,11 @@ std::string DoubleClickedLineName(std::string_view displayLine) {
   return TrimSpaces(displayLine.substr(0, slash));
 }
 
-std::string ParallelLinePupil(std::string_view parallelLine) {
-  const size_t star = parallelLine.rfind('*');
-  if (star == std::string_view::npos) {
-    return {};
-  }
-  return std::string(parallelLine.substr(star + 1));
-}
-
-int ConfirmedPupil(std::string_view chosenName, std::string_view pupilText) {
-  const auto pupil = static_cast<int64_t>(std::llround(NumericValue(std::string(pupilText))));
-  if (chosenName.empty() || chosenName == kChooseName || pupil < 1 || pupil >= kPupilSlots) {
+int ConfirmedPupil(std::string_view chosenName, int pupil) {
+  if (chosenName.empty() || chosenName == kChooseName || !IsPupilNumber(pupil)) {
     return 0;
   }
-  return static_cast<int>(pupil);
+  return pupil;
 }
 
 LauncherCommand LauncherCommandFor(const InstallationSettings& installation) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The lines of the selection screen's name list: one work line per listed pupil (sorted), the
-// visible lines that pass the grade filter, and the parallel lines that carry each pupil's number.
+// The rows of the selection screen's name list: each listed pupil's line (stage label, name and
+// two figures of the chosen view) with the pupil it stands for, sorted and narrowed to a grade.
 
 #include <array>
 #include <cstdint>
@@ -58,18 +58,19 @@ std::string NameColumn(int grade, std::string_view storedName, int view);
 // The display line (name column and the view's two figures around "/").
 std::string DisplayLine(int grade, std::string_view storedName, const PupilFigures& figures,
                         int view);
-// The work line: four-digit birth year, display line, "*" and the pupil number.
-std::string WorkLine(const RosterEntry& entry, int grade, const PupilFigures& figures, int view);
 
-// The three lists: list1 is what the screen shows (dash line first), list2 the sorted work lines,
-// list3 parallel to list1 from its second line on (display line, "*", pupil number).
-struct NameList {
-  std::vector<std::string> list1;
-  std::vector<std::string> list2;
-  std::vector<std::string> list3;
+// One line of the visible name list: what it shows and the pupil it stands for (0 for the dash
+// line at the top, which stands for no one).
+struct NameListRow {
+  int pupil = 0;
+  std::string text;
 };
 
-// Builds the lists for listed pupils already read, from the statistics in the state.
+// The visible name list: the dash line first, then one row per listed pupil that passes the
+// grade filter, ordered by birth year, then by the text of the line (stage label, name, figures).
+using NameList = std::vector<NameListRow>;
+
+// Builds the list for listed pupils already read, from the statistics in the state.
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
                        const std::vector<RosterEntry>& listed, int view,
                        std::string_view filterText);
@@ -83,11 +84,9 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
 // without surrounding blanks (a click), or everything before its first "/" (a double click).
 std::string ClickedLineName(std::string_view displayLine);
 std::string DoubleClickedLineName(std::string_view displayLine);
-// The pupil number text of a parallel line: everything after its "*".
-std::string ParallelLinePupil(std::string_view parallelLine);
-// The pupil a confirmation chooses: the number in pupilText when a name is chosen (not empty, not
+// The pupil a confirmation chooses: the chosen row's pupil when a name is chosen (not empty, not
 // the prompt) and the number lies in 1..5000; 0 when nothing can be confirmed.
-int ConfirmedPupil(std::string_view chosenName, std::string_view pupilText);
+int ConfirmedPupil(std::string_view chosenName, int pupil);
 
 // How the launcher is started on leaving: the program, its arguments and the folder to start in.
 struct LauncherCommand {

@@ -6,7 +6,6 @@
 // its title.
 
 #include <QLabel>
-#include <QStringList>
 #include <vector>
 
 #include "core/installation/app_state.h"
@@ -33,7 +32,7 @@ class NameSelWindow : public FormWidget {
   // Run each time the window becomes the program's active window: points view, the filter
   // texts, gradeFilterText back to "全学年", the hub unloaded, no name chosen.
   void resetChoice();
-  // Rebuilds the statistics, rereads the roster and fills the three lists.
+  // Rebuilds the statistics, rereads the roster and fills the name list.
   void showRoster();
   // Typed characters seen by the window before its controls: "1" confirms, "0" leaves.
   bool handleTypedKey(const QString& typed);
@@ -51,11 +50,8 @@ class NameSelWindow : public FormWidget {
   int nameListView() const { return nameListView_; }
   // How often the list was built, for the tests that follow the loading and activation order.
   int listBuilds() const { return listBuilds_; }
-  // The lines parallel to the name list from its second line on (display line, "*", pupil
-  // number), for the tests.
-  const QStringList& listedLines() const { return listedLines_; }
-  // The pupil number text of the line chosen last, for the tests.
-  const std::string& chosenPupil() const { return chosenPupil_; }
+  // The pupil of the line chosen last, for the tests.
+  int chosenPupil() const { return chosenPupil_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,16 +78,17 @@ class NameSelWindow : public FormWidget {
   QLabel* coverLabel_ = nullptr;
   QFrame* developmentPanel_ = nullptr;  // development layout panel
   QLabel* developmentLabel_ = nullptr;
-  // The lines parallel to nameList_ from its second line on (display line, "*", pupil number).
-  QStringList listedLines_;
 
+  // A control with its old name, placed and given its font by the form's layout table.
+  template <class T>
+  T* Make(QWidget* parent, const char* name);
   void CreateControls();
   void SelectLine(bool doubleClick);
 
   AppContext& ctx_;
   AppState& state_;
   Services& services_;
-  std::string chosenPupil_;  // pupil number text of the last pupil line chosen
+  int chosenPupil_ = 0;  // pupil of the last pupil line chosen
   int nameListView_ = 0;
   int listBuilds_ = 0;
 };

@@ -77,8 +77,6 @@ void VersionWindow::Place(QWidget* w, int left, int top, int width, int height, 
 }
 
 void VersionWindow::fillLabels() {
-  ctx_.services.host.ProcessEvents();
-  ctx_.services.host.ProcessEvents();
   titleLabel_->setText(QString::fromStdString(ctx_.state.catalogue.title));
   versionLabel_->setText(VersionLabelText());
   makerLabel_->setText(QString::fromUtf8(kMaker));

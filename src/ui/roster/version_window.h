@@ -21,7 +21,7 @@ class VersionWindow : public QDialog {
   VersionWindow(AppContext& ctx, QWidget* parent, double scale = 1.0);
   ~VersionWindow() override;
 
-  // Lets pending window messages be processed twice, then fills the labels.
+  // Fills the labels: title, version, maker and the fixed line.
   void fillLabels();
   void closeBox();  // "O.K."
 

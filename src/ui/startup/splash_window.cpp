@@ -89,16 +89,15 @@ SplashWindow::SplashWindow(AppContext& ctx) : ctx_(ctx) {
 void SplashWindow::begin() {
   Services& services = ctx_.services;
   AppState& state = ctx_.state;
-  showOnWholeScreen();
-  services.host.ProcessEvents();
   services.random.Seed(services.clock.Timer());
   const double now = services.clock.Now();
   dateLabel_->setText(QString::fromStdString(FormatEraDate(now)));
   SetSeasonColour(state.installation, now);
   setBackColour(state.installation.seasonColour);
   showOnWholeScreen();
-  services.host.ProcessEvents();
   state.installation.developmentLayout = DevelopmentLayoutFor(state.installation.programFolder);
+  // The set-up is the timer's queued step: the window paints with its date and colour when the
+  // event loop runs, before the tick reads any file.
   setUpTimer_->start();
 }
 

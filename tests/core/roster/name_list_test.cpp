@@ -140,8 +140,9 @@ TEST(NameList, SortedByBirthYearThenNameWithTheParallelList) {
       Entry(2, 1995, "1号"),    // digits before letters
   };
   const NameList all = NameListLines(s.roster, s.stats, listed, kPointsView, "全学年");
-  ASSERT_EQ(all.list1.size(), 8U);
-  EXPECT_EQ(all.list1[0], "－－－－－－");
+  ASSERT_EQ(all.size(), 8U);
+  EXPECT_EQ(all[0].text, "－－－－－－");
+  EXPECT_EQ(all[0].pupil, 0);
   const std::vector<std::string> expected = {
       "中2 鈴木" + Fw(4) + "  " + kFw + "/       ", "小3 1号" + Fw(4) + "  " + kFw + "/       ",
       "小3 Abe" + Fw(3) + "  " + kFw + "/       ",  "小3 佐藤" + Fw(4) + "  " + kFw + "/      7",
@@ -150,24 +151,45 @@ TEST(NameList, SortedByBirthYearThenNameWithTheParallelList) {
   };
   const int pupils[] = {9, 2, 5, 30, 31, 12, 44};
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(all.list1[i + 1], expected[i]) << i;
-    EXPECT_EQ(all.list3[i], expected[i] + "*" + std::to_string(pupils[i])) << i;
+    EXPECT_EQ(all[i + 1].text, expected[i]) << i;
+    EXPECT_EQ(all[i + 1].pupil, pupils[i]) << i;
   }
-  EXPECT_EQ(all.list2[0], "1990" + expected[0] + "*9");
-  EXPECT_EQ(all.list2.size(), 7U);
 
-  // The filter keeps the relative order; list3 stays parallel to list1.
+  // The filter keeps the relative order; each row keeps its own pupil, whatever its position.
   const NameList primary = NameListLines(s.roster, s.stats, listed, kPointsView, "小学生全体");
-  ASSERT_EQ(primary.list1.size(), 6U);
-  EXPECT_EQ(primary.list1[1], expected[1]);
-  EXPECT_EQ(primary.list1[5], expected[5]);
-  EXPECT_EQ(ParallelLinePupil(primary.list3[2]), "30");  // line 3 of the list → pupil 30
-  EXPECT_EQ(primary.list2.size(), 7U);
+  ASSERT_EQ(primary.size(), 6U);
+  EXPECT_EQ(primary[1].text, expected[1]);
+  EXPECT_EQ(primary[5].text, expected[5]);
+  EXPECT_EQ(primary[3].pupil, 30);  // line 3 of the list → pupil 30
   const NameList none = NameListLines(s.roster, s.stats, listed, kPointsView, "大学生");
-  EXPECT_EQ(none.list1, std::vector<std::string>{"－－－－－－"});
-  EXPECT_TRUE(none.list3.empty());
+  ASSERT_EQ(none.size(), 1U);
+  EXPECT_EQ(none[0].text, "－－－－－－");
   const NameList third = NameListLines(s.roster, s.stats, listed, kRunsView, "小３");
-  EXPECT_EQ(third.list1.size(), 5U);
+  EXPECT_EQ(third.size(), 5U);
+}
+
+// A name holding "*" or "/" stays the pupil's own: the row carries the number, nothing is parsed.
+TEST(NameList, NamesWithStarsAndSlashesKeepTheirPupil) {
+  AppState s;
+  s.roster.schoolYear = 2004;
+  const NameList rows =
+      NameListLines(s.roster, s.stats, {Entry(17, 1996, "*星/7")}, kRunsView, "全学年");
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1].pupil, 17);
+  EXPECT_EQ(rows[1].text, "小2 *星/7" + Fw(2) + "     /     " + kFw);
+}
+
+TEST(NameList, ConfirmedPupil) {
+  struct Case {
+    const char* name;
+    int pupil;
+    int confirmed;
+  };
+  for (const Case& c :
+       {Case{"小3 江口", 123, 123}, Case{"小3 江口", 5000, 5000}, Case{"小3 江口", 0, 0},
+        Case{"小3 江口", 5001, 0}, Case{"名前を選びなさい", 123, 0}, Case{"", 123, 0}}) {
+    EXPECT_EQ(ConfirmedPupil(c.name, c.pupil), c.confirmed) << c.name << " " << c.pupil;
+  }
 }
 
 TEST(NameList, LineChoiceTexts) {
@@ -176,8 +198,6 @@ TEST(NameList, LineChoiceTexts) {
   EXPECT_EQ(DoubleClickedLineName(line), "小2 太郎" + Fw(4) + "  3回");
   // A pre-school line in a wide view: the first ten characters only.
   EXPECT_EQ(ClickedLineName("幼3 あいうえおかきく     /     " + kFw), "幼3 あいうえおかき");
-  EXPECT_EQ(ParallelLinePupil(line + "*4711"), "4711");
-  EXPECT_EQ(ParallelLinePupil("小2 *星" + Fw(4) + "  3回/   10回*12"), "12");
 }
 
 TEST(NameList, LauncherCommandLine) {
