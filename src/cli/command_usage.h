@@ -28,6 +28,8 @@ enum class DataCommand : std::size_t {
   kDelete,
   kLog,
   kShareTest,
+  kSettings,
+  kStandards,
 };
 
 struct CommandUsage {
@@ -38,7 +40,7 @@ struct CommandUsage {
   const char* options;      // one line per option, "" when it takes none
 };
 
-inline constexpr std::array<CommandUsage, 18> kCommandUsages = {{
+inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
     {DataCommand::kInit, "init",
      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
      "FILE]",
@@ -141,6 +143,13 @@ inline constexpr std::array<CommandUsage, 18> kCommandUsages = {{
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kShareTest, "share-test", "share-test --program-folder DIR",
      "共有フォルダで記録ファイルを同時に使えるか試します",
+     "  --program-folder  プログラムのフォルダ\n"},
+    {DataCommand::kSettings, "settings", "settings --program-folder DIR [--show-password]",
+     "プログラムが読み込むフォルダとファイル、共通データの設定を表示します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --show-password   データ変更のパスワードも表示します\n"},
+    {DataCommand::kStandards, "standards", "standards --program-folder DIR",
+     "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},
 }};
 

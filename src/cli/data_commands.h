@@ -32,6 +32,8 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunLogCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 
 // What a command accepts on its command line.
 struct OptionSpec {

@@ -1,0 +1,85 @@
+// numora-data settings and standards: what the program reads from an installation at start-up, as
+// the program sees it, so that scripts and administrators never have to read the files
+// themselves.
+
+#include <memory>
+#include <string>
+
+#include "cli/command_usage.h"
+#include "cli/data_commands.h"
+#include "core/admin/standards_file.h"
+#include "core/installation/app_state.h"
+#include "core/records/level_standards.h"
+#include "core/records/results_store.h"
+
+namespace numora {
+
+namespace {
+
+void Line(std::ostream& out, const char* label, const std::string& value) {
+  out << label << "\t" << value << "\n";
+}
+
+void Row(std::ostream& out, const StandardsRow& row) {
+  for (size_t c = 0; c < row.size(); ++c) {
+    out << (c == 0 ? "" : ",") << row[c];
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage = UsageLine(DataCommand::kSettings);
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder"}, {"show-password"}, 0}, options, refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  auto state = std::make_unique<AppState>();
+  if (!SetUpFromOptions(options, usage, *state, err)) {
+    return 1;
+  }
+  const InstallationSettings& in = state->installation;
+  Line(out, "プログラムのフォルダ", in.programFolder);
+  Line(out, "データのフォルダ", in.dataRootFolder);
+  Line(out, "記録のフォルダ", in.dataFolder);
+  Line(out, "基準のファイル", LevelStandardsPath(in));
+  Line(out, "記録のファイル", ResultsFilePath(in));
+  Line(out, "学校名", in.schoolName);
+  Line(out, "学校コード", in.schoolCode);
+  Line(out, "学年の始まる月", in.schoolYearStartMonth.Text());
+  // The password is shown only when asked for, so that the listing can be shown to anyone.
+  Line(out, "データ変更のパスワード",
+       options.count("show-password") != 0 ? in.dataChangePassword.Text()
+                                           : "（--show-password で表示します）");
+  return 0;
+}
+
+int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
+  const char* usage = UsageLine(DataCommand::kStandards);
+  DataOptions options;
+  std::string refused;
+  if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {
+    return RefuseCommandLine(refused, usage, err);
+  }
+  auto state = std::make_unique<AppState>();
+  if (!SetUpFromOptions(options, usage, *state, err)) {
+    return 1;
+  }
+  const StandardsGridReading reading = ReadStandardsGrid(LevelStandardsPath(state->installation));
+  if (!reading.ok) {
+    err << reading.error << "\n";
+    return 1;
+  }
+  if (!reading.notice.empty()) {
+    err << reading.notice << "\n";
+  }
+  Row(out, StandardsHeaderRow());
+  for (const StandardsRow& row : reading.rows) {
+    Row(out, row);
+  }
+  return 0;
+}
+
+}  // namespace numora
