@@ -2,8 +2,10 @@
 
 Used by scripts/pupil_session.py and scripts/teacher_session.py: step logging, walking and
 searching the accessibility tree, waiting, pressing controls through their Action interface,
-typing keys through the registry (as an on-screen keyboard would), screenshots, and starting and
-stopping the program around a session.
+typing keys through the registry (as an on-screen keyboard would), screenshots, starting and
+stopping the program around a session, the screens every session meets (name selection, hub,
+data-change gate, standards editor, results browser), and what numora-data tells of the
+installation: the sessions read no file format themselves.
 """
 
 import argparse
@@ -404,3 +406,123 @@ def session_arguments(description, default_out, modes=None):
     args = parser.parse_args()
     args.program_folder = os.path.dirname(os.path.abspath(args.program))
     return args
+
+
+# ---- What numora-data tells of the installation ----
+
+
+def data_tool(args, *command):
+    """The standard output of numora-data COMMAND --program-folder <the installation>."""
+    return subprocess.run(
+        [args.data_tool, *command, "--program-folder", args.program_folder],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout
+
+
+def installation_settings(args):
+    """The folders, files and common settings the program reads, by their label in numora-data
+    settings (the data-change password included)."""
+    settings = {}
+    for line in data_tool(args, "settings", "--show-password").splitlines():
+        label, _, value = line.partition("\t")
+        settings[label] = value
+    return settings
+
+
+def level_standards(args):
+    """The level standards as the standards editor shows them: row 0 the column heads, then one
+    row of cell texts per level."""
+    return [line.split(",") for line in data_tool(args, "standards").splitlines()]
+
+
+def read_bytes(path):
+    """The bytes of a file, to tell whether it changed."""
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# ---- Hub, data-change gate, standards editor and results browser ----
+
+DATA_CAPTION = "データ処理"
+GATE_LABEL = "データ変更パスワード"
+BACK_CAPTION = "戻る"
+SAVE_CAPTION = "更新記録"
+BROWSER_INSTRUCTION = "ダブルクリックすると変更、消去できます"
+
+
+def press_focused(acc, key, what, timeout=10):
+    """Gives acc the keyboard focus and presses key (space or Return) on it."""
+    if not grab_focus(acc):
+        raise SessionError(f"{what} does not take the keyboard focus")
+    wait_for(f"{what} to have the keyboard focus", lambda: focused(acc), timeout=timeout)
+    press_key(key)
+    ok(f"{what} focused and pressed with {key}")
+
+
+def message_window(app, text):
+    """A shown message box whose label carries text."""
+    return window_with(app, lambda a: role(a) == "label" and text in name(a) and showing(a))
+
+
+def fresh_hub(app):
+    """A hub that finished loading: "データ処理" shown, the gate panel closed, level 1 open."""
+
+    def ready(w):
+        data = button(w, DATA_CAPTION)
+        gate = find_one(w, lambda a: role(a) == "label" and name(a) == GATE_LABEL and showing(a))
+        starts = find_all(
+            w, lambda a: role(a) == "push button" and name(a).startswith("ｽﾀｰﾄ") and showing(a)
+        )
+        return data is not None and gate is None and starts and enabled(starts[0])
+
+    for w in windows(app):
+        if ready(w):
+            return w
+    return None
+
+
+def gate_entry(hub):
+    """The password entry of the hub's data-change gate, while the gate panel is open."""
+    return find_one(
+        hub,
+        lambda a: role(a) in ("password text", "text", "entry")
+        and name(a) == GATE_LABEL
+        and showing(a),
+    )
+
+
+def open_gate(app, hub, password, choice):
+    """"データ処理" with Space, the password typed, the chosen window's button pressed."""
+    press_focused(button(hub, DATA_CAPTION), "space", DATA_CAPTION)
+    entry = wait_for("the password entry of the gate panel", lambda: gate_entry(hub), timeout=10)
+    wait_for("the password entry to have the keyboard focus", lambda: focused(entry), timeout=10)
+    while text_length(entry):
+        press_key("BackSpace")
+    type_text(password)
+    wait_for(
+        f"{len(password)} characters in the password entry",
+        lambda: text_length(entry) == len(password),
+        timeout=10,
+    )
+    do_action(button(hub, choice))
+    ok(f"password typed, {choice} pressed")
+
+
+def standards_editor(app):
+    """The level standards editor, known by its save button."""
+    return window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION)
+
+
+def cell_text(table, level, column):
+    """Text of a standards grid cell; row 0 of the table interface is level 1."""
+    cell = table.queryTable().getAccessibleAt(level - 1, column)
+    return name(cell) if cell is not None else None
+
+
+def results_browser(app):
+    """The results browser, known by its instruction line."""
+    return window_with(
+        app, lambda a: role(a) == "label" and name(a) == BROWSER_INSTRUCTION and showing(a)
+    )

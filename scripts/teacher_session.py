@@ -3,8 +3,8 @@
 
 Started by scripts/teacher-session.sh inside a private D-Bus session under a virtual X server:
 chooses a teacher on the name selection screen, opens the hub's data-change gate, is refused
-with a wrong password and let in with the right one (read from the installation's common
-settings file) by Enter, Tab and Enter, moves through the level standards grid with the arrow
+with a wrong password and let in with the right one (as numora-data settings tells it) by
+Enter, Tab and Enter, moves through the level standards grid with the arrow
 keys, types a new value into a cell in full-width digits as an input method delivers them, saves
 it, checks that the standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows
 the new standard. Through the gate again it opens the results browser, double-clicks a line with
@@ -22,32 +22,48 @@ import sys
 import time
 
 from atspi_helpers import (
+    BACK_CAPTION,
+    DATA_CAPTION,
+    GATE_LABEL,
     OK_CAPTION,
+    SAVE_CAPTION,
     FocusTracker,
     SessionError,
-    log,
     button,
+    cell_text,
     children,
     choose_name,
     click,
+    data_tool,
     do_action,
     enabled,
     find_all,
     find_one,
     focused,
+    fresh_hub,
+    gate_entry,
     grab_focus,
     has_selected,
+    installation_settings,
     label_texts,
+    level_standards,
+    log,
+    message_window,
     name,
     name_selection,
     ok,
+    open_gate,
+    press_focused,
     press_key,
+    read_bytes,
+    results_browser,
     role,
     run_program,
     screenshot,
     session_arguments,
     session_main,
     showing,
+    standards_editor,
     step,
     text_length,
     text_of,
@@ -57,14 +73,10 @@ from atspi_helpers import (
     windows,
 )
 
-DATA_CAPTION = "データ処理"
-GATE_LABEL = "データ変更パスワード"
 BROWSER_CAPTION = "データ変更"
 EDITOR_CAPTION = "合格タイムデータ変更"
-BACK_CAPTION = "戻る"
 WRONG_PASSWORD_MESSAGE = "パスワードを入力して下さい"
 EDITOR_TITLE = "成績の基準となるデータを変更できます"
-SAVE_CAPTION = "更新記録"
 RESTORE_CAPTION = "元に戻す"
 SAVE_QUESTION = "データが変更されています。記録しますか？"
 KEY_HELP = "スペース：セルクリア　　Shift + ↓：セルコピー"
@@ -81,58 +93,27 @@ COLUMN_EXPLANATIONS = {
     9: "やりすぎ判定をする日数",
 }
 STANDARDS_FILE = "タイム回数データ.txt"
-PATH_FILE = "パスデータ.txt"
-COMMON_FILE = "共通データ.txt"
 # Long steps (statistics rebuilt from the results file, a window built) on a loaded machine.
 SCREEN_TIMEOUT = 60
 
 
-# ---- Installation files ----
+# ---- Installation files, as numora-data tells them ----
 
 
-def read_fields(path):
-    """The fields of a settings file: a comma or a line break ends a field, leading blanks are
-    skipped, a field in double quotes may hold commas. The files are written in CP932."""
-    with open(path, "rb") as f:
-        text = f.read().decode("cp932")
-    fields, field, quoted, at_start = [], "", False, True
-    for ch in text:
-        if quoted:
-            if ch == '"':
-                quoted = False
-            else:
-                field += ch
-        elif ch in ",\n":
-            fields.append(field.rstrip("\r"))
-            field, at_start = "", True
-        elif at_start and ch == " ":
-            continue
-        elif at_start and ch == '"':
-            quoted, at_start = True, False
-        else:
-            field += ch
-            at_start = False
-    if field.strip("\r"):
-        fields.append(field.rstrip("\r"))
-    return fields
+class Installation:
+    """What the session needs of the installation: the data-change password, the standards and
+    results files, and the standards as the editor shows them."""
 
+    def __init__(self, args):
+        self.args = args
+        settings = installation_settings(args)
+        self.password = settings["データ変更のパスワード"]
+        self.standards_path = settings["基準のファイル"]
+        self.results_path = settings["記録のファイル"]
 
-def data_root(program_folder):
-    path = os.path.join(os.path.dirname(program_folder), PATH_FILE)
-    return read_fields(path)[0]
-
-
-def standards_path(program_folder):
-    return os.path.join(data_root(program_folder), os.path.basename(program_folder), STANDARDS_FILE)
-
-
-def read_standards(path):
-    """The standards file as raw bytes and as rows of fields (row 0 the head line)."""
-    with open(path, "rb") as f:
-        raw = f.read()
-    text = raw.decode("cp932")
-    rows = [line.split(",") for line in text.split("\r\n") if line != ""]
-    return raw, rows
+    def standards(self):
+        """The standards file: its bytes (to tell a change) and its rows (row 0 the heads)."""
+        return read_bytes(self.standards_path), level_standards(self.args)
 
 
 # ---- Screens ----
@@ -144,15 +125,6 @@ def teacher_name_of(line):
         if "先生" in token or "★" in token:
             return token.replace("★", "")
     return None
-
-
-def press_focused(acc, key, what, timeout=10):
-    """Gives acc the keyboard focus and presses key (space or Return) on it."""
-    if not grab_focus(acc):
-        raise SessionError(f"{what} does not take the keyboard focus")
-    wait_for(f"{what} to have the keyboard focus", lambda: focused(acc), timeout=timeout)
-    press_key(key)
-    ok(f"{what} focused and pressed with {key}")
 
 
 # What the session saw that did not stop it: printed again at the end.
@@ -177,73 +149,69 @@ def press_with_enter(acc, what, effect, what_effect, timeout=SCREEN_TIMEOUT):
     return wait_for(what_effect, effect, timeout=timeout)
 
 
-def message_window(app, text):
-    """A shown message box whose label carries text."""
-    return window_with(app, lambda a: role(a) == "label" and text in name(a) and showing(a))
-
-
-def cell_text(table, level, column):
-    """Text of a standards grid cell; row 0 of the table interface is level 1."""
-    cell = table.queryTable().getAccessibleAt(level - 1, column)
-    return name(cell) if cell is not None else None
-
-
-def fresh_hub(app):
-    """A hub that finished loading: "データ処理" shown, the gate panel closed, level 1 open."""
-
-    def ready(w):
-        data = button(w, DATA_CAPTION)
-        gate = find_one(w, lambda a: role(a) == "label" and name(a) == GATE_LABEL and showing(a))
-        starts = find_all(
-            w, lambda a: role(a) == "push button" and name(a).startswith("ｽﾀｰﾄ") and showing(a)
-        )
-        return data is not None and gate is None and starts and enabled(starts[0])
-
-    for w in windows(app):
-        if ready(w):
-            return w
+def editor_explanation(editor):
+    """The first line of the column explanation the editor shows, if any."""
+    for text in label_texts(editor):
+        first = text.split("\n")[0]
+        if first in COLUMN_EXPLANATIONS.values():
+            return first
     return None
 
 
-def gate_entry(hub):
-    return find_one(
-        hub,
-        lambda a: role(a) in ("password text", "text", "entry")
-        and name(a) == GATE_LABEL
-        and showing(a),
+def editor_at_column(editor, column):
+    """Waits until the editor explains the given column (its current cell is in it)."""
+    return wait_for(
+        f"the explanation of column {column} ({COLUMN_EXPLANATIONS[column]})",
+        lambda: editor_explanation(editor) == COLUMN_EXPLANATIONS[column],
+        timeout=15,
     )
 
 
-def play(args, app, password, std_path, focus):
-    out = args.out
-    ok("program registered on the accessibility bus")
+def editor_shows_level(editor, level):
+    """Whether the editor's distribution lists are those of the level."""
+    return any(
+        name(children(l)[0]).startswith(f"レベル{level} 今まで")
+        for l in find_all(editor, lambda a: role(a) == "list" and showing(a))
+        if l.childCount
+    )
 
-    # -- Name selection --
+
+# ---- Name selection, hub and gate ----
+
+
+def choose_teacher(args, app):
+    """Chooses the first teacher of the name list and confirms with Space; returns the name."""
     step("name selection screen: choose a teacher")
     sel, items = name_selection(app, timeout=SCREEN_TIMEOUT)
     teachers = [i for i in items if teacher_name_of(name(i))]
     if not teachers:
         raise SessionError(f"no teacher (先生 or ★) among {len(items)} list lines")
     item = teachers[0]
-    line = name(item)
-    teacher = teacher_name_of(line)
+    teacher = teacher_name_of(name(item))
     ok(f"teachers in the list: {[name(i) for i in teachers]}")
     choose_name(sel, item, teacher, teacher)
-    screenshot(out, "namesel-teacher")
+    screenshot(args.out, "namesel-teacher")
 
     step("O.K. with the Space key")
     press_focused(button(sel, OK_CAPTION), "space", OK_CAPTION)
+    return teacher
 
-    # -- Hub --
+
+def teachers_hub(args, app, teacher):
+    """The teacher's hub with "データ処理"; returns it and its target lines."""
     step(f"hub of the teacher: {DATA_CAPTION} shown")
     hub = wait_for(f"the hub with {DATA_CAPTION}", lambda: fresh_hub(app), timeout=SCREEN_TIMEOUT)
     labels = label_texts(hub)
     if not any(teacher in t for t in labels):
         raise SessionError(f"the hub does not show the teacher {teacher}: {labels[:8]}")
-    targets_before = [t for t in labels if t.startswith("目標=")]
-    ok(f"hub shows the teacher; target lines {targets_before}")
-    screenshot(out, "hub-teacher")
+    targets = [t for t in labels if t.startswith("目標=")]
+    ok(f"hub shows the teacher; target lines {targets}")
+    screenshot(args.out, "hub-teacher")
+    return hub, targets
 
+
+def open_gate_panel(hub):
+    """"データ処理" with Enter: the gate panel with its entry (focused) and three buttons."""
     step(f"{DATA_CAPTION} with the Enter key: the gate panel opens")
     entry = press_with_enter(
         button(hub, DATA_CAPTION),
@@ -258,8 +226,11 @@ def play(args, app, password, std_path, focus):
        f"{EDITOR_CAPTION}, {BACK_CAPTION}")
     wait_for("the password entry to have the keyboard focus", lambda: focused(entry), timeout=10)
     ok("the password entry has the keyboard focus")
+    return entry
 
-    # -- Wrong password --
+
+def refuse_wrong_password(args, app, hub, entry, password):
+    """A wrong password is refused with a message; the panel and the typed text stay."""
     wrong = "0000" if password != "0000" else "9999"
     step(f"type a wrong password ({len(wrong)} characters) and press {EDITOR_CAPTION}")
     type_text(wrong)
@@ -271,7 +242,7 @@ def play(args, app, password, std_path, focus):
     if wrong in (text_of(entry) or "") or wrong in name(entry):
         raise SessionError("the password entry gives the typed password away")
     ok(f"the entry holds {text_length(entry)} characters; its text reads '{text_of(entry)}'")
-    screenshot(out, "gate-wrong-password")
+    screenshot(args.out, "gate-wrong-password")
     do_action(button(hub, EDITOR_CAPTION))
     box = wait_for(
         f"the message '{WRONG_PASSWORD_MESSAGE}'",
@@ -279,7 +250,7 @@ def play(args, app, password, std_path, focus):
         timeout=20,
     )
     ok(f"message box '{name(box)}': {label_texts(box)}")
-    screenshot(out, "gate-wrong-message")
+    screenshot(args.out, "gate-wrong-message")
 
     step("close the message with Enter on its focused button")
     box_button = find_one(box, lambda a: role(a) == "push button" and showing(a))
@@ -297,8 +268,11 @@ def play(args, app, password, std_path, focus):
     if text_length(entry) != len(wrong):
         raise SessionError("the typed text did not stay in the entry after the message")
     ok("message closed; the panel and the typed text stayed")
+    return wrong
 
-    # -- Right password --
+
+def enter_editor_by_keys(app, hub, entry, password, wrong):
+    """The right password, then Enter, Tab and Enter: the standards editor, without the mouse."""
     step(f"type the right password and press {EDITOR_CAPTION} with Enter")
     if not grab_focus(entry):
         raise SessionError("the password entry does not take the keyboard focus")
@@ -339,12 +313,19 @@ def play(args, app, password, std_path, focus):
     press_key("Return")
     editor = wait_for(
         f"the level standards editor (a {SAVE_CAPTION} button)",
-        lambda: window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION),
+        lambda: standards_editor(app),
         timeout=SCREEN_TIMEOUT,
     )
     ok(f"Tab and Enter pressed {EDITOR_CAPTION}")
+    return editor
 
-    # -- Level standards editor --
+
+# ---- Level standards editor ----
+
+
+def check_editor(args, app, editor, inst, focus):
+    """The editor's texts, buttons and grid equal the standards; the cell editor has the focus.
+    Returns the grid, the cell editor and the standards as they were."""
     step("level standards editor: grid, explanation and buttons")
     if message_window(app, WRONG_PASSWORD_MESSAGE):
         raise SessionError("the right password was refused")
@@ -368,34 +349,20 @@ def play(args, app, password, std_path, focus):
     if heads[:10] != ["レベル", "目標Time", "最低Time", "ｸﾘｱﾎﾟｲﾝﾄ", "ｸﾘｱ回数", "ﾎﾟｲﾝﾄ倍率",
                       "禁回", "禁点", "判期間", "禁期間"]:
         raise SessionError(f"unexpected column heads {heads}")
-    raw_before, rows_before = read_standards(std_path)
+    raw_before, rows_before = inst.standards()
     levels = len(rows_before) - 1
     if t.nRows != levels:
-        raise SessionError(f"the grid shows {t.nRows} rows, the file holds {levels} levels")
+        raise SessionError(f"the grid shows {t.nRows} rows, numora-data standards {levels} levels")
     for lv in range(1, levels + 1):
         for c in range(1, 10):
-            if cell_text(table, lv, c) != rows_before[lv][c - 1].strip():
+            if cell_text(table, lv, c) != rows_before[lv][c - 1]:
                 raise SessionError(
                     f"cell level {lv} column {c} shows '{cell_text(table, lv, c)}', "
-                    f"the file '{rows_before[lv][c - 1]}'"
+                    f"numora-data standards '{rows_before[lv][c - 1]}'"
                 )
-    ok("every shown cell equals the standards file")
+    ok("every shown cell equals numora-data standards")
 
-    def explanation():
-        for text in label_texts(editor):
-            first = text.split("\n")[0]
-            if first in COLUMN_EXPLANATIONS.values():
-                return first
-        return None
-
-    def at_column(column):
-        return wait_for(
-            f"the explanation of column {column} ({COLUMN_EXPLANATIONS[column]})",
-            lambda: explanation() == COLUMN_EXPLANATIONS[column],
-            timeout=15,
-        )
-
-    at_column(1)
+    editor_at_column(editor, 1)
     overlay = wait_for(
         "the cell editor over the grid with the keyboard focus",
         lambda: (lambda a: a if a is not None and role(a) in ("text", "entry") else None)(
@@ -420,29 +387,28 @@ def play(args, app, password, std_path, focus):
     ok(f"column 1 explained; distribution lists start with {heads_of_lists}")
     if not any(h.startswith("レベル1 今まで") for h in heads_of_lists):
         raise SessionError(f"the all-runs distribution of level 1 is not shown ({heads_of_lists})")
-    screenshot(out, "editor")
+    screenshot(args.out, "editor")
+    return table, overlay, raw_before, rows_before
 
+
+def move_with_arrows(editor):
+    """Left at column 1 stays; Right, Down and Left move the cell to level 2, column 1."""
     step("arrow keys: Left at column 1 stays, Right, Down, Left move the cell")
     press_key("Left")
-    at_column(1)
+    editor_at_column(editor, 1)
     press_key("Right")
-    at_column(2)
+    editor_at_column(editor, 2)
     press_key("Down")
-
-    def shows_level(level):
-        return any(
-            name(children(l)[0]).startswith(f"レベル{level} 今まで")
-            for l in find_all(editor, lambda a: role(a) == "list" and showing(a))
-            if l.childCount
-        )
-
-    wait_for("the distribution of level 2", lambda: shows_level(2), timeout=15)
+    wait_for("the distribution of level 2", lambda: editor_shows_level(editor, 2), timeout=15)
     press_key("Left")
-    at_column(1)
+    editor_at_column(editor, 1)
     ok("now on level 2, column 1 (目標Time); the distribution follows the row")
 
-    level, column = 2, 1
-    old = rows_before[level][column - 1].strip()
+
+def type_and_save(args, editor, table, overlay, inst, raw_before, rows_before, level, column):
+    """Clears the cell, types a new value in full-width digits, saves, and checks that the file
+    changed in that one field only. Returns the old and new value and the saved file's bytes."""
+    old = rows_before[level][column - 1]
     new = str(int(old) + 7) if old.isdigit() else "45"
     # The digits as a Japanese input method delivers them: the full-width characters themselves.
     wide = "".join(chr(ord(c) + 0xFEE0) for c in new)
@@ -461,21 +427,21 @@ def play(args, app, password, std_path, focus):
         f"the cell editor to hold '{new}' after Enter", lambda: text_of(overlay) == new, timeout=10
     )
     ok("Enter kept the value in the cell editor")
-    screenshot(out, "editor-typed")
+    screenshot(args.out, "editor-typed")
     press_key("Right")
-    at_column(2)
+    editor_at_column(editor, 2)
     if cell_text(table, level, column) != new:
         raise SessionError("moving on lost the typed value")
     ok("moved on to column 2: the changed cell keeps its value (and its mark)")
-    screenshot(out, "editor-marked")
+    screenshot(args.out, "editor-marked")
 
     step(f"press {SAVE_CAPTION}: the standards file changes")
     do_action(button(editor, SAVE_CAPTION))
 
     def file_changed():
         try:
-            raw, rows = read_standards(std_path)
-        except (OSError, UnicodeDecodeError):
+            raw, rows = inst.standards()
+        except (OSError, subprocess.CalledProcessError):
             return None  # being replaced right now
         return (raw, rows) if raw != raw_before else None
 
@@ -489,13 +455,13 @@ def play(args, app, password, std_path, focus):
         if c >= len(rows_before[r]) or c >= len(rows_after[r]) or rows_before[r][c] != rows_after[r][c]
     ]
     if [(r, c) for r, c, _, _ in differences] != [(level, column - 1)] or (
-        rows_after[level][column - 1].strip() != new
+        rows_after[level][column - 1] != new
     ):
         raise SessionError(f"unexpected changes in the file: {differences}")
     if not raw_after.endswith(b"\r\n"):
         raise SessionError("the saved file does not end with CR LF")
-    ok(f"{std_path}: level {level} field {column} '{old}' → '{new}' in ASCII digits, nothing else "
-       "changed (CP932, CR LF)")
+    ok(f"{inst.standards_path}: level {level} field {column} '{old}' → '{new}' in ASCII digits, "
+       "nothing else changed (CR LF)")
     status = wait_for(
         "the status line telling the save",
         lambda: [t for t in label_texts(editor) if t.endswith("に記録しました。")],
@@ -503,28 +469,32 @@ def play(args, app, password, std_path, focus):
     )
     ok(f"status line: {status[0]}")
     time.sleep(0.5)
-    screenshot(out, "editor-saved")
+    screenshot(args.out, "editor-saved")
+    return old, new, raw_after
 
-    # -- An unsaved change, dropped on leaving --
-    level2, column2 = 3, 2
-    old2 = cell_text(table, level2, column2)
-    new2 = "99" if old2 != "99" else "98"
-    step(f"Down to level {level2}, type '{new2}' over '{old2}' and leave with {BACK_CAPTION} unsaved")
+
+def leave_unsaved(args, app, editor, table):
+    """A change typed on level 3 and not saved: leaving asks, and いいえ drops it."""
+    level, column = 3, 2
+    old = cell_text(table, level, column)
+    new = "99" if old != "99" else "98"
+    step(f"Down to level {level}, type '{new}' over '{old}' and leave with {BACK_CAPTION} unsaved")
     press_key("Down")
-    wait_for(f"the distribution of level {level2}", lambda: shows_level(level2), timeout=15)
-    at_column(column2)
+    wait_for(f"the distribution of level {level}", lambda: editor_shows_level(editor, level),
+             timeout=15)
+    editor_at_column(editor, column)
     press_key("space")
-    type_text(new2)
+    type_text(new)
     wait_for(
-        f"the cell to read '{new2}'", lambda: cell_text(table, level2, column2) == new2, timeout=10
+        f"the cell to read '{new}'", lambda: cell_text(table, level, column) == new, timeout=10
     )
-    ok(f"level {level2} column {column2} reads '{new2}' (not saved)")
+    ok(f"level {level} column {column} reads '{new}' (not saved)")
     press_focused(button(editor, BACK_CAPTION), "space", f"the editor's {BACK_CAPTION}")
     box = wait_for(
         f"the question '{SAVE_QUESTION}'", lambda: message_window(app, SAVE_QUESTION), timeout=20
     )
     ok(f"question box '{name(box)}': {label_texts(box)}")
-    screenshot(out, "editor-save-question")
+    screenshot(args.out, "editor-save-question")
     no = button(box, "いいえ")
     if no is None or button(box, "はい") is None:
         raise SessionError(
@@ -534,18 +504,15 @@ def play(args, app, password, std_path, focus):
     do_action(no)
     ok("いいえ pressed")
 
-    # -- Back to the hub --
+
+def hub_after_editor(args, app, inst, raw_saved, targets_before, level, old, new):
+    """A fresh hub shows the saved standard; the file is as saved."""
     step("a fresh hub shows the saved standard; the unsaved change was not written")
     hub = wait_for("a fresh hub", lambda: fresh_hub(app), timeout=SCREEN_TIMEOUT)
-    if read_standards(std_path)[0] != raw_after:
+    if read_bytes(inst.standards_path) != raw_saved:
         raise SessionError(f"{STANDARDS_FILE} changed although いいえ was answered")
     ok(f"{STANDARDS_FILE} is as saved before, byte for byte")
-    wait_for(
-        "the editor to close",
-        lambda: window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION)
-        is None,
-        timeout=20,
-    )
+    wait_for("the editor to close", lambda: standards_editor(app) is None, timeout=20)
     time.sleep(0.5)
     targets_after = [t for t in label_texts(hub) if t.startswith("目標=")]
     ok(f"target lines now {targets_after}")
@@ -556,77 +523,56 @@ def play(args, app, password, std_path, focus):
     if targets_after != expected:
         raise SessionError(f"the fresh hub shows {targets_after}, expected {expected}")
     ok("the fresh hub shows the new target time; the gate panel is closed")
-    screenshot(out, "hub-after-editor")
+    screenshot(args.out, "hub-after-editor")
     return hub
+
+
+def editor_stage(args, app, inst, focus):
+    """Teacher's name → hub → gate (wrong and right password) → standards editor (keys, a typed
+    value saved, an unsaved change dropped) → a fresh hub; returns that hub."""
+    ok("program registered on the accessibility bus")
+    teacher = choose_teacher(args, app)
+    hub, targets_before = teachers_hub(args, app, teacher)
+    entry = open_gate_panel(hub)
+    wrong = refuse_wrong_password(args, app, hub, entry, inst.password)
+    editor = enter_editor_by_keys(app, hub, entry, inst.password, wrong)
+    table, overlay, raw_before, rows_before = check_editor(args, app, editor, inst, focus)
+    move_with_arrows(editor)
+    level, column = 2, 1
+    old, new, raw_saved = type_and_save(
+        args, editor, table, overlay, inst, raw_before, rows_before, level, column
+    )
+    leave_unsaved(args, app, editor, table)
+    return hub_after_editor(args, app, inst, raw_saved, targets_before, level, old, new)
 
 
 # ---- Results browser ----
 
-BROWSER_INSTRUCTION = "ダブルクリックすると変更、消去できます"
 BROWSER_LIST = "成績の一覧"
 CHANGE_CAPTION = "変更して記録"
 DELETE_CAPTION = "消去"
 DELETE_QUESTION = "本当に消去しますか"
 CANCEL_CAPTION = "キャンセル"
 TIME_ENTRY = "時間（秒）"
-RESULTS_FILE = "成績累積データ.dat"
 # A list line: record number, date, time of day, level, seconds, pupil number, name, grade, school.
 BROWSER_LINE = re.compile(r"^\s*(\d+) .*ﾚﾍﾞﾙ(\d+)　\s*(\d+)秒 　\s*(\d+) ")
 
 
 def browse(args):
     """The list lines of numora-data browse, by record number."""
-    out = subprocess.run(
-        [args.data_tool, "browse", "--program-folder", args.program_folder],
-        check=True,
-        capture_output=True,
-        text=True,
-    ).stdout
     lines = {}
-    for line in out.splitlines():
+    for line in data_tool(args, "browse").splitlines():
         m = BROWSER_LINE.match(line)
         if m:
             lines[int(m.group(1))] = line
     return lines
 
 
-def results_path(program_folder):
-    return os.path.join(data_root(program_folder), os.path.basename(program_folder), RESULTS_FILE)
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def open_gate(app, hub, password, choice):
-    """"データ処理" with Space, the password typed, the chosen window's button pressed."""
-    press_focused(button(hub, DATA_CAPTION), "space", DATA_CAPTION)
-    entry = wait_for("the password entry of the gate panel", lambda: gate_entry(hub), timeout=10)
-    wait_for("the password entry to have the keyboard focus", lambda: focused(entry), timeout=10)
-    while text_length(entry):
-        press_key("BackSpace")
-    type_text(password)
-    wait_for(
-        f"{len(password)} characters in the password entry",
-        lambda: text_length(entry) == len(password),
-        timeout=10,
-    )
-    do_action(button(hub, choice))
-    ok(f"password typed, {choice} pressed")
-
-
-def browser_stage(args, app, hub, password):
+def browser_stage(args, app, hub, inst):
     out = args.out
     step(f"gate again: the password and {BROWSER_CAPTION} open the results browser")
-    open_gate(app, hub, password, BROWSER_CAPTION)
-    browser = wait_for(
-        "the results browser",
-        lambda: window_with(
-            app, lambda a: role(a) == "label" and name(a) == BROWSER_INSTRUCTION and showing(a)
-        ),
-        timeout=SCREEN_TIMEOUT,
-    )
+    open_gate(app, hub, inst.password, BROWSER_CAPTION)
+    browser = wait_for("the results browser", lambda: results_browser(app), timeout=SCREEN_TIMEOUT)
     if message_window(app, WRONG_PASSWORD_MESSAGE):
         raise SessionError("the right password was refused")
     lst = wait_for(
@@ -725,7 +671,7 @@ def browser_stage(args, app, hub, password):
     screenshot(out, "browser-changed")
 
     step(f"open record {record} again, press {DELETE_CAPTION} and cancel the question")
-    raw_before = read_bytes(results_path(args.program_folder))
+    raw_before = read_bytes(inst.results_path)
     open_record(lst.getChildAtIndex(index))
     wait_for(f"{DELETE_CAPTION} enabled", lambda: enabled(button(browser, DELETE_CAPTION)), timeout=10)
     do_action(button(browser, DELETE_CAPTION))
@@ -745,11 +691,11 @@ def browser_stage(args, app, hub, password):
     ok(f"Enter on the focused {CANCEL_CAPTION}")
     wait_for("the question to close", lambda: message_window(app, DELETE_QUESTION) is None, timeout=10)
     time.sleep(1.0)
-    if read_bytes(results_path(args.program_folder)) != raw_before:
+    if read_bytes(inst.results_path) != raw_before:
         raise SessionError("the results file changed although the deletion was cancelled")
     if browse(args) != after:
         raise SessionError("numora-data browse changed although the deletion was cancelled")
-    if os.path.exists(os.path.join(os.path.dirname(results_path(args.program_folder)), "成績累積データtemp.dat")):
+    if os.path.exists(os.path.join(os.path.dirname(inst.results_path), "成績累積データtemp.dat")):
         raise SessionError("a temporary copy of the results file was left behind")
     ok("the results file is unchanged, byte for byte")
     screenshot(out, "browser-cancelled")
@@ -781,14 +727,7 @@ def browser_stage(args, app, hub, password):
         raise SessionError(f"the browser has no {BACK_CAPTION} button")
     press_focused(backs[-1], "space", f"the browser's {BACK_CAPTION}")
     hub = wait_for("a fresh hub", lambda: fresh_hub(app), timeout=SCREEN_TIMEOUT)
-    wait_for(
-        "the browser to close",
-        lambda: window_with(
-            app, lambda a: role(a) == "label" and name(a) == BROWSER_INSTRUCTION and showing(a)
-        )
-        is None,
-        timeout=20,
-    )
+    wait_for("the browser to close", lambda: results_browser(app) is None, timeout=20)
     ok("back on a fresh hub")
     screenshot(out, "hub-after-browser")
     return hub
@@ -849,20 +788,16 @@ def chart_stage(args, app, hub):
 
 
 def run(args):
-    step("installation files: the data-change password and the standards file")
-    common = os.path.join(data_root(args.program_folder), COMMON_FILE)
-    fields = read_fields(common)
-    if len(fields) < 6:
-        raise SessionError(f"{common} has only {len(fields)} fields")
-    password = fields[5]
-    std_path = standards_path(args.program_folder)
-    _, rows = read_standards(std_path)
-    ok(f"password of {len(password)} characters from {common}; {len(rows) - 1} levels in {std_path}")
+    step("installation: the data-change password and the standards, as numora-data tells them")
+    inst = Installation(args)
+    _, rows = inst.standards()
+    ok(f"password of {len(inst.password)} characters; {len(rows) - 1} levels in "
+       f"{inst.standards_path}")
     focus = FocusTracker()
 
     def session(app):
-        hub = play(args, app, password, std_path, focus)
-        hub = browser_stage(args, app, hub, password)
+        hub = editor_stage(args, app, inst, focus)
+        hub = browser_stage(args, app, hub, inst)
         chart_stage(args, app, hub)
 
     run_program(args.program, args.out, session)
