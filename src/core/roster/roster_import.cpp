@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/cp932.h"
 #include "core/platform/utf8_text.h"
 #include "core/roster/roster.h"
@@ -220,7 +221,7 @@ RosterImport ParseRosterCsv(std::string_view bytes, int schoolYear) {
     ImportedPupil pupil;
     pupil.line = row->line;
     const std::string number = Normalised(cell(*row, numberColumn));
-    if (!AllDigits(number) || std::stoi(number) < 1 || std::stoi(number) > 5000) {
+    if (!AllDigits(number) || !IsPupilNumber(std::stoi(number))) {
       why.push_back("番号は 1 から 5000 までの数にしてください（「" + number + "」）");
     } else {
       pupil.pupilNumber = std::stoi(number);
