@@ -420,4 +420,39 @@ DistributionReading DistributionCache::Read(const DistributionFiles& files, Serv
   return reading;
 }
 
+DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& files,
+                                                     Services& services, int level) {
+  ++refreshes_;
+  Update update;
+  const DistributionReading reading = cache_.Read(files, services, level);
+  std::string problem;
+  if (!reading.ok) {
+    problem = reading.error;
+  } else if (reading.fileMissing) {
+    problem =
+        "成績ファイル「成績累積データ.dat」はまだありません（記録された成績はありません）。\n" +
+        files.results;
+  }
+  if (!problem.empty() && problem != told_) {
+    told_ = problem;
+    update.tell = problem;
+  }
+  if (!reading.ok) {
+    shown_ = false;
+    update.redraw = true;
+    update.allRuns = {"成績ファイルを読めません"};
+    return update;
+  }
+  if (shown_ && level == level_ && cache_.generation() == generation_) {
+    return update;  // the same counts of the same level are shown already
+  }
+  shown_ = true;
+  level_ = level;
+  generation_ = cache_.generation();
+  update.redraw = true;
+  update.allRuns = AllRunsLines(reading.distribution);
+  update.bestTimes = BestTimeLines(reading.distribution);
+  return update;
+}
+
 }  // namespace numora

@@ -151,4 +151,28 @@ class DistributionCache {
   uint32_t lastReadRecords_ = 0;
 };
 
+// The editor's two distribution lists, kept between refreshes: each refresh looks at the file
+// (DistributionCache) and says whether the lists shown must change, and which problem with the
+// results file is to be told (each one once, until another is met).
+class DistributionPanel {
+ public:
+  struct Update {
+    bool redraw = false;               // replace the shown lists by the lines below
+    std::vector<std::string> allRuns;  // the all-runs list ("成績ファイルを読めません" alone
+    std::vector<std::string> bestTimes;  // when the file cannot be read)
+    std::string tell;                    // a problem not told before; "" for none
+  };
+  Update Refresh(const DistributionFiles& files, Services& services, int level);
+  // How often the panel looked at the file.
+  int refreshes() const { return refreshes_; }
+
+ private:
+  DistributionCache cache_;
+  bool shown_ = false;  // the lists show level_ at generation_
+  int level_ = 0;
+  uint64_t generation_ = 0;
+  std::string told_;
+  int refreshes_ = 0;
+};
+
 }  // namespace numora

@@ -419,5 +419,65 @@ TEST_F(DistributionFileTest, KeptDistributionTellsAnUnreadableFileAndRecovers) {
   EXPECT_EQ(again.distribution.runCount, 1);
 }
 
+// The panel redraws its lists only when the level or the counts changed, and tells each problem
+// with the file once.
+TEST_F(DistributionFileTest, PanelRedrawsOnChangeAndTellsEachProblemOnce) {
+  InstallationSettings installation;
+  installation.dataFolder = PathText(dir_) + "/";
+  installation.schoolCode = "12345";
+  const DistributionFiles files = DistributionFilesOf(installation);
+  const std::vector<unsigned char> bytes = Bytes({{1, 1, 40}, {2, 2, 50}});
+  const std::string content(bytes.begin(), bytes.end());
+  const auto path = std::filesystem::u8path(path_);
+  ASSERT_TRUE(WriteWholeFile(path_, content));
+  const std::string missing = "まだありません";
+  const std::string unreadable = "を読めません";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int level;
+    bool redraw;
+    const char* heading;  // of the all-runs list, when redrawn
+    std::string told;     // a part of the problem told, "" for none
+  } steps[] = {
+      {"opening", [] {}, 1, true, "レベル1 今まで1回  （★=1）", ""},
+      {"a digit typed", [] {}, 1, false, "", ""},
+      {"another level", [] {}, 2, true, "レベル2 今まで1回  （★=1）", ""},
+      {"a run appended",
+       [&] { ASSERT_TRUE(AppendRunRecord(installation, fakes.services, 3, 2, 70)); }, 2, true,
+       "レベル2 今まで2回  （★=1）", ""},
+      {"the file removed", [&] { std::filesystem::remove(path); }, 2, true,
+       "レベル2 今まで0回  （★=1）", missing},
+      {"still missing", [] {}, 2, false, "", ""},
+      {"a folder in its place", [&] { std::filesystem::create_directories(path); }, 2, true,
+       "成績ファイルを読めません", unreadable},
+      {"still unreadable", [] {}, 1, true, "成績ファイルを読めません", ""},
+      {"the file back",
+       [&] {
+         std::filesystem::remove(path);
+         ASSERT_TRUE(WriteWholeFile(path_, content));
+       },
+       1, true, "レベル1 今まで1回  （★=1）", ""},
+      {"missing again", [&] { std::filesystem::remove(path); }, 1, true,
+       "レベル1 今まで0回  （★=1）", missing},
+  };
+  DistributionPanel panel;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const DistributionPanel::Update u = panel.Refresh(files, fakes.services, step.level);
+    EXPECT_EQ(u.redraw, step.redraw);
+    if (step.redraw) {
+      ASSERT_FALSE(u.allRuns.empty());
+      EXPECT_EQ(u.allRuns[0], step.heading);
+    }
+    if (step.told.empty()) {
+      EXPECT_EQ(u.tell, "");
+    } else {
+      EXPECT_NE(u.tell.find(step.told), std::string::npos) << u.tell;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace numora
