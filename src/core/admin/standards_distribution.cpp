@@ -176,7 +176,9 @@ DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services&
 
 namespace {
 
-constexpr int64_t kNoBest = std::numeric_limits<int64_t>::max();
+// No run yet. A run of exactly this many seconds (a damaged record) is kept with the other
+// unusual records instead, so that the table needs only 32 bits per entry.
+constexpr int32_t kNoBest = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
@@ -196,7 +198,7 @@ void DistributionTallies::Add(const unsigned char* records, size_t count) {
     const int level = RecordLevel(r);
     const int pupil = RecordPupil(r);
     const int32_t seconds = RecordSeconds(r);
-    if (!IsPlayedLevel(level) || !IsPupilSlot(pupil)) {
+    if (!IsPlayedLevel(level) || !IsPupilSlot(pupil) || seconds == kNoBest) {
       if (level != 0) {  // level 0 marks a record without a level: never counted
         AddOther(level, pupil, seconds);
       }
@@ -205,8 +207,8 @@ void DistributionTallies::Add(const unsigned char* records, size_t count) {
     RunTally& tally = played_[static_cast<size_t>(level)];
     ++tally.runCount;
     ++tally.allRuns[static_cast<size_t>(Bucket(seconds, kDistributionBuckets - 1))];
-    int64_t& best = best_[LevelPupilIndex(level, pupil)];
-    best = std::min<int64_t>(best, seconds);
+    int32_t& best = best_[LevelPupilIndex(level, pupil)];
+    best = std::min(best, seconds);
   }
 }
 
@@ -231,9 +233,9 @@ LevelDistribution DistributionTallies::Level(int level) const {
   if (IsPlayedLevel(level)) {
     tally = &played_[static_cast<size_t>(level)];
     for (int p = 0; p < kPupilSlots; ++p) {
-      const int64_t best = best_[LevelPupilIndex(level, p)];
+      const int32_t best = best_[LevelPupilIndex(level, p)];
       if (best != kNoBest) {
-        ++d.bestTimes[static_cast<size_t>(Bucket(static_cast<int32_t>(best), kBestTimeTopBucket))];
+        ++d.bestTimes[static_cast<size_t>(Bucket(best, kBestTimeTopBucket))];
       }
     }
   } else if (const auto found = otherLevels_.find(level); found != otherLevels_.end()) {
@@ -245,6 +247,11 @@ LevelDistribution DistributionTallies::Level(int level) const {
   }
   for (auto it = otherBest_.lower_bound({level, std::numeric_limits<int>::min()});
        it != otherBest_.end() && it->first.first == level; ++it) {
+    const int pupil = it->first.second;
+    if (IsPlayedLevel(level) && IsPupilSlot(pupil) &&
+        best_[LevelPupilIndex(level, pupil)] != kNoBest) {
+      continue;  // a run of kNoBest seconds, beaten by the pupil's best in the table
+    }
     ++d.bestTimes[static_cast<size_t>(Bucket(it->second, kBestTimeTopBucket))];
   }
   return d;

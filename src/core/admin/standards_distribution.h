@@ -97,7 +97,7 @@ class DistributionTallies {
 
   // Levels 1 to 35 and pupils 0 to 5000 in flat tables; a best time of kNoBest means no run.
   std::vector<RunTally> played_;
-  std::vector<int64_t> best_;
+  std::vector<int32_t> best_;
   // Level and pupil numbers outside the tables (damaged records, or levels of another program
   // copy): rare, so kept in maps.
   std::map<int, RunTally> otherLevels_;
