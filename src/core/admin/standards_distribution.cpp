@@ -380,7 +380,8 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   }
   // A file put in its place meanwhile (a deletion): what was read may be either file.
   FileId after;
-  if (!identified || !FileIdOf(files.results, after) || after != id) {
+  const bool identifiedAfter = FileIdOf(files.results, after);
+  if (identified != identifiedAfter || (identified && after != id)) {
     replaced = true;
     Forget();
     return FileStatus::Conflict;
@@ -388,7 +389,8 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   if (count != from) {
     ++generation_;
   }
-  valid_ = true;
+  // A file the system gives no identity for is counted, but read whole at every refresh.
+  valid_ = identified;
   id_ = id;
   records_ = count;
   writeTime_ = writeTime;
