@@ -94,23 +94,23 @@ T* Child(QWidget* w, const char* name) {
   return c;
 }
 
-QString Cell(QWidget* editor, int row, int column) {
-  return Child<QTableWidget>(editor, "MSFlexGrid1")->item(row - 1, column)->text();
+QString Cell(const StandardsEditorWindow* editor, int row, int column) {
+  return StandardsTable(editor)->item(row - 1, column)->text();
 }
 
-bool Yellow(QWidget* editor, int row, int column) {
-  return Child<QTableWidget>(editor, "MSFlexGrid1")->item(row - 1, column)->background().color() ==
-         QColor(255, 255, 0);
+bool Yellow(const StandardsEditorWindow* editor, int row, int column) {
+  return StandardsTable(editor)->item(row - 1, column)->background().color() == QColor(255, 255, 0);
 }
 
-void Key(QWidget* editor, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QTest::keyClick(Child<QLineEdit>(editor, "Gridinputtext"), key, mods);
+void Key(const StandardsEditorWindow* editor, Qt::Key key,
+         Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTest::keyClick(CellEditor(editor), key, mods);
 }
 
 // Key by key, as a keyboard (or a tool sending the characters themselves) types them; characters
 // without a key of their own come with their text only.
-void Type(QWidget* editor, const char* text) {
-  auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
+void Type(const StandardsEditorWindow* editor, const char* text) {
+  auto* overlay = CellEditor(editor);
   for (const QChar c : QString::fromUtf8(text)) {
     QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
                     Qt::NoModifier, QString(c));
@@ -121,9 +121,9 @@ void Type(QWidget* editor, const char* text) {
 }
 
 // The overlay lies exactly on the current cell.
-bool OverlayOnCell(QWidget* editor, int row, int column) {
-  auto* table = Child<QTableWidget>(editor, "MSFlexGrid1");
-  auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
+bool OverlayOnCell(const StandardsEditorWindow* editor, int row, int column) {
+  auto* table = StandardsTable(editor);
+  auto* overlay = CellEditor(editor);
   const QRect cell = table->visualItemRect(table->item(row - 1, column));
   return overlay->isVisible() && overlay->parentWidget() == table->viewport() &&
          overlay->geometry() == cell && table->viewport()->rect().contains(overlay->geometry());
@@ -165,10 +165,9 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
   env.Runs(1, 2, {12});
   StandardsEditorWindow* editor = env.Open();
   QVERIFY(editor != nullptr);
-  QVERIFY(Child<QFrame>(editor, "Picture1")->isVisible());
-  QCOMPARE(Child<QLabel>(editor, "Label5")->text(),
-           QStringLiteral("成績の基準となるデータを変更できます"));
-  auto* table = Child<QTableWidget>(editor, "MSFlexGrid1");
+  QVERIFY(EditorPanel(editor)->isVisible());
+  QCOMPARE(EditorTitle(editor)->text(), QStringLiteral("成績の基準となるデータを変更できます"));
+  auto* table = StandardsTable(editor);
   QCOMPARE(table->columnCount(), 13);
   QCOMPARE(table->rowCount(), 4);
   QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("レベル"));
@@ -184,12 +183,12 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
              qPrintable(head->text()));
   }
   QVERIFY(OverlayOnCell(editor, 1, 1));
-  QCOMPARE(Child<QLineEdit>(editor, "Gridinputtext")->text(), QStringLiteral("31"));
+  QCOMPARE(CellEditor(editor)->text(), QStringLiteral("31"));
   QCOMPARE(
-      Child<QLabel>(editor, "Label3")->text(),
+      ColumnHelp(editor)->text(),
       QStringLiteral("合格基準タイム\n　大部分の人ががんばったら出せそうなタイムにしてください\n"));
-  auto* all = Child<QListWidget>(editor, "List3");
-  auto* best = Child<QListWidget>(editor, "List4");
+  auto* all = AllRunsList(editor);
+  auto* best = BestTimesList(editor);
   QCOMPARE(all->count(), 102);
   QCOMPARE(all->item(0)->text(), QStringLiteral("レベル1 今まで4回  （★=1）"));
   QCOMPARE(all->item(5)->text(), QStringLiteral("  40～★★"));
@@ -200,14 +199,23 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
   // Moving down shows the next level's runs.
   Key(editor, Qt::Key_Down);
   QCOMPARE(all->item(0)->text(), QStringLiteral("レベル2 今まで1回  （★=1）"));
+  // A typed digit looks at the file and leaves the lists as they are; a run stored meanwhile
+  // shows at the next key.
+  const QListWidgetItem* heading = all->item(0);
+  Type(editor, "5");
+  QCOMPARE(all->item(0), heading);
+  env.Runs(3, 2, {50});
+  Key(editor, Qt::Key_Left);
+  QCOMPARE(all->item(0)->text(), QStringLiteral("レベル2 今まで2回  （★=1）"));
+  QCOMPARE(best->item(6)->text(), QStringLiteral("  50～★"));
   QCOMPARE(env.Messages(""), 0);
 }
 
 void StandardsEditorTest::keysOfTheOverlay() {
   EditorEnv env;
   StandardsEditorWindow* editor = env.Open();
-  auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
-  auto* help = Child<QLabel>(editor, "Label3");
+  auto* overlay = CellEditor(editor);
+  auto* help = ColumnHelp(editor);
   struct Step {
     Qt::Key key;
     int row, column;
@@ -233,7 +241,7 @@ void StandardsEditorTest::keysOfTheOverlay() {
   QVERIFY(OverlayOnCell(editor, 3, 12));
   QCOMPARE(help->text(), QString());
   // A click on a cell places the overlay there; a click on a level number does nothing.
-  auto* table = Child<QTableWidget>(editor, "MSFlexGrid1");
+  auto* table = StandardsTable(editor);
   const QRect cell = table->visualItemRect(table->item(0, 5));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QCOMPARE(editor->grid().row(), 1);
@@ -274,8 +282,8 @@ void StandardsEditorTest::typingMarksAndSetsTheFlag() {
 void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   EditorEnv env;
   StandardsEditorWindow* editor = env.Open();
-  auto* range = Child<QFrame>(editor, "copyRange");
-  auto* table = Child<QTableWidget>(editor, "MSFlexGrid1");
+  auto* range = CopyRangeFrame(editor);
+  auto* table = StandardsTable(editor);
   QVERIFY(!range->isVisible());
   Key(editor, Qt::Key_Down, Qt::ShiftModifier);
   QCOMPARE(Cell(editor, 2, 1), QStringLiteral("31"));
@@ -300,7 +308,7 @@ void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   QVERIFY(!range->isVisible());
   // Leaving asks; answered No, nothing is written.
   env.host.answerYes = false;
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   DrillEnv::FlushDeletes();
   QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
@@ -321,7 +329,7 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
   for (const Case& c : cases) {
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
-    auto* overlay = Child<QLineEdit>(editor, "Gridinputtext");
+    auto* overlay = CellEditor(editor);
     Key(editor, Qt::Key_Space);  // the cell emptied
     if (c.throughInputMethod) {
       QInputMethodEvent preedit(QString::fromUtf8(c.typed), {});
@@ -335,7 +343,7 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
     QCOMPARE(Cell(editor, 1, 1), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->text(), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->cursorPosition(), static_cast<int>(QString::fromUtf8(c.stored).size()));
-    Press(Child<QPushButton>(editor, "Command3"));
+    Press(SaveButton(editor));
     QVERIFY2(
         env.StandardsOnDisk().find(std::string("\r\n") + c.stored + ",60,") != std::string::npos,
         c.typed);
@@ -352,23 +360,22 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   Type(editor, "秒");  // level 3, 最低Time: "60秒"
   Key(editor, Qt::Key_Up);
   Key(editor, Qt::Key_Up);
-  Press(Child<QPushButton>(editor, "Command3"));
+  Press(SaveButton(editor));
   QCOMPARE(env.Messages("レベル3の「最低Time」の「60秒」は数ではありません"), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
   QVERIFY(editor->grid().dataChanged());
-  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
+  QVERIFY(SaveStatus(editor)->text().isEmpty());
   // The editor goes to the cell, so the teacher can type it again at once.
   QCOMPARE(editor->grid().row(), 3);
   QCOMPARE(editor->grid().column(), 2);
   QVERIFY(OverlayOnCell(editor, 3, 2));
   Key(editor, Qt::Key_Backspace);
-  Press(Child<QPushButton>(editor, "Command3"));
+  Press(SaveButton(editor));
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
-  QCOMPARE(Child<QLabel>(editor, "saveStatus")->text(),
-           QString::fromStdString(numora::StandardsSavedLine()));
+  QCOMPARE(SaveStatus(editor)->text(), QString::fromStdString(numora::StandardsSavedLine()));
   // The line stands clear of every other control, so it is read whole.
   {
-    auto* status = Child<QLabel>(editor, "saveStatus");
+    auto* status = SaveStatus(editor);
     const QRect line(status->mapTo(editor, QPoint(0, 0)), status->size());
     QVERIFY(status->sizeHint().width() <= status->width());
     for (const char* other : {"List3", "List4", "Label6", "Label3", "Label1", "MSFlexGrid1"}) {
@@ -379,13 +386,13 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   }
   // The next change takes the line away again.
   Type(editor, "0");
-  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
+  QVERIFY(SaveStatus(editor)->text().isEmpty());
   // Leaving with the refused cell, answered Yes: the editor stays with the edit.
   EditorEnv env2;
   editor = env2.Open();
   Type(editor, "x");
   env2.host.answerYes = true;
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   DrillEnv::FlushDeletes();
   QVERIFY(env2.ctx.standardsEditor != nullptr);
   QCOMPARE(env2.StandardsOnDisk(), StandardsText());
@@ -425,7 +432,7 @@ void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
   Key(editor, Qt::Key_Right);
   Type(editor, "9");
   QCOMPARE(Cell(editor, 1, 2), QStringLiteral("609"));
-  Press(Child<QPushButton>(editor, "Command2"));
+  Press(RestoreButton(editor));
   QCOMPARE(Cell(editor, 1, 2), QStringLiteral("60"));
   QVERIFY(!Yellow(editor, 1, 2));
   QCOMPARE(editor->grid().row(), 1);
@@ -434,7 +441,7 @@ void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
   QVERIFY(editor->grid().dataChanged());
   // Answered No: nothing is written and the hub comes back.
   env.host.answerYes = false;
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   DrillEnv::FlushDeletes();
   QCOMPARE(env.Messages(std::string("注意|") + numora::kSaveChangesQuestion), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
@@ -450,13 +457,12 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   Key(editor, Qt::Key_Backspace);
   Key(editor, Qt::Key_Backspace);
   Type(editor, "80");
-  QVERIFY(Child<QLabel>(editor, "saveStatus")->text().isEmpty());
-  Press(Child<QPushButton>(editor, "Command3"));
+  QVERIFY(SaveStatus(editor)->text().isEmpty());
+  Press(SaveButton(editor));
   QVERIFY(!editor->grid().dataChanged());
   // The teacher sees that it was stored: the status line, and no more yellow marks.
   QVERIFY(!Yellow(editor, 2, 2));
-  QCOMPARE(Child<QLabel>(editor, "saveStatus")->text(),
-           QStringLiteral("タイム回数データ.txt に記録しました。"));
+  QCOMPARE(SaveStatus(editor)->text(), QStringLiteral("タイム回数データ.txt に記録しました。"));
 
   std::string expected = kHeader;
   for (int l = 1; l <= 4; ++l) {
@@ -464,9 +470,9 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   }
   QCOMPARE(QString::fromStdString(env.StandardsOnDisk()), QString::fromStdString(expected));
   QCOMPARE(env.state.catalogue.standards[2].minimumTime, 80);
-  QVERIFY(!Child<QFrame>(editor, "Picture6")->isVisible());
+  QVERIFY(!EditorCover(editor)->isVisible());
   // Leaving after the save asks nothing.
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 0);
 
   // Answered Yes when leaving: saved, then the hub.
@@ -474,7 +480,7 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   editor = env2.Open();
   Type(editor, "7");
   env2.host.answerYes = true;
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   DrillEnv::FlushDeletes();
   QCOMPARE(env2.state.catalogue.standards[1].targetTime, 317);
   QVERIFY(env2.StandardsOnDisk().find("\r\n317,60,") != std::string::npos);
@@ -486,7 +492,7 @@ void StandardsEditorTest::leavingWithoutChangesAsksNothing() {
   StandardsEditorWindow* editor = env.Open();
   Key(editor, Qt::Key_Down);
   Key(editor, Qt::Key_Right);
-  Press(Child<QPushButton>(editor, "Command4"));
+  Press(BackButton(editor));
   DrillEnv::FlushDeletes();
   QCOMPARE(static_cast<int>(env.host.messages.size()), 0);
   QVERIFY(env.ctx.hub != nullptr);
@@ -499,12 +505,12 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
     Type(editor, ",");
-    Press(Child<QPushButton>(editor, "Command3"));
+    Press(SaveButton(editor));
     QCOMPARE(env.Messages("記録しませんでした"), 1);
     QVERIFY(editor->grid().dataChanged());
     QCOMPARE(env.StandardsOnDisk(), StandardsText());
     // Leaving, answered Yes, with a save that fails stays with the edits.
-    Press(Child<QPushButton>(editor, "Command4"));
+    Press(BackButton(editor));
     QVERIFY(env.ctx.standardsEditor != nullptr);
     QCOMPARE(Cell(editor, 1, 1), QStringLiteral("31,"));
   }
@@ -516,7 +522,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     const QString folder = QString::fromStdString(env.state.installation.dataFolder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const bool root = ::geteuid() == 0;
-    Press(Child<QPushButton>(editor, "Command3"));
+    Press(SaveButton(editor));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!root) {
       QCOMPARE(env.Messages("書き込めません"), 1);
@@ -533,14 +539,14 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     QFile::remove(QString::fromStdString(numora::ResultsFilePath(env.state.installation)));
     StandardsEditorWindow* editor = env.Open();
     QCOMPARE(env.Messages("タイム回数データ.txt"), 1);
-    QCOMPARE(Child<QTableWidget>(editor, "MSFlexGrid1")->rowCount(), 0);
-    QVERIFY(!Child<QLineEdit>(editor, "Gridinputtext")->isVisible());
-    Press(Child<QPushButton>(editor, "Command3"));
+    QCOMPARE(StandardsTable(editor)->rowCount(), 0);
+    QVERIFY(!CellEditor(editor)->isVisible());
+    Press(SaveButton(editor));
     QCOMPARE(env.Messages("直してから「元に戻す」"), 1);
     QVERIFY(!QFile::exists(QString::fromStdString(env.StandardsPath())));
     // The results file is missing as well: told once, not at every key.
     QCOMPARE(env.Messages("成績累積データ.dat"), 1);
-    Press(Child<QPushButton>(editor, "Command2"));
+    Press(RestoreButton(editor));
     QCOMPARE(env.Messages("成績累積データ.dat"), 1);
     QVERIFY(
         !QFile::exists(QString::fromStdString(numora::ResultsFilePath(env.state.installation))));
@@ -551,7 +557,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     StandardsEditorWindow* editor = env.Open();
     Type(editor, "2");
     QVERIFY(QFile::remove(QString::fromStdString(env.StandardsPath())));
-    Press(Child<QPushButton>(editor, "Command2"));
+    Press(RestoreButton(editor));
     QCOMPARE(Cell(editor, 1, 1), QStringLiteral("312"));
     QVERIFY(Yellow(editor, 1, 1));
   }
@@ -637,7 +643,7 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   Press(Child<QPushButton>(hub, "Command10(1)"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub == nullptr);
-  Press(Child<QPushButton>(env.ctx.standardsEditor.data(), "Command4"));
+  Press(BackButton(qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data())));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub != nullptr);
   QVERIFY(!Child<QFrame>(env.ctx.hub.data(), "Picture7")->isVisible());

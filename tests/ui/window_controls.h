@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstddef>
 
+#include "ui/admin/standards_editor_window.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
@@ -378,6 +380,47 @@ inline QLabel* AboutLine(const VersionWindow* w) {
 }
 inline QFrame* DecorFrame(const VersionWindow* w) {
   return Control<QFrame>(w, "Shape1");
+}
+
+// The level standards editor FrmTimeData.
+inline QFrame* EditorPanel(const StandardsEditorWindow* w) {
+  return Control<QFrame>(w, "Picture1");
+}
+inline QLabel* EditorTitle(const StandardsEditorWindow* w) {
+  return Control<QLabel>(w, "Label5");
+}
+inline QTableWidget* StandardsTable(const StandardsEditorWindow* w) {
+  return Control<QTableWidget>(w, "MSFlexGrid1");
+}
+inline QLineEdit* CellEditor(const StandardsEditorWindow* w) {
+  return Control<QLineEdit>(w, "Gridinputtext");
+}
+inline QFrame* CopyRangeFrame(const StandardsEditorWindow* w) {
+  return Control<QFrame>(w, "copyRange");
+}
+inline QLabel* ColumnHelp(const StandardsEditorWindow* w) {
+  return Control<QLabel>(w, "Label3");
+}
+inline QLabel* SaveStatus(const StandardsEditorWindow* w) {
+  return Control<QLabel>(w, "saveStatus");
+}
+inline QListWidget* AllRunsList(const StandardsEditorWindow* w) {
+  return Control<QListWidget>(w, "List3");
+}
+inline QListWidget* BestTimesList(const StandardsEditorWindow* w) {
+  return Control<QListWidget>(w, "List4");
+}
+inline QPushButton* RestoreButton(const StandardsEditorWindow* w) {
+  return Control<QPushButton>(w, "Command2");
+}
+inline QPushButton* SaveButton(const StandardsEditorWindow* w) {
+  return Control<QPushButton>(w, "Command3");
+}
+inline QPushButton* BackButton(const StandardsEditorWindow* w) {
+  return Control<QPushButton>(w, "Command4");
+}
+inline QFrame* EditorCover(const StandardsEditorWindow* w) {
+  return Control<QFrame>(w, "Picture6");
 }
 
 }  // namespace numora

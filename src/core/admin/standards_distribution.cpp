@@ -1,9 +1,14 @@
 #include "core/admin/standards_distribution.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/field_reader.h"
+#include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
 
 namespace numora {
@@ -23,6 +28,11 @@ int Bucket(int32_t seconds, int top) {
 
 // Records read from the file per piece: about 180 kB.
 constexpr size_t kPieceRecords = 4096;
+
+std::string UnreadableText(const std::string& utf8Path, const std::string& failure) {
+  return "成績ファイル「成績累積データ.dat」を読めません（" + failure +
+         "）。分布は表示できません。\n" + ShownPath(utf8Path);
+}
 
 }  // namespace
 
@@ -157,10 +167,301 @@ DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services&
   if (status != FileStatus::Ok) {
     reading.ok = false;
     reading.distribution = LevelDistributionBuilder(level).Finish();
-    reading.error = "成績ファイル「成績累積データ.dat」を読めません（" + failure +
-                    "）。分布は表示できません。\n" + ShownPath(utf8Path);
+    reading.error = UnreadableText(utf8Path, failure);
   }
   return reading;
+}
+
+// --- Every level in one pass ---------------------------------------------------------------------
+
+namespace {
+
+// No run yet. A run of exactly this many seconds (a damaged record) is kept with the other
+// unusual records instead, so that the table needs only 32 bits per entry.
+constexpr int32_t kNoBest = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+DistributionTallies::DistributionTallies()
+    : played_(kLevelSlots), best_(static_cast<size_t>(kLevelSlots) * kPupilSlots, kNoBest) {}
+
+void DistributionTallies::Clear() {
+  std::fill(played_.begin(), played_.end(), RunTally{});
+  std::fill(best_.begin(), best_.end(), kNoBest);
+  otherLevels_.clear();
+  otherBest_.clear();
+}
+
+void DistributionTallies::Add(const unsigned char* records, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* r = records + i * kResultRecordSize;
+    const int level = RecordLevel(r);
+    const int pupil = RecordPupil(r);
+    const int32_t seconds = RecordSeconds(r);
+    if (!IsPlayedLevel(level) || !IsPupilSlot(pupil) || seconds == kNoBest) {
+      if (level != 0) {  // level 0 marks a record without a level: never counted
+        AddOther(level, pupil, seconds);
+      }
+      continue;
+    }
+    RunTally& tally = played_[static_cast<size_t>(level)];
+    ++tally.runCount;
+    ++tally.allRuns[static_cast<size_t>(Bucket(seconds, kDistributionBuckets - 1))];
+    int32_t& best = best_[LevelPupilIndex(level, pupil)];
+    best = std::min(best, seconds);
+  }
+}
+
+void DistributionTallies::AddOther(int level, int pupil, int32_t seconds) {
+  RunTally& tally =
+      IsPlayedLevel(level) ? played_[static_cast<size_t>(level)] : otherLevels_[level];
+  ++tally.runCount;
+  ++tally.allRuns[static_cast<size_t>(Bucket(seconds, kDistributionBuckets - 1))];
+  const auto [place, added] = otherBest_.try_emplace({level, pupil}, seconds);
+  if (!added) {
+    place->second = std::min(place->second, seconds);
+  }
+}
+
+LevelDistribution DistributionTallies::Level(int level) const {
+  LevelDistribution d;
+  d.level = level;
+  if (level == 0) {
+    return d;
+  }
+  const RunTally* tally = nullptr;
+  if (IsPlayedLevel(level)) {
+    tally = &played_[static_cast<size_t>(level)];
+    for (int p = 0; p < kPupilSlots; ++p) {
+      const int32_t best = best_[LevelPupilIndex(level, p)];
+      if (best != kNoBest) {
+        ++d.bestTimes[static_cast<size_t>(Bucket(best, kBestTimeTopBucket))];
+      }
+    }
+  } else if (const auto found = otherLevels_.find(level); found != otherLevels_.end()) {
+    tally = &found->second;
+  }
+  if (tally != nullptr) {
+    d.runCount = tally->runCount;
+    d.allRuns = tally->allRuns;
+  }
+  for (auto it = otherBest_.lower_bound({level, std::numeric_limits<int>::min()});
+       it != otherBest_.end() && it->first.first == level; ++it) {
+    const int pupil = it->first.second;
+    if (IsPlayedLevel(level) && IsPupilSlot(pupil) &&
+        best_[LevelPupilIndex(level, pupil)] != kNoBest) {
+      continue;  // a run of kNoBest seconds, beaten by the pupil's best in the table
+    }
+    ++d.bestTimes[static_cast<size_t>(Bucket(it->second, kBestTimeTopBucket))];
+  }
+  return d;
+}
+
+// --- Kept between refreshes
+// -----------------------------------------------------------------------
+
+DistributionFiles DistributionFilesOf(const InstallationSettings& installation) {
+  return {ResultsFilePath(installation), CorrectionLogPath(installation),
+          PendingCorrectionPath(installation)};
+}
+
+namespace {
+
+// What a look at a file's directory entry tells: whether it is there, its length and when it was
+// last written (in the file system's own ticks).
+struct FileLook {
+  bool exists = false;
+  int64_t size = 0;
+  int64_t writeTime = 0;
+};
+
+FileLook LookAt(const std::string& utf8Path) {
+  namespace fs = std::filesystem;
+  FileLook look;
+  std::error_code ec;
+  const fs::path path = fs::u8path(utf8Path);
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    return look;
+  }
+  const auto written = fs::last_write_time(path, ec);
+  if (ec) {
+    return look;
+  }
+  look.exists = true;
+  look.size = static_cast<int64_t>(size);
+  look.writeTime = static_cast<int64_t>(written.time_since_epoch().count());
+  return look;
+}
+
+bool Exists(const std::string& utf8Path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::u8path(utf8Path), ec);
+}
+
+}  // namespace
+
+void DistributionCache::Forget() {
+  if (valid_ || records_ != 0) {
+    ++generation_;
+  }
+  valid_ = false;
+  records_ = 0;
+  tallies_.Clear();
+}
+
+FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& missing, bool& replaced,
+                                      std::string& failure) {
+  // Looked at before the records are read: whatever changes after these looks is caught by the
+  // next refresh.
+  const FileLook log = LookAt(files.correctionLog);
+  const bool pendingBefore = Exists(files.pendingCorrection);
+  FileId id;
+  const bool identified = FileIdOf(files.results, id);
+  const int64_t writeTime = LookAt(files.results).writeTime;
+
+  ResultsFile file;
+  FileStatus s = file.OpenForReading(files.results);
+  if (s == FileStatus::Failed && !Exists(files.results)) {
+    Forget();
+    missing = true;
+    return FileStatus::Ok;
+  }
+  uint32_t count = 0;
+  if (s == FileStatus::Ok) {
+    s = file.RecordCount(count);
+  }
+  if (s != FileStatus::Ok) {
+    failure = file.lastErrorText();
+    return s;
+  }
+  // Reads 44 bytes of record n into out.
+  auto readRecord = [&file](uint32_t n, std::array<unsigned char, kResultRecordSize>& out) {
+    return file.ReadAt(ResultRecordOffset(n), out.data(), out.size());
+  };
+
+  bool same = valid_ && identified && id == id_ && !correctionUnderWay_ &&
+              log.exists == logExists_ && log.size == logSize_ && log.writeTime == logWriteTime_ &&
+              count >= records_ && (count != records_ || writeTime == writeTime_);
+  if (same && records_ > 0) {
+    std::array<unsigned char, kResultRecordSize> first{};
+    std::array<unsigned char, kResultRecordSize> last{};
+    same = readRecord(1, first) == FileStatus::Ok && readRecord(records_, last) == FileStatus::Ok &&
+           first == first_ && last == last_;
+  }
+  if (!same) {
+    Forget();
+  }
+  const uint32_t from = records_;
+  lastReadRecords_ = 0;
+  // Only the records there now: appends made meanwhile are for the next refresh.
+  std::vector<unsigned char> piece;
+  valid_ = false;  // until the read is complete
+  for (uint32_t done = from; done < count;) {
+    const size_t n = std::min<size_t>(kPieceRecords, count - done);
+    piece.resize(n * kResultRecordSize);
+    s = file.ReadAt(ResultRecordOffset(done + 1), piece.data(), piece.size());
+    if (s != FileStatus::Ok) {
+      failure = file.lastErrorText();
+      replaced = s == FileStatus::Failed && file.lastError() == -1;  // shortened while read
+      Forget();
+      return replaced ? FileStatus::Conflict : s;
+    }
+    tallies_.Add(piece.data(), n);
+    done += static_cast<uint32_t>(n);
+    lastReadRecords_ += static_cast<uint32_t>(n);
+  }
+  if (count > 0 &&
+      (readRecord(1, first_) != FileStatus::Ok || readRecord(count, last_) != FileStatus::Ok)) {
+    failure = file.lastErrorText();
+    replaced = true;
+    Forget();
+    return FileStatus::Conflict;
+  }
+  // A file put in its place meanwhile (a deletion): what was read may be either file.
+  FileId after;
+  const bool identifiedAfter = FileIdOf(files.results, after);
+  if (identified != identifiedAfter || (identified && after != id)) {
+    replaced = true;
+    Forget();
+    return FileStatus::Conflict;
+  }
+  if (count != from) {
+    ++generation_;
+  }
+  // A file the system gives no identity for is counted, but read whole at every refresh.
+  valid_ = identified;
+  id_ = id;
+  records_ = count;
+  writeTime_ = writeTime;
+  logExists_ = log.exists;
+  logSize_ = log.size;
+  logWriteTime_ = log.writeTime;
+  // A correction seen under way may rewrite a record after it was read here.
+  correctionUnderWay_ = pendingBefore || Exists(files.pendingCorrection);
+  return FileStatus::Ok;
+}
+
+DistributionReading DistributionCache::Read(const DistributionFiles& files, Services& services,
+                                            int level) {
+  DistributionReading reading;
+  std::string failure;
+  const FileStatus status = RetryOnConflict(services, kReaderRetry, [&]() {
+    reading.fileMissing = false;
+    failure.clear();
+    // A file replaced while it was read is read again at once; only a busy file is waited for.
+    FileStatus s = FileStatus::Conflict;
+    bool replaced = true;
+    for (int tries = 0; tries < 3 && s == FileStatus::Conflict && replaced; ++tries) {
+      replaced = false;
+      s = Attempt(files, reading.fileMissing, replaced, failure);
+    }
+    return s;
+  });
+  if (status != FileStatus::Ok) {
+    Forget();
+    reading.ok = false;
+    reading.distribution = LevelDistributionBuilder(level).Finish();
+    reading.error = UnreadableText(files.results, failure);
+    return reading;
+  }
+  reading.distribution = tallies_.Level(level);
+  return reading;
+}
+
+DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& files,
+                                                     Services& services, int level) {
+  ++refreshes_;
+  Update update;
+  const DistributionReading reading = cache_.Read(files, services, level);
+  std::string problem;
+  if (!reading.ok) {
+    problem = reading.error;
+  } else if (reading.fileMissing) {
+    problem =
+        "成績ファイル「成績累積データ.dat」はまだありません（記録された成績はありません）。\n" +
+        files.results;
+  }
+  if (!problem.empty() && problem != told_) {
+    told_ = problem;
+    update.tell = problem;
+  }
+  if (!reading.ok) {
+    shown_ = false;
+    update.redraw = true;
+    update.allRuns = {"成績ファイルを読めません"};
+    return update;
+  }
+  if (shown_ && level == level_ && cache_.generation() == generation_) {
+    return update;  // the same counts of the same level are shown already
+  }
+  shown_ = true;
+  level_ = level;
+  generation_ = cache_.generation();
+  update.redraw = true;
+  update.allRuns = AllRunsLines(reading.distribution);
+  update.bestTimes = BestTimeLines(reading.distribution);
+  return update;
 }
 
 }  // namespace numora

@@ -7,10 +7,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/installation/installation_settings.h"
+#include "core/platform/file_identity.h"
+#include "core/platform/locked_file.h"
 #include "core/platform/services.h"
+#include "core/records/result_record.h"
 
 namespace numora {
 
@@ -70,5 +76,103 @@ struct DistributionReading {
 // (another copy deleted a record), is retried through the reader's retry policy.
 DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services& services,
                                           int level);
+
+// Every level's runs tallied in one pass over the records: per level the run count and the runs
+// per bucket, per level and pupil the best time. Records may come in any number of pieces, and
+// any level's distribution can be taken at any moment, the same as ComputeLevelDistribution
+// gives over the records added so far.
+class DistributionTallies {
+ public:
+  DistributionTallies();
+  void Add(const unsigned char* records, size_t count);
+  LevelDistribution Level(int level) const;
+  void Clear();
+
+ private:
+  struct RunTally {
+    int64_t runCount = 0;
+    std::array<int64_t, kDistributionBuckets> allRuns{};
+  };
+  void AddOther(int level, int pupil, int32_t seconds);
+
+  // Levels 1 to 35 and pupils 0 to 5000 in flat tables; a best time of kNoBest means no run.
+  std::vector<RunTally> played_;
+  std::vector<int32_t> best_;
+  // Level and pupil numbers outside the tables (damaged records, or levels of another program
+  // copy): rare, so kept in maps.
+  std::map<int, RunTally> otherLevels_;
+  std::map<std::pair<int, int>, int32_t> otherBest_;
+};
+
+// The files the editor's distribution depends on: the results file, and the correction log with
+// its pending correction, whose changes tell that a record was rewritten in place.
+struct DistributionFiles {
+  std::string results;
+  std::string correctionLog;
+  std::string pendingCorrection;
+};
+DistributionFiles DistributionFilesOf(const InstallationSettings& installation);
+
+// The distribution of every level of one results file, kept between refreshes so that a refresh
+// reads only what the file gained since the last one. The whole file is read again when it is no
+// longer the same file (a deletion puts a new file in its place), when it is shorter, when a
+// record it had already counted differs (the first or the last one, checked every time), when its
+// length is unchanged but it was written since, and when the correction log changed or a
+// correction was under way (a change rewrites a record in place and logs it, the pending
+// correction lying beside the log until the record is written).
+class DistributionCache {
+ public:
+  // The level's distribution as the file holds it now; errors as for ReadLevelDistribution.
+  DistributionReading Read(const DistributionFiles& files, Services& services, int level);
+  // Changes whenever the tallies change: the same value means the same counts as before.
+  uint64_t generation() const { return generation_; }
+  // Records taken from the file by the last Read (0 when nothing had changed).
+  uint32_t lastReadRecords() const { return lastReadRecords_; }
+
+ private:
+  // One attempt: Ok, Conflict (the file is busy, or replaced meanwhile when replaced is set: try
+  // again) or Failed.
+  FileStatus Attempt(const DistributionFiles& files, bool& missing, bool& replaced,
+                     std::string& failure);
+  void Forget();
+
+  DistributionTallies tallies_;
+  bool valid_ = false;  // the tallies hold the records [1, records_] of the file below
+  FileId id_;
+  uint32_t records_ = 0;
+  int64_t writeTime_ = 0;
+  std::array<unsigned char, kResultRecordSize> first_{};  // the first and the last counted record
+  std::array<unsigned char, kResultRecordSize> last_{};
+  bool logExists_ = false;
+  int64_t logSize_ = 0;
+  int64_t logWriteTime_ = 0;
+  bool correctionUnderWay_ = false;  // a pending correction was seen: read whole next time
+  uint64_t generation_ = 0;
+  uint32_t lastReadRecords_ = 0;
+};
+
+// The editor's two distribution lists, kept between refreshes: each refresh looks at the file
+// (DistributionCache) and says whether the lists shown must change, and which problem with the
+// results file is to be told (each one once, until another is met).
+class DistributionPanel {
+ public:
+  struct Update {
+    bool redraw = false;               // replace the shown lists by the lines below
+    std::vector<std::string> allRuns;  // the all-runs list ("成績ファイルを読めません" alone
+    std::vector<std::string> bestTimes;  // when the file cannot be read)
+    std::string tell;                    // a problem not told before; "" for none
+  };
+  Update Refresh(const DistributionFiles& files, Services& services, int level);
+  // How often the panel looked at the file.
+  int refreshes() const { return refreshes_; }
+
+ private:
+  DistributionCache cache_;
+  bool shown_ = false;  // the lists show level_ at generation_
+  int level_ = 0;
+  uint64_t generation_ = 0;
+  std::string told_;
+  int refreshes_ = 0;
+};
 
 }  // namespace numora

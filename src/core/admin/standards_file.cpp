@@ -232,4 +232,10 @@ bool SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsR
   return true;
 }
 
+std::string StandardsNotOverwrittenText(const std::string& utf8Path) {
+  return "基準データファイル「タイム回数データ.txt」を読めなかったので、上書きしません。"
+         "ファイルを直してから「元に戻す」を押してください。\n" +
+         utf8Path;
+}
+
 }  // namespace numora

@@ -38,4 +38,8 @@ StandardsGridReading ReadStandardsGrid(const std::string& utf8Path);
 bool SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows,
                        std::string& error);
 
+// Why a save is refused after the file could not be read when the editor opened: the grid then
+// does not hold what the file holds, and writing it would lose the file's standards.
+std::string StandardsNotOverwrittenText(const std::string& utf8Path);
+
 }  // namespace numora

@@ -1,7 +1,6 @@
 #include "ui/admin/standards_editor_window.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,33 +8,96 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <iterator>
+#include <string_view>
 
-#include "core/admin/standards_distribution.h"
 #include "core/admin/standards_file.h"
 #include "core/records/level_standards.h"
-#include "core/records/results_file.h"
+#include "ui/admin/standards_grid_view.h"
 
 namespace numora {
 
 namespace {
 
 constexpr unsigned kPanelColour = 0xF0E8E0;  // pale blue-grey
-constexpr unsigned kFixedCellColour = 0xC8D0D4;
-constexpr unsigned kWhite = 0xFFFFFF;
-constexpr unsigned kChangedCellColour = 0x00FFFF;  // yellow
 constexpr unsigned kCoverColour = 0xE0E0E0;
+constexpr unsigned kSavedColour = 0x006000;  // dark green
 
 // Layout in twips on the 15360 × 11520 canvas.
 constexpr int kGridLeft = 300;
 constexpr int kGridTop = 700;
 constexpr int kGridWidth = 10900;
-constexpr int kGridRows = 33;  // the head row and 32 level rows are visible
 constexpr int kRowTwips = 255;
+constexpr int kGridHeight = StandardsGridView::kVisibleRows * kRowTwips + 30;
+constexpr int kBelowGrid = kGridTop + kGridHeight + 100;
 constexpr int kListsLeft = 11400;
 constexpr int kListsWidth = 3760;
+
+struct LabelPlace {
+  const char* name;
+  const char* text;
+  int left, top, width, height;
+  double points;
+  bool bold;
+};
+
+// The labels of the panel: the title, the column explanation under the grid with the key help
+// and the line that tells of a save, and the heads of the distribution lists.
+constexpr LabelPlace kPanelLabels[] = {
+    {"Label5", "成績の基準となるデータを変更できます", kGridLeft, 120, 9000, 480, 14, true},
+    {"Label6", "列の説明", kGridLeft, kBelowGrid, 3000, 300, 10, true},
+    {"Label3", "", kGridLeft + 200, kBelowGrid + 320, kGridWidth - 200, 1000, 10, false},
+    {"Label1", "スペース：セルクリア　　Shift + ↓：セルコピー", kGridLeft, kBelowGrid + 1400,
+     kGridWidth, 330, 11, true},
+    {"saveStatus", "", kGridLeft + 3200, kBelowGrid, kGridWidth - 3200, 300, 11, true},
+    {"Label7", "現在までの成績度数分布", kListsLeft, 150, kListsWidth, 420, 12, true},
+    {"Label9", "全成績", kListsLeft, 700, kListsWidth, 300, 10, true},
+    {"Label10", "最高タイム", kListsLeft, 5200, kListsWidth, 300, 10, true},
+};
+constexpr LabelPlace kOutsideLabel = {
+    "Label2", "成績の基準となるデータを変更できます。\nプログラムを選んでください。",
+    2000,     4000,
+    11000,    1500,
+    16,       true};
+constexpr LabelPlace kCoverLabel = {
+    "Label8", "Just a moment,please.", 0, 5000, FormWidget::kCanvasTwipsWidth, 900, 28, true};
+
+struct ListPlace {
+  const char* name;
+  int top;
+};
+constexpr ListPlace kAllRunsList = {"List3", 1000};
+constexpr ListPlace kBestTimesList = {"List4", 5500};
+constexpr int kListHeight = 4050;
+
+struct ButtonPlace {
+  const char* name;
+  const char* text;
+  int left;
+};
+constexpr ButtonPlace kButtons[] = {
+    {"Command2", "元に戻す", kListsLeft},
+    {"Command3", "更新記録", kListsLeft + 1290},
+    {"Command4", "戻る", kListsLeft + 2580},
+};
+
+QLabel* AddLabel(FormWidget& form, QWidget* parent, const LabelPlace& at) {
+  auto* l = new QLabel(QString::fromUtf8(at.text), parent);
+  l->setObjectName(QLatin1String(at.name));
+  form.place(l, at.left, at.top, at.width, at.height);
+  form.setFontPoints(l, at.points, at.bold);
+  return l;
+}
+
+QListWidget* AddList(FormWidget& form, QWidget* panel, const ListPlace& at) {
+  auto* list = new QListWidget(panel);
+  list->setObjectName(QLatin1String(at.name));
+  form.place(list, kListsLeft, at.top, kListsWidth, kListHeight);
+  form.setFontPoints(list, 8);
+  ShowLinesOnCells(list);
+  list->setFocusPolicy(Qt::NoFocus);
+  return list;
+}
 
 }  // namespace
 
@@ -54,143 +116,64 @@ StandardsEditorWindow::StandardsEditorWindow(AppContext& ctx)
 StandardsEditorWindow::~StandardsEditorWindow() = default;
 
 void StandardsEditorWindow::createControls() {
-  auto label = [this](QWidget* parent, const char* name, const QString& text, int left, int top,
-                      int width, int height, double points, bool bold = false) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    place(l, left, top, width, height);
-    setFontPoints(l, points, bold);
-    return l;
-  };
-  auto button = [this](const char* name, const QString& text, int left) {
-    auto* b = new QPushButton(text, panel_);
-    b->setObjectName(QLatin1String(name));
-    place(b, left, 9800, 1180, 800);
-    setFontPoints(b, 12, true);
-    return b;
-  };
-
-  // Seen only until the panel shows.
-  outsideLabel_ =
-      label(this, "Label2",
-            QStringLiteral("成績の基準となるデータを変更できます。\nプログラムを選んでくだ"
-                           "さい。"),
-            2000, 4000, 11000, 1500, 16, true);
+  outsideLabel_ = AddLabel(*this, this, kOutsideLabel);  // seen only until the panel shows
 
   panel_ = new QFrame(this);
   panel_->setObjectName(QStringLiteral("Picture1"));
   SetBackColour(panel_, kPanelColour);
   place(panel_, 0, 0, kCanvasTwipsWidth, kCanvasTwipsHeight);
   panel_->setVisible(false);
-
-  title_ = label(panel_, "Label5", QStringLiteral("成績の基準となるデータを変更できます"),
-                 kGridLeft, 120, 9000, 480, 14, true);
-
-  table_ = new QTableWidget(panel_);
-  table_->setObjectName(QStringLiteral("MSFlexGrid1"));
-  table_->setColumnCount(kStandardsGridColumns);
-  table_->verticalHeader()->setVisible(false);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setSectionsClickable(false);
-  table_->horizontalHeader()->setHighlightSections(false);
-  // The heads use the whole width of their columns (column 1 is narrower than the others).
-  table_->horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { padding: 0px; }"));
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setFocusPolicy(Qt::NoFocus);  // keys go to the overlay only
-  table_->setWordWrap(false);
-  QStringList heads;
-  for (const std::string& h : StandardsGridHeads()) {
-    heads << ToQt(h);
-  }
-  table_->setHorizontalHeaderLabels(heads);
-  place(table_, kGridLeft, kGridTop, kGridWidth, kGridRows * kRowTwips + 30);
-  setFontPoints(table_, 8);
-  setFontPoints(table_->horizontalHeader(), 8);
-  table_->viewport()->installEventFilter(this);
-  connect(table_, &QTableWidget::cellClicked, this,
-          [this](int row, int column) { clickCell(row, column); });
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeOverlay(); });
-
-  overlay_ = new QLineEdit(table_->viewport());
-  overlay_->setObjectName(QStringLiteral("Gridinputtext"));
-  overlay_->setFrame(false);
-  overlay_->setAccessibleName(QStringLiteral("選んだセルの値"));
-  // A thin frame drawn inside the cell's own rectangle shows where typing goes.
-  overlay_->setStyleSheet(
-      QStringLiteral("QLineEdit { background: white; border: 1px solid #000080; padding: 0px; }"));
-  overlay_->installEventFilter(this);
-  overlay_->setVisible(false);
-  connect(overlay_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    // Typed through an input method or pasted: the new text goes into the cell, its full-width
-    // digits as ASCII in a number cell, and the box shows what the cell now holds.
-    grid_.SetOverlayText(text.toStdString(), overlay_->cursorPosition());
-    showCells();
-    if (ToQt(grid_.overlayText()) != text) {
-      showOverlayText();
+  for (const LabelPlace& at : kPanelLabels) {
+    QLabel* label = AddLabel(*this, panel_, at);
+    const std::string_view name = at.name;
+    if (name == "Label3") {
+      explanation_ = label;
+      explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else if (name == "saveStatus") {
+      saveStatus_ = label;
+      SetForeColour(saveStatus_, kSavedColour);
     }
-  });
-
-  // The cells that Shift+Down copies into, from the current cell to the selection's end.
-  copyRange_ = new QFrame(table_->viewport());
-  copyRange_->setObjectName(QStringLiteral("copyRange"));
-  copyRange_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  copyRange_->setStyleSheet(
-      QStringLiteral("QFrame { background: transparent; border: 3px solid #0000C0; }"));
-  copyRange_->setVisible(false);
-
-  const int below = kGridTop + kGridRows * kRowTwips + 130;
-  explanationHead_ =
-      label(panel_, "Label6", QStringLiteral("列の説明"), kGridLeft, below, 3000, 300, 10, true);
-  explanation_ =
-      label(panel_, "Label3", QString(), kGridLeft + 200, below + 320, kGridWidth - 200, 1000, 10);
-  explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  keyHelp_ =
-      label(panel_, "Label1", QStringLiteral("スペース：セルクリア　　Shift + ↓：セルコピー"),
-            kGridLeft, below + 1400, kGridWidth, 330, 11, true);
-  // Beside the column explanation's head, under the grid it speaks of and clear of the lists.
-  saveStatus_ = label(panel_, "saveStatus", QString(), kGridLeft + 3200, below, kGridWidth - 3200,
-                      300, 11, true);
-  SetForeColour(saveStatus_, 0x006000);  // dark green
-
-  distributionHead_ = label(panel_, "Label7", QStringLiteral("現在までの成績度数分布"), kListsLeft,
-                            150, kListsWidth, 420, 12, true);
-  allRunsHead_ = label(panel_, "Label9", QStringLiteral("全成績"), kListsLeft, 700, kListsWidth,
-                       300, 10, true);
-  allRunsList_ = new QListWidget(panel_);
-  allRunsList_->setObjectName(QStringLiteral("List3"));
-  place(allRunsList_, kListsLeft, 1000, kListsWidth, 4050);
-  setFontPoints(allRunsList_, 8);
-  ShowLinesOnCells(allRunsList_);
-  bestTimesHead_ = label(panel_, "Label10", QStringLiteral("最高タイム"), kListsLeft, 5200,
-                         kListsWidth, 300, 10, true);
-  bestTimesList_ = new QListWidget(panel_);
-  bestTimesList_->setObjectName(QStringLiteral("List4"));
-  place(bestTimesList_, kListsLeft, 5500, kListsWidth, 4050);
-  setFontPoints(bestTimesList_, 8);
-  ShowLinesOnCells(bestTimesList_);
-  for (QListWidget* list : {allRunsList_, bestTimesList_}) {
-    list->setFocusPolicy(Qt::NoFocus);
   }
+  createTable();
+  allRunsList_ = AddList(*this, panel_, kAllRunsList);
+  bestTimesList_ = AddList(*this, panel_, kBestTimesList);
 
-  restoreButton_ = button("Command2", QStringLiteral("元に戻す"), kListsLeft);
-  saveButton_ = button("Command3", QStringLiteral("更新記録"), kListsLeft + 1290);
-  backButton_ = button("Command4", QStringLiteral("戻る"), kListsLeft + 2580);
-  connect(restoreButton_, &QPushButton::clicked, this, [this] { restoreFromFile(); });
-  connect(saveButton_, &QPushButton::clicked, this, [this] { saveToFile(); });
-  connect(backButton_, &QPushButton::clicked, this, [this] { goBack(); });
+  QPushButton* buttons[std::size(kButtons)] = {};
+  for (size_t i = 0; i < std::size(kButtons); ++i) {
+    buttons[i] = new QPushButton(QString::fromUtf8(kButtons[i].text), panel_);
+    buttons[i]->setObjectName(QLatin1String(kButtons[i].name));
+    place(buttons[i], kButtons[i].left, 9800, 1180, 800);
+    setFontPoints(buttons[i], 12, true);
+  }
+  connect(buttons[0], &QPushButton::clicked, this, [this] { restoreFromFile(); });
+  connect(buttons[1], &QPushButton::clicked, this, [this] { saveToFile(); });
+  connect(buttons[2], &QPushButton::clicked, this, [this] { goBack(); });
 
   cover_ = new QFrame(this);
   cover_->setObjectName(QStringLiteral("Picture6"));
   SetBackColour(cover_, kCoverColour);
   place(cover_, 0, 0, kCanvasTwipsWidth, kCanvasTwipsHeight);
-  coverText_ = label(cover_, "Label8", QStringLiteral("Just a moment,please."), 0, 5000,
-                     kCanvasTwipsWidth, 900, 28, true);
-  coverText_->setAlignment(Qt::AlignCenter);
+  AddLabel(*this, cover_, kCoverLabel)->setAlignment(Qt::AlignCenter);
   cover_->setVisible(false);
+}
+
+void StandardsEditorWindow::createTable() {
+  table_ = new StandardsGridView(grid_, panel_);
+  place(table_, kGridLeft, kGridTop, kGridWidth, kGridHeight);
+  setFontPoints(table_, 8);
+  setFontPoints(table_->horizontalHeader(), 8);
+  table_->overlay()->installEventFilter(this);
+  connect(table_, &StandardsGridView::cellChosen, this,
+          [this](int row, int column) { clickCell(row, column); });
+  connect(table_, &StandardsGridView::overlayEdited, this, [this](const QString& text, int caret) {
+    // Typed through an input method or pasted: the new text goes into the cell, its
+    // full-width digits as ASCII in a number cell, and the box shows what the cell holds.
+    grid_.SetOverlayText(text.toStdString(), caret);
+    showCells();
+    if (ToQt(grid_.overlayText()) != text) {
+      table_->showOverlayText();
+    }
+  });
 }
 
 void StandardsEditorWindow::activate() {
@@ -202,9 +185,8 @@ void StandardsEditorWindow::activate() {
   panel_->setVisible(true);
   panel_->raise();
   loadGrid(true);
-  overlay_->setVisible(grid_.levelRowCount() > 0);
   placeOverlay();
-  showOverlayText();
+  table_->showOverlayText();
   refreshDistribution();
 }
 
@@ -225,189 +207,50 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
       services_.host.ShowMessage(kNoticeTitle, reading.notice);
     }
   }
-  {
-    const QSignalBlocker block(table_);
-    table_->setRowCount(grid_.levelRowCount());
-    for (int r = 0; r < grid_.levelRowCount(); ++r) {
-      for (int c = 0; c < kStandardsGridColumns; ++c) {
-        auto* item = new QTableWidgetItem();
-        item->setFlags(Qt::ItemIsEnabled);
-        table_->setItem(r, c, item);
-      }
-    }
-  }
-  sizeColumns();
+  table_->makeRows();
   showCells();
-  overlay_->setVisible(grid_.levelRowCount() > 0);
 }
 
 void StandardsEditorWindow::showCells() {
-  for (int r = 1; r <= grid_.levelRowCount(); ++r) {
-    for (int c = 0; c < kStandardsGridColumns; ++c) {
-      QTableWidgetItem* item = table_->item(r - 1, c);
-      if (item == nullptr) {
-        continue;
-      }
-      const QString text = ToQt(grid_.CellText(r, c));
-      if (item->text() != text) {
-        item->setText(text);
-      }
-      const unsigned colour =
-          c == 0 ? kFixedCellColour : (grid_.IsMarked(r, c) ? kChangedCellColour : kWhite);
-      item->setBackground(VbColour(colour));
-    }
-  }
+  table_->showCells();
   // The line telling of the last save stays until the grid differs from the file again.
   if (grid_.dataChanged()) {
     saveStatus_->clear();
   }
-  showCopyRange();
-}
-
-void StandardsEditorWindow::showCopyRange() {
-  const int row = grid_.row();
-  const int end = grid_.selectionEnd();
-  QTableWidgetItem* first = row >= 1 ? table_->item(row - 1, grid_.column()) : nullptr;
-  QTableWidgetItem* last = end > row ? table_->item(end - 1, grid_.column()) : nullptr;
-  if (first == nullptr || last == nullptr) {
-    copyRange_->setVisible(false);
-    return;
-  }
-  copyRange_->setGeometry(table_->visualItemRect(first).united(table_->visualItemRect(last)));
-  copyRange_->setVisible(true);
-  copyRange_->raise();
-  overlay_->raise();
-}
-
-void StandardsEditorWindow::sizeColumns() {
-  // Every column a thirteenth of the grid's width, then column 1 0.8 times as wide as column 2;
-  // rows share the grid's height so that the head row and 32 level rows are visible.
-  const int width = table_->contentsRect().width();
-  const int column = width / kStandardsGridColumns;
-  for (int c = 0; c < kStandardsGridColumns; ++c) {
-    table_->setColumnWidth(c, column);
-  }
-  table_->setColumnWidth(1, static_cast<int>(0.8 * column));
-  // A head wider than its column (column 1 is the narrow one) is drawn in a font just small
-  // enough to fit, so that no head is cut off.
-  const QFont headFont = table_->horizontalHeader()->font();
-  for (int c = 0; c < kStandardsGridColumns; ++c) {
-    QTableWidgetItem* head = table_->horizontalHeaderItem(c);
-    if (head == nullptr) {
-      continue;
-    }
-    QFont font = headFont;
-    const int room = table_->columnWidth(c) - 2;
-    while (QFontMetrics(font).horizontalAdvance(head->text()) > room) {
-      if (font.pixelSize() > 6) {
-        font.setPixelSize(font.pixelSize() - 1);
-      } else if (font.pixelSize() <= 0 && font.pointSizeF() > 5) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-      } else {
-        break;
-      }
-    }
-    head->setFont(font);
-  }
-  const int row = std::max(1, table_->contentsRect().height() / kGridRows);
-  table_->horizontalHeader()->setFixedHeight(row);
-  table_->verticalHeader()->setDefaultSectionSize(row);
-  table_->verticalHeader()->setMinimumSectionSize(1);
-  for (int r = 0; r < table_->rowCount(); ++r) {
-    table_->setRowHeight(r, row);
-  }
 }
 
 void StandardsEditorWindow::placeOverlay() {
-  if (grid_.row() < 1) {
-    overlay_->setVisible(false);
-    explanation_->setText(ToQt(StandardsColumnExplanation(grid_.column())));
-    return;
-  }
-  QTableWidgetItem* item = table_->item(grid_.row() - 1, grid_.column());
-  if (item == nullptr) {
-    return;
-  }
-  const QRect cell = table_->visualItemRect(item);
-  if (!table_->viewport()->rect().contains(cell)) {
-    const QSignalBlocker block(table_->verticalScrollBar());
-    table_->scrollToItem(item);
-  }
-  // Exactly over the cell.
-  overlay_->setGeometry(table_->visualItemRect(item));
-  overlay_->setFont(table_->font());
-  overlay_->setVisible(true);
-  showCopyRange();
-  overlay_->raise();
-  overlay_->setFocus();
+  table_->placeOverlay();
   explanation_->setText(ToQt(StandardsColumnExplanation(grid_.column())));
 }
 
-void StandardsEditorWindow::showOverlayText() {
-  const QSignalBlocker block(overlay_);
-  overlay_->setText(ToQt(grid_.overlayText()));
-  overlay_->setCursorPosition(grid_.caret());
-}
-
 void StandardsEditorWindow::refreshDistribution() {
-  ++refreshes_;
-  const int level = grid_.row();
-  const DistributionReading reading =
-      ReadLevelDistribution(ResultsFilePath(installation_), services_, level);
+  DistributionPanel::Update update =
+      distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
+  if (!update.tell.empty()) {
+    services_.host.ShowMessage(kNoticeTitle, update.tell);
+  }
+  if (!update.redraw) {
+    return;  // the lists already show these counts
+  }
   allRunsList_->clear();
   bestTimesList_->clear();
-  std::string problem;
-  if (!reading.ok) {
-    problem = reading.error;
-  } else if (reading.fileMissing) {
-    problem =
-        "成績ファイル「成績累積データ.dat」はまだありません（記録された成績はありません）。\n" +
-        ResultsFilePath(installation_);
-  }
-  if (!problem.empty() && problem != shownReadError_) {
-    shownReadError_ = problem;
-    services_.host.ShowMessage(kNoticeTitle, problem);
-  }
-  if (!reading.ok) {
-    allRunsList_->addItem(QStringLiteral("成績ファイルを読めません"));
-    return;
-  }
-  for (const std::string& line : AllRunsLines(reading.distribution)) {
+  for (const std::string& line : update.allRuns) {
     allRunsList_->addItem(ToQt(line));
   }
-  for (const std::string& line : BestTimeLines(reading.distribution)) {
+  for (const std::string& line : update.bestTimes) {
     bestTimesList_->addItem(ToQt(line));
   }
 }
 
 bool StandardsEditorWindow::handleOverlayKey(QKeyEvent* key) {
-  const Qt::KeyboardModifiers held =
-      key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  EditorKey editorKey = EditorKey::Other;
-  switch (key->key()) {
-    case Qt::Key_Escape:
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      editorKey = EditorKey::Enter;
-      break;
-    case Qt::Key_Up:
-      editorKey = EditorKey::Up;
-      break;
-    case Qt::Key_Down:
-      editorKey = held != Qt::NoModifier ? EditorKey::CopyDown : EditorKey::Down;
-      break;
-    case Qt::Key_Left:
-      editorKey = EditorKey::Left;
-      break;
-    case Qt::Key_Right:
-      editorKey = EditorKey::Right;
-      break;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return false;  // focus moves on, as from any text box
-    default:
-      break;
+  const std::optional<EditorKey> meant = EditorKeyOf(*key);
+  if (!meant) {
+    return false;  // focus moves on, as from any text box
+  }
+  const EditorKey editorKey = *meant;
+  if (editorKey == EditorKey::Escape) {
+    return true;  // nothing at all
   }
   const Busy busy(this);
   const int row = grid_.row();
@@ -420,7 +263,7 @@ bool StandardsEditorWindow::handleOverlayKey(QKeyEvent* key) {
   }
   if (editorKey != EditorKey::Other) {
     showCells();
-    showOverlayText();
+    table_->showOverlayText();
     return true;
   }
   // Any other key acts on the cell's text, the caret after its tenth character.
@@ -438,32 +281,25 @@ bool StandardsEditorWindow::handleOverlayKey(QKeyEvent* key) {
     handled = false;  // the text box's own handling (a paste, Home, End) follows
   }
   showCells();
-  showOverlayText();
+  table_->showOverlayText();
   return handled;
 }
 
-void StandardsEditorWindow::clickCell(int tableRow, int column) {
+void StandardsEditorWindow::clickCell(int row, int column) {
   const Busy busy(this);
-  if (!grid_.Click(tableRow + 1, column)) {
+  if (!grid_.Click(row, column)) {
     return;
   }
   placeOverlay();
   refreshDistribution();
   showCells();
-  showOverlayText();
+  table_->showOverlayText();
 }
 
 bool StandardsEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == overlay_ && event->type() == QEvent::KeyPress) {
-    if (handleOverlayKey(static_cast<QKeyEvent*>(event))) {
-      return true;
-    }
-  }
-  if (watched == table_->viewport() && event->type() == QEvent::Resize) {
-    sizeColumns();
-    if (grid_.row() >= 1) {
-      placeOverlay();
-    }
+  if (watched == table_->overlay() && event->type() == QEvent::KeyPress &&
+      handleOverlayKey(static_cast<QKeyEvent*>(event))) {
+    return true;
   }
   return FormWidget::eventFilter(watched, event);
 }
@@ -472,7 +308,7 @@ void StandardsEditorWindow::restoreFromFile() {
   const Busy busy(this);
   loadGrid(false);
   placeOverlay();
-  showOverlayText();
+  table_->showOverlayText();
   refreshDistribution();
 }
 
@@ -480,7 +316,7 @@ void StandardsEditorWindow::showCover(bool shown) {
   cover_->setVisible(shown);
   if (shown) {
     cover_->raise();
-    services_.host.ProcessEvents();
+    cover_->repaint();  // painted at once, without letting other input in meanwhile
   }
 }
 
@@ -493,17 +329,13 @@ bool StandardsEditorWindow::saveToFile() {
     grid_.Click(problem.row, problem.column);
     placeOverlay();
     showCells();
-    showOverlayText();
+    table_->showOverlayText();
     services_.host.ShowMessage(kNoticeTitle, problem.message);
-    overlay_->setFocus();
+    table_->overlay()->setFocus();
     return false;
   }
   if (!fileWasRead_) {
-    services_.host.ShowMessage(
-        kNoticeTitle,
-        "基準データファイル「タイム回数データ.txt」を読めなかったので、上書きしません。"
-        "ファイルを直してから「元に戻す」を押してください。\n" +
-            path);
+    services_.host.ShowMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
     return false;
   }
   showCover(true);
@@ -525,7 +357,7 @@ bool StandardsEditorWindow::saveToFile() {
     services_.host.ShowMessage(kNoticeTitle, loaded.error);
   }
   if (grid_.row() >= 1) {
-    overlay_->setFocus();
+    table_->overlay()->setFocus();
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/admin/standards_distribution.h"
 #include "core/admin/standards_editor.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
@@ -14,12 +15,11 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QTableWidget;
 
 namespace numora {
+
+class StandardsGridView;
 
 class StandardsEditorWindow : public FormWidget {
   Q_OBJECT
@@ -41,8 +41,8 @@ class StandardsEditorWindow : public FormWidget {
   void goBack();
 
   const StandardsGrid& grid() const { return grid_; }
-  // How often the distribution was recomputed (a refresh reads the whole results file).
-  int distributionRefreshes() const { return refreshes_; }
+  // How often the distribution was brought up to date with the results file.
+  int distributionRefreshes() const { return distribution_.refreshes(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,16 +50,16 @@ class StandardsEditorWindow : public FormWidget {
 
  private:
   void createControls();
+  void createTable();
   void loadGrid(bool atOpening);
+  // The cells into the grid view; the line of the last save goes once the grid differs again.
   void showCells();
-  void sizeColumns();
+  // The box onto the current cell, and the explanation of its column.
   void placeOverlay();
-  void showOverlayText();
   void refreshDistribution();
   bool handleOverlayKey(QKeyEvent* key);
-  void clickCell(int tableRow, int column);
+  void clickCell(int row, int column);
   void showCover(bool shown);
-  void showCopyRange();
 
   AppContext& ctx_;
   const InstallationSettings& installation_;
@@ -67,30 +67,17 @@ class StandardsEditorWindow : public FormWidget {
   Services& services_;
   StandardsGrid grid_;
   bool activated_ = false;
-  bool fileWasRead_ = false;    // the last load read the file: only then may it be overwritten
-  std::string shownReadError_;  // the results file problem told last, so it is told once
-  int refreshes_ = 0;
+  bool fileWasRead_ = false;  // the last load read the file: only then may it be overwritten
+  DistributionPanel distribution_;
 
   QLabel* outsideLabel_ = nullptr;        // Label2, seen only until the panel shows
   QFrame* panel_ = nullptr;               // Picture1
-  QLabel* title_ = nullptr;               // Label5
-  QTableWidget* table_ = nullptr;         // MSFlexGrid1
-  QLineEdit* overlay_ = nullptr;          // Gridinputtext
-  QLabel* explanationHead_ = nullptr;     // Label6
+  StandardsGridView* table_ = nullptr;    // MSFlexGrid1 with Gridinputtext on its current cell
   QLabel* explanation_ = nullptr;         // Label3
-  QLabel* keyHelp_ = nullptr;             // Label1
   QLabel* saveStatus_ = nullptr;          // the line that tells a save was stored
-  QFrame* copyRange_ = nullptr;           // frames the cells a Shift+Down copy writes
-  QPushButton* restoreButton_ = nullptr;  // Command2
-  QPushButton* saveButton_ = nullptr;     // Command3
-  QPushButton* backButton_ = nullptr;     // Command4
-  QLabel* distributionHead_ = nullptr;    // Label7
-  QLabel* allRunsHead_ = nullptr;         // Label9
   QListWidget* allRunsList_ = nullptr;    // List3
-  QLabel* bestTimesHead_ = nullptr;       // Label10
   QListWidget* bestTimesList_ = nullptr;  // List4
   QFrame* cover_ = nullptr;               // Picture6
-  QLabel* coverText_ = nullptr;           // Label8
 };
 
 }  // namespace numora

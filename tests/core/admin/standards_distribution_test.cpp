@@ -1,17 +1,22 @@
 // The standards editor's distribution panel: the bucket lines, the star unit, the best time per
-// pupil, and equality with building it from a text-sorted list of every run.
+// pupil, and equality with building it from a text-sorted list of every run; every level tallied
+// in one pass, and the kept distribution following every way the results file changes.
 
 #include "core/admin/standards_distribution.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/platform/field_reader.h"
+#include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
 #include "support/fakes.h"
 #include "support/platform.h"
@@ -201,6 +206,27 @@ TEST(DistributionTest, EqualsTheTextSortedListOnRandomRuns) {
     builder.Add(bytes.data() + from * kResultRecordSize, std::min<size_t>(777, runs.size() - from));
   }
   EXPECT_EQ(BestTimeLines(builder.Finish()), TextSortLists(runs, 2).second);
+
+  // Every level at once, in pieces, with level and pupil numbers outside the tables and a time
+  // as long as a record can hold, gives each level what the one-level pass gives.
+  for (int i = 0; i < 200; ++i) {
+    const int odd[] = {40, 100, -2, 1, 2};
+    runs.push_back({i % 3 == 0 ? 9000 - i : (i % 3 == 1 ? -5 : i), odd[i % 5],
+                    i % 7 == 0 ? INT32_MAX : static_cast<int32_t>(i * 13 % 700)});
+  }
+  runs.push_back({3, 2, INT32_MAX});
+  const std::vector<unsigned char> all = Bytes(runs);
+  DistributionTallies tallies;
+  for (size_t from = 0; from < runs.size(); from += 1000) {
+    tallies.Add(all.data() + from * kResultRecordSize, std::min<size_t>(1000, runs.size() - from));
+  }
+  for (int level : {0, 1, 2, 17, 35, 40, 100, -2, 77}) {
+    const LevelDistribution one = ComputeLevelDistribution(all.data(), runs.size(), level);
+    const LevelDistribution every = tallies.Level(level);
+    EXPECT_EQ(every.runCount, one.runCount) << level;
+    EXPECT_EQ(every.allRuns, one.allRuns) << level;
+    EXPECT_EQ(every.bestTimes, one.bestTimes) << level;
+  }
 }
 
 class DistributionFileTest : public ::testing::Test {
@@ -259,6 +285,198 @@ TEST_F(DistributionFileTest, UnreadableFileIsToldWithItsPath) {
   EXPECT_NE(r.error.find("成績累積データ.dat"), std::string::npos);
   EXPECT_NE(r.error.find(dir_.string()), std::string::npos);
   EXPECT_EQ(AllRunsLines(r.distribution)[0], "レベル1 今まで0回  （★=1）");
+}
+
+// The kept distribution after each way the file can change: what it reads (only what was
+// appended, nothing, or the whole file again) and that its lists always equal a whole reading.
+TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
+  InstallationSettings installation;
+  installation.dataFolder = PathText(dir_) + "/";
+  installation.schoolCode = "12345";
+  const DistributionFiles files = DistributionFilesOf(installation);
+  ASSERT_EQ(files.results, path_);
+  std::vector<StoredRun> runs;
+  for (int i = 0; i < 300; ++i) runs.push_back({1 + i % 40, 1 + i % 3, 20 + i * 7 % 500});
+  const std::vector<unsigned char> bytes = Bytes(runs);
+  ASSERT_TRUE(WriteWholeFile(path_, std::string(bytes.begin(), bytes.end())));
+
+  // Writes a record of level 3, 5 seconds over record n (1-based) without any log line, as a
+  // restored backup would.
+  auto overwrite = [&](uint32_t n) {
+    const std::vector<unsigned char> one = Bytes({{9, 3, 5}});
+    std::fstream f(std::filesystem::u8path(path_), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(ResultRecordOffset(n));
+    f.write(reinterpret_cast<const char*>(one.data()), kResultRecordSize);
+  };
+  auto records = [&] {
+    return static_cast<long>(std::filesystem::file_size(std::filesystem::u8path(path_)) /
+                             kResultRecordSize);
+  };
+  std::string error;
+  constexpr long kWhole = -1;  // the whole file is read again
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    long read;  // records read by the refresh after it
+  } steps[] = {
+      {"first refresh", [] {}, kWhole},
+      {"nothing changed", [] {}, 0},
+      {"two runs appended",
+       [&] {
+         ASSERT_TRUE(AppendRunRecord(installation, fakes.services, 4, 2, 33));
+         ASSERT_TRUE(AppendRunRecord(installation, fakes.services, 41, 1, 7));
+       },
+       2},
+      {"a run changed in place with its log line, within the file time's resolution",
+       [&] {
+         const auto p = std::filesystem::u8path(path_);
+         const auto written = std::filesystem::last_write_time(p);
+         ResultRecord changed;
+         changed.pupilNumber = 5;
+         changed.level = 2;
+         changed.seconds = 3;
+         ASSERT_TRUE(RewriteResultRecord(installation, fakes.services, 150, changed, error, nullptr,
+                                         nullptr, "変更"))
+             << error;
+         std::filesystem::last_write_time(p, written);
+       },
+       kWhole},
+      {"a correction begins", [&] { ASSERT_TRUE(WriteWholeFile(files.pendingCorrection, "x")); },
+       0},
+      {"while it lies, its record may be rewritten at any moment", [] {}, kWhole},
+      {"it has ended",
+       [&] { std::filesystem::remove(std::filesystem::u8path(files.pendingCorrection)); }, kWhole},
+      {"nothing changed again", [] {}, 0},
+      {"a run deleted: a new file in its place",
+       [&] {
+         ASSERT_TRUE(DeleteResultRecord(installation, fakes.services, 10, error, {}, nullptr,
+                                        nullptr, "消去"))
+             << error;
+       },
+       kWhole},
+      {"the first record written over without a log line", [&] { overwrite(1); }, kWhole},
+      {"the last record written over", [&] { overwrite(static_cast<uint32_t>(records())); },
+       kWhole},
+      {"a record in the middle written over, the file's time moved on",
+       [&] {
+         overwrite(77);
+         const auto p = std::filesystem::u8path(path_);
+         std::filesystem::last_write_time(
+             p, std::filesystem::last_write_time(p) + std::chrono::seconds(5));
+       },
+       kWhole},
+      {"the file shortened in place",
+       [&] {
+         std::filesystem::resize_file(std::filesystem::u8path(path_), 100 * kResultRecordSize);
+       },
+       kWhole},
+      {"the file removed", [&] { std::filesystem::remove(std::filesystem::u8path(path_)); }, 0},
+      {"written anew",
+       [&] { ASSERT_TRUE(WriteWholeFile(path_, std::string(bytes.begin(), bytes.begin() + 880))); },
+       kWhole},
+  };
+  DistributionCache cache;
+  uint64_t generation = cache.generation();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const bool missing = !std::filesystem::exists(std::filesystem::u8path(path_));
+    const long expected = step.read == kWhole ? records() : step.read;
+    for (int level = 1; level <= 3; ++level) {
+      const DistributionReading kept = cache.Read(files, fakes.services, level);
+      if (level == 1) {
+        EXPECT_EQ(cache.lastReadRecords(), expected);
+        EXPECT_EQ(cache.generation() != generation, expected != 0 || missing);
+        generation = cache.generation();
+      }
+      const DistributionReading whole = ReadLevelDistribution(path_, fakes.services, level);
+      ASSERT_TRUE(kept.ok) << kept.error;
+      EXPECT_EQ(kept.fileMissing, whole.fileMissing);
+      EXPECT_EQ(AllRunsLines(kept.distribution), AllRunsLines(whole.distribution)) << level;
+      EXPECT_EQ(BestTimeLines(kept.distribution), BestTimeLines(whole.distribution)) << level;
+    }
+  }
+}
+
+TEST_F(DistributionFileTest, KeptDistributionTellsAnUnreadableFileAndRecovers) {
+  InstallationSettings installation;
+  installation.dataFolder = PathText(dir_) + "/";
+  const DistributionFiles files = DistributionFilesOf(installation);
+  ASSERT_TRUE(WriteWholeFile(path_, std::string(Bytes({{1, 1, 40}}).size(), '\0')));
+  DistributionCache cache;
+  ASSERT_TRUE(cache.Read(files, fakes.services, 1).ok);
+  std::filesystem::remove(std::filesystem::u8path(path_));
+  std::filesystem::create_directories(std::filesystem::u8path(path_));
+  const DistributionReading r = cache.Read(files, fakes.services, 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("成績累積データ.dat"), std::string::npos);
+  EXPECT_EQ(r.distribution.runCount, 0);
+  std::filesystem::remove(std::filesystem::u8path(path_));
+  const std::vector<unsigned char> one = Bytes({{1, 1, 40}});
+  ASSERT_TRUE(WriteWholeFile(path_, std::string(one.begin(), one.end())));
+  const DistributionReading again = cache.Read(files, fakes.services, 1);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.distribution.runCount, 1);
+}
+
+// The panel redraws its lists only when the level or the counts changed, and tells each problem
+// with the file once.
+TEST_F(DistributionFileTest, PanelRedrawsOnChangeAndTellsEachProblemOnce) {
+  InstallationSettings installation;
+  installation.dataFolder = PathText(dir_) + "/";
+  installation.schoolCode = "12345";
+  const DistributionFiles files = DistributionFilesOf(installation);
+  const std::vector<unsigned char> bytes = Bytes({{1, 1, 40}, {2, 2, 50}});
+  const std::string content(bytes.begin(), bytes.end());
+  const auto path = std::filesystem::u8path(path_);
+  ASSERT_TRUE(WriteWholeFile(path_, content));
+  const std::string missing = "まだありません";
+  const std::string unreadable = "を読めません";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int level;
+    bool redraw;
+    const char* heading;  // of the all-runs list, when redrawn
+    std::string told;     // a part of the problem told, "" for none
+  } steps[] = {
+      {"opening", [] {}, 1, true, "レベル1 今まで1回  （★=1）", ""},
+      {"a digit typed", [] {}, 1, false, "", ""},
+      {"another level", [] {}, 2, true, "レベル2 今まで1回  （★=1）", ""},
+      {"a run appended",
+       [&] { ASSERT_TRUE(AppendRunRecord(installation, fakes.services, 3, 2, 70)); }, 2, true,
+       "レベル2 今まで2回  （★=1）", ""},
+      {"the file removed", [&] { std::filesystem::remove(path); }, 2, true,
+       "レベル2 今まで0回  （★=1）", missing},
+      {"still missing", [] {}, 2, false, "", ""},
+      {"a folder in its place", [&] { std::filesystem::create_directories(path); }, 2, true,
+       "成績ファイルを読めません", unreadable},
+      {"still unreadable", [] {}, 1, true, "成績ファイルを読めません", ""},
+      {"the file back",
+       [&] {
+         std::filesystem::remove(path);
+         ASSERT_TRUE(WriteWholeFile(path_, content));
+       },
+       1, true, "レベル1 今まで1回  （★=1）", ""},
+      {"missing again", [&] { std::filesystem::remove(path); }, 1, true,
+       "レベル1 今まで0回  （★=1）", missing},
+  };
+  DistributionPanel panel;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const DistributionPanel::Update u = panel.Refresh(files, fakes.services, step.level);
+    EXPECT_EQ(u.redraw, step.redraw);
+    if (step.redraw) {
+      ASSERT_FALSE(u.allRuns.empty());
+      EXPECT_EQ(u.allRuns[0], step.heading);
+    }
+    if (step.told.empty()) {
+      EXPECT_EQ(u.tell, "");
+    } else {
+      EXPECT_NE(u.tell.find(step.told), std::string::npos) << u.tell;
+    }
+  }
 }
 
 }  // namespace
