@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +48,15 @@ struct LargeHistory : numora::bench::BenchSchool {
   }
 };
 
+// The peak heap of the work since the last ResetHeapPeak(), above what was live before it (the
+// program state of the school, about 10 MB, is not the work's).
+size_t liveBefore = 0;
+void StartHeapMeter() {
+  numora::bench::ResetHeapPeak();
+  liveBefore = numora::bench::HeapLiveBytes();
+}
 double PeakMegabytes() {
-  return static_cast<double>(numora::bench::HeapPeakBytes()) / (1024.0 * 1024.0);
+  return static_cast<double>(numora::bench::HeapPeakBytes() - liveBefore) / (1024.0 * 1024.0);
 }
 
 // What the chart panel does at each click: read the file and build the chart of one pupil.
@@ -113,13 +122,39 @@ numora::ChartRequest BigRequest(const numora::bench::BenchSchool& school, int pu
   return request;
 }
 
+// The floor: one reading of the file in pieces of a megabyte from the page cache, summing one
+// field of every record.
+void BM_BigReadFloor(benchmark::State& bench) {
+  numora::bench::BenchSchool& school = BigSchool(bench.range(0));
+  const std::string path = numora::ResultsFilePath(school.state->installation);
+  int64_t sum = 0;
+  for (auto _ : bench) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    constexpr size_t kPieceRecords = (size_t{1} << 20) / numora::kResultRecordSize;
+    std::vector<char> piece(kPieceRecords * numora::kResultRecordSize);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    sum = 0;
+    for (;;) {
+      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      const size_t records = static_cast<size_t>(in.gcount()) / numora::kResultRecordSize;
+      if (records == 0) {
+        break;
+      }
+      for (size_t i = 0; i < records; ++i) {
+        sum += numora::RecordSeconds(bytes + i * numora::kResultRecordSize);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 void BM_BigChartOnePupil(benchmark::State& bench) {
   numora::bench::BenchSchool& school = BigSchool(bench.range(0));
   const numora::ChartRequest request = BigRequest(school, 7);
   size_t points = 0;
   double peak = 0;
   for (auto _ : bench) {
-    numora::bench::ResetHeapPeak();
+    StartHeapMeter();
     points = ChartPoints(school, request);
     peak = PeakMegabytes();
     benchmark::DoNotOptimize(points);
@@ -134,7 +169,7 @@ void BM_BigPersonalRuns(benchmark::State& bench) {
   size_t lines = 0;
   double peak = 0;
   for (auto _ : bench) {
-    numora::bench::ResetHeapPeak();
+    StartHeapMeter();
     const numora::ChartReading reading =
         numora::ReadChartRecords(school.state->installation, school.state->stats,
                                  school.services.services, numora::ChartScope::ForPupil(request));
@@ -158,7 +193,7 @@ void BM_BigChartAll(benchmark::State& bench) {
   size_t bytes = 0;
   double peak = 0;
   for (auto _ : bench) {
-    numora::bench::ResetHeapPeak();
+    StartHeapMeter();
     const numora::ChartReading reading =
         numora::ReadChartRecords(school.state->installation, school.state->stats,
                                  school.services.services, numora::ChartScope::ForAll(request));
@@ -182,9 +217,11 @@ void BM_BigChartAll(benchmark::State& bench) {
 constexpr int64_t k1M = 1000000;
 constexpr int64_t k10M = 10000000;
 
+BENCHMARK(BM_BigReadFloor)->Arg(k1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BigChartOnePupil)->Arg(k1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BigPersonalRuns)->Arg(k1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_BigChartAll)->Arg(k1M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BigReadFloor)->Arg(k10M)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_BigChartOnePupil)
     ->Arg(k10M)
     ->Unit(benchmark::kMillisecond)

@@ -370,12 +370,7 @@ void ChartRecords::Add(const ResultEntry& e) {
   Fold(e.runDate, e.pupilNumber, e.level, e.seconds, e.runTime);
 }
 
-void ChartRecords::Add(const unsigned char* in44) {
-  Fold(RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
-       RecordRunTime(in44));
-}
-
-void ChartRecords::Fold(double date, int pupil, int level, int32_t seconds, double time) {
+inline void ChartRecords::Fold(double date, int pupil, int level, int32_t seconds, double time) {
   ++added_;
   if (!(date > from_) || !IsPlayedLevel(level)) {
     return;
@@ -398,6 +393,14 @@ void ChartRecords::Fold(double date, int pupil, int level, int32_t seconds, doub
     }
   } else if (pupil == scope_.pupil) {
     ownRuns_.push_back({date, time, seconds, level});
+  }
+}
+
+void ChartRecords::AddPiece(const unsigned char* bytes, size_t records) {
+  for (size_t i = 0; i < records; ++i) {
+    const unsigned char* in44 = bytes + i * kResultRecordSize;
+    Fold(RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
+         RecordRunTime(in44));
   }
 }
 
@@ -452,9 +455,7 @@ ChartReading ReadChartRecords(const InstallationSettings& installation,
                        ? FileStatus::Conflict
                        : s;
           }
-          for (uint32_t i = 0; i < n; ++i) {
-            reading.records.Add(piece.data() + static_cast<size_t>(i) * kResultRecordSize);
-          }
+          reading.records.AddPiece(piece.data(), n);
           first += n;
         }
         return FileStatus::Ok;

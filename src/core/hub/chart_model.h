@@ -166,9 +166,9 @@ struct ChartSchoolLevel {
 class ChartRecords {
  public:
   explicit ChartRecords(const ChartScope& scope);
-  // Folds in one record, as a kept entry or as the 44 bytes of the file.
+  // Folds in one record, or a piece of the file (records × 44 bytes).
   void Add(const ResultEntry& e);
-  void Add(const unsigned char* in44);
+  void AddPiece(const unsigned char* bytes, size_t records);
 
   const ChartSchoolLevel& School(int level) const;
   // The date of the last record (in file order, of any pupil) on levels 1..levelCount; none when
