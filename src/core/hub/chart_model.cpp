@@ -367,22 +367,25 @@ ChartRecords::ChartRecords(const ChartScope& scope) : scope_(scope), from_(scope
 }
 
 void ChartRecords::Add(const ResultEntry& e) {
-  Fold(e.runDate, e.pupilNumber, e.level, e.seconds, e.runTime);
+  Fold(++added_, e.runDate, e.pupilNumber, e.level, e.seconds, e.runTime);
 }
 
-inline void ChartRecords::Fold(double date, int pupil, int level, int32_t seconds, double time) {
-  ++added_;
+// order is the record's place in the reading (1-based).
+inline void ChartRecords::Fold(uint64_t order, double date, int pupil, int level, int32_t seconds,
+                               double time) {
   if (!(date > from_) || !IsPlayedLevel(level)) {
     return;
   }
   const auto l = static_cast<size_t>(level);
-  lastRecord_[l] = added_;
+  lastRecord_[l] = order;
   lastDate_[l] = date;
   if (seconds < kChartSlowestPlotted) {
     ChartSchoolLevel& school = school_[l];
     ++school.runs;
     school.sum += seconds;
-    school.best = std::min(school.best, seconds);
+    if (seconds < school.best) {
+      school.best = seconds;
+    }
   }
   if (!IsPupilNumber(pupil)) {
     return;
@@ -397,11 +400,15 @@ inline void ChartRecords::Fold(double date, int pupil, int level, int32_t second
 }
 
 void ChartRecords::AddPiece(const unsigned char* bytes, size_t records) {
+  // The count is kept in a local while the piece is folded in: the loop then stores nothing per
+  // record but what the record changes.
+  uint64_t added = added_;
   for (size_t i = 0; i < records; ++i) {
     const unsigned char* in44 = bytes + i * kResultRecordSize;
-    Fold(RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
+    Fold(++added, RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
          RecordRunTime(in44));
   }
+  added_ = added;
 }
 
 const ChartSchoolLevel& ChartRecords::School(int level) const {

@@ -179,7 +179,7 @@ class ChartRecords {
   double From() const { return from_; }
 
  private:
-  void Fold(double date, int pupil, int level, int32_t seconds, double time);
+  void Fold(uint64_t order, double date, int pupil, int level, int32_t seconds, double time);
 
   ChartScope scope_;
   double from_ = 0;
