@@ -85,7 +85,8 @@ void BM_ListSwitch(benchmark::State& bench) {
   for (auto _ : bench) {
     const auto lists = numora::BuildHubLists(school.state->installation, school.state->catalogue,
                                              school.state->roster, school.state->stats,
-                                             school.services.services, list, 5, school.Options());
+                                             school.services.services, list, 5, school.Options())
+                           .lists;
     lines = 0;
     for (const auto& l : lists) lines += l.lines.size();
     benchmark::DoNotOptimize(lines);

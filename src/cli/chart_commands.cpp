@@ -170,8 +170,23 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   if (tool.endedWith() >= 0) {
     return 1;
   }
-  const std::vector<ResultEntry> records =
-      ReadChartRecords(state->installation, state->stats, services);
+  // One reading of the file and one ranking of each level serve every pupil's chart.
+  ChartRequest request{.pupil = pupils.empty() ? 0 : pupils.front(),
+                       .currentPupil = 0,
+                       .levels = levels,
+                       .filterText = filter,
+                       .rankingKind = kCumulativeRanking,
+                       .now = now,
+                       .target = ChartTarget::kPaper,
+                       .schoolName = state->installation.schoolName};
+  const ChartReading records =
+      ReadChartRecords(state->installation, state->stats, services,
+                       all ? ChartScope::ForAll(request) : ChartScope::ForPupil(request));
+  if (records.failure) {
+    services.host.ShowMessage("注意", records.failure->message);
+  }
+  const ChartRankings rankings =
+      BuildChartRankings(state->roster, state->stats, request.levels, request);
 
   // Nothing is written over the installation's own files: the output (the folder of --all too,
   // which must not be the sound folder or lie in it) is checked before anything is created.
@@ -193,15 +208,10 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   int written = 0;
   for (int p : pupils) {
-    const ChartRequest request{.pupil = p,
-                               .currentPupil = p,
-                               .levels = levels,
-                               .filterText = filter,
-                               .rankingKind = kCumulativeRanking,
-                               .now = now,
-                               .target = ChartTarget::kPaper,
-                               .schoolName = state->installation.schoolName};
-    const Chart chart = BuildChart(state->catalogue, state->roster, state->stats, records, request);
+    request.pupil = p;
+    request.currentPupil = p;
+    const Chart chart =
+        BuildChart(state->catalogue, state->roster, records.records, rankings, request);
     const std::filesystem::path file =
         all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;
     if (all) {

@@ -100,9 +100,13 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   ListOptions listOptions;
   listOptions.currentPupil = static_cast<int>(pupil);
   listOptions.filterText = filter;
-  const std::vector<ScoreList> lists =
+  const HubLists built =
       BuildHubLists(state->installation, state->catalogue, state->roster, state->stats, services,
                     *list, static_cast<int>(period), listOptions);
+  if (built.readFailure) {
+    services.host.ShowMessage("注意", built.readFailure->message);
+  }
+  const std::vector<ScoreList>& lists = built.lists;
   for (size_t level = 1; level < lists.size(); ++level) {
     out << "ﾚﾍﾞﾙ" << level << "\n";
     for (const std::string& line : lists[level].lines) {

@@ -94,8 +94,10 @@ class ChartCommandTest : public ::testing::Test {
     r.now = fake.clock.Now();
     r.target = ChartTarget::kPaper;
     r.schoolName = s->installation.schoolName;
-    return BuildChart(s->catalogue, s->roster, s->stats,
-                      ReadChartRecords(s->installation, s->stats, fake.services), r);
+    return BuildChart(
+        s->catalogue, s->roster, s->stats,
+        ReadChartRecords(s->installation, s->stats, fake.services, ChartScope::ForPupil(r)).records,
+        r);
   }
 
   std::unique_ptr<testing::DemoFolder> demo_;

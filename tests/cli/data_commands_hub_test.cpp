@@ -120,7 +120,7 @@ class ListsCommandTest : public ::testing::Test {
 TEST_F(ListsCommandTest, EveryListPrintsTheBuildersLinesLevelByLevel) {
   auto s = HubState(kPupil);
   const std::vector<ResultEntry> records =
-      ReadListRecords(s->installation, s->stats, fake_.services);
+      ReadListRecords(s->installation, s->stats, fake_.services).records;
   const double now = fake_.clock.Now();
   auto options = [](int view, int ranking, const std::string& filter = "全学年") {
     ListOptions o;

@@ -50,6 +50,43 @@ using numora::testing::Snap;
 
 namespace {
 
+// The chart panel's controls by role; each keeps its old control name as its objectName.
+ChartPanel* ChartPanelOf(const HubWindow* hub) {
+  return Control<ChartPanel>(hub, "Picture11");
+}
+QPushButton* ChartGraphButton(const HubWindow* hub) {  // "グラフ"
+  return Control<QPushButton>(hub, "Command17");
+}
+ChartSurface* ChartPicture(const ChartPanel* panel) {
+  return Control<ChartSurface>(panel, "Picture12");
+}
+QLabel* ChartLevelHead(const ChartPanel* panel) {  // "ﾚﾍﾞﾙ"
+  return Control<QLabel>(panel, "Label27");
+}
+QListWidget* ChartLevelList(const ChartPanel* panel) {
+  return Control<QListWidget>(panel, "List3");
+}
+QListWidget* ChartRosterList(const ChartPanel* panel) {
+  return Control<QListWidget>(panel, "List2");
+}
+QPushButton* ChartOtherPupilsButton(const ChartPanel* panel) {  // "他の人のデータを見る"
+  return Control<QPushButton>(panel, "Command25");
+}
+QPushButton* ChartPrintButton(const ChartPanel* panel) {  // "印刷"
+  return Control<QPushButton>(panel, "Command24(1)");
+}
+QPushButton* ChartClassPrintButton(const ChartPanel* panel) {  // "学年の全員を印刷"
+  return Control<QPushButton>(panel, "classPrintButton");
+}
+QPushButton* ChartBackButton(const ChartPanel* panel) {  // "戻る"
+  return Control<QPushButton>(panel, "Command18");
+}
+
+// The pupil a roster list line stands for, as the panel keeps it.
+int PupilOfLine(const QListWidget* roster, int row) {
+  return roster->item(row)->data(Qt::UserRole).toInt();
+}
+
 QStringList Selected(const QListWidget* list) {
   QStringList lines;
   for (int k = 0; k < list->count(); ++k) {
@@ -154,8 +191,8 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
-    auto* chartButton = Control<QPushButton>(hub, "Command17");
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    auto* chartButton = ChartGraphButton(hub);
+    auto* panel = ChartPanelOf(hub);
     QVERIFY(!chartButton->isVisible());
     QVERIFY(!panel->isVisible());
 
@@ -165,9 +202,13 @@ class ChartPanelTest : public QObject {
     personal->click();
     QCOMPARE(numora::Label5(hub)->text(), QStringLiteral("個人別ﾀｲﾑ"));
     QVERIFY(chartButton->isVisible());
+    numora::ChartScope scope;
+    scope.now = env.clock.Now();
+    scope.pupil = DrillEnv::kPupil;
     const auto lists = numora::BuildPersonalRunLists(
         env.state.catalogue, env.state.roster,
-        numora::ReadChartRecords(env.state.installation, env.state.stats, env.services),
+        numora::ReadChartRecords(env.state.installation, env.state.stats, env.services, scope)
+            .records,
         env.clock.Now(), DrillEnv::kPupil, numora::kAllGrades);
     for (int level = 1; level <= 4; ++level) {
       QStringList want;
@@ -186,14 +227,14 @@ class ChartPanelTest : public QObject {
     // "グラフ": the first three levels of the hub's pupil, as the core builds them.
     chartButton->click();
     QVERIFY(panel->isVisible());
-    auto* levels = Control<QListWidget>(panel, "List3");
+    auto* levels = ChartLevelList(panel);
     QCOMPARE(Shown(levels), (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(Selected(levels), (QStringList{"1", "2", "3"}));
-    QVERIFY(!Control<QListWidget>(panel, "List2")->isVisible());
-    QVERIFY(Control<QPushButton>(panel, "Command25")->isVisible());
-    QVERIFY(!Control<QPushButton>(panel, "Command24(1)")->isVisible());  // not a teacher
-    QVERIFY(!Control<QPushButton>(panel, "classPrintButton")->isVisible());
-    QCOMPARE(Control<QLabel>(panel, "Label27")->text(), QStringLiteral("ﾚﾍﾞﾙ"));
+    QVERIFY(!ChartRosterList(panel)->isVisible());
+    QVERIFY(ChartOtherPupilsButton(panel)->isVisible());
+    QVERIFY(!ChartPrintButton(panel)->isVisible());  // not a teacher
+    QVERIFY(!ChartClassPrintButton(panel)->isVisible());
+    QCOMPARE(ChartLevelHead(panel)->text(), QStringLiteral("ﾚﾍﾞﾙ"));
 
     numora::ChartRequest request;
     request.pupil = DrillEnv::kPupil;
@@ -205,7 +246,10 @@ class ChartPanelTest : public QObject {
     request.schoolName = env.state.installation.schoolName;
     const Chart want = numora::BuildChart(
         env.state.catalogue, env.state.roster, env.state.stats,
-        numora::ReadChartRecords(env.state.installation, env.state.stats, env.services), request);
+        numora::ReadChartRecords(env.state.installation, env.state.stats, env.services,
+                                 numora::ChartScope::ForPupil(request))
+            .records,
+        request);
     const Chart& shown = panel->shownChart();
     QCOMPARE(shown.bands.size(), size_t{3});
     for (size_t i = 0; i < 3; ++i) {
@@ -219,7 +263,7 @@ class ChartPanelTest : public QObject {
     QCOMPARE(first.scale, 50);
     QCOMPARE(QString::fromStdString(first.statistics[2]),
              QStringLiteral("　　順位　　　　   2●位"));
-    auto* surface = Control<ChartSurface>(panel, "Picture12");
+    auto* surface = ChartPicture(panel);
     CheckPainted(surface);
     // A screen reader reads the statistics of the picture.
     QVERIFY(surface->accessibleDescription().contains(QStringLiteral("回数　　　　　　　  3回")));
@@ -239,7 +283,7 @@ class ChartPanelTest : public QObject {
                   QColor(255, 0, 0)));
 
     // "戻る" hides the panel; a view button hides it and the "グラフ" button.
-    Control<QPushButton>(panel, "Command18")->click();
+    ChartBackButton(panel)->click();
     QVERIFY(!panel->isVisible());
     chartButton->click();
     QVERIFY(panel->isVisible());
@@ -253,16 +297,16 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     numora::Option2(hub, 2)->click();
-    Control<QPushButton>(hub, "Command17")->click();
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
-    auto* print = Control<QPushButton>(panel, "Command24(1)");
+    ChartGraphButton(hub)->click();
+    auto* panel = ChartPanelOf(hub);
+    auto* print = ChartPrintButton(panel);
     QVERIFY(print->isVisible());
 
     // The roster list: grade, name and number of every listed pupil.
-    Control<QPushButton>(panel, "Command25")->click();
-    auto* roster = Control<QListWidget>(panel, "List2");
+    ChartOtherPupilsButton(panel)->click();
+    auto* roster = ChartRosterList(panel);
     QVERIFY(roster->isVisible());
-    QVERIFY(!Control<QPushButton>(panel, "Command25")->isVisible());
+    QVERIFY(!ChartOtherPupilsButton(panel)->isVisible());
     QCOMPARE(roster->count(), 5);
     QVERIFY(Shown(roster).contains(QStringLiteral("小１ /  青木　一郎/1")));
     // Choosing pupil 1 charts that pupil; the rank marks keep the hub's pupil as "●".
@@ -275,10 +319,10 @@ class ChartPanelTest : public QObject {
     QCOMPARE(panel->shownChart().pupilName, std::string("青木　一郎"));
     QCOMPARE(QString::fromStdString(panel->shownChart().bands[0].statistics[2]),
              QStringLiteral("　　順位　　　　   1①位"));
-    CheckPainted(Control<ChartSurface>(panel, "Picture12"));
+    CheckPainted(ChartPicture(panel));
 
     // "印刷" on four levels: the same display list on paper, the fourth level on a second page.
-    Control<QListWidget>(panel, "List3")->item(3)->setSelected(true);
+    ChartLevelList(panel)->item(3)->setSelected(true);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
     auto dialogs = std::make_unique<FakeOutputDialogs>();
@@ -339,18 +383,16 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     numora::Option2(hub, 2)->click();
-    Control<QPushButton>(hub, "Command17")->click();
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
-    Control<QPushButton>(panel, "Command25")->click();
-    auto* roster = Control<QListWidget>(panel, "List2");
+    ChartGraphButton(hub)->click();
+    auto* panel = ChartPanelOf(hub);
+    ChartOtherPupilsButton(panel)->click();
+    auto* roster = ChartRosterList(panel);
     QVERIFY(roster->count() >= 3);
     auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
       const QRect r = roster->visualItemRect(roster->item(row));
       QTest::mouseClick(roster->viewport(), Qt::LeftButton, mods, r.center());
     };
-    auto pupilOf = [&](int row) {
-      return numora::ChartRosterLinePupil(roster->item(row)->text().toStdString());
-    };
+    auto pupilOf = [&](int row) { return PupilOfLine(roster, row); };
     // One pupil after another: each click shows the pupil clicked, alone.
     for (int row : {0, 2, 1}) {
       click(row);
@@ -365,7 +407,7 @@ class ChartPanelTest : public QObject {
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     dialogs->printerFiles = {QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf"))};
     panel->setDialogs(std::move(dialogs));
-    Control<QPushButton>(panel, "Command24(1)")->click();
+    ChartPrintButton(panel)->click();
     QCOMPARE(panel->printedCharts().size(), size_t{2});
     QCOMPARE(panel->printedCharts()[0].pupil, pupilOf(1));
     QCOMPARE(panel->printedCharts()[1].pupil, pupilOf(2));
@@ -383,14 +425,14 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     numora::Option2(hub, 2)->click();
-    Control<QPushButton>(hub, "Command17")->click();
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
-    auto* classPrint = Control<QPushButton>(panel, "classPrintButton");
+    ChartGraphButton(hub)->click();
+    auto* panel = ChartPanelOf(hub);
+    auto* classPrint = ChartClassPrintButton(panel);
     QVERIFY(classPrint->isVisible());
-    auto* roster = Control<QListWidget>(panel, "List2");
+    auto* roster = ChartRosterList(panel);
     std::vector<int> listed;
     for (int k = 0; k < roster->count(); ++k) {
-      listed.push_back(numora::ChartRosterLinePupil(roster->item(k)->text().toStdString()));
+      listed.push_back(PupilOfLine(roster, k));
     }
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("class.pdf"));
@@ -452,22 +494,27 @@ class ChartPanelTest : public QObject {
     s.session.pupilName = s.roster.names[kTeacher];
     numora::SetUpCatalogue(s.catalogue);
     numora::SetSeasonColour(s.installation, env.clock.Today());
-    std::map<int, int> runs;
-    for (const auto& r : numora::ReadChartRecords(s.installation, s.stats, env.services)) {
-      if (r.level == 1) ++runs[r.pupilNumber];
-    }
+    numora::ChartScope scope;
+    scope.now = env.clock.Now();
+    scope.everyPupil = true;
+    scope.levels = {1};
+    const numora::ChartReading reading =
+        numora::ReadChartRecords(s.installation, s.stats, env.services, scope);
     int busiest = 0;
-    for (const auto& [pupil, count] : runs) {
-      if (busiest == 0 || count > runs[busiest]) busiest = pupil;
+    for (int pupil = 1; pupil <= 5000; ++pupil) {
+      if (busiest == 0 ||
+          reading.records.RunsOf(pupil).size() > reading.records.RunsOf(busiest).size()) {
+        busiest = pupil;
+      }
     }
     HubWindow* hub = Show(env);
     numora::Option2(hub, 2)->click();
-    Control<QPushButton>(hub, "Command17")->click();
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
-    Control<QPushButton>(panel, "Command25")->click();
-    auto* roster = Control<QListWidget>(panel, "List2");
+    ChartGraphButton(hub)->click();
+    auto* panel = ChartPanelOf(hub);
+    ChartOtherPupilsButton(panel)->click();
+    auto* roster = ChartRosterList(panel);
     for (int k = 0; k < roster->count(); ++k) {
-      if (numora::ChartRosterLinePupil(roster->item(k)->text().toStdString()) == busiest) {
+      if (PupilOfLine(roster, k) == busiest) {
         roster->setCurrentRow(k);
       }
     }
@@ -482,7 +529,7 @@ class ChartPanelTest : public QObject {
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     dialogs->printerFiles = {pdf};
     panel->setDialogs(std::move(dialogs));
-    Control<QPushButton>(panel, "Command24(1)")->click();
+    ChartPrintButton(panel)->click();
     QVERIFY(QFile::exists(pdf));
   }
 
@@ -490,8 +537,8 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
     numora::Option2(hub, 2)->click();
-    Control<QPushButton>(hub, "Command17")->click();
-    auto* panel = Control<ChartPanel>(hub, "Picture11");
+    ChartGraphButton(hub)->click();
+    auto* panel = ChartPanelOf(hub);
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     FakeOutputDialogs* fake = dialogs.get();
     panel->setDialogs(std::move(dialogs));

@@ -217,7 +217,8 @@ class HubWindowTest : public QObject {
     auto check = [&](HubList list, int period, const char* what) {
       const auto want =
           numora::BuildHubLists(env.state.installation, env.state.catalogue, env.state.roster,
-                                env.state.stats, env.services, list, period, options);
+                                env.state.stats, env.services, list, period, options)
+              .lists;
       for (int level = 1; level <= 4; ++level) {
         QVERIFY2(Shown(List5(hub, static_cast<size_t>(level))) == Core(want, level), what);
         QVERIFY(!List5(hub, static_cast<size_t>(level))->isHidden());

@@ -9,7 +9,9 @@
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/platform/collation.h"
 #include "core/platform/dates.h"
+#include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics_tables.h"
@@ -73,68 +75,29 @@ int64_t RoundedQuotient(int64_t sum, int64_t count) {
                           std::llround(static_cast<double>(sum) / static_cast<double>(count)));
 }
 
-// The number in the last five characters of a points ranking line (its total points).
-int32_t TotalPointsOfLine(std::string_view line) {
-  const std::string tail = RightChars(line, 5);
-  int64_t v = 0;
-  bool negative = false;
-  for (char c : tail) {
-    if (c == ' ') {
-      continue;
-    }
-    if (c == '-') {
-      negative = true;
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      break;
-    }
-    v = v * 10 + (c - '0');
-  }
-  return static_cast<int32_t>(negative ? -v : v);
+bool InChartLevels(int level, int levelCount) {
+  return level >= 1 && level <= levelCount;
 }
 
-bool ValidPupil(int pupil) {
-  return pupil >= 1 && pupil < kPupilSlots;
-}
-
-bool InChartPeriod(const ResultEntry& e, double from, int levelCount) {
-  return e.runDate > from && e.level >= 1 && e.level <= levelCount;
-}
-
-// The time and points statistics of one level from the hub's rankings.
-void RankFigures(const RosterTables& roster, const StatisticsTables& stats,
+// The time and points statistics of one level from the hub's rankings: the rank fields of the
+// pupil's rows (with the pupil's mark as the chart's hub shows it) and the school's points.
+void RankFigures(const RosterTables& roster, const ChartRankings& rankings,
                  const ChartRequest& request, ChartBand& band) {
-  ListOptions options;
-  options.currentPupil = request.currentPupil;
-  options.filterText = request.filterText;
-  options.viewMode = kHubTimeView;
-  options.rankingKind = kCumulativeRanking;
-  const ScoreList times = BuildRankingList(roster, stats, band.level, options);
-  for (size_t i = 0; i < times.lines.size() && i < times.linePupils.size(); ++i) {
-    if (times.linePupils[i] == request.pupil) {
-      band.timeRankText = LeftChars(times.lines[i], 3);
+  const ChartLevelRanking& ranking = rankings.levels[static_cast<size_t>(band.level)];
+  const std::string mark = PupilMark(roster, request.pupil, request.currentPupil);
+  for (const RankingRow& row : ranking.times) {
+    if (row.pupil == request.pupil) {
+      band.timeRankText = row.rankText + mark;
       break;
     }
   }
-
-  options.viewMode = kHubPointsView;
-  options.rankingKind = request.rankingKind == kTodayRanking ? kTodayRanking : kCumulativeRanking;
-  const ScoreList points = BuildRankingList(roster, stats, band.level, options);
-  bool found = false;
-  for (size_t i = 0; i < points.lines.size(); ++i) {
-    // The line's last five characters hold the total; the table gives it uncut when it is longer.
-    const int32_t total = i < points.linePupils.size()
-                              ? stats.totalPoints(band.level, points.linePupils[i])
-                              : TotalPointsOfLine(points.lines[i]);
-    if (total > 0) {
-      ++band.schoolPointsPupils;
-      band.schoolPointsSum += total;
-    }
-    if (!found && i < points.linePupils.size() && points.linePupils[i] == request.pupil) {
-      found = true;
-      band.pointsRankText = LeftChars(points.lines[i], 3);
-      band.pointsTotal = total;
+  band.schoolPointsPupils = ranking.schoolPointsPupils;
+  band.schoolPointsSum = ranking.schoolPointsSum;
+  for (const RankingRow& row : ranking.points) {
+    if (row.pupil == request.pupil) {
+      band.pointsRankText = row.rankText + mark;
+      band.pointsTotal = row.totalPoints;
+      break;
     }
   }
 }
@@ -177,41 +140,30 @@ std::string BestDate(const std::vector<const ChartPoint*>& bests, size_t j) {
 }
 
 void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
-               const std::vector<ResultEntry>& records, const ChartRequest& request,
-               bool pupilPasses, ChartBand& band) {
+               const ChartRecords& records, const ChartRequest& request, bool pupilPasses,
+               ChartBand& band) {
   const double from = request.now - kChartDays;
   const int levelCount = catalogue.levelCount;
   const double base = kChartFontSize;
   const bool paper = request.target == ChartTarget::kPaper;
 
-  // One pass: the pupil's runs and the school's figures of the level. Runs of 1800 s and more
-  // (time-outs included) are left out of every figure and never plotted.
-  struct Run {
-    int32_t seconds;
-    double date;
-  };
-  std::vector<Run> runs;
-  double lastDate = 0;
-  bool anyRecord = false;
-  for (const ResultEntry& e : records) {
-    if (!InChartPeriod(e, from, levelCount)) {
+  // The school's figures and the pupil's runs of the level. Runs of 1800 s and more (time-outs
+  // included) are left out of every figure and never plotted.
+  const ChartSchoolLevel& schoolRuns = records.School(band.level);
+  band.schoolRuns = schoolRuns.runs;
+  band.schoolSum = schoolRuns.sum;
+  band.schoolBest = schoolRuns.best;
+  std::vector<const ChartRun*> runs;
+  for (const ChartRun& r : records.RunsOf(request.pupil)) {
+    if (r.date <= from || r.level != band.level || r.seconds >= kChartSlowestPlotted) {
       continue;
     }
-    anyRecord = true;
-    lastDate = e.runDate;
-    if (e.level != band.level || e.seconds >= kChartSlowestPlotted) {
-      continue;
-    }
-    ++band.schoolRuns;
-    band.schoolSum += e.seconds;
-    band.schoolBest = std::min(band.schoolBest, e.seconds);
-    if (e.pupilNumber == request.pupil) {
-      ++band.runs;
-      band.runSum += e.seconds;
-      band.slowest = std::max(band.slowest, e.seconds);
-      runs.push_back({e.seconds, e.runDate});
-    }
+    ++band.runs;
+    band.runSum += r.seconds;
+    band.slowest = std::max(band.slowest, r.seconds);
+    runs.push_back(&r);
   }
+  const std::optional<double> lastDate = records.LastDate(levelCount);
   band.scale = std::min(kMaxScale, 10 * (band.slowest / 10 + 1));
 
   // Name (first band of a page), axes, the rule above the band and the title.
@@ -237,17 +189,17 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   if (pupilPasses) {
     int32_t best = 0;
     int k = 0;
-    for (const Run& r : runs) {
+    for (const ChartRun* r : runs) {
       ++k;
       ChartPoint p;
       p.run = k;
-      p.seconds = r.seconds;
-      p.date = r.date;
+      p.seconds = r->seconds;
+      p.date = r->date;
       p.x = kPlotWidth * k / band.runs + kAxisLeft;
-      p.y = kAxisBottom - kPlotHeight * r.seconds / band.scale;
-      p.newBest = k == 1 || r.seconds < best;
+      p.y = kAxisBottom - kPlotHeight * r->seconds / band.scale;
+      p.newBest = k == 1 || r->seconds < best;
       if (p.newBest) {
-        best = r.seconds;
+        best = r->seconds;
       }
       p.colour = p.newBest ? kChartBestColour : kChartOtherColour;
       band.points.push_back(p);
@@ -302,9 +254,9 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   if (bests.empty()) {
     return;
   }
-  if (anyRecord && !band.points.empty()) {
+  if (lastDate.has_value() && !band.points.empty()) {
     band.texts.push_back(
-        Text(band.points.back().x - 0.025, 0.815, FormatShortDate(lastDate), base));
+        Text(band.points.back().x - 0.025, 0.815, FormatShortDate(*lastDate), base));
   }
   for (size_t j = 1; j < bests.size(); ++j) {
     band.lines.push_back(
@@ -374,10 +326,10 @@ ChartBand PageMarks(const ChartRequest& request, int page) {
 }
 
 // Whether the pupil has any run, time-outs included, on the level within the chart's days.
-bool RanLevel(const std::vector<ResultEntry>& records, int pupil, int level, double from) {
-  return std::any_of(records.begin(), records.end(), [&](const ResultEntry& e) {
-    return e.pupilNumber == pupil && e.level == level && e.runDate > from;
-  });
+bool RanLevel(const ChartRecords& records, int pupil, int level, double from) {
+  const std::vector<ChartRun>& runs = records.RunsOf(pupil);
+  return std::any_of(runs.begin(), runs.end(),
+                     [&](const ChartRun& r) { return r.level == level && r.date > from; });
 }
 
 }  // namespace
@@ -388,18 +340,189 @@ bool ChartSchoolIsASchool(const std::string& schoolName) {
          name.compare(name.size() - kSchoolSuffix.size(), kSchoolSuffix.size(), kSchoolSuffix) == 0;
 }
 
+ChartScope ChartScope::ForPupil(const ChartRequest& request) {
+  ChartScope scope;
+  scope.now = request.now;
+  scope.pupil = request.pupil;
+  return scope;
+}
+
+ChartScope ChartScope::ForAll(const ChartRequest& request) {
+  ChartScope scope;
+  scope.now = request.now;
+  scope.everyPupil = true;
+  scope.levels = request.levels;
+  return scope;
+}
+
+ChartRecords::ChartRecords(const ChartScope& scope) : scope_(scope), from_(scope.now - kChartDays) {
+  if (scope_.everyPupil) {
+    pupilRuns_.resize(kPupilSlots);
+    for (int level : scope_.levels) {
+      if (IsPlayedLevel(level)) {
+        levelMask_ |= uint64_t{1} << level;
+      }
+    }
+  }
+}
+
+void ChartRecords::Add(const ResultEntry& e) {
+  Fold(++added_, e.runDate, e.pupilNumber, e.level, e.seconds, e.runTime);
+}
+
+// order is the record's place in the reading (1-based).
+inline void ChartRecords::Fold(uint64_t order, double date, int pupil, int level, int32_t seconds,
+                               double time) {
+  if (!(date > from_) || !IsPlayedLevel(level)) {
+    return;
+  }
+  const auto l = static_cast<size_t>(level);
+  lastRecord_[l] = order;
+  lastDate_[l] = date;
+  if (seconds < kChartSlowestPlotted) {
+    ChartSchoolLevel& school = school_[l];
+    ++school.runs;
+    school.sum += seconds;
+    if (seconds < school.best) {
+      school.best = seconds;
+    }
+  }
+  if (!IsPupilNumber(pupil)) {
+    return;
+  }
+  if (scope_.everyPupil) {
+    if ((levelMask_ >> level & 1U) != 0) {
+      pupilRuns_[static_cast<size_t>(pupil)].push_back({date, time, seconds, level});
+    }
+  } else if (pupil == scope_.pupil) {
+    ownRuns_.push_back({date, time, seconds, level});
+  }
+}
+
+void ChartRecords::AddPiece(const unsigned char* bytes, size_t records) {
+  // The count is kept in a local while the piece is folded in: the loop then stores nothing per
+  // record but what the record changes.
+  uint64_t added = added_;
+  for (size_t i = 0; i < records; ++i) {
+    const unsigned char* in44 = bytes + i * kResultRecordSize;
+    Fold(++added, RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
+         RecordRunTime(in44));
+  }
+  added_ = added;
+}
+
+const ChartSchoolLevel& ChartRecords::School(int level) const {
+  return school_[static_cast<size_t>(IsLevelSlot(level) ? level : 0)];
+}
+
+std::optional<double> ChartRecords::LastDate(int levelCount) const {
+  uint64_t last = 0;
+  double date = 0;
+  for (int level = 1; level <= levelCount && IsPlayedLevel(level); ++level) {
+    const auto l = static_cast<size_t>(level);
+    if (lastRecord_[l] > last) {
+      last = lastRecord_[l];
+      date = lastDate_[l];
+    }
+  }
+  if (last == 0) {
+    return std::nullopt;
+  }
+  return date;
+}
+
+const std::vector<ChartRun>& ChartRecords::RunsOf(int pupil) const {
+  if (scope_.everyPupil) {
+    return IsPupilNumber(pupil) ? pupilRuns_[static_cast<size_t>(pupil)] : none_;
+  }
+  return pupil == scope_.pupil ? ownRuns_ : none_;
+}
+
+ChartReading ReadChartRecords(const InstallationSettings& installation,
+                              const StatisticsTables& stats, Services& services,
+                              const ChartScope& scope) {
+  // About a megabyte at a time: the memory of a reading does not grow with the file.
+  constexpr uint32_t kPieceRecords = (1U << 20) / kResultRecordSize;
+  ChartReading reading{ChartRecords(scope), std::nullopt};
+  std::vector<unsigned char> piece;
+  const std::string path = ResultsFilePath(installation);
+  const ResultsOutcome done = RetryOnResultsFile(
+      path, services, kReaderRetry, ResultsAccess::Read,
+      [&](ResultsFile& file, uint32_t count, std::string&) {
+        // Each attempt starts afresh: a file shortened while being read (another copy deleted a
+        // record) is read again from its first record.
+        reading.records = ChartRecords(scope);
+        piece.resize(static_cast<size_t>(std::min(count, kPieceRecords)) * kResultRecordSize);
+        for (uint32_t first = 1; first <= count;) {
+          const uint32_t n = std::min(kPieceRecords, count - first + 1);
+          const FileStatus s = file.ReadAt(ResultRecordOffset(first), piece.data(),
+                                           static_cast<size_t>(n) * kResultRecordSize);
+          if (s != FileStatus::Ok) {
+            return s == FileStatus::Failed && file.lastError() == kErrorShortFile
+                       ? FileStatus::Conflict
+                       : s;
+          }
+          reading.records.AddPiece(piece.data(), n);
+          first += n;
+        }
+        return FileStatus::Ok;
+      });
+  if (done.status != FileStatus::Ok) {
+    // The chart then shows the records of the last statistics rebuild.
+    reading.records = ChartRecords(scope);
+    const int32_t kept = std::min<int32_t>(stats.resultEntryCount, kMaxResultEntries);
+    for (int32_t i = 1; i <= kept; ++i) {
+      reading.records.Add(stats.resultEntries[static_cast<size_t>(i)]);
+    }
+    reading.failure = Failure{FailureKind::kFailed,
+                              "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
+                                  path + "（" + done.errorText + "）",
+                              done.errorNumber};
+  }
+  return reading;
+}
+
+ChartRankings BuildChartRankings(const RosterTables& roster, const StatisticsTables& stats,
+                                 const std::vector<int>& levels, const ChartRequest& request) {
+  ChartRankings rankings;
+  ListOptions options;
+  options.currentPupil = request.currentPupil;
+  options.filterText = request.filterText;
+  for (int level : levels) {
+    if (!IsPlayedLevel(level)) {
+      continue;
+    }
+    ChartLevelRanking& ranking = rankings.levels[static_cast<size_t>(level)];
+    options.viewMode = kHubTimeView;
+    options.rankingKind = kCumulativeRanking;
+    ranking.times = BuildRankingRows(roster, stats, level, options);
+    options.viewMode = kHubPointsView;
+    options.rankingKind = request.rankingKind == kTodayRanking ? kTodayRanking : kCumulativeRanking;
+    ranking.points = BuildRankingRows(roster, stats, level, options);
+    ranking.schoolPointsPupils = 0;
+    ranking.schoolPointsSum = 0;
+    for (const RankingRow& row : ranking.points) {
+      if (row.totalPoints > 0) {
+        ++ranking.schoolPointsPupils;
+        ranking.schoolPointsSum += row.totalPoints;
+      }
+    }
+  }
+  return rankings;
+}
+
 Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
-                 const StatisticsTables& stats, const std::vector<ResultEntry>& records,
+                 const ChartRecords& records, const ChartRankings& rankings,
                  const ChartRequest& request) {
   Chart chart;
   chart.pupil = request.pupil;
-  if (!ValidPupil(request.pupil)) {
+  if (!IsPupilNumber(request.pupil)) {
     return chart;
   }
   chart.pupilName = TrimSpaces(roster.names[static_cast<size_t>(request.pupil)]);
   std::vector<int> levels;
   for (int level : request.levels) {
-    if (level >= 1 && level <= catalogue.levelCount && level < kLevelSlots) {
+    if (IsPlayedLevel(level) && level <= catalogue.levelCount) {
       levels.push_back(level);
     }
   }
@@ -425,7 +548,7 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
     band.level = levels[i];
     band.page = static_cast<int>(i) / kBandsPerPage;
     band.top = 0.05 + 0.3 * static_cast<double>(static_cast<int>(i) % kBandsPerPage);
-    RankFigures(roster, stats, request, band);
+    RankFigures(roster, rankings, request, band);
     BuildBand(catalogue, roster, records, request, pupilPasses, band);
     chart.bands.push_back(std::move(band));
   }
@@ -438,62 +561,44 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
   return chart;
 }
 
-std::vector<ResultEntry> ReadChartRecords(const InstallationSettings& installation,
-                                          const StatisticsTables& stats, Services& services) {
-  std::vector<ResultEntry> records;
-  ReadChartRecords(installation, stats, services, records);
-  return records;
+Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
+                 const StatisticsTables& stats, const ChartRecords& records,
+                 const ChartRequest& request) {
+  return BuildChart(catalogue, roster, records,
+                    BuildChartRankings(roster, stats, request.levels, request), request);
 }
 
-void ReadChartRecords(const InstallationSettings& installation, const StatisticsTables& stats,
-                      Services& services, std::vector<ResultEntry>& records) {
-  const double from = services.clock.Now() - kChartDays;
-  // Kept between readings: a file of a million records is 44 MB.
-  static thread_local std::vector<unsigned char> bytes;
-  const NewestRecords read =
-      ReadNewestRecords(ResultsFilePath(installation), services, kReaderRetry, UINT32_MAX, bytes);
-  records.clear();
-  if (read.status != FileStatus::Ok) {
-    // The chart then shows the records of the last statistics rebuild; nothing is lost.
-    services.host.ShowMessage("注意",
-                              "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
-                                  ResultsFilePath(installation) + "（" + read.errorText + "）");
-    const int32_t kept = std::min<int32_t>(stats.resultEntryCount, kMaxResultEntries);
-    for (int32_t i = 1; i <= kept; ++i) {
-      records.push_back(stats.resultEntries[static_cast<size_t>(i)]);
-    }
-    return;
+Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
+                 const StatisticsTables& stats, const std::vector<ResultEntry>& records,
+                 const ChartRequest& request) {
+  ChartRecords gathered(ChartScope::ForPupil(request));
+  for (const ResultEntry& e : records) {
+    gathered.Add(e);
   }
-  records.reserve(read.records);
-  for (size_t i = 0; i < read.records; ++i) {
-    const ResultEntry e = DecodeResultEntry(bytes.data() + i * kResultRecordSize);
-    if (e.runDate > from) {
-      records.push_back(e);
-    }
-  }
+  return BuildChart(catalogue, roster, stats, gathered, request);
 }
 
 std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue& catalogue,
                                                             const RosterTables& roster,
-                                                            const std::vector<ResultEntry>& records,
-                                                            double now, int pupil,
+                                                            const ChartRecords& records, double now,
+                                                            int pupil,
                                                             const std::string& filterText) {
   const int levelCount = std::clamp<int>(catalogue.levelCount, 0, kLevelSlots - 1);
   std::vector<std::vector<std::string>> lists(static_cast<size_t>(levelCount) + 1);
-  if (!ValidPupil(pupil) || !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil))) {
+  if (!IsPupilNumber(pupil) || !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil))) {
     return lists;
   }
   const double from = now - kChartDays;
-  for (const ResultEntry& e : records) {
-    if (e.pupilNumber != pupil || !InChartPeriod(e, from, levelCount)) {
+  for (const ChartRun& r : records.RunsOf(pupil)) {
+    if (!(r.date > from) || !InChartLevels(r.level, levelCount)) {
       continue;
     }
-    std::string line = RightChars(FormatShortDate(e.runDate), 10) + " " +
-                       RightChars(FormatTimeOfDay(e.runTime), 10);
-    if (e.seconds < 90000) {
-      line += Time5(e.seconds);
+    std::string line =
+        RightChars(FormatShortDate(r.date), 10) + " " + RightChars(FormatTimeOfDay(r.time), 10);
+    if (r.seconds < 90000) {
+      line += Time5(r.seconds);
     }
-    lists[static_cast<size_t>(e.level)].push_back(std::move(line));
+    lists[static_cast<size_t>(r.level)].push_back(std::move(line));
   }
   for (auto& lines : lists) {
     SortListLines(lines);
@@ -501,8 +606,24 @@ std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue
   return lists;
 }
 
-std::vector<std::string> ChartRosterLines(const InstallationSettings& installation,
-                                          RosterTables& roster, double today, std::string& notice) {
+std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue& catalogue,
+                                                            const RosterTables& roster,
+                                                            const std::vector<ResultEntry>& records,
+                                                            double now, int pupil,
+                                                            const std::string& filterText) {
+  ChartScope scope;
+  scope.now = now;
+  scope.pupil = pupil;
+  ChartRecords gathered(scope);
+  for (const ResultEntry& e : records) {
+    gathered.Add(e);
+  }
+  return BuildPersonalRunLists(catalogue, roster, gathered, now, pupil, filterText);
+}
+
+std::vector<ChartRosterRow> ChartRosterLines(const InstallationSettings& installation,
+                                             RosterTables& roster, double today,
+                                             std::string& notice) {
   // The ranking members stay those of the selection screen; only the names, birth years and
   // grades are read anew. Pupils of status 2 stay off this list.
   const std::vector<int> order = roster.order;
@@ -513,29 +634,15 @@ std::vector<std::string> ChartRosterLines(const InstallationSettings& installati
   roster.order = order;
   roster.count = count;
   notice = RosterNotice(reading);
-  std::vector<std::string> lines;
+  std::vector<ChartRosterRow> rows;
   for (const RosterEntry& e : reading.listed) {
-    lines.push_back(roster.grades[static_cast<size_t>(e.pupilNumber)] + " /  " +
-                    TrimSpaces(e.name) + "/" + std::to_string(e.pupilNumber));
+    rows.push_back({e.pupilNumber, roster.grades[static_cast<size_t>(e.pupilNumber)] + " /  " +
+                                       TrimSpaces(e.name) + "/" + std::to_string(e.pupilNumber)});
   }
-  SortListLines(lines);
-  return lines;
-}
-
-int ChartRosterLinePupil(const std::string& line) {
-  const size_t slash = line.rfind('/');
-  if (slash == std::string::npos) {
-    return 0;
-  }
-  int v = 0;
-  for (size_t i = slash + 1; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c < '0' || c > '9' || v > kPupilSlots) {
-      return 0;
-    }
-    v = v * 10 + (c - '0');
-  }
-  return v;
+  std::stable_sort(rows.begin(), rows.end(), [](const ChartRosterRow& a, const ChartRosterRow& b) {
+    return ListLineLess(a.text, b.text);
+  });
+  return rows;
 }
 
 }  // namespace numora

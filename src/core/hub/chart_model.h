@@ -11,12 +11,17 @@
 // fraction of the page height (0.05, 0.35, 0.65); a fourth level starts a new page. Text
 // positions are the top-left corner of the text. Font sizes are points.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/hub/score_lists.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/installation/table_sizes.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster_tables.h"
@@ -127,41 +132,138 @@ struct ChartRequest {
 // an unnamed installation included.
 bool ChartSchoolIsASchool(const std::string& schoolName);
 
-// Builds the chart from the records (oldest first). On paper, levels the pupil never ran within
-// the chart's days are left out (all requested levels stay when the pupil ran none of them), and
-// every page gets its page marks. Ranks and school points come from the hub's
-// rankings of each level, built over every listed pupil with the grade filter, so the statistics
-// tables of the state must be rebuilt first.
+// Which pupils' runs a reading of the results file keeps: one pupil's on every level (a chart on
+// the screen, the personal time view), or every pupil's on the charted levels (a class's charts).
+// The school's figures of every level are gathered either way.
+struct ChartScope {
+  double now = 0;
+  bool everyPupil = false;
+  int pupil = 0;            // the pupil kept when not everyPupil
+  std::vector<int> levels;  // the levels kept when everyPupil
+  static ChartScope ForPupil(const ChartRequest& request);
+  static ChartScope ForAll(const ChartRequest& request);
+};
+
+// One run kept for the chart.
+struct ChartRun {
+  double date = 0;
+  double time = 0;  // time of day
+  int32_t seconds = 0;
+  int level = 0;
+};
+
+// The school's runs of one level below 1800 seconds: count, sum and the fastest.
+struct ChartSchoolLevel {
+  int runs = 0;
+  int64_t sum = 0;
+  int32_t best = 99999;
+};
+
+// What the chart needs of the results file, gathered record by record (oldest first) from the
+// records within the chart's 3650 days: the school's figures of every level, where the last
+// record of each level lies, and the runs of the pupils in scope. Its size grows with those runs,
+// not with the file.
+class ChartRecords {
+ public:
+  explicit ChartRecords(const ChartScope& scope);
+  // Folds in one record, or a piece of the file (records × 44 bytes).
+  void Add(const ResultEntry& e);
+  void AddPiece(const unsigned char* bytes, size_t records);
+
+  const ChartSchoolLevel& School(int level) const;
+  // The date of the last record (in file order, of any pupil) on levels 1..levelCount; none when
+  // there is no such record.
+  std::optional<double> LastDate(int levelCount) const;
+  // The runs of a pupil in scope in file order, time-outs included; none for any other pupil.
+  const std::vector<ChartRun>& RunsOf(int pupil) const;
+  double From() const { return from_; }
+
+ private:
+  void Fold(uint64_t order, double date, int pupil, int level, int32_t seconds, double time);
+
+  ChartScope scope_;
+  double from_ = 0;
+  uint64_t levelMask_ = 0;  // the levels whose runs are kept (every pupil)
+  uint64_t added_ = 0;
+  std::array<ChartSchoolLevel, kLevelSlots> school_{};
+  std::array<uint64_t, kLevelSlots> lastRecord_{};  // 1-based order of a level's last record
+  std::array<double, kLevelSlots> lastDate_{};
+  std::vector<ChartRun> ownRuns_;                 // the one pupil's
+  std::vector<std::vector<ChartRun>> pupilRuns_;  // by pupil number, every pupil
+  std::vector<ChartRun> none_;
+};
+
+// A reading of the records for the chart. When the results file cannot be read, the records of
+// the last statistics rebuild are used instead and failure says so, with the file's path, for the
+// window or the command to tell the user; nothing is lost.
+struct ChartReading {
+  ChartRecords records;
+  std::optional<Failure> failure;
+};
+
+// Reads the results file once, in pieces of about a megabyte, keeping what the scope asks for.
+ChartReading ReadChartRecords(const InstallationSettings& installation,
+                              const StatisticsTables& stats, Services& services,
+                              const ChartScope& scope);
+
+// The ranks and points a chart's statistics block shows, from the hub's rankings of each level
+// (over every listed pupil, with the grade filter and points ranking of the request). Built once
+// for any number of charted pupils; the statistics tables of the state must be rebuilt first.
+struct ChartLevelRanking {
+  std::vector<RankingRow> times;
+  std::vector<RankingRow> points;
+  int schoolPointsPupils = 0;  // listed pupils with points above 0
+  int64_t schoolPointsSum = 0;
+};
+struct ChartRankings {
+  std::array<ChartLevelRanking, kLevelSlots> levels;
+};
+ChartRankings BuildChartRankings(const RosterTables& roster, const StatisticsTables& stats,
+                                 const std::vector<int>& levels, const ChartRequest& request);
+
+// Builds the chart. On paper, levels the pupil never ran within the chart's days are left out
+// (all requested levels stay when the pupil ran none of them), and every page gets its page
+// marks. The records must keep the request's pupil and levels.
+Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
+                 const ChartRecords& records, const ChartRankings& rankings,
+                 const ChartRequest& request);
+// The same with the rankings built for this chart alone.
+Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
+                 const StatisticsTables& stats, const ChartRecords& records,
+                 const ChartRequest& request);
+// The same from a list of records (oldest first).
 Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
                  const StatisticsTables& stats, const std::vector<ResultEntry>& records,
                  const ChartRequest& request);
 
-// Every record of the results file within the chart's 3650 days, oldest first. A file that cannot
-// be read is reported to the user with its path, and the records of the last statistics rebuild
-// are given instead.
-std::vector<ResultEntry> ReadChartRecords(const InstallationSettings& installation,
-                                          const StatisticsTables& stats, Services& services);
-// The same into a vector kept by the caller: a window that rebuilds its chart at every click
-// reuses the memory of the last reading.
-void ReadChartRecords(const InstallationSettings& installation, const StatisticsTables& stats,
-                      Services& services, std::vector<ResultEntry>& records);
-
 // The personal time view: the pupil's own runs on every level (index 1..levelCount; index 0
 // unused) within 3650 days, as "YYYY/MM/DD HH:MM:SS  47秒" (time-outs without the time), in
-// date order. Nothing is listed for a pupil that the grade filter does not pass.
+// date order. Nothing is listed for a pupil that the grade filter does not pass. The records must
+// keep the pupil's runs on every level.
+std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue& catalogue,
+                                                            const RosterTables& roster,
+                                                            const ChartRecords& records, double now,
+                                                            int pupil,
+                                                            const std::string& filterText);
+// The same from a list of records (oldest first).
 std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue& catalogue,
                                                             const RosterTables& roster,
                                                             const std::vector<ResultEntry>& records,
                                                             double now, int pupil,
                                                             const std::string& filterText);
 
+// One line of the chart panel's roster list and the pupil it stands for.
+struct ChartRosterRow {
+  int pupil = 0;
+  std::string text;  // grade label + " /  " + name + "/" + pupil number
+};
+
 // The roster list of the chart panel, read from the roster file once more: every pupil of status
-// 0 as grade label + " /  " + name + "/" + pupil number, in list order. The names, birth years
-// and grades of the state are updated; the ranking members (the listed pupils of the selection
-// screen) stay as they are. notice receives the roster's problems ("" when none).
-std::vector<std::string> ChartRosterLines(const InstallationSettings& installation,
-                                          RosterTables& roster, double today, std::string& notice);
-// The pupil number after the last "/" of a roster list line, 0 when there is none.
-int ChartRosterLinePupil(const std::string& line);
+// 0, in list order. The names, birth years and grades of the state are updated; the ranking
+// members (the listed pupils of the selection screen) stay as they are. notice receives the
+// roster's problems ("" when none).
+std::vector<ChartRosterRow> ChartRosterLines(const InstallationSettings& installation,
+                                             RosterTables& roster, double today,
+                                             std::string& notice);
 
 }  // namespace numora

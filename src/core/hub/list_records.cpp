@@ -15,35 +15,36 @@
 
 namespace numora {
 
-std::vector<ResultEntry> ReadListRecords(const InstallationSettings& installation,
-                                         const StatisticsTables& stats, Services& services) {
+ListRecords ReadListRecords(const InstallationSettings& installation, const StatisticsTables& stats,
+                            Services& services) {
   // The newest records as the file holds them now, so that runs another program copy stored
   // since the hub's refresh are listed too.
-  static thread_local std::vector<unsigned char> bytes;
+  ListRecords list;
+  std::vector<unsigned char> bytes;
   const NewestRecords read = ReadNewestRecords(ResultsFilePath(installation), services,
                                                kReaderRetry, kMaxResultEntries, bytes);
   if (read.status != FileStatus::Ok) {
     // The lists then show the records of the last statistics rebuild; nothing is lost.
-    services.host.ShowMessage("注意",
-                              "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
-                                  ResultsFilePath(installation) + "（" + read.errorText + "）");
+    list.failure = Failure{FailureKind::kFailed,
+                           "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
+                               ResultsFilePath(installation) + "（" + read.errorText + "）",
+                           read.errorNumber};
     const int32_t kept = std::min<int32_t>(stats.resultEntryCount, kMaxResultEntries);
-    if (kept <= 0) {
-      return {};
+    if (kept > 0) {
+      list.records.assign(stats.resultEntries.begin() + 1, stats.resultEntries.begin() + 1 + kept);
     }
-    return {stats.resultEntries.begin() + 1, stats.resultEntries.begin() + 1 + kept};
+    return list;
   }
-  std::vector<ResultEntry> records;
-  records.reserve(read.records);
+  list.records.reserve(read.records);
   for (size_t i = 0; i < read.records; ++i) {
     const ResultEntry e = DecodeResultEntry(bytes.data() + i * kResultRecordSize);
     // What the statistics leave out (and tell about) is not listed either.
     if (IsPlaceable(e.pupilNumber, e.level) &&
         RecordDamage(e.runDate, e.runTime, e.seconds) == nullptr) {
-      records.push_back(e);
+      list.records.push_back(e);
     }
   }
-  return records;
+  return list;
 }
 
 std::optional<HubList> HubListNamed(std::string_view name) {
@@ -94,36 +95,42 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
   return choice;
 }
 
-std::vector<ScoreList> BuildHubLists(const InstallationSettings& installation,
-                                     const LevelCatalogue& catalogue, const RosterTables& roster,
-                                     const StatisticsTables& stats, Services& services,
-                                     HubList list, int period, ListOptions options,
-                                     const LevelProgress& progress) {
+HubLists BuildHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       const RosterTables& roster, const StatisticsTables& stats,
+                       Services& services, HubList list, int period, ListOptions options,
+                       const LevelProgress& progress) {
   const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
   options.viewMode = timeView ? kHubTimeView : kHubPointsView;
   options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;
   const double now = services.clock.Now();
+  HubLists built;
   switch (list) {
-    case HubList::kToday:
-      return BuildTodayRunLists(catalogue, roster, ReadListRecords(installation, stats, services),
-                                now, options);
+    case HubList::kToday: {
+      ListRecords read = ReadListRecords(installation, stats, services);
+      built.lists = BuildTodayRunLists(catalogue, roster, read.records, now, options);
+      built.readFailure = std::move(read.failure);
+      return built;
+    }
     case HubList::kAll:
-    case HubList::kPointsAll:
-      return BuildAllRunLists(catalogue, roster, ReadListRecords(installation, stats, services),
-                              now, period, options);
+    case HubList::kPointsAll: {
+      ListRecords read = ReadListRecords(installation, stats, services);
+      built.lists = BuildAllRunLists(catalogue, roster, read.records, now, period, options);
+      built.readFailure = std::move(read.failure);
+      return built;
+    }
     case HubList::kBest:
     case HubList::kPointsTotal:
     case HubList::kPointsToday:
       break;
   }
-  std::vector<ScoreList> lists(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
-  for (size_t level = 1; level < lists.size(); ++level) {
+  built.lists.resize(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
+  for (size_t level = 1; level < built.lists.size(); ++level) {
     if (progress) {
       progress(static_cast<int>(level));
     }
-    lists[level] = BuildRankingList(roster, stats, static_cast<int>(level), options);
+    built.lists[level] = BuildRankingList(roster, stats, static_cast<int>(level), options);
   }
-  return lists;
+  return built;
 }
 
 }  // namespace numora

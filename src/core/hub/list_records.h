@@ -12,6 +12,7 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster_tables.h"
@@ -19,10 +20,15 @@
 namespace numora {
 
 // The newest 20000 records of the results file, oldest first, for the hub's run lists (which take
-// the newest of them). Sharing conflicts are waited out; when the file cannot be read the user is
-// told and the records of the last statistics rebuild are given instead.
-std::vector<ResultEntry> ReadListRecords(const InstallationSettings& installation,
-                                         const StatisticsTables& stats, Services& services);
+// the newest of them). Sharing conflicts are waited out; when the file cannot be read, the records
+// of the last statistics rebuild are given instead and failure says so, with the file's path, for
+// the window or the command to tell the user.
+struct ListRecords {
+  std::vector<ResultEntry> records;
+  std::optional<Failure> failure;
+};
+ListRecords ReadListRecords(const InstallationSettings& installation, const StatisticsTables& stats,
+                            Services& services);
 
 // The six lists of the hub: the time view's best-time rankings, today's runs and all runs, and the
 // points view's cumulative and today's rankings and all runs.
@@ -62,11 +68,15 @@ using LevelProgress = std::function<void(int level)>;
 
 // The chosen list of every level (index 1..levelCount; index 0 unused) from the statistics and
 // records in the state, for options.currentPupil and options.filterText; the view and ranking
-// kind come from the list itself. period (1..5) is that of the all-runs lists.
-std::vector<ScoreList> BuildHubLists(const InstallationSettings& installation,
-                                     const LevelCatalogue& catalogue, const RosterTables& roster,
-                                     const StatisticsTables& stats, Services& services,
-                                     HubList list, int period, ListOptions options,
-                                     const LevelProgress& progress = {});
+// kind come from the list itself. period (1..5) is that of the all-runs lists. readFailure tells
+// that the run lists were built from the records of the last statistics rebuild.
+struct HubLists {
+  std::vector<ScoreList> lists;
+  std::optional<Failure> readFailure;
+};
+HubLists BuildHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       const RosterTables& roster, const StatisticsTables& stats,
+                       Services& services, HubList list, int period, ListOptions options,
+                       const LevelProgress& progress = {});
 
 }  // namespace numora

@@ -64,8 +64,9 @@ long long LeadingNumber(std::string_view s) {
   return v;
 }
 
+// Pupil numbers run from 1 to 5000, as the roster gives them; table slot 0 belongs to nobody.
 bool ValidPupil(int pupil) {
-  return pupil >= 0 && pupil < kPupilSlots;
+  return IsPupilNumber(pupil);
 }
 
 bool PupilPasses(const RosterTables& roster, int pupil, const ListOptions& options) {
@@ -224,11 +225,11 @@ void SortListLines(std::vector<std::string>& lines) {
                    [](const std::string& a, const std::string& b) { return ListLineLess(a, b); });
 }
 
-ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& stats, int level,
-                           const ListOptions& options) {
-  ScoreList list;
-  if (level < 1 || level >= kLevelSlots) {
-    return list;
+std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const StatisticsTables& stats,
+                                         int level, const ListOptions& options) {
+  std::vector<RankingRow> rows;
+  if (!IsPlayedLevel(level)) {
+    return rows;
   }
   const bool timeView = options.viewMode != kHubPointsView;
   const bool today = options.rankingKind == kTodayRanking;
@@ -275,45 +276,51 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
     if (!PupilPasses(roster, m.pupil, options)) {
       continue;
     }
+    RankingRow row;
+    row.pupil = m.pupil;
+    row.rank = rank;
+    row.bestTime = stats.bestTime(level, m.pupil);
+    row.todayPoints = stats.todayPoints(level, m.pupil);
+    row.totalPoints = stats.totalPoints(level, m.pupil);
     const std::string mark = Mark(roster, m.pupil, options);
     const std::string name = Name5(roster.names[static_cast<size_t>(m.pupil)]);
     if (timeView) {
       const std::string ownEnd =
           m.pupil == options.currentPupil ? std::string(kOwnMark) : std::string(kWideSpace);
       if (m.first < kNoBestTime) {
-        list.lines.push_back(Cat({R2(rank), mark, name, RightAligned(m.first, 6), " ", ownEnd}));
+        row.rankText = R2(rank);
+        row.text = Cat({row.rankText, mark, name, RightAligned(m.first, 6), " ", ownEnd});
       } else {
-        list.lines.push_back(Cat({"--", mark, name, "------", " ", ownEnd}));
+        row.rankText = "--";
+        row.text = Cat({row.rankText, mark, name, "------", " ", ownEnd});
       }
-      list.linePupils.push_back(m.pupil);
     } else {
-      if (today && stats.todayPoints(level, m.pupil) == 0) {
+      if (today && row.todayPoints == 0) {
         continue;
       }
-      list.lines.push_back(
-          Cat({R2(rank), mark, name, RightAligned(stats.todayPoints(level, m.pupil), 3), "/",
-               RightAligned(stats.totalPoints(level, m.pupil), 5)}));
-      list.linePupils.push_back(m.pupil);
+      row.rankText = R2(rank);
+      row.text = Cat({row.rankText, mark, name, RightAligned(row.todayPoints, 3), "/",
+                      RightAligned(row.totalPoints, 5)});
     }
+    rows.push_back(std::move(row));
   }
-  // The lines in list order, each keeping its pupil.
-  std::vector<size_t> order(list.lines.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
-  std::stable_sort(order.begin(), order.end(), [&list](size_t a, size_t b) {
-    return ListLineLess(list.lines[a], list.lines[b]);
+  // The rows in list order.
+  std::stable_sort(rows.begin(), rows.end(), [](const RankingRow& a, const RankingRow& b) {
+    return ListLineLess(a.text, b.text);
   });
-  std::vector<std::string> sorted;
-  sorted.reserve(order.size());
-  std::vector<int> sortedPupils;
-  sortedPupils.reserve(order.size());
-  for (size_t i : order) {
-    sorted.push_back(std::move(list.lines[i]));
-    sortedPupils.push_back(list.linePupils[i]);
+  return rows;
+}
+
+ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& stats, int level,
+                           const ListOptions& options) {
+  ScoreList list;
+  std::vector<RankingRow> rows = BuildRankingRows(roster, stats, level, options);
+  list.lines.reserve(rows.size());
+  list.linePupils.reserve(rows.size());
+  for (RankingRow& row : rows) {
+    list.lines.push_back(std::move(row.text));
+    list.linePupils.push_back(row.pupil);
   }
-  list.lines = std::move(sorted);
-  list.linePupils = std::move(sortedPupils);
   for (size_t i = 0; i < list.lines.size(); ++i) {
     if (list.lines[i].find(kOwnMark) != std::string::npos) {
       list.scrollTo = i == 0 ? 0 : static_cast<int>(i) - 1;

@@ -64,9 +64,25 @@ struct ListOptions {
   int rankingKind = kCumulativeRanking;
 };
 
+// One listed member of a ranking: the pupil, the place and the figures it is ranked by, and the
+// line shown for it.
+struct RankingRow {
+  int pupil = 0;
+  long long rank = 0;    // shared by equal compared values
+  std::string rankText;  // the line's first field: R2(rank), or "--" for no best time
+  int32_t bestTime = 0;
+  int32_t todayPoints = 0;
+  int32_t totalPoints = 0;
+  std::string text;
+};
+
 // The ranking of one level over every listed pupil (roster order 1..count): by best time
 // in the time view, by points (cumulative or today's) in the points view. Ranks count every
-// member, the grade filter only hides lines. Scrolls to the line above the pupil's own line.
+// member, the grade filter only hides lines. The rows come in list order.
+std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const StatisticsTables& stats,
+                                         int level, const ListOptions& options);
+
+// The same ranking as a list. Scrolls to the line above the pupil's own line.
 ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& stats, int level,
                            const ListOptions& options);
 

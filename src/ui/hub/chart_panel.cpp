@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QListWidget>
 #include <QPageLayout>
@@ -11,9 +10,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStringList>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "core/hub/score_lists.h"
@@ -27,125 +23,15 @@ namespace numora {
 namespace {
 
 constexpr unsigned kPanelOrange = 0x0080FF;
-constexpr unsigned kSurfaceCyan = 0xFFFF80;
 constexpr unsigned kWhite = 0xFFFFFF;
-constexpr double kScreenPixelsPerPoint = 96.0 / 72.0;
 constexpr int kDefaultLevels = 3;  // "グラフ" charts the first three levels
 
-// The IPA Gothic fonts come first: a PDF written by Qt tells a reader which character each glyph
-// stands for by the lowest code point that the font maps to it, and fonts that also map the Kangxi
-// radicals (as Noto Sans CJK does) to the ideographs' glyphs make 田, 人 and 高 of a saved chart
-// copy and search as the radicals ⽥, ⼈ and ⾼. The IPA fonts have no such radicals.
-QFont ChartFont(bool cells, double pixels) {
-  QFont font;
-  if (cells) {
-    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"),
-                      QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
-  } else {
-    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("MS UI Gothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
-  }
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-  return font;
+// The pupil a roster list line stands for, kept in the item.
+int PupilOf(const QListWidgetItem* item) {
+  return item->data(Qt::UserRole).toInt();
 }
 
 }  // namespace
-
-QPointF ChartPagePoint(const ChartBand& band, double x, double y, bool fromPageTop,
-                       const QRectF& area) {
-  const double f = area.width() / 2;
-  const double c = area.height() / 3;
-  const double top = fromPageTop ? 0 : band.top * area.height();
-  return {area.left() + x * f, area.top() + top + y * c};
-}
-
-void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRectF& area,
-                    double pixelsPerPoint) {
-  // Widths are given in screen pixels (0.75 point each).
-  const double screenPixel = pixelsPerPoint * 72.0 / 96.0;
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setClipRect(area);
-  auto draw = [&](const ChartBand& band) {
-    for (const ChartLine& l : band.lines) {
-      QPen pen(VbColour(l.colour));
-      pen.setWidthF(std::max(1.0, l.width * screenPixel));
-      pen.setCapStyle(Qt::RoundCap);
-      painter.setPen(pen);
-      painter.drawLine(ChartPagePoint(band, l.x1, l.y1, false, area),
-                       ChartPagePoint(band, l.x2, l.y2, false, area));
-    }
-    painter.setPen(Qt::NoPen);
-    const double radius = kChartPointWidth * screenPixel / 2;
-    for (const ChartPoint& p : band.points) {
-      painter.setBrush(VbColour(p.colour));
-      painter.drawEllipse(ChartPagePoint(band, p.x, p.y, false, area), radius, radius);
-    }
-    painter.setBrush(Qt::NoBrush);
-    for (const ChartText& t : band.texts) {
-      const QFont font = ChartFont(t.cells, t.fontSize * pixelsPerPoint);
-      painter.setFont(font);
-      painter.setPen(VbColour(t.colour));
-      const QFontMetricsF metrics(font, painter.device());
-      const QPointF topLeft = ChartPagePoint(band, t.x, t.y, t.fromPageTop, area);
-      const QPointF baseline(topLeft.x(), topLeft.y() + metrics.ascent());
-      if (t.cells) {
-        DrawOnCells(painter, metrics, baseline, ToQt(t.text));
-      } else {
-        painter.drawText(baseline, ToQt(t.text));
-      }
-    }
-  };
-  for (const ChartBand& band : chart.bands) {
-    if (band.page == page) {
-      draw(band);
-    }
-  }
-  for (const ChartBand& marks : chart.pageMarks) {
-    if (marks.page == page) {
-      draw(marks);
-    }
-  }
-  painter.restore();
-}
-
-// ---- Drawing surface ----
-
-ChartSurface::ChartSurface(FormWidget& form, const LevelCatalogue& catalogue, QWidget* parent)
-    : QWidget(parent), form_(form), catalogue_(catalogue) {
-  setObjectName(QStringLiteral("Picture12"));
-  setAccessibleName(QStringLiteral("グラフ"));
-  SetBackColour(this, kSurfaceCyan);
-}
-
-void ChartSurface::showChart(const Chart& chart) {
-  chart_ = chart;
-  // What a screen reader reads of the picture: the pupil and each level's statistics block.
-  QStringList description{ToQt(chart_.pupilName)};
-  for (const ChartBand& band : chart_.bands) {
-    if (band.page != shownPage()) {
-      continue;
-    }
-    description << ToQt(catalogue_.title + " " +
-                        catalogue_.levelNames[static_cast<size_t>(band.level)]);
-    for (const std::string& line : band.statistics) {
-      description << ToQt(line);
-    }
-  }
-  setAccessibleDescription(description.join(QLatin1Char('\n')));
-  update();
-}
-
-void ChartSurface::clearChart() {
-  chart_ = Chart();
-  update();
-}
-
-void ChartSurface::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  PaintChartPage(painter, chart_, shownPage(), QRectF(rect()),
-                 kScreenPixelsPerPoint * form_.scale());
-}
 
 // ---- Panel ----
 
@@ -231,8 +117,9 @@ void ChartPanel::setTeacher(bool teacher) {
 std::vector<int> ChartPanel::ClassPupils() const {
   std::vector<int> pupils;
   for (int i = 0; i < rosterList_->count(); ++i) {
-    const int pupil = ChartRosterLinePupil(rosterList_->item(i)->text().toStdString());
-    if (pupil > 0 && GradeFilterPasses(filterText_, PupilGradeNumber(state_.roster, pupil))) {
+    const int pupil = PupilOf(rosterList_->item(i));
+    if (IsPupilNumber(pupil) &&
+        GradeFilterPasses(filterText_, PupilGradeNumber(state_.roster, pupil))) {
       pupils.push_back(pupil);
     }
   }
@@ -260,23 +147,23 @@ const Chart& ChartPanel::shownChart() const {
 
 void ChartPanel::prepare() {
   std::string notice;
-  const std::vector<std::string> lines =
+  const std::vector<ChartRosterRow> rows =
       ChartRosterLines(state_.installation, state_.roster, services_.clock.Today(), notice);
   // Entries left out of the roster were told at the selection screen; a roster that cannot be
   // read at all is told here, since the list of other pupils stays empty.
-  if (lines.empty() && !notice.empty()) {
+  if (rows.empty() && !notice.empty()) {
     services_.host.ShowMessage("注意", notice);
   }
   {
     const QSignalBlocker blockRoster(rosterList_);
     const QSignalBlocker blockLevels(levelList_);
     rosterList_->clear();
-    for (const std::string& line : lines) {
-      rosterList_->addItem(ToQt(line));
+    for (const ChartRosterRow& row : rows) {
+      auto* item = new QListWidgetItem(ToQt(row.text), rosterList_);
+      item->setData(Qt::UserRole, row.pupil);
     }
     levelList_->clear();
-    for (int level = 1; level <= std::clamp<int>(state_.catalogue.levelCount, 0, kLevelSlots - 1);
-         ++level) {
+    for (int level = 1; level <= state_.catalogue.levelCount && IsPlayedLevel(level); ++level) {
       levelList_->addItem(QString::number(level));
     }
   }
@@ -321,8 +208,8 @@ std::vector<int> ChartPanel::SelectedPupils() const {
   std::vector<int> pupils;
   for (int i = 0; i < rosterList_->count(); ++i) {
     if (rosterList_->item(i)->isSelected()) {
-      const int pupil = ChartRosterLinePupil(rosterList_->item(i)->text().toStdString());
-      if (pupil > 0) {
+      const int pupil = PupilOf(rosterList_->item(i));
+      if (IsPupilNumber(pupil)) {
         pupils.push_back(pupil);
       }
     }
@@ -330,7 +217,22 @@ std::vector<int> ChartPanel::SelectedPupils() const {
   return pupils;
 }
 
-Chart ChartPanel::BuildFor(int pupil, ChartTarget target) {
+std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::string& filterText) {
+  ChartRequest request = RequestFor(state_.session.currentPupil, ChartTarget::kScreen);
+  const ChartReading reading =
+      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
+  tellReadFailure(reading);
+  return BuildPersonalRunLists(state_.catalogue, state_.roster, reading.records, request.now,
+                               request.pupil, filterText);
+}
+
+void ChartPanel::tellReadFailure(const ChartReading& reading) {
+  if (reading.failure) {
+    services_.host.ShowMessage("注意", reading.failure->message);
+  }
+}
+
+ChartRequest ChartPanel::RequestFor(int pupil, ChartTarget target) const {
   ChartRequest request;
   request.pupil = pupil;
   request.currentPupil = state_.session.currentPupil;
@@ -340,7 +242,7 @@ Chart ChartPanel::BuildFor(int pupil, ChartTarget target) {
   request.now = services_.clock.Now();
   request.target = target;
   request.schoolName = state_.installation.schoolName;
-  return BuildChart(state_.catalogue, state_.roster, state_.stats, records_, request);
+  return request;
 }
 
 void ChartPanel::chartSelected(bool toPrinter) {
@@ -356,8 +258,8 @@ void ChartPanel::chartSelected(bool toPrinter) {
   chartPupil_ = pupils.back();
   const QListWidgetItem* current = rosterList_->currentItem();
   if (current != nullptr && current->isSelected()) {
-    const int pupil = ChartRosterLinePupil(current->text().toStdString());
-    if (pupil > 0) {
+    const int pupil = PupilOf(current);
+    if (IsPupilNumber(pupil)) {
       chartPupil_ = pupil;
     }
   }
@@ -366,8 +268,12 @@ void ChartPanel::chartSelected(bool toPrinter) {
 
 void ChartPanel::drawOnScreen() {
   form_.move(this, 120, 1740);
-  ReadChartRecords(state_.installation, state_.stats, services_, records_);
-  surface_->showChart(BuildFor(chartPupil_, ChartTarget::kScreen));
+  const ChartRequest request = RequestFor(chartPupil_, ChartTarget::kScreen);
+  const ChartReading reading =
+      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
+  tellReadFailure(reading);
+  surface_->showChart(
+      BuildChart(state_.catalogue, state_.roster, state_.stats, reading.records, request));
   raise();
   setVisible(true);
 }
@@ -391,11 +297,19 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
                          choice, this)) {
     return;
   }
-  ReadChartRecords(state_.installation, state_.stats, services_, records_);
+  // One reading and one ranking of each level serve every pupil of the print job.
+  ChartRequest request = RequestFor(chartPupil_, ChartTarget::kPaper);
+  const ChartReading reading =
+      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForAll(request));
+  tellReadFailure(reading);
+  const ChartRankings rankings =
+      BuildChartRankings(state_.roster, state_.stats, request.levels, request);
   printed_.clear();
   for (int pupil : pupils) {
     chartPupil_ = pupil;
-    printed_.push_back(BuildFor(pupil, ChartTarget::kPaper));
+    request.pupil = pupil;
+    printed_.push_back(
+        BuildChart(state_.catalogue, state_.roster, reading.records, rankings, request));
   }
   QPainter painter;
   if (!painter.begin(&printer)) {

@@ -1,14 +1,12 @@
 #pragma once
 
 // The hub's chart panel: the orange panel with the light cyan drawing surface on which the core's
-// time chart is painted, the level list, the roster list for looking at other pupils, "表示",
-// "印刷" (teachers only) and "戻る". The same display list is painted on a printer page.
+// time chart is painted, the level list, the roster list for looking at other pupils (each line
+// keeps its pupil number as item data), "表示", "印刷" (teachers only) and "戻る". The same display
+// list is painted on a printer page. Each drawing reads the results file anew, once, keeping only
+// what the chart shows, so that runs stored meanwhile by another program copy are charted too.
 
 #include <QFrame>
-#include <QPointer>
-#include <QRectF>
-#include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,45 +16,13 @@
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 #include "ui/common/output_dialogs.h"
+#include "ui/hub/chart_panel_painter.h"
 
 class QLabel;
 class QListWidget;
-class QPainter;
-class QPrinter;
 class QPushButton;
 
 namespace numora {
-
-// Paints one page of a chart into area (device pixels) of the painter's device. pixelsPerPoint
-// turns the chart's point sizes into device pixels (96 / 72 on a screen at scale 1, the
-// resolution / 72 on a printer).
-void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRectF& area,
-                    double pixelsPerPoint);
-
-// Where a chart page's item lands in area: the same mapping the painter uses, for tests.
-QPointF ChartPagePoint(const ChartBand& band, double x, double y, bool fromPageTop,
-                       const QRectF& area);
-
-// The drawing surface (Picture12): paints the last page of the chart it is given.
-class ChartSurface : public QWidget {
-  Q_OBJECT
-
- public:
-  ChartSurface(FormWidget& form, const LevelCatalogue& catalogue, QWidget* parent);
-  void showChart(const Chart& chart);
-  void clearChart();
-  const Chart& chart() const { return chart_; }
-  // The page the surface shows (a fourth level clears the picture and starts again at the top).
-  int shownPage() const { return chart_.pages > 0 ? chart_.pages - 1 : 0; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  FormWidget& form_;
-  const LevelCatalogue& catalogue_;  // the title and level names of the description
-  Chart chart_;
-};
 
 class ChartPanel : public QFrame {
   Q_OBJECT
@@ -67,6 +33,9 @@ class ChartPanel : public QFrame {
   // The personal time view was chosen: fills the roster list and the level list and makes the
   // hub's pupil the chart's pupil.
   void prepare();
+  // The personal time view's lists: the hub's pupil's own runs on every level (index
+  // 1..levelCount), read from the results file once; a file that cannot be read is told.
+  std::vector<std::vector<std::string>> personalRunLists(const std::string& filterText);
   // "グラフ": the hub's pupil on the first three levels.
   void openForCurrentPupil();
   // "他の人のデータを見る": shows the roster list.
@@ -96,7 +65,9 @@ class ChartPanel : public QFrame {
  private:
   void drawOnScreen();
   void printCharts(const std::vector<int>& pupils);
-  Chart BuildFor(int pupil, ChartTarget target);
+  ChartRequest RequestFor(int pupil, ChartTarget target) const;
+  // Tells the user that the results file could not be read (the last rebuild's records are used).
+  void tellReadFailure(const ChartReading& reading);
   std::vector<int> SelectedLevels() const;
   std::vector<int> SelectedPupils() const;
   std::vector<int> ClassPupils() const;
@@ -115,7 +86,6 @@ class ChartPanel : public QFrame {
   QPushButton* classPrintButton_ = nullptr;  // "学年の全員を印刷"
   QPushButton* backButton_ = nullptr;
   std::unique_ptr<OutputDialogs> dialogs_;
-  std::vector<ResultEntry> records_;  // kept between drawings
   std::vector<Chart> printed_;
   std::string filterText_;
   int rankingKind_ = 1;

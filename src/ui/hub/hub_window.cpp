@@ -785,10 +785,7 @@ void HubWindow::showPersonalRuns() {
   listTitleLabel_->setText(QStringLiteral("個人別ﾀｲﾑ"));
   resetColumnHeads();
   const std::string filter = gradeFilterBox_->currentText().toStdString();
-  const std::vector<std::vector<std::string>> lists =
-      BuildPersonalRunLists(state_.catalogue, state_.roster,
-                            ReadChartRecords(state_.installation, state_.stats, services_),
-                            services_.clock.Now(), state_.session.currentPupil, filter);
+  const std::vector<std::vector<std::string>> lists = chartPanel_->personalRunLists(filter);
   for (int i = 1; i <= Levels() && i < static_cast<int>(lists.size()); ++i) {
     ScoreList list;
     list.lines = lists[static_cast<size_t>(i)];
@@ -831,9 +828,13 @@ void HubWindow::chooseList(int index) {
       listCoverProgress_->setValue(level);
       LetScreenRepaint();
     };
-    ShowRunLists(BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats,
-                               services_, choice->list, state_.session.allResultsPeriod,
-                               CurrentListOptions(), progress));
+    const HubLists built = BuildHubLists(
+        state_.installation, state_.catalogue, state_.roster, state_.stats, services_, choice->list,
+        state_.session.allResultsPeriod, CurrentListOptions(), progress);
+    if (built.readFailure) {
+      services_.host.ShowMessage("注意", built.readFailure->message);
+    }
+    ShowRunLists(built.lists);
     listChoicePanel_->setEnabled(true);
     periodBox_->setVisible(choice->periodShown);
   }

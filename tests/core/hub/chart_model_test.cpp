@@ -21,6 +21,8 @@
 namespace numora {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::AddPupil;
 using testing::MakeHubState;
 using testing::Record;
@@ -476,14 +478,6 @@ TEST_F(ChartTest, PersonalRunListsHoldThePupilsOwnRunsInDateOrder) {
       BuildPersonalRunLists(s.catalogue, s.roster, records, kToday + 0.5, 1, "小５")[2].empty());
 }
 
-TEST(ChartRoster, TakesThePupilNumberAfterTheLastSlash) {
-  EXPECT_EQ(ChartRosterLinePupil("小３ /  青木/12"), 12);
-  EXPECT_EQ(ChartRosterLinePupil("小３ /  a/b/7"), 7);
-  EXPECT_EQ(ChartRosterLinePupil("名前だけ"), 0);
-  EXPECT_EQ(ChartRosterLinePupil("小３ /  青木/"), 0);
-  EXPECT_EQ(ChartRosterLinePupil("小３ /  青木/x1"), 0);
-}
-
 TEST(ChartRoster, ListsStatusZeroPupilsAndKeepsTheRankingMembers) {
   namespace fs = std::filesystem;
   const fs::path root =
@@ -503,8 +497,13 @@ TEST(ChartRoster, ListsStatusZeroPupilsAndKeepsTheRankingMembers) {
   s.installation.rosterStatusTwoActive = 1;
   AddPupil(s, 1, "Aoki", 3);
   std::string notice;
-  const std::vector<std::string> lines = ChartRosterLines(s.installation, s.roster, kToday, notice);
-  EXPECT_EQ(lines, (std::vector<std::string>{"小３ /  Aoki/1", "小３ /  Ueda/3"}));
+  const std::vector<ChartRosterRow> rows =
+      ChartRosterLines(s.installation, s.roster, kToday, notice);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0].text, "小３ /  Aoki/1");
+  EXPECT_EQ(rows[0].pupil, 1);
+  EXPECT_EQ(rows[1].text, "小３ /  Ueda/3");
+  EXPECT_EQ(rows[1].pupil, 3);
   EXPECT_TRUE(notice.empty());
   EXPECT_EQ(s.roster.count, 1);  // the ranking members are untouched
   EXPECT_EQ(s.roster.order[1], 1);
@@ -513,34 +512,139 @@ TEST(ChartRoster, ListsStatusZeroPupilsAndKeepsTheRankingMembers) {
   fs::remove_all(root);
 }
 
-TEST(ChartRecords, ReadsEveryRecordWithinTheChartPeriod) {
-  namespace fs = std::filesystem;
-  const fs::path folder =
-      fs::temp_directory_path() / ("numora_chart_records_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  auto state = MakeHubState();
-  state->installation.dataFolder = PathText(folder) + "/";
-  FakeServices services;
-  services.clock.SetNow(kToday + 0.5);
-  {
+// A file longer than one piece of the reading: the chart keeps the chosen pupil's runs within
+// 3650 days, and the school's figures and the last record's date from every pupil's.
+class ChartRecordsTest : public ::testing::Test {
+ protected:
+  static constexpr int kRecords = 30000;
+  static ResultRecord Nth(int i) {
+    ResultRecord r;
+    r.runDate = kToday - 4000 + i / 10;  // the first 3510 are 3650 days old or older
+    r.pupilNumber = static_cast<int16_t>(1 + i % 3);
+    r.level = static_cast<int16_t>(1 + (i / 3) % 2);
+    r.seconds = i % 5 == 0 ? 1800 : 20 + i % 50;
+    return r;
+  }
+  void SetUp() override {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    state->installation.dataFolder = PathText(folder) + "/";
+    services.clock.SetNow(kToday + 0.5);
     std::ofstream out(testing::NativePath(ResultsFilePath(state->installation)), std::ios::binary);
     unsigned char bytes[kResultRecordSize];
-    for (int i = 0; i < 30000; ++i) {
-      ResultRecord r;
-      r.runDate = kToday - 4000 + i / 10;  // the first 500 are older than 3650 days
-      r.pupilNumber = 1;
-      r.level = 1;
-      r.seconds = 40;
-      EncodeResultRecord(r, bytes);
+    for (int i = 0; i < kRecords; ++i) {
+      EncodeResultRecord(Nth(i), bytes);
       out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
   }
-  const std::vector<ResultEntry> records =
-      ReadChartRecords(state->installation, state->stats, services.services);
-  EXPECT_EQ(records.size(), 30000U - 3510U);
+  void TearDown() override { fs::remove_all(folder); }
+  ChartScope Scope() const {
+    ChartScope scope;
+    scope.now = kToday + 0.5;
+    return scope;
+  }
+  using Path = std::filesystem::path;
+  Path folder = fs::temp_directory_path() / ("numora_chart_records_" + std::to_string(::getpid()));
+  std::unique_ptr<AppState> state = MakeHubState();
+  FakeServices services;
+};
+
+TEST_F(ChartRecordsTest, OneReadingKeepsThePupilsRunsAndTheSchoolsFigures) {
+  size_t pupilRuns = 0;
+  ChartSchoolLevel level2;
+  for (int i = 3510; i < kRecords; ++i) {
+    const ResultRecord r = Nth(i);
+    pupilRuns += r.pupilNumber == 2 ? 1 : 0;
+    if (r.level == 2 && r.seconds < 1800) {
+      ++level2.runs;
+      level2.sum += r.seconds;
+      level2.best = std::min(level2.best, r.seconds);
+    }
+  }
+  ChartScope scope = Scope();
+  scope.pupil = 2;
+  const ChartReading reading =
+      ReadChartRecords(state->installation, state->stats, services.services, scope);
+  ASSERT_FALSE(reading.failure.has_value());
+  const std::vector<ChartRun>& runs = reading.records.RunsOf(2);
+  ASSERT_EQ(runs.size(), pupilRuns);
+  EXPECT_EQ(runs.front().date, Nth(3511).runDate);
+  EXPECT_EQ(runs.back().seconds, Nth(kRecords - 2).seconds);  // in file order, time-outs kept
+  EXPECT_TRUE(reading.records.RunsOf(1).empty());
+  EXPECT_EQ(reading.records.School(2).runs, level2.runs);
+  EXPECT_EQ(reading.records.School(2).sum, level2.sum);
+  EXPECT_EQ(reading.records.School(2).best, level2.best);
+  EXPECT_EQ(reading.records.LastDate(4), Nth(kRecords - 1).runDate);
+  EXPECT_EQ(reading.records.LastDate(0), std::nullopt);
   EXPECT_TRUE(services.host.messages.empty());
-  fs::remove_all(folder);
+
+  // Every pupil's runs, of the chosen levels only.
+  scope.everyPupil = true;
+  scope.levels = {2};
+  const ChartReading all =
+      ReadChartRecords(state->installation, state->stats, services.services, scope);
+  for (int pupil = 1; pupil <= 3; ++pupil) {
+    const std::vector<ChartRun>& kept = all.records.RunsOf(pupil);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const ChartRun& r) {
+      return r.level == 2 && r.date > kToday + 0.5 - kChartDays;
+    }));
+  }
+}
+
+TEST_F(ChartRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure) {
+  state->stats.resultEntryCount = 2;
+  state->stats.resultEntries[1] = Record(kToday, 9, 0, 1, 1, 41);
+  state->stats.resultEntries[2] = Record(kToday, 9, 5, 1, 1, 42);
+  fs::remove(testing::NativePath(ResultsFilePath(state->installation)));
+  fs::create_directory(testing::NativePath(ResultsFilePath(state->installation)));
+  ChartScope scope = Scope();
+  scope.pupil = 1;
+  const ChartReading reading =
+      ReadChartRecords(state->installation, state->stats, services.services, scope);
+  ASSERT_TRUE(reading.failure.has_value());
+  EXPECT_EQ(reading.failure->message.rfind("成績累積データを読めませんでした。", 0), 0U);
+  EXPECT_NE(reading.failure->message.find(ResultsFilePath(state->installation)), std::string::npos);
+  ASSERT_EQ(reading.records.RunsOf(1).size(), 2U);
+  EXPECT_EQ(reading.records.RunsOf(1)[1].seconds, 42);
+  EXPECT_TRUE(services.host.messages.empty());  // the window or the command tells the user
+}
+
+// A class's charts from one reading and one ranking of each level are the charts each pupil gets
+// alone, on paper as on the screen.
+TEST_F(ChartTest, ChartsOfAClassFromOneReadingEqualEachPupilsOwn) {
+  const std::vector<ResultEntry> records = {
+      Record(kToday - 2, 9, 0, 1, 1, 50), Record(kToday - 2, 9, 1, 2, 1, 40),
+      Record(kToday - 1, 9, 0, 3, 2, 70), Record(kToday - 1, 9, 2, 1, 2, 99999),
+      Record(kToday, 9, 0, 2, 1, 35),     Record(kToday, 9, 3, 1, 1, 45),
+  };
+  s.stats.bestTime(1, 1) = 45;
+  s.stats.bestTime(1, 2) = 35;
+  s.stats.bestTime(2, 3) = 70;
+  s.stats.totalPoints(1, 1) = 12;
+  s.stats.totalPoints(1, 2) = 30;
+  s.stats.todayPoints(1, 2) = 8;
+  for (const ChartTarget target : {ChartTarget::kScreen, ChartTarget::kPaper}) {
+    ChartRequest r = Request(1, {1, 2, 3});
+    r.currentPupil = 2;
+    r.target = target;
+    ChartRecords gathered(ChartScope::ForAll(r));
+    for (const ResultEntry& e : records) {
+      gathered.Add(e);
+    }
+    const ChartRankings rankings = BuildChartRankings(s.roster, s.stats, r.levels, r);
+    for (int pupil = 1; pupil <= 3; ++pupil) {
+      r.pupil = pupil;
+      const Chart together = BuildChart(s.catalogue, s.roster, gathered, rankings, r);
+      const Chart alone = BuildChart(s.catalogue, s.roster, s.stats, records, r);
+      ASSERT_EQ(together.bands.size(), alone.bands.size());
+      for (size_t i = 0; i < alone.bands.size(); ++i) {
+        EXPECT_EQ(together.bands[i].statistics, alone.bands[i].statistics) << pupil;
+        EXPECT_EQ(together.bands[i].points.size(), alone.bands[i].points.size()) << pupil;
+        EXPECT_EQ(together.bands[i].texts.size(), alone.bands[i].texts.size()) << pupil;
+      }
+    }
+  }
 }
 
 }  // namespace

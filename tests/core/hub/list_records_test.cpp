@@ -61,24 +61,27 @@ TEST_F(ListRecordsTest, ReadsTheNewest20000RecordsAsTheFileHoldsThemNow) {
   Write(1, 10);
   RebuildStatistics(s, fake.services);
   Write(11, 20005);  // stored by another program copy after the rebuild
-  const std::vector<ResultEntry> records = ReadListRecords(s.installation, s.stats, fake.services);
-  ASSERT_EQ(records.size(), 20000U);
-  EXPECT_EQ(records.front().seconds, 6);
-  EXPECT_EQ(records.back().seconds, 20005);
-  EXPECT_TRUE(fake.host.messages.empty());
+  const ListRecords read = ReadListRecords(s.installation, s.stats, fake.services);
+  ASSERT_EQ(read.records.size(), 20000U);
+  EXPECT_EQ(read.records.front().seconds, 6);
+  EXPECT_EQ(read.records.back().seconds, 20005);
+  EXPECT_FALSE(read.failure.has_value());
 }
 
-TEST_F(ListRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAMessage) {
+TEST_F(ListRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure) {
   Write(1, 3);
   RebuildStatistics(s, fake.services);
   fs::remove(testing::NativePath(ResultsFilePath(s.installation)));
   fs::create_directory(testing::NativePath(ResultsFilePath(s.installation)));
-  const std::vector<ResultEntry> records = ReadListRecords(s.installation, s.stats, fake.services);
-  ASSERT_EQ(records.size(), 3U);
-  EXPECT_EQ(records[2].seconds, 3);
-  ASSERT_EQ(fake.host.messages.size(), 1U);
-  EXPECT_EQ(fake.host.messages[0].rfind("注意|成績累積データを読めませんでした。", 0), 0U)
-      << fake.host.messages[0];
+  const ListRecords read = ReadListRecords(s.installation, s.stats, fake.services);
+  ASSERT_EQ(read.records.size(), 3U);
+  EXPECT_EQ(read.records[2].seconds, 3);
+  ASSERT_TRUE(read.failure.has_value());
+  EXPECT_EQ(read.failure->message.rfind("成績累積データを読めませんでした。", 0), 0U)
+      << read.failure->message;
+  EXPECT_NE(read.failure->message.find(ResultsFilePath(s.installation)), std::string::npos);
+  // The core tells nobody itself: the window or the command shows the failure.
+  EXPECT_TRUE(fake.host.messages.empty());
 }
 
 // What the hub's buttons choose: the list, its title, the period box, and the view and points

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/installation/app_state.h"
 #include "core/records/scoring.h"
 #include "hub_test_support.h"
@@ -93,6 +95,50 @@ TEST_F(RankingTest, CumulativePointsRankingOrdersByTotalThenToday) {
   list = BuildRankingList(s.roster, s.stats, 2, o);
   EXPECT_EQ(list.lines, want);
   EXPECT_EQ(list.scrollTo, -1);
+}
+
+// The rows behind a ranking carry what its lines show, so that nobody reads them back from text.
+TEST_F(RankingTest, RowsCarryThePupilRankAndFiguresOfEachLine) {
+  s.stats.totalPoints(2, 1) = 500, s.stats.todayPoints(2, 1) = 60;
+  s.stats.totalPoints(2, 3) = 20000;
+  s.stats.bestTime(2, 3) = 45;
+  for (const int view : {kHubTimeView, kHubPointsView}) {
+    const ListOptions o{3, "全学年", view, kCumulativeRanking};
+    const std::vector<RankingRow> rows = BuildRankingRows(s.roster, s.stats, 2, o);
+    const ScoreList list = BuildRankingList(s.roster, s.stats, 2, o);
+    ASSERT_EQ(rows.size(), list.lines.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].text, list.lines[i]);
+      EXPECT_EQ(rows[i].pupil, list.linePupils[i]);
+      EXPECT_EQ(rows[i].text.substr(0, 2), rows[i].rankText);
+      EXPECT_EQ(rows[i].totalPoints, s.stats.totalPoints(2, rows[i].pupil));
+    }
+  }
+  const std::vector<RankingRow> points =
+      BuildRankingRows(s.roster, s.stats, 2, {3, "全学年", kHubPointsView, kCumulativeRanking});
+  EXPECT_EQ(points[0].pupil, 3);
+  EXPECT_EQ(points[0].rank, 1);
+  EXPECT_EQ(points[1].pupil, 1);
+  EXPECT_EQ(points[1].todayPoints, 60);
+  const std::vector<RankingRow> times =
+      BuildRankingRows(s.roster, s.stats, 2, {3, "全学年", kHubTimeView, kCumulativeRanking});
+  EXPECT_EQ(times.back().rankText, "--");  // no best time
+}
+
+// Pupil numbers run from 1 to 5000: table slot 0 is nobody's, in the rankings and the run lists
+// as in the chart and the statistics.
+TEST_F(RankingTest, PupilNumberZeroIsNobody) {
+  s.roster.order[static_cast<size_t>(++s.roster.count)] = 0;
+  s.stats.bestTime(1, 0) = 10;
+  const ListOptions o{3, "全学年", kHubTimeView, kCumulativeRanking};
+  const std::vector<int> pupils = BuildRankingList(s.roster, s.stats, 1, o).linePupils;
+  EXPECT_EQ(pupils.size(), 5U);
+  EXPECT_EQ(std::count(pupils.begin(), pupils.end(), 0), 0);
+  const double today = MakeDate(2026, 12, 10);
+  const std::vector<ScoreList> lists = BuildTodayRunLists(
+      s.catalogue, s.roster, {Record(today, 9, 0, 0, 1, 30), Record(today, 9, 5, 1, 1, 31)},
+      today + 0.5, o);
+  EXPECT_EQ(lists[1].lines, std::vector<std::string>{"  31秒 09:05③青木　　　③4"});
 }
 
 TEST_F(RankingTest, GradeFilterKeepsSchoolWideRanks) {
