@@ -100,7 +100,7 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
     QVERIFY(env.ctx.drill.isNull());
-    QCOMPARE(hub->hubReady(), 1);
+    QVERIFY(hub->viewState().ready());
 
     QVERIFY(!Command4(hub, 2)->isEnabled());
     QVERIFY(!Text1(hub, 2)->isHidden());
@@ -119,7 +119,7 @@ class HubWindowTest : public QObject {
     Type(hub, '2');
     QVERIFY(env.ctx.drill.isNull());
     QCOMPARE(env.ctx.hub.data(), hub);
-    QCOMPARE(hub->hubReady(), 1);
+    QVERIFY(hub->viewState().ready());
 
     // An open level starts by its key; the drill unloads the hub.
     Type(hub, '3');
@@ -199,7 +199,7 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(env);
     QCOMPARE(hub->statisticsRebuilds(), 1);
     QCOMPARE(hub->listBuilds(), 4);
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
     QVERIFY(Option2(hub, 1)->isChecked());
     QVERIFY(Option1(hub, 1)->isChecked());
     QCOMPARE(Option1(hub, 1)->text(), QStringLiteral("累計順"));
@@ -286,7 +286,7 @@ class HubWindowTest : public QObject {
     numora::ShowHub(env.ctx);
     QCOMPARE(hub->statisticsRebuilds(), 2);
     QCOMPARE(hub->listBuilds(), builds + 4);
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
   }
 
   void backButtonShowsTheSelectionScreenAndUnloadsTheHub_data() {
@@ -355,7 +355,7 @@ class HubWindowTest : public QObject {
     Press(Option1(fresh, 2));
     QCOMPARE(Shown(List5(fresh, 1)), QStringList({QStringLiteral("  30秒 10:15●山田　花子●5"),
                                                   QStringLiteral("  45秒 08:01①青木　一郎①4")}));
-    QCOMPARE(fresh->hubReady(), 1);
+    QVERIFY(fresh->viewState().ready());
     QVERIFY(Command4(fresh, 1)->isEnabled());
   }
 

@@ -250,7 +250,7 @@ class KeyboardAccessTest : public QObject {
     for (int step = 1; step <= 2; ++step) {
       Key(hub, Qt::Key_Down);
       QCOMPARE(period->currentIndex(), first + step);
-      QCOMPARE(env.state.session.allResultsPeriod, first + step + 1);
+      QCOMPARE(hub->viewState().period(), first + step + 1);
       QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(period));
     }
   }

@@ -275,18 +275,18 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = ShowHub(env);
     const int levels = 4;
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
 
     int builds = hub->listBuilds();
     Toggle(Option1(hub, 2));  // today's points ranking
     QVERIFY(Option1(hub, 2)->isChecked());
     QCOMPARE(hub->listBuilds(), builds + levels);
-    QCOMPARE(hub->rankingKind(), numora::kTodayRanking);
+    QVERIFY(hub->viewState().ranking() == numora::HubRanking::kToday);
     QCOMPARE(Label5(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
 
     Toggle(Option2(hub, 0));  // time view: the best-time rankings of the chosen list
     QVERIFY(Option2(hub, 0)->isChecked());
-    QCOMPARE(hub->viewMode(), numora::kHubTimeView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
     QCOMPARE(Label5(hub)->text(), QStringLiteral("本日の成績"));
 
     builds = hub->listBuilds();
@@ -299,7 +299,7 @@ class PupilInputTest : public QObject {
     QCOMPARE(hub->listBuilds(), builds);
 
     Option2(hub, 1)->setChecked(true);  // the program checks it
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
     QCOMPARE(Label5(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
     for (int level = 1; level <= levels; ++level) {
       QVERIFY(List5(hub, static_cast<std::size_t>(level))->isVisible());
