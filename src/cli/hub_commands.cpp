@@ -107,8 +107,8 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
                     *list, static_cast<int>(period), listOptions);
   for (size_t level = 1; level < lists.size(); ++level) {
     out << "ﾚﾍﾞﾙ" << level << "\n";
-    for (const std::string& line : lists[level].lines) {
-      out << line << "\n";
+    for (const ScoreRow& row : lists[level].rows) {
+      out << row.text << "\n";
     }
   }
   return 0;

@@ -54,7 +54,7 @@ void Type(HubWindow* hub, char c) {
 
 QStringList Core(const std::vector<numora::ScoreList>& lists, int level) {
   QStringList lines;
-  for (const auto& line : lists[static_cast<size_t>(level)].lines) {
+  for (const auto& line : lists[static_cast<size_t>(level)].Texts()) {
     lines << QString::fromStdString(line);
   }
   return lines;

@@ -73,27 +73,6 @@ int64_t RoundedQuotient(int64_t sum, int64_t count) {
                           std::llround(static_cast<double>(sum) / static_cast<double>(count)));
 }
 
-// The number in the last five characters of a points ranking line (its total points).
-int32_t TotalPointsOfLine(std::string_view line) {
-  const std::string tail = RightChars(line, 5);
-  int64_t v = 0;
-  bool negative = false;
-  for (char c : tail) {
-    if (c == ' ') {
-      continue;
-    }
-    if (c == '-') {
-      negative = true;
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      break;
-    }
-    v = v * 10 + (c - '0');
-  }
-  return static_cast<int32_t>(negative ? -v : v);
-}
-
 bool ValidPupil(int pupil) {
   return pupil >= 1 && pupil < kPupilSlots;
 }
@@ -111,9 +90,9 @@ void RankFigures(const RosterTables& roster, const StatisticsTables& stats,
   options.viewMode = kHubTimeView;
   options.rankingKind = kCumulativeRanking;
   const ScoreList times = BuildRankingList(roster, stats, band.level, options);
-  for (size_t i = 0; i < times.lines.size() && i < times.linePupils.size(); ++i) {
-    if (times.linePupils[i] == request.pupil) {
-      band.timeRankText = LeftChars(times.lines[i], 3);
+  for (const ScoreRow& row : times.rows) {
+    if (row.pupil == request.pupil) {
+      band.timeRankText = LeftChars(row.text, 3);
       break;
     }
   }
@@ -122,18 +101,16 @@ void RankFigures(const RosterTables& roster, const StatisticsTables& stats,
   options.rankingKind = request.rankingKind == kTodayRanking ? kTodayRanking : kCumulativeRanking;
   const ScoreList points = BuildRankingList(roster, stats, band.level, options);
   bool found = false;
-  for (size_t i = 0; i < points.lines.size(); ++i) {
+  for (const ScoreRow& row : points.rows) {
     // The line's last five characters hold the total; the table gives it uncut when it is longer.
-    const int32_t total = i < points.linePupils.size()
-                              ? stats.totalPoints(band.level, points.linePupils[i])
-                              : TotalPointsOfLine(points.lines[i]);
+    const int32_t total = stats.totalPoints(band.level, row.pupil);
     if (total > 0) {
       ++band.schoolPointsPupils;
       band.schoolPointsSum += total;
     }
-    if (!found && i < points.linePupils.size() && points.linePupils[i] == request.pupil) {
+    if (!found && row.pupil == request.pupil) {
       found = true;
-      band.pointsRankText = LeftChars(points.lines[i], 3);
+      band.pointsRankText = LeftChars(row.text, 3);
       band.pointsTotal = total;
     }
   }

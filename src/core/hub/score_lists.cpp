@@ -48,22 +48,6 @@ std::string RightAligned(long long n, size_t width) {
   return AlignRight(std::to_string(n), width);
 }
 
-// The number at the start of a text as the list's colour rule reads it: blanks are skipped,
-// digits are read up to the first other character.
-long long LeadingNumber(std::string_view s) {
-  long long v = 0;
-  for (char c : s) {
-    if (c == ' ' || c == '\t') {
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      break;
-    }
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
 bool ValidPupil(int pupil) {
   return pupil >= 0 && pupil < kPupilSlots;
 }
@@ -128,13 +112,15 @@ std::vector<ScoreList> EmptyLists(const LevelCatalogue& catalogue) {
   return std::vector<ScoreList>(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
 }
 
-// The run lists' lines of every level from the newest `newest` records: each run on a level of
+// The run lists' rows of every level from the newest `newest` records: each run on a level of
 // the catalogue by a pupil of the tables who passes the grade filter, within the list's days
-// (inDays), written by lineOf(record, mark, name piece), in record order.
+// (inDays), written by lineOf(record, mark, name piece), in record order, with the colour rule's
+// colour of each timed run when `colour` is set.
 template <typename InDays, typename LineOf>
-std::vector<ScoreList> CollectRunLines(const LevelCatalogue& catalogue, const RosterTables& roster,
-                                       const std::vector<ResultEntry>& records, size_t newest,
-                                       const ListOptions& options, InDays inDays, LineOf lineOf) {
+std::vector<ScoreList> CollectRunRows(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                      const std::vector<ResultEntry>& records, size_t newest,
+                                      const ListOptions& options, bool colour, InDays inDays,
+                                      LineOf lineOf) {
   std::vector<ScoreList> lists = EmptyLists(catalogue);
   PupilPieces pieces(roster, options);
   auto [first, end] = Newest(records, newest);
@@ -147,8 +133,11 @@ std::vector<ScoreList> CollectRunLines(const LevelCatalogue& catalogue, const Ro
     if (!inDays(e) || !PupilPasses(roster, p, options)) {
       continue;
     }
-    lists[static_cast<size_t>(e.level)].lines.push_back(
-        lineOf(e, pieces.MarkOf(p), pieces.NameOf(p)));
+    ScoreRow row{p, lineOf(e, pieces.MarkOf(p), pieces.NameOf(p)), std::nullopt};
+    if (colour && e.seconds < kShownAsTimeOutFrom) {
+      row.colour = RunColour(catalogue.standards[static_cast<size_t>(e.level)], e.seconds);
+    }
+    lists[static_cast<size_t>(e.level)].rows.push_back(std::move(row));
   }
   return lists;
 }
@@ -158,16 +147,27 @@ int32_t BasePointsOf(const LevelCatalogue& catalogue, const ResultEntry& e) {
   return RunBasePoints(catalogue.standards[static_cast<size_t>(e.level)].targetTime, e.seconds);
 }
 
-void FinishRunLists(const LevelCatalogue& catalogue, std::vector<ScoreList>& lists, bool colour) {
+// Each list's rows in list order, and its colour.
+void FinishRunLists(std::vector<ScoreList>& lists) {
   for (size_t level = 1; level < lists.size(); ++level) {
-    SortListLines(lists[level].lines);
-    if (colour) {
-      lists[level].colour = TimeListColour(catalogue, static_cast<int>(level), lists[level].lines);
-    }
+    std::vector<ScoreRow>& rows = lists[level].rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const ScoreRow& a, const ScoreRow& b) {
+      return ListLineLess(a.text, b.text);
+    });
+    lists[level].colour = ListColour(rows);
   }
 }
 
 }  // namespace
+
+std::vector<std::string> ScoreList::Texts() const {
+  std::vector<std::string> texts;
+  texts.reserve(rows.size());
+  for (const ScoreRow& row : rows) {
+    texts.push_back(row.text);
+  }
+  return texts;
+}
 
 std::string R2(long long n) {
   return RightAligned(n, 2);
@@ -281,41 +281,30 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
       const std::string ownEnd =
           m.pupil == options.currentPupil ? std::string(kOwnMark) : std::string(kWideSpace);
       if (m.first < kNoBestTime) {
-        list.lines.push_back(Cat({R2(rank), mark, name, RightAligned(m.first, 6), " ", ownEnd}));
+        list.rows.push_back({m.pupil,
+                             Cat({R2(rank), mark, name, RightAligned(m.first, 6), " ", ownEnd}),
+                             std::nullopt});
       } else {
-        list.lines.push_back(Cat({"--", mark, name, "------", " ", ownEnd}));
+        list.rows.push_back(
+            {m.pupil, Cat({"--", mark, name, "------", " ", ownEnd}), std::nullopt});
       }
-      list.linePupils.push_back(m.pupil);
     } else {
       if (today && stats.todayPoints(level, m.pupil) == 0) {
         continue;
       }
-      list.lines.push_back(
-          Cat({R2(rank), mark, name, RightAligned(stats.todayPoints(level, m.pupil), 3), "/",
-               RightAligned(stats.totalPoints(level, m.pupil), 5)}));
-      list.linePupils.push_back(m.pupil);
+      list.rows.push_back(
+          {m.pupil,
+           Cat({R2(rank), mark, name, RightAligned(stats.todayPoints(level, m.pupil), 3), "/",
+                RightAligned(stats.totalPoints(level, m.pupil), 5)}),
+           std::nullopt});
     }
   }
-  // The lines in list order, each keeping its pupil.
-  std::vector<size_t> order(list.lines.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
-  std::stable_sort(order.begin(), order.end(), [&list](size_t a, size_t b) {
-    return ListLineLess(list.lines[a], list.lines[b]);
+  // The rows in list order.
+  std::stable_sort(list.rows.begin(), list.rows.end(), [](const ScoreRow& a, const ScoreRow& b) {
+    return ListLineLess(a.text, b.text);
   });
-  std::vector<std::string> sorted;
-  sorted.reserve(order.size());
-  std::vector<int> sortedPupils;
-  sortedPupils.reserve(order.size());
-  for (size_t i : order) {
-    sorted.push_back(std::move(list.lines[i]));
-    sortedPupils.push_back(list.linePupils[i]);
-  }
-  list.lines = std::move(sorted);
-  list.linePupils = std::move(sortedPupils);
-  for (size_t i = 0; i < list.lines.size(); ++i) {
-    if (list.lines[i].find(kOwnMark) != std::string::npos) {
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    if (list.rows[i].text.find(kOwnMark) != std::string::npos) {
       list.scrollTo = i == 0 ? 0 : static_cast<int>(i) - 1;
       break;
     }
@@ -328,8 +317,8 @@ std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
                                           const std::vector<ResultEntry>& records, double now,
                                           const ListOptions& options) {
   const double today = std::floor(now);
-  std::vector<ScoreList> lists = CollectRunLines(
-      catalogue, roster, records, kTodayRecords, options,
+  std::vector<ScoreList> lists = CollectRunRows(
+      catalogue, roster, records, kTodayRecords, options, true,
       [today](const ResultEntry& e) { return std::floor(e.runDate) == today; },
       [&](const ResultEntry& e, const std::string& mark, const std::string& name) {
         if (e.seconds >= kShownAsTimeOutFrom) {
@@ -338,7 +327,7 @@ std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
         return Cat({Time5(e.seconds), " ", Clock5(e.runTime), mark, name, mark,
                     std::to_string(BasePointsOf(catalogue, e))});
       });
-  FinishRunLists(catalogue, lists, true);
+  FinishRunLists(lists);
   return lists;
 }
 
@@ -348,8 +337,8 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
   const double from = now - AllResultsPeriodDays(period, now);
   const bool timeView = options.viewMode != kHubPointsView;
   DatePieces dates;
-  std::vector<ScoreList> lists = CollectRunLines(
-      catalogue, roster, records, kAllRecords, options,
+  std::vector<ScoreList> lists = CollectRunRows(
+      catalogue, roster, records, kAllRecords, options, timeView,
       [from](const ResultEntry& e) { return e.runDate > from; },
       [&](const ResultEntry& e, const std::string& mark, const std::string& name) {
         if (e.seconds >= kShownAsTimeOutFrom) {
@@ -363,31 +352,31 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
         return Cat({RightAligned(points, 5), " ", dates.Of(e.runDate), mark, name, mark,
                     std::to_string(e.seconds), "秒"});
       });
-  FinishRunLists(catalogue, lists, timeView);
+  FinishRunLists(lists);
   return lists;
 }
 
-std::optional<uint32_t> TimeListColour(const LevelCatalogue& catalogue, int level,
-                                       const std::vector<std::string>& lines) {
-  if (level < 1 || level >= kLevelSlots) {
-    return std::nullopt;
+uint32_t RunColour(const LevelStandard& standard, int32_t seconds) {
+  // The line's second to fifth characters: Time5 right-aligns the time with its "秒" in five
+  // characters, so they hold its last three digits, or a minus sign and fewer digits.
+  const long long magnitude = std::llabs(static_cast<long long>(seconds));
+  const long long shown = seconds < 0 && magnitude < 100 ? 0 : magnitude % 1000;
+  if (shown <= standard.targetTime) {
+    return kListGreen;
   }
-  const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-  std::optional<uint32_t> colour;
-  for (const std::string& line : lines) {
-    if (MidChars(line, 2, 1) == "×") {
-      continue;
-    }
-    const long long v = LeadingNumber(MidChars(line, 1, 4));
-    if (v <= standard.targetTime) {
-      colour = kListGreen;
-    } else if (v <= standard.minimumTime) {
-      colour = kListLightGreen;
-    } else {
-      colour = kListGrey;
+  if (shown <= standard.minimumTime) {
+    return kListLightGreen;
+  }
+  return kListGrey;
+}
+
+std::optional<uint32_t> ListColour(const std::vector<ScoreRow>& rows) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (row->colour.has_value()) {
+      return row->colour;
     }
   }
-  return colour;
+  return std::nullopt;
 }
 
 }  // namespace numora

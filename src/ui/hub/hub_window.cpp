@@ -314,7 +314,9 @@ void HubWindow::ShowPersonalRuns() {
                             services_.clock.Now(), state_.session.currentPupil, filter);
   for (int level = 1; level <= Levels() && level < static_cast<int>(lists.size()); ++level) {
     ScoreList list;
-    list.lines = lists[static_cast<size_t>(level)];
+    for (const std::string& line : lists[static_cast<size_t>(level)]) {
+      list.rows.push_back({state_.session.currentPupil, line, std::nullopt});
+    }
     columns_[static_cast<size_t>(level - 1)]->ShowList(list);
     ++listBuilds_;
   }

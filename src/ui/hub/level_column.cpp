@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStringList>
 #include <cmath>
 
 #include "ui/common/form_widget.h"
@@ -206,12 +205,12 @@ void LevelColumn::GreyLines() {
 
 void LevelColumn::ShowList(const ScoreList& list) {
   list_->clear();
-  QStringList lines;
-  lines.reserve(static_cast<qsizetype>(list.lines.size()));
-  for (const std::string& line : list.lines) {
-    lines.append(ToQt(line));
+  // Each line keeps the pupil of its row as item data.
+  for (const ScoreRow& row : list.rows) {
+    auto* item = new QListWidgetItem(ToQt(row.text));
+    item->setData(Qt::UserRole, row.pupil);
+    list_->addItem(item);
   }
-  list_->addItems(lines);
   if (list.colour.has_value()) {
     SetBackColour(list_, *list.colour);
   }
