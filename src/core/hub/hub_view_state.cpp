@@ -66,7 +66,7 @@ std::optional<HubListStep> HubViewState::ChoosePeriod(int period) {
 }
 
 bool HubViewState::RequestStart() {
-  if (startRequested_) {
+  if (!ready_ || startRequested_) {
     return false;
   }
   startRequested_ = true;

@@ -66,8 +66,9 @@ class HubViewState {
   // the chosen list, otherwise nothing happens and the period is not taken.
   std::optional<HubListStep> ChoosePeriod(int period);
 
-  // A start of a level was asked for: true for the first request after a refresh, false for any
-  // later one (a key or click queued behind it), which must not start a second drill.
+  // A start of a level was asked for: true for the first request once the hub is ready, false
+  // while it refreshes (a button's Alt shortcut reaches it under the cover) and for any later
+  // request (a key or click queued behind the first), which must not start a second drill.
   bool RequestStart();
   // Typed shortcut keys are taken only while the hub is ready and no start was asked for.
   bool ready() const { return ready_; }

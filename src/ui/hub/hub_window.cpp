@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/hub/hub_figures.h"
@@ -41,22 +42,6 @@ HubWindow::HubWindow(AppContext& ctx) : ctx_(ctx), state_(ctx.state), services_(
 }
 
 HubWindow::~HubWindow() = default;
-
-void HubWindow::CreateColumns() {
-  const int n = std::clamp<int>(state_.catalogue.levelCount, 0, kLevelSlots - 1);
-  const double width = n > 0 ? hub_layout::kColumnsWidth / n : hub_layout::kColumnsWidth;
-  for (int level = 1; level <= n; ++level) {
-    auto* column = new LevelColumn(*this, level,
-                                   ToQt(state_.catalogue.levelNames[static_cast<size_t>(level)]));
-    column->SetRecentLine(
-        ToQt(RecentPeriodLine(state_.catalogue, state_.session, state_.stats, level)));
-    column->SetTargetLine(ToQt(TargetLine(state_.catalogue, level)));
-    column->Place(hub_layout::kColumnsLeft + (level - 1) * width, width);
-    connect(column, &LevelColumn::startPressed, this, [this, level] { startLevel(level); });
-    connect(column, &LevelColumn::namePressed, this, [this, level] { startLevelByName(level); });
-    columns_.push_back(column);
-  }
-}
 
 bool HubWindow::GateShown() const {
   return gatePanel_ != nullptr && gatePanel_->isVisible();
@@ -157,13 +142,12 @@ void HubWindow::ResetColumnHeads() {
 
 void HubWindow::startLevel(int level) {
   const Busy busy(this);
-  if (level < 1 || level > Levels() || view_.startRequested() || GateShown() ||
-      !columns_[static_cast<size_t>(level - 1)]->StartEnabled()) {
+  if (level < 1 || level > Levels() || GateShown() ||
+      !columns_[static_cast<size_t>(level - 1)]->StartEnabled() || !view_.RequestStart()) {
     return;
   }
   // No further start request from now on: a key or click queued behind this one arrives while
   // the screen repaints and must not start a second drill.
-  view_.RequestStart();
   cover_->raise();
   cover_->setVisible(true);
   state_.session.currentLevel = level;
@@ -173,11 +157,10 @@ void HubWindow::startLevel(int level) {
 
 void HubWindow::startLevelByName(int level) {
   const Busy busy(this);
-  if (level < 1 || level > Levels() || view_.startRequested() || GateShown() ||
-      !columns_[static_cast<size_t>(level - 1)]->StartEnabled()) {
+  if (level < 1 || level > Levels() || GateShown() ||
+      !columns_[static_cast<size_t>(level - 1)]->StartEnabled() || !view_.RequestStart()) {
     return;
   }
-  view_.RequestStart();
   state_.session.currentLevel = level;
   if (StartDrill(ctx_)) {
     UnloadHub(ctx_);
@@ -186,6 +169,11 @@ void HubWindow::startLevelByName(int level) {
 
 void HubWindow::backToNameSelection() {
   const Busy busy(this);
+  // Once: a second press (Space on the button, "0") while the screen repaints does nothing.
+  if (!view_.ready()) {
+    return;
+  }
+  view_.Leave();
   cover_->raise();
   cover_->setVisible(true);
   LetScreenRepaint();
@@ -262,24 +250,13 @@ void HubWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
-HubWindow::KeepFocus::KeepFocus(HubWindow* hub) : hub_(hub) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && focus->window() == hub) {
-    focus_ = focus;
-  }
-}
-
-HubWindow::KeepFocus::~KeepFocus() {
-  // A rebuild hides or disables the control that started it (the period box is hidden, the list
-  // choices disabled), and the focus leaves it; it comes back once the control is shown again,
-  // so that the next key reaches the same control.
-  if (!focus_.isNull() && focus_ != QApplication::focusWidget() && focus_->isVisible() &&
-      focus_->isEnabled() && !hub_->isHidden()) {
-    focus_->setFocus();
-  }
-}
-
 void HubWindow::chooseView(HubViewKind kind) {
+  if (handlerRunning()) {
+    // Checked while another handler lets the screen repaint (the view buttons stay enabled
+    // during a rebuild): the lists are built for it once that handler has returned.
+    QTimer::singleShot(0, this, [this, kind] { chooseView(kind); });
+    return;
+  }
   const Busy busy(this);
   const KeepFocus keep(this);
   RunViewStep(view_.ChooseView(kind));
@@ -334,6 +311,10 @@ void HubWindow::openChart() {
 }
 
 void HubWindow::chooseList(HubListButton button) {
+  if (handlerRunning()) {
+    QTimer::singleShot(0, this, [this, button] { chooseList(button); });
+    return;
+  }
   const Busy busy(this);
   const KeepFocus keep(this);
   BuildLists(view_.ChooseList(button));

@@ -4,6 +4,13 @@
 // the target line and a score list, the view selectors above them, and the covers shown while
 // the statistics and lists are rebuilt. What the selectors show and what a click does next is
 // the core's HubViewState; the window carries out its steps.
+//
+// The screen repaints (the host's ProcessEvents) inside four handlers, so input can arrive while
+// they run: the refresh (typed keys and starts are refused until it is over), a level's start
+// and the way back (each taken once; the cover lies over the form), and a rebuild of the lists
+// (start and back buttons and the list buttons are disabled; a view or list button checked
+// meanwhile is queued until the rebuild has returned). Every handler holds the form's Busy
+// guard, so the hub is deleted only after the last of them has returned.
 
 #include <QPointer>
 #include <array>

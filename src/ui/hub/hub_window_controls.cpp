@@ -1,17 +1,20 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
+#include "core/hub/hub_figures.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
 #include "ui/hub/data_gate_panel.h"
 #include "ui/hub/hub_layout.h"
 #include "ui/hub/hub_window.h"
 
-// The hub's controls above the level columns and its covers, created in the order Tab takes
-// through them and placed from the layout table.
+// The hub's controls, created in the order Tab takes through them and placed from the layout
+// table, and the focus kept across a rebuild of the lists.
 
 namespace numora {
 
@@ -197,6 +200,39 @@ void HubWindow::UpdateTeacherControls() {
         hub_layout::kGatePanel.width, hub_layout::kGatePanel.height);
   connect(dataButton_, &QPushButton::clicked, gatePanel_, &DataGatePanel::open);
   connect(gatePanel_, &DataGatePanel::windowOpened, this, [this] { UnloadHub(ctx_); });
+}
+
+void HubWindow::CreateColumns() {
+  const int n = std::clamp<int>(state_.catalogue.levelCount, 0, kLevelSlots - 1);
+  const double width = n > 0 ? hub_layout::kColumnsWidth / n : hub_layout::kColumnsWidth;
+  for (int level = 1; level <= n; ++level) {
+    auto* column = new LevelColumn(*this, level,
+                                   ToQt(state_.catalogue.levelNames[static_cast<size_t>(level)]));
+    column->SetRecentLine(
+        ToQt(RecentPeriodLine(state_.catalogue, state_.session, state_.stats, level)));
+    column->SetTargetLine(ToQt(TargetLine(state_.catalogue, level)));
+    column->Place(hub_layout::kColumnsLeft + (level - 1) * width, width);
+    connect(column, &LevelColumn::startPressed, this, [this, level] { startLevel(level); });
+    connect(column, &LevelColumn::namePressed, this, [this, level] { startLevelByName(level); });
+    columns_.push_back(column);
+  }
+}
+
+HubWindow::KeepFocus::KeepFocus(HubWindow* hub) : hub_(hub) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus->window() == hub) {
+    focus_ = focus;
+  }
+}
+
+HubWindow::KeepFocus::~KeepFocus() {
+  // A rebuild hides or disables the control that started it (the period box is hidden, the list
+  // choices disabled), and the focus leaves it; it comes back once the control is shown again,
+  // so that the next key reaches the same control.
+  if (!focus_.isNull() && focus_ != QApplication::focusWidget() && focus_->isVisible() &&
+      focus_->isEnabled() && !hub_->isHidden()) {
+    focus_->setFocus();
+  }
 }
 
 }  // namespace numora

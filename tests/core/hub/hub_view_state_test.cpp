@@ -200,6 +200,7 @@ TEST(HubViewState, APeriodIsTakenOnlyWithTheAllRunsList) {
 TEST(HubViewState, OneStartPerRefresh) {
   HubViewState state;
   state.Refresh();
+  EXPECT_FALSE(state.RequestStart());  // while the refresh runs
   state.Ready();
   EXPECT_TRUE(state.RequestStart());
   EXPECT_FALSE(state.ready());
@@ -209,7 +210,7 @@ TEST(HubViewState, OneStartPerRefresh) {
   state.Ready();
   state.Leave();
   EXPECT_FALSE(state.ready());
-  EXPECT_TRUE(state.RequestStart());
+  EXPECT_FALSE(state.RequestStart());
 }
 
 }  // namespace
