@@ -106,18 +106,6 @@ void HubWindow::ShowListCaptions() {
   }
 }
 
-void HubWindow::SetStartButtonsEnabled(bool enabled) {
-  for (LevelColumn* column : columns_) {
-    column->SetStartEnabled(enabled);
-  }
-}
-
-void HubWindow::SetListsVisible(bool visible) {
-  for (LevelColumn* column : columns_) {
-    column->SetListVisible(visible);
-  }
-}
-
 void HubWindow::ShowListCover() {
   listCover_->raise();
   listCover_->setVisible(true);
@@ -131,13 +119,6 @@ void HubWindow::showLevelAvailability() {
     columns_[i - 1]->ShowAvailability(a.enabled[i], a.overPractised[i]);
   }
   listCover_->raise();
-}
-
-void HubWindow::ResetColumnHeads() {
-  for (LevelColumn* column : columns_) {
-    column->ShowListHeads();
-    column->ClearList();
-  }
 }
 
 void HubWindow::startLevel(int level) {

@@ -1,3 +1,6 @@
+// The hub's controls, created in the order Tab takes through them and placed from the layout
+// table, and the focus kept across a rebuild of the lists.
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -12,9 +15,6 @@
 #include "ui/hub/data_gate_panel.h"
 #include "ui/hub/hub_layout.h"
 #include "ui/hub/hub_window.h"
-
-// The hub's controls, created in the order Tab takes through them and placed from the layout
-// table, and the focus kept across a rebuild of the lists.
 
 namespace numora {
 
@@ -215,6 +215,25 @@ void HubWindow::CreateColumns() {
     connect(column, &LevelColumn::startPressed, this, [this, level] { startLevel(level); });
     connect(column, &LevelColumn::namePressed, this, [this, level] { startLevelByName(level); });
     columns_.push_back(column);
+  }
+}
+
+void HubWindow::SetStartButtonsEnabled(bool enabled) {
+  for (LevelColumn* column : columns_) {
+    column->SetStartEnabled(enabled);
+  }
+}
+
+void HubWindow::SetListsVisible(bool visible) {
+  for (LevelColumn* column : columns_) {
+    column->SetListVisible(visible);
+  }
+}
+
+void HubWindow::ResetColumnHeads() {
+  for (LevelColumn* column : columns_) {
+    column->ShowListHeads();
+    column->ClearList();
   }
 }
 
