@@ -66,8 +66,8 @@ void BM_HubRefresh(benchmark::State& bench) {
     for (int level = 1; level <= school.state->catalogue.levelCount; ++level) {
       const numora::ScoreList list =
           numora::BuildRankingList(school.state->roster, school.state->stats, level, options);
-      lines += list.lines.size();
-      benchmark::DoNotOptimize(list.lines.data());
+      lines += list.rows.size();
+      benchmark::DoNotOptimize(list.rows.data());
     }
   }
   if (school.state->stats.resultEntryCount != kRecords || lines != 4U * kPupils) {
@@ -88,7 +88,7 @@ void BM_ListSwitch(benchmark::State& bench) {
                                              school.services.services, list, 5, school.Options())
                            .lists;
     lines = 0;
-    for (const auto& l : lists) lines += l.lines.size();
+    for (const auto& l : lists) lines += l.rows.size();
     benchmark::DoNotOptimize(lines);
   }
   bench.SetLabel(std::to_string(lines) + " lines");

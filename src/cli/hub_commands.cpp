@@ -109,8 +109,8 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   const std::vector<ScoreList>& lists = built.lists;
   for (size_t level = 1; level < lists.size(); ++level) {
     out << "ﾚﾍﾞﾙ" << level << "\n";
-    for (const std::string& line : lists[level].lines) {
-      out << line << "\n";
+    for (const ScoreRow& row : lists[level].rows) {
+      out << row.text << "\n";
     }
   }
   return 0;

@@ -87,7 +87,7 @@ class ListsCommandTest : public ::testing::Test {
     std::string text;
     for (size_t level = 1; level < lists.size(); ++level) {
       text += "ﾚﾍﾞﾙ" + std::to_string(level) + "\n";
-      for (const std::string& line : lists[level].lines) {
+      for (const std::string& line : lists[level].Texts()) {
         text += line + "\n";
       }
     }

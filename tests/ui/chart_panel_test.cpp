@@ -197,10 +197,10 @@ class ChartPanelTest : public QObject {
     QVERIFY(!panel->isVisible());
 
     // The personal time view: each column lists the pupil's own runs in date order.
-    auto* personal = numora::Option2(hub, 2);
+    auto* personal = numora::ViewButton(hub, numora::HubViewKind::kPersonal);
     QVERIFY(personal->isEnabled());
     personal->click();
-    QCOMPARE(numora::Label5(hub)->text(), QStringLiteral("個人別ﾀｲﾑ"));
+    QCOMPARE(numora::ListTitle(hub)->text(), QStringLiteral("個人別ﾀｲﾑ"));
     QVERIFY(chartButton->isVisible());
     numora::ChartScope scope;
     scope.now = env.clock.Now();
@@ -215,13 +215,13 @@ class ChartPanelTest : public QObject {
       for (const auto& line : lists[static_cast<size_t>(level)]) {
         want << QString::fromStdString(line);
       }
-      QCOMPARE(Shown(numora::List5(hub, static_cast<size_t>(level))), want);
-      QVERIFY(numora::List5(hub, static_cast<size_t>(level))->isVisible());
+      QCOMPARE(Shown(numora::ScoreListBox(hub, static_cast<size_t>(level))), want);
+      QVERIFY(numora::ScoreListBox(hub, static_cast<size_t>(level))->isVisible());
     }
-    QCOMPARE(Shown(numora::List5(hub, 1)),
+    QCOMPARE(Shown(numora::ScoreListBox(hub, 1)),
              (QStringList{"2026/12/07 08:01:00  40秒", "2026/12/07 08:02:00  35秒",
                           "2026/12/08 08:01:00", "2026/12/08 08:02:00  38秒"}));
-    QVERIFY(numora::Command4(hub, 1)->isEnabled());
+    QVERIFY(numora::StartButton(hub, 1)->isEnabled());
     Snap(hub, QStringLiteral("personal_view"));
 
     // "グラフ": the first three levels of the hub's pupil, as the core builds them.
@@ -287,7 +287,7 @@ class ChartPanelTest : public QObject {
     QVERIFY(!panel->isVisible());
     chartButton->click();
     QVERIFY(panel->isVisible());
-    numora::Option2(hub, 0)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kTime)->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(!chartButton->isVisible());
   }
@@ -296,7 +296,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::Option2(hub, 2)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
     ChartGraphButton(hub)->click();
     auto* panel = ChartPanelOf(hub);
     auto* print = ChartPrintButton(panel);
@@ -382,7 +382,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::Option2(hub, 2)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
     ChartGraphButton(hub)->click();
     auto* panel = ChartPanelOf(hub);
     ChartOtherPupilsButton(panel)->click();
@@ -424,7 +424,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::Option2(hub, 2)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
     ChartGraphButton(hub)->click();
     auto* panel = ChartPanelOf(hub);
     auto* classPrint = ChartClassPrintButton(panel);
@@ -508,7 +508,7 @@ class ChartPanelTest : public QObject {
       }
     }
     HubWindow* hub = Show(env);
-    numora::Option2(hub, 2)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
     ChartGraphButton(hub)->click();
     auto* panel = ChartPanelOf(hub);
     ChartOtherPupilsButton(panel)->click();
@@ -536,7 +536,7 @@ class ChartPanelTest : public QObject {
   void pupilsDoNotPrint() {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
-    numora::Option2(hub, 2)->click();
+    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
     ChartGraphButton(hub)->click();
     auto* panel = ChartPanelOf(hub);
     auto dialogs = std::make_unique<FakeOutputDialogs>();

@@ -54,7 +54,7 @@ void Type(HubWindow* hub, char c) {
 
 QStringList Core(const std::vector<numora::ScoreList>& lists, int level) {
   QStringList lines;
-  for (const auto& line : lists[static_cast<size_t>(level)].lines) {
+  for (const auto& line : lists[static_cast<size_t>(level)].Texts()) {
     lines << QString::fromStdString(line);
   }
   return lines;
@@ -100,26 +100,26 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
     QVERIFY(env.ctx.drill.isNull());
-    QCOMPARE(hub->hubReady(), 1);
+    QVERIFY(hub->viewState().ready());
 
-    QVERIFY(!Command4(hub, 2)->isEnabled());
-    QVERIFY(!Text1(hub, 2)->isHidden());
-    QCOMPARE(Text1(hub, 2)->text(), QStringLiteral("やりすぎ禁止"));
+    QVERIFY(!StartButton(hub, 2)->isEnabled());
+    QVERIFY(!OverPracticeNotice(hub, 2)->isHidden());
+    QCOMPARE(OverPracticeNotice(hub, 2)->text(), QStringLiteral("やりすぎ禁止"));
     for (int level : {1, 3, 4}) {
-      QVERIFY(Command4(hub, static_cast<size_t>(level))->isEnabled());
-      QVERIFY(Text1(hub, static_cast<size_t>(level))->isHidden());
+      QVERIFY(StartButton(hub, static_cast<size_t>(level))->isEnabled());
+      QVERIFY(OverPracticeNotice(hub, static_cast<size_t>(level))->isHidden());
     }
-    QCOMPARE(Command4(hub, 1)->text(), QStringLiteral("ｽﾀｰﾄ(&1)"));
-    QCOMPARE(Label14(hub, 2)->text(), QStringLiteral("2回/8点"));
-    QCOMPARE(Label15(hub, 3)->text(), QStringLiteral("------"));
-    QCOMPARE(Label14(hub, 3)->text(), QStringLiteral("-----"));
+    QCOMPARE(StartButton(hub, 1)->text(), QStringLiteral("ｽﾀｰﾄ(&1)"));
+    QCOMPARE(TodayFigures(hub, 2)->text(), QStringLiteral("2回/8点"));
+    QCOMPARE(AllTimeFigures(hub, 3)->text(), QStringLiteral("------"));
+    QCOMPARE(TodayFigures(hub, 3)->text(), QStringLiteral("-----"));
 
-    Press(Command4(hub, 2));
-    Press(Label3(hub, 2));
+    Press(StartButton(hub, 2));
+    Press(LevelName(hub, 2));
     Type(hub, '2');
     QVERIFY(env.ctx.drill.isNull());
     QCOMPARE(env.ctx.hub.data(), hub);
-    QCOMPARE(hub->hubReady(), 1);
+    QVERIFY(hub->viewState().ready());
 
     // An open level starts by its key; the drill unloads the hub.
     Type(hub, '3');
@@ -131,10 +131,43 @@ class HubWindowTest : public QObject {
     QVERIFY(gone.isNull());
   }
 
+  // What arrives while the hub lets the screen repaint: a start button's Alt shortcut under the
+  // refresh's cover starts nothing, and a view button checked during a rebuild of the lists gets
+  // its lists once that rebuild is over, instead of a rebuild inside the rebuild.
+  void inputDuringARepaintWaitsItsTurn() {
+    DrillEnv& env = *env_;
+    env.host.hook = [&] {
+      auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
+      if (hub == nullptr) return false;
+      StartButton(hub, 1)->click();
+      return true;
+    };
+    HubWindow* hub = Show(env);
+    QVERIFY(env.ctx.drill.isNull());
+    QVERIFY(hub->viewState().ready());
+
+    const int builds = hub->listBuilds();
+    int buildsInside = -1;
+    env.host.hook = [&] {
+      ViewButton(hub, numora::HubViewKind::kTime)->setChecked(true);
+      buildsInside = hub->listBuilds();
+      return true;
+    };
+    ListButton(hub, numora::HubListButton::kToday)->setChecked(true);
+    QCOMPARE(buildsInside, builds);  // nothing built inside the running rebuild
+    QCOMPARE(hub->listBuilds(), builds + 4);
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
+    QCoreApplication::processEvents();
+    QCOMPARE(hub->listBuilds(), builds + 8);
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("本日の成績"));
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
+    QVERIFY(ListCover(hub)->isHidden());
+  }
+
   void levelNameStartsTheDrillAndUnloadsTheHub() {
     DrillEnv& env = *env_;
     QPointer<HubWindow> hub = Show(env);
-    Press(Label3(hub, 4));
+    Press(LevelName(hub, 4));
     QVERIFY(!env.ctx.drill.isNull());
     QCOMPARE(env.state.session.currentLevel, int16_t{4});
     QVERIFY(env.ctx.hub.isNull());
@@ -164,8 +197,8 @@ class HubWindowTest : public QObject {
       QCOMPARE(hub->findChild<QWidget*>(QLatin1String(control)) != nullptr, teacher);
     }
     if (teacher) {
-      QVERIFY(!Command8(hub)->isHidden());
-      QCOMPARE(Command8(hub)->text(), QStringLiteral("データ処理"));
+      QVERIFY(!DataButton(hub)->isHidden());
+      QCOMPARE(DataButton(hub)->text(), QStringLiteral("データ処理"));
     }
     QStringList teacherButtons;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
@@ -199,17 +232,17 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(env);
     QCOMPARE(hub->statisticsRebuilds(), 1);
     QCOMPARE(hub->listBuilds(), 4);
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
-    QVERIFY(Option2(hub, 1)->isChecked());
-    QVERIFY(Option1(hub, 1)->isChecked());
-    QCOMPARE(Option1(hub, 1)->text(), QStringLiteral("累計順"));
-    QCOMPARE(Label5(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
-    QCOMPARE(Label9(hub, 1)->text(), QStringLiteral("今日"));
-    QCOMPARE(Label10(hub, 1)->text(), QStringLiteral("今まで"));
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
+    QVERIFY(ViewButton(hub, numora::HubViewKind::kPoints)->isChecked());
+    QVERIFY(ListButton(hub, numora::HubListButton::kRanking)->isChecked());
+    QCOMPARE(ListButton(hub, numora::HubListButton::kRanking)->text(), QStringLiteral("累計順"));
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
+    QCOMPARE(TodayHead(hub, 1)->text(), QStringLiteral("今日"));
+    QCOMPARE(AllTimeHead(hub, 1)->text(), QStringLiteral("今まで"));
     // The time-out is no run in the counts.
-    QCOMPARE(Label18(hub)->text(), QStringLiteral("本日総回数＝1回"));
-    QVERIFY(Picture2(hub)->isHidden());
-    QVERIFY(Picture6(hub)->isHidden());
+    QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝1回"));
+    QVERIFY(Cover(hub)->isHidden());
+    QVERIFY(ListCover(hub)->isHidden());
 
     numora::ListOptions options;
     options.currentPupil = DrillEnv::kPupil;
@@ -220,19 +253,19 @@ class HubWindowTest : public QObject {
                                 env.state.stats, env.services, list, period, options)
               .lists;
       for (int level = 1; level <= 4; ++level) {
-        QVERIFY2(Shown(List5(hub, static_cast<size_t>(level))) == Core(want, level), what);
-        QVERIFY(!List5(hub, static_cast<size_t>(level))->isHidden());
+        QVERIFY2(Shown(ScoreListBox(hub, static_cast<size_t>(level))) == Core(want, level), what);
+        QVERIFY(!ScoreListBox(hub, static_cast<size_t>(level))->isHidden());
         if (want[static_cast<size_t>(level)].colour.has_value()) {
-          QCOMPARE(Background(List5(hub, static_cast<size_t>(level))),
+          QCOMPARE(Background(ScoreListBox(hub, static_cast<size_t>(level))),
                    numora::VbColour(*want[static_cast<size_t>(level)].colour));
         }
       }
-      QVERIFY(Picture6(hub)->isHidden());
-      QVERIFY(Command1(hub)->isEnabled());
-      QVERIFY(Command4(hub, 1)->isEnabled());
+      QVERIFY(ListCover(hub)->isHidden());
+      QVERIFY(BackButton(hub)->isEnabled());
+      QVERIFY(StartButton(hub, 1)->isEnabled());
     };
     check(HubList::kPointsTotal, 3, "points total");
-    QVERIFY(!Shown(List5(hub, 1)).isEmpty());
+    QVERIFY(!Shown(ScoreListBox(hub, 1)).isEmpty());
     Snap(hub, QStringLiteral("hub_points"));
 
     // Each switch builds every level's list once and rebuilds no statistics.
@@ -244,15 +277,19 @@ class HubWindowTest : public QObject {
       QString title;
     };
     const Step steps[] = {
-        {Option2(hub, 0), HubList::kBest, 3, "best", QStringLiteral("ベスト成績")},
-        {Option1(hub, 2), HubList::kToday, 3, "today", QStringLiteral("本日の成績")},
-        {Option1(hub, 3), HubList::kAll, 3, "all", QString()},
-        {Option2(hub, 1), HubList::kPointsAll, 3, "points all", QString()},
-        {Option1(hub, 2), HubList::kPointsToday, 3, "points today",
+        {ViewButton(hub, numora::HubViewKind::kTime), HubList::kBest, 3, "best",
+         QStringLiteral("ベスト成績")},
+        {ListButton(hub, numora::HubListButton::kToday), HubList::kToday, 3, "today",
+         QStringLiteral("本日の成績")},
+        {ListButton(hub, numora::HubListButton::kAllRuns), HubList::kAll, 3, "all", QString()},
+        {ViewButton(hub, numora::HubViewKind::kPoints), HubList::kPointsAll, 3, "points all",
+         QString()},
+        {ListButton(hub, numora::HubListButton::kToday), HubList::kPointsToday, 3, "points today",
          QStringLiteral("獲得ポイント（今日の順位）")},
-        {Option1(hub, 1), HubList::kPointsTotal, 3, "points total again",
-         QStringLiteral("獲得ポイント（今まで順位）")},
-        {Option2(hub, 0), HubList::kBest, 3, "best again", QStringLiteral("ベスト成績")},
+        {ListButton(hub, numora::HubListButton::kRanking), HubList::kPointsTotal, 3,
+         "points total again", QStringLiteral("獲得ポイント（今まで順位）")},
+        {ViewButton(hub, numora::HubViewKind::kTime), HubList::kBest, 3, "best again",
+         QStringLiteral("ベスト成績")},
     };
     int builds = hub->listBuilds();
     for (const Step& step : steps) {
@@ -261,33 +298,33 @@ class HubWindowTest : public QObject {
       builds += 4;
       QCOMPARE(hub->listBuilds(), builds);
       check(step.list, step.period, step.what);
-      QCOMPARE(Label5(hub)->text(), step.title);
+      QCOMPARE(ListTitle(hub)->text(), step.title);
       if (step.list == HubList::kToday) Snap(hub, QStringLiteral("hub_time_today"));
     }
-    QCOMPARE(Option1(hub, 1)->text(), QStringLiteral("BEST表示"));
+    QCOMPARE(ListButton(hub, numora::HubListButton::kRanking)->text(), QStringLiteral("BEST表示"));
     QCOMPARE(hub->statisticsRebuilds(), 1);
 
     // The period box of the all-runs list and the grade filter rebuild the lists once each.
-    Press(Option1(hub, 3));
-    QVERIFY(!Combo2(hub)->isHidden());
+    Press(ListButton(hub, numora::HubListButton::kAllRuns));
+    QVERIFY(!PeriodBox(hub)->isHidden());
     builds = hub->listBuilds();
-    Combo2(hub)->setCurrentIndex(4);
-    emit Combo2(hub)->activated(4);
+    PeriodBox(hub)->setCurrentIndex(4);
+    emit PeriodBox(hub)->activated(4);
     QCOMPARE(hub->listBuilds(), builds + 4);
     check(HubList::kAll, 5, "all, every period");
-    Combo1(hub)->setCurrentIndex(Combo1(hub)->findText(QStringLiteral("小１")));
-    emit Combo1(hub)->activated(Combo1(hub)->currentIndex());
+    GradeFilter(hub)->setCurrentIndex(GradeFilter(hub)->findText(QStringLiteral("小１")));
+    emit GradeFilter(hub)->activated(GradeFilter(hub)->currentIndex());
     QCOMPARE(hub->listBuilds(), builds + 8);
     options.filterText = "小１";
     check(HubList::kAll, 5, "all, first grade");
-    QVERIFY(Shown(List5(hub, 1)).join(QString()).indexOf(QStringLiteral("伊藤")) < 0);
+    QVERIFY(Shown(ScoreListBox(hub, 1)).join(QString()).indexOf(QStringLiteral("伊藤")) < 0);
 
     // A fresh activation of the same hub: one more statistics rebuild and one points ranking.
     builds = hub->listBuilds();
     numora::ShowHub(env.ctx);
     QCOMPARE(hub->statisticsRebuilds(), 2);
     QCOMPARE(hub->listBuilds(), builds + 4);
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
   }
 
   void backButtonShowsTheSelectionScreenAndUnloadsTheHub_data() {
@@ -299,11 +336,11 @@ class HubWindowTest : public QObject {
     QFETCH(bool, byKey);
     DrillEnv& env = *env_;
     QPointer<HubWindow> hub = Show(env);
-    QCOMPARE(Command1(hub)->text(), QStringLiteral("戻る(0)"));
+    QCOMPARE(BackButton(hub)->text(), QStringLiteral("戻る(0)"));
     if (byKey) {
       Type(hub, '0');
     } else {
-      Press(Command1(hub));
+      Press(BackButton(hub));
     }
     QVERIFY(!env.ctx.namesel.isNull());
     QVERIFY(env.ctx.hub.isNull());
@@ -318,10 +355,10 @@ class HubWindowTest : public QObject {
     env.clock.Set(2026, 12, 10, 10, 15, 0);
     env.state.session.pupilStartTime = 10 * 3600;
     QPointer<HubWindow> hub = Show(env);
-    QCOMPARE(Label14(hub, 1)->text(), QStringLiteral("-----"));
-    QCOMPARE(Label17(hub)->text(), QStringLiteral("起動後15分"));
+    QCOMPARE(TodayFigures(hub, 1)->text(), QStringLiteral("-----"));
+    QCOMPARE(MinutesLine(hub)->text(), QStringLiteral("起動後15分"));
 
-    Press(Command4(hub, 1));
+    Press(StartButton(hub, 1));
     QPointer<DrillWindow> drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
     QVERIFY(env.ctx.hub.isNull());
@@ -344,20 +381,22 @@ class HubWindowTest : public QObject {
     QVERIFY(env.ctx.evaluation.isNull());
     QCOMPARE(fresh->statisticsRebuilds(), 1);
     // 30 s against a target of 40: Int((10 / 40)³ × 50 + 5) = 5 points.
-    QCOMPARE(Label14(fresh, 1)->text(), QStringLiteral("1回/5点"));
-    QCOMPARE(Label15(fresh, 1)->text(), QStringLiteral("1回/5点"));
-    QCOMPARE(Label18(fresh)->text(), QStringLiteral("本日総回数＝1回"));
-    QCOMPARE(Shown(List5(fresh, 1)), QStringList({QStringLiteral(" 1●山田　花子  5/    5"),
-                                                  QStringLiteral(" 2①青木　一郎  4/    4"),
-                                                  QStringLiteral(" 3②伊藤　二葉  0/    0"),
-                                                  QStringLiteral(" 3④江口　四郎  0/    0"),
-                                                  QStringLiteral(" 3⑤大野　五月  0/    0")}));
-    Press(Option2(fresh, 0));
-    Press(Option1(fresh, 2));
-    QCOMPARE(Shown(List5(fresh, 1)), QStringList({QStringLiteral("  30秒 10:15●山田　花子●5"),
-                                                  QStringLiteral("  45秒 08:01①青木　一郎①4")}));
-    QCOMPARE(fresh->hubReady(), 1);
-    QVERIFY(Command4(fresh, 1)->isEnabled());
+    QCOMPARE(TodayFigures(fresh, 1)->text(), QStringLiteral("1回/5点"));
+    QCOMPARE(AllTimeFigures(fresh, 1)->text(), QStringLiteral("1回/5点"));
+    QCOMPARE(TodayRunsLine(fresh)->text(), QStringLiteral("本日総回数＝1回"));
+    QCOMPARE(
+        Shown(ScoreListBox(fresh, 1)),
+        QStringList(
+            {QStringLiteral(" 1●山田　花子  5/    5"), QStringLiteral(" 2①青木　一郎  4/    4"),
+             QStringLiteral(" 3②伊藤　二葉  0/    0"), QStringLiteral(" 3④江口　四郎  0/    0"),
+             QStringLiteral(" 3⑤大野　五月  0/    0")}));
+    Press(ViewButton(fresh, numora::HubViewKind::kTime));
+    Press(ListButton(fresh, numora::HubListButton::kToday));
+    QCOMPARE(Shown(ScoreListBox(fresh, 1)),
+             QStringList({QStringLiteral("  30秒 10:15●山田　花子●5"),
+                          QStringLiteral("  45秒 08:01①青木　一郎①4")}));
+    QVERIFY(fresh->viewState().ready());
+    QVERIFY(StartButton(fresh, 1)->isEnabled());
   }
 
   // Pictures of the hub of a demo pupil in both views (only when asked for).
@@ -382,11 +421,11 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(*env_);
     hub->resize(1024, 768);
     Snap(hub, QStringLiteral("demo_hub_points"));
-    Press(Option2(hub, 0));
+    Press(ViewButton(hub, numora::HubViewKind::kTime));
     Snap(hub, QStringLiteral("demo_hub_time_best"));
-    Press(Option1(hub, 2));
+    Press(ListButton(hub, numora::HubListButton::kToday));
     Snap(hub, QStringLiteral("demo_hub_time_today"));
-    Press(Option1(hub, 3));
+    Press(ListButton(hub, numora::HubListButton::kAllRuns));
     Snap(hub, QStringLiteral("demo_hub_time_all"));
   }
 

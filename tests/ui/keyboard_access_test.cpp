@@ -208,8 +208,9 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    Option1(hub, 3)->setChecked(true);  // all runs: sixty lines on level 1
-    QListWidget* list = List5(hub, 1);
+    ListButton(hub, numora::HubListButton::kAllRuns)
+        ->setChecked(true);  // all runs: sixty lines on level 1
+    QListWidget* list = ScoreListBox(hub, 1);
     QVERIFY(list->count() > 30);
     QVERIFY(list->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(list->focusPolicy() & Qt::ClickFocus));
@@ -242,15 +243,15 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    Option1(hub, 3)->setChecked(true);
-    QComboBox* period = Combo2(hub);
+    ListButton(hub, numora::HubListButton::kAllRuns)->setChecked(true);
+    QComboBox* period = PeriodBox(hub);
     QVERIFY(period->isVisible());
     period->setFocus();
     const int first = period->currentIndex();
     for (int step = 1; step <= 2; ++step) {
       Key(hub, Qt::Key_Down);
       QCOMPARE(period->currentIndex(), first + step);
-      QCOMPARE(env.state.session.allResultsPeriod, first + step + 1);
+      QCOMPARE(hub->viewState().period(), first + step + 1);
       QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(period));
     }
   }
@@ -262,24 +263,29 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    QVERIFY(Option2(hub, 1)->isChecked());
+    QVERIFY(ViewButton(hub, numora::HubViewKind::kPoints)->isChecked());
     QSet<QWidget*> reached;
     for (int i = 0; i < 80; ++i) {
       Key(hub, Qt::Key_Tab);
       reached.insert(QApplication::focusWidget());
     }
-    for (int i = 0; i <= 2; ++i) {
-      QCOMPARE(reached.contains(Option2(hub, i)), Option2(hub, i)->isChecked());
+    for (auto kind : {numora::HubViewKind::kTime, numora::HubViewKind::kPoints,
+                      numora::HubViewKind::kPersonal}) {
+      QRadioButton* button = ViewButton(hub, kind);
+      QCOMPARE(reached.contains(button), button->isChecked());
     }
-    for (int i = 1; i <= 3; ++i) {
-      QCOMPARE(reached.contains(Option1(hub, i)), Option1(hub, i)->isChecked());
+    for (auto list : {numora::HubListButton::kRanking, numora::HubListButton::kToday,
+                      numora::HubListButton::kAllRuns}) {
+      QRadioButton* button = ListButton(hub, list);
+      QCOMPARE(reached.contains(button), button->isChecked());
     }
-    Option2(hub, 1)->setFocus();
+    ViewButton(hub, numora::HubViewKind::kPoints)->setFocus();
     Key(hub, Qt::Key_Left);
-    QVERIFY(Option2(hub, 0)->isChecked());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Option2(hub, 0)));
+    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(ViewButton(hub, numora::HubViewKind::kTime)));
     Key(hub, Qt::Key_Space);
-    QVERIFY(Option2(hub, 0)->isChecked());
+    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
   }
 
   // The evaluation's "メニューへ" shows plainly that it has the focus.
@@ -314,14 +320,15 @@ class KeyboardAccessTest : public QObject {
     }
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
-    Option1(hub, 3)->setChecked(true);  // all runs: a list long enough for its scroll bar
+    ListButton(hub, numora::HubListButton::kAllRuns)
+        ->setChecked(true);  // all runs: a list long enough for its scroll bar
     hub->showNormal();
     hub->resize(1024, 768);
     QApplication::processEvents();
     QStyle* style = QApplication::style();
-    QRadioButton* option = Option2(hub, 0);
-    QListWidget* list = List5(hub, 1);
-    QComboBox* box = Combo1(hub);
+    QRadioButton* option = ViewButton(hub, numora::HubViewKind::kTime);
+    QListWidget* list = ScoreListBox(hub, 1);
+    QComboBox* box = GradeFilter(hub);
     auto arrowWidth = [&] {
       QStyleOptionComboBox o;
       o.initFrom(box);

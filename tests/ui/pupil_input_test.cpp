@@ -191,8 +191,8 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = ShowHub(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    Command4(hub, 3)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Command4(hub, 3)));
+    StartButton(hub, 3)->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(StartButton(hub, 3)));
     Type(hub, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.drill.isNull());
     QCOMPARE(env.state.session.currentLevel, int16_t{3});
@@ -275,34 +275,36 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = ShowHub(env);
     const int levels = 4;
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
 
     int builds = hub->listBuilds();
-    Toggle(Option1(hub, 2));  // today's points ranking
-    QVERIFY(Option1(hub, 2)->isChecked());
+    Toggle(ListButton(hub, numora::HubListButton::kToday));  // today's points ranking
+    QVERIFY(ListButton(hub, numora::HubListButton::kToday)->isChecked());
     QCOMPARE(hub->listBuilds(), builds + levels);
-    QCOMPARE(hub->rankingKind(), numora::kTodayRanking);
-    QCOMPARE(Label5(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
+    QVERIFY(hub->viewState().ranking() == numora::HubRanking::kToday);
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
 
-    Toggle(Option2(hub, 0));  // time view: the best-time rankings of the chosen list
-    QVERIFY(Option2(hub, 0)->isChecked());
-    QCOMPARE(hub->viewMode(), numora::kHubTimeView);
-    QCOMPARE(Label5(hub)->text(), QStringLiteral("本日の成績"));
+    Toggle(ViewButton(
+        hub, numora::HubViewKind::kTime));  // time view: the best-time rankings of the chosen list
+    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("本日の成績"));
 
     builds = hub->listBuilds();
-    Press(Option1(hub, 1));  // a click: once, not once per signal
+    Press(ListButton(hub, numora::HubListButton::kRanking));  // a click: once, not once per signal
     QCOMPARE(hub->listBuilds(), builds + levels);
-    QCOMPARE(Label5(hub)->text(), QStringLiteral("ベスト成績"));
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("ベスト成績"));
 
     builds = hub->listBuilds();
-    Press(Option1(hub, 1));  // already checked: no change, no rebuild
+    Press(ListButton(hub,
+                     numora::HubListButton::kRanking));  // already checked: no change, no rebuild
     QCOMPARE(hub->listBuilds(), builds);
 
-    Option2(hub, 1)->setChecked(true);  // the program checks it
-    QCOMPARE(hub->viewMode(), numora::kHubPointsView);
-    QCOMPARE(Label5(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
+    ViewButton(hub, numora::HubViewKind::kPoints)->setChecked(true);  // the program checks it
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
+    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
     for (int level = 1; level <= levels; ++level) {
-      QVERIFY(List5(hub, static_cast<std::size_t>(level))->isVisible());
+      QVERIFY(ScoreListBox(hub, static_cast<std::size_t>(level))->isVisible());
     }
   }
 

@@ -89,9 +89,9 @@ class PupilLoopTest : public QObject {
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.namesel.isNull());
-      QCOMPARE(Label18(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop - 1));
+      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop - 1));
 
-      Press(Command4(hub, 1));
+      Press(StartButton(hub, 1));
       QPointer<DrillWindow> drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
       QVERIFY(drill != nullptr);
       for (int problem = 1; problem <= 10; ++problem) {
@@ -108,10 +108,10 @@ class PupilLoopTest : public QObject {
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.drill.isNull() && env.ctx.evaluation.isNull());
-      QCOMPARE(Label18(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop));
-      QVERIFY(Label14(hub, 1)->text().startsWith(QStringLiteral("%1回/").arg(loop)));
+      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop));
+      QVERIFY(TodayFigures(hub, 1)->text().startsWith(QStringLiteral("%1回/").arg(loop)));
 
-      Press(Command1(hub));  // 戻る(0)
+      Press(BackButton(hub));  // 戻る(0)
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.hub.isNull());
       QVERIFY(!env.ctx.namesel.isNull());

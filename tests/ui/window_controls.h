@@ -213,107 +213,108 @@ inline SplashPicture* TitlePicture(const SplashWindow* w) {
 inline QTimer* SetUpTimer(const SplashWindow* w) {
   return Control<QTimer>(w, "Timer1");
 }
-inline QComboBox* Combo1(const HubWindow* w) {
+// The hub, by what the pupil sees; a level's controls by its level number.
+inline QComboBox* GradeFilter(const HubWindow* w) {
   return Control<QComboBox>(w, "Combo1");
 }
-inline QComboBox* Combo2(const HubWindow* w) {
+inline QComboBox* PeriodBox(const HubWindow* w) {
   return Control<QComboBox>(w, "Combo2");
 }
-inline QPushButton* Command1(const HubWindow* w) {
+inline QPushButton* BackButton(const HubWindow* w) {
   return Control<QPushButton>(w, "Command1");
 }
-inline QPushButton* Command4(const HubWindow* w, std::size_t i) {
-  return Control<QPushButton>(w, Indexed("Command4", static_cast<int>(i)));
-}
-inline QPushButton* Command8(const HubWindow* w) {
+inline QPushButton* DataButton(const HubWindow* w) {
   return Control<QPushButton>(w, "Command8");
 }
-inline QLabel* Label1(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label1", static_cast<int>(i)));
-}
-inline QLabel* Label10(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label10", static_cast<int>(i)));
-}
-inline QLabel* Label11(const HubWindow* w) {
+inline QLabel* TitleLabel(const HubWindow* w) {
   return Control<QLabel>(w, "Label11");
 }
-inline QLabel* Label12(const HubWindow* w) {
+inline QLabel* PupilLabel(const HubWindow* w) {
   return Control<QLabel>(w, "Label12");
 }
-inline QLabel* Label13(const HubWindow* w) {
+inline QLabel* SchoolLabel(const HubWindow* w) {
   return Control<QLabel>(w, "Label13");
 }
-inline QLabel* Label14(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label14", static_cast<int>(i)));
-}
-inline QLabel* Label15(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label15", static_cast<int>(i)));
-}
-inline QLabel* Label17(const HubWindow* w) {
+inline QLabel* MinutesLine(const HubWindow* w) {
   return Control<QLabel>(w, "Label17");
 }
-inline QLabel* Label18(const HubWindow* w) {
+inline QLabel* TodayRunsLine(const HubWindow* w) {
   return Control<QLabel>(w, "Label18");
 }
-inline QLabel* Label19(const HubWindow* w) {
+inline QLabel* CoverText(const HubWindow* w) {
   return Control<QLabel>(w, "Label19");
 }
-inline QLabel* Label21(const HubWindow* w) {
+inline QLabel* ListCoverText(const HubWindow* w) {
   return Control<QLabel>(w, "Label21");
 }
-inline ClickLabel* Label3(const HubWindow* w, std::size_t i) {
-  return Control<ClickLabel>(w, Indexed("Label3", static_cast<int>(i)));
-}
-inline QLabel* Label5(const HubWindow* w) {
+inline QLabel* ListTitle(const HubWindow* w) {
   return Control<QLabel>(w, "Label5");
 }
-inline QLabel* Label7(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label7", static_cast<int>(i)));
-}
-inline QLabel* Label8(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label8", static_cast<int>(i)));
-}
-inline QLabel* Label9(const HubWindow* w, std::size_t i) {
-  return Control<QLabel>(w, Indexed("Label9", static_cast<int>(i)));
-}
-inline QListWidget* List5(const HubWindow* w, std::size_t i) {
-  return Control<QListWidget>(w, Indexed("List5", static_cast<int>(i)));
-}
-inline QRadioButton* Option1(const HubWindow* w, std::size_t i) {
-  return Control<QRadioButton>(w, Indexed("Option1", static_cast<int>(i)));
-}
-inline QRadioButton* Option2(const HubWindow* w, std::size_t i) {
-  return Control<QRadioButton>(w, Indexed("Option2", static_cast<int>(i)));
-}
-inline QFrame* Picture1(const HubWindow* w) {
+inline QFrame* ListButtonPanel(const HubWindow* w) {
   return Control<QFrame>(w, "Picture1");
 }
-inline QFrame* Picture2(const HubWindow* w) {
+inline QFrame* Cover(const HubWindow* w) {
   return Control<QFrame>(w, "Picture2");
 }
-inline QFrame* Picture3(const HubWindow* w) {
+inline QFrame* MinutesBox(const HubWindow* w) {
   return Control<QFrame>(w, "Picture3");
 }
-inline QFrame* Picture4(const HubWindow* w) {
+inline QFrame* TodayRunsBox(const HubWindow* w) {
   return Control<QFrame>(w, "Picture4");
 }
-inline QFrame* Picture5(const HubWindow* w) {
+inline QFrame* ViewButtonPanel(const HubWindow* w) {
   return Control<QFrame>(w, "Picture5");
 }
-inline QFrame* Picture6(const HubWindow* w) {
+inline QFrame* ListCover(const HubWindow* w) {
   return Control<QFrame>(w, "Picture6");
 }
-inline QFrame* Picture7(const HubWindow* w) {
+inline QFrame* GatePanel(const HubWindow* w) {
   return Control<QFrame>(w, "Picture7");
 }
-inline QProgressBar* ProgressBar1(const HubWindow* w) {
+inline QProgressBar* CoverProgress(const HubWindow* w) {
   return Control<QProgressBar>(w, "ProgressBar1");
 }
-inline QProgressBar* ProgressBar2(const HubWindow* w) {
+inline QProgressBar* ListCoverProgress(const HubWindow* w) {
   return Control<QProgressBar>(w, "ProgressBar2");
 }
-inline QLineEdit* Text1(const HubWindow* w, std::size_t i) {
-  return Control<QLineEdit>(w, Indexed("Text1", static_cast<int>(i)));
+inline QLabel* LevelNumber(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label1", static_cast<int>(level)));
+}
+inline ClickLabel* LevelName(const HubWindow* w, std::size_t level) {
+  return Control<ClickLabel>(w, Indexed("Label3", static_cast<int>(level)));
+}
+inline QPushButton* StartButton(const HubWindow* w, std::size_t level) {
+  return Control<QPushButton>(w, Indexed("Command4", static_cast<int>(level)));
+}
+inline QLineEdit* OverPracticeNotice(const HubWindow* w, std::size_t level) {
+  return Control<QLineEdit>(w, Indexed("Text1", static_cast<int>(level)));
+}
+inline QLabel* TodayHead(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label9", static_cast<int>(level)));
+}
+inline QLabel* AllTimeHead(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label10", static_cast<int>(level)));
+}
+inline QLabel* TodayFigures(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label14", static_cast<int>(level)));
+}
+inline QLabel* AllTimeFigures(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label15", static_cast<int>(level)));
+}
+inline QLabel* RecentLine(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label8", static_cast<int>(level)));
+}
+inline QListWidget* ScoreListBox(const HubWindow* w, std::size_t level) {
+  return Control<QListWidget>(w, Indexed("List5", static_cast<int>(level)));
+}
+inline QLabel* TargetLine(const HubWindow* w, std::size_t level) {
+  return Control<QLabel>(w, Indexed("Label7", static_cast<int>(level)));
+}
+inline QRadioButton* ViewButton(const HubWindow* w, HubViewKind kind) {
+  return Control<QRadioButton>(w, Indexed("Option2", static_cast<int>(kind)));
+}
+inline QRadioButton* ListButton(const HubWindow* w, HubListButton button) {
+  return Control<QRadioButton>(w, Indexed("Option1", static_cast<int>(button)));
 }
 inline QComboBox* GradeFilter(const NameSelWindow* w) {
   return Control<QComboBox>(w, "Combo1");

@@ -48,22 +48,6 @@ std::string RightAligned(long long n, size_t width) {
   return AlignRight(std::to_string(n), width);
 }
 
-// The number at the start of a text as the list's colour rule reads it: blanks are skipped,
-// digits are read up to the first other character.
-long long LeadingNumber(std::string_view s) {
-  long long v = 0;
-  for (char c : s) {
-    if (c == ' ' || c == '\t') {
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      break;
-    }
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
 // Pupil numbers run from 1 to 5000, as the roster gives them; table slot 0 belongs to nobody.
 bool ValidPupil(int pupil) {
   return IsPupilNumber(pupil);
@@ -129,13 +113,15 @@ std::vector<ScoreList> EmptyLists(const LevelCatalogue& catalogue) {
   return std::vector<ScoreList>(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
 }
 
-// The run lists' lines of every level from the newest `newest` records: each run on a level of
+// The run lists' rows of every level from the newest `newest` records: each run on a level of
 // the catalogue by a pupil of the tables who passes the grade filter, within the list's days
-// (inDays), written by lineOf(record, mark, name piece), in record order.
+// (inDays), written by lineOf(record, mark, name piece), in record order, with the colour rule's
+// colour of each timed run when `colour` is set.
 template <typename InDays, typename LineOf>
-std::vector<ScoreList> CollectRunLines(const LevelCatalogue& catalogue, const RosterTables& roster,
-                                       const std::vector<ResultEntry>& records, size_t newest,
-                                       const ListOptions& options, InDays inDays, LineOf lineOf) {
+std::vector<ScoreList> CollectRunRows(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                      const std::vector<ResultEntry>& records, size_t newest,
+                                      const ListOptions& options, bool colour, InDays inDays,
+                                      LineOf lineOf) {
   std::vector<ScoreList> lists = EmptyLists(catalogue);
   PupilPieces pieces(roster, options);
   auto [first, end] = Newest(records, newest);
@@ -148,8 +134,11 @@ std::vector<ScoreList> CollectRunLines(const LevelCatalogue& catalogue, const Ro
     if (!inDays(e) || !PupilPasses(roster, p, options)) {
       continue;
     }
-    lists[static_cast<size_t>(e.level)].lines.push_back(
-        lineOf(e, pieces.MarkOf(p), pieces.NameOf(p)));
+    ScoreRow row{p, lineOf(e, pieces.MarkOf(p), pieces.NameOf(p)), std::nullopt};
+    if (colour && e.seconds < kShownAsTimeOutFrom) {
+      row.colour = RunColour(catalogue.standards[static_cast<size_t>(e.level)], e.seconds);
+    }
+    lists[static_cast<size_t>(e.level)].rows.push_back(std::move(row));
   }
   return lists;
 }
@@ -159,16 +148,27 @@ int32_t BasePointsOf(const LevelCatalogue& catalogue, const ResultEntry& e) {
   return RunBasePoints(catalogue.standards[static_cast<size_t>(e.level)].targetTime, e.seconds);
 }
 
-void FinishRunLists(const LevelCatalogue& catalogue, std::vector<ScoreList>& lists, bool colour) {
+// Each list's rows in list order, and its colour.
+void FinishRunLists(std::vector<ScoreList>& lists) {
   for (size_t level = 1; level < lists.size(); ++level) {
-    SortListLines(lists[level].lines);
-    if (colour) {
-      lists[level].colour = TimeListColour(catalogue, static_cast<int>(level), lists[level].lines);
-    }
+    std::vector<ScoreRow>& rows = lists[level].rows;
+    std::stable_sort(rows.begin(), rows.end(), [](const ScoreRow& a, const ScoreRow& b) {
+      return ListLineLess(a.text, b.text);
+    });
+    lists[level].colour = ListColour(rows);
   }
 }
 
 }  // namespace
+
+std::vector<std::string> ScoreList::Texts() const {
+  std::vector<std::string> texts;
+  texts.reserve(rows.size());
+  for (const ScoreRow& row : rows) {
+    texts.push_back(row.text);
+  }
+  return texts;
+}
 
 std::string R2(long long n) {
   return RightAligned(n, 2);
@@ -315,14 +315,12 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
                            const ListOptions& options) {
   ScoreList list;
   std::vector<RankingRow> rows = BuildRankingRows(roster, stats, level, options);
-  list.lines.reserve(rows.size());
-  list.linePupils.reserve(rows.size());
+  list.rows.reserve(rows.size());
   for (RankingRow& row : rows) {
-    list.lines.push_back(std::move(row.text));
-    list.linePupils.push_back(row.pupil);
+    list.rows.push_back({row.pupil, std::move(row.text), std::nullopt});
   }
-  for (size_t i = 0; i < list.lines.size(); ++i) {
-    if (list.lines[i].find(kOwnMark) != std::string::npos) {
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    if (list.rows[i].text.find(kOwnMark) != std::string::npos) {
       list.scrollTo = i == 0 ? 0 : static_cast<int>(i) - 1;
       break;
     }
@@ -335,8 +333,8 @@ std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
                                           const std::vector<ResultEntry>& records, double now,
                                           const ListOptions& options) {
   const double today = std::floor(now);
-  std::vector<ScoreList> lists = CollectRunLines(
-      catalogue, roster, records, kTodayRecords, options,
+  std::vector<ScoreList> lists = CollectRunRows(
+      catalogue, roster, records, kTodayRecords, options, true,
       [today](const ResultEntry& e) { return std::floor(e.runDate) == today; },
       [&](const ResultEntry& e, const std::string& mark, const std::string& name) {
         if (e.seconds >= kShownAsTimeOutFrom) {
@@ -345,7 +343,7 @@ std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
         return Cat({Time5(e.seconds), " ", Clock5(e.runTime), mark, name, mark,
                     std::to_string(BasePointsOf(catalogue, e))});
       });
-  FinishRunLists(catalogue, lists, true);
+  FinishRunLists(lists);
   return lists;
 }
 
@@ -355,8 +353,8 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
   const double from = now - AllResultsPeriodDays(period, now);
   const bool timeView = options.viewMode != kHubPointsView;
   DatePieces dates;
-  std::vector<ScoreList> lists = CollectRunLines(
-      catalogue, roster, records, kAllRecords, options,
+  std::vector<ScoreList> lists = CollectRunRows(
+      catalogue, roster, records, kAllRecords, options, timeView,
       [from](const ResultEntry& e) { return e.runDate > from; },
       [&](const ResultEntry& e, const std::string& mark, const std::string& name) {
         if (e.seconds >= kShownAsTimeOutFrom) {
@@ -370,31 +368,31 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
         return Cat({RightAligned(points, 5), " ", dates.Of(e.runDate), mark, name, mark,
                     std::to_string(e.seconds), "秒"});
       });
-  FinishRunLists(catalogue, lists, timeView);
+  FinishRunLists(lists);
   return lists;
 }
 
-std::optional<uint32_t> TimeListColour(const LevelCatalogue& catalogue, int level,
-                                       const std::vector<std::string>& lines) {
-  if (level < 1 || level >= kLevelSlots) {
-    return std::nullopt;
+uint32_t RunColour(const LevelStandard& standard, int32_t seconds) {
+  // The line's second to fifth characters: Time5 right-aligns the time with its "秒" in five
+  // characters, so they hold its last three digits, or a minus sign and fewer digits.
+  const long long magnitude = std::llabs(static_cast<long long>(seconds));
+  const long long shown = seconds < 0 && magnitude < 100 ? 0 : magnitude % 1000;
+  if (shown <= standard.targetTime) {
+    return kListGreen;
   }
-  const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-  std::optional<uint32_t> colour;
-  for (const std::string& line : lines) {
-    if (MidChars(line, 2, 1) == "×") {
-      continue;
-    }
-    const long long v = LeadingNumber(MidChars(line, 1, 4));
-    if (v <= standard.targetTime) {
-      colour = kListGreen;
-    } else if (v <= standard.minimumTime) {
-      colour = kListLightGreen;
-    } else {
-      colour = kListGrey;
+  if (shown <= standard.minimumTime) {
+    return kListLightGreen;
+  }
+  return kListGrey;
+}
+
+std::optional<uint32_t> ListColour(const std::vector<ScoreRow>& rows) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (row->colour.has_value()) {
+      return row->colour;
     }
   }
-  return colour;
+  return std::nullopt;
 }
 
 }  // namespace numora

@@ -1,8 +1,8 @@
 #pragma once
 
-// The hub's score lists, built as text lines: the best-time and points rankings of one level,
-// today's runs and all runs of a period, and the list colour of the time view. Every line begins
-// with the field that decides its place, and the lines come back already in list order
+// The hub's score lists, built as rows (pupil, line, colour): the best-time and points rankings of
+// one level, today's runs and all runs of a period, and the list colour of the time view. Every
+// line begins with the field that decides its place, and the rows come back already in list order
 // (ListLineLess), so a list widget shows them as they are.
 
 #include <cstdint>
@@ -46,14 +46,23 @@ std::string PupilMark(const RosterTables& roster, int pupil, int currentPupil);
 // since last week, 30 days, 365 days, 3650 days.
 int AllResultsPeriodDays(int period, double now);
 
+// One line of a score list: whose run or place it shows, its text, and the list colour the time
+// view's colour rule gives for it (none for a line the rule passes over: a time-out, a ranking
+// line, a line of the points view).
+struct ScoreRow {
+  int pupil = 0;
+  std::string text;
+  std::optional<uint32_t> colour;
+};
+
 // One built list.
 struct ScoreList {
-  std::vector<std::string> lines;  // in list order
-  int scrollTo = -1;               // the line to bring into view, -1 for none
+  std::vector<ScoreRow> rows;      // in list order
+  int scrollTo = -1;               // the row to bring into view, -1 for none
   std::optional<uint32_t> colour;  // new background colour; none keeps the list's colour
-  // Rankings only: the pupil number of each line, so that a pupil's own line is found by number
-  // rather than by a name that another pupil's name may contain.
-  std::vector<int> linePupils;
+
+  // The rows' texts, in list order.
+  std::vector<std::string> Texts() const;
 };
 
 // What every list builder needs besides the state groups.
@@ -99,11 +108,14 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
                                         const std::vector<ResultEntry>& records, double now,
                                         int period, const ListOptions& options);
 
-// The colour rule of the time view for one level's lines (in list order): green when the slowest
-// listed run met the target time, light green when it met the minimum time, grey otherwise;
-// none when the list holds no timed line.
-std::optional<uint32_t> TimeListColour(const LevelCatalogue& catalogue, int level,
-                                       const std::vector<std::string>& lines);
+// The colour rule of the time view: a timed run of a level colours its list green when it met the
+// target time, light green when it met the minimum time, grey otherwise. The time compared is the
+// one the run's line shows in its second to fifth characters: the last three digits of the time,
+// so a run of 1000 seconds or more is judged by those digits alone.
+uint32_t RunColour(const LevelStandard& standard, int32_t seconds);
+// The colour a list of rows in list order takes: that of its last row with a colour (the slowest
+// timed run), none when no row has one.
+std::optional<uint32_t> ListColour(const std::vector<ScoreRow>& rows);
 
 // Sorts lines into list order.
 void SortListLines(std::vector<std::string>& lines);

@@ -2,23 +2,29 @@
 
 // The student hub seisekitime1: one column per level with the start button, the pupil's figures,
 // the target line and a score list, the view selectors above them, and the covers shown while
-// the statistics and lists are rebuilt.
+// the statistics and lists are rebuilt. What the selectors show and what a click does next is
+// the core's HubViewState; the window carries out its steps.
+//
+// The screen repaints (the host's ProcessEvents) inside four handlers, so input can arrive while
+// they run: the refresh (typed keys and starts are refused until it is over), a level's start
+// and the way back (each taken once; the cover lies over the form), and a rebuild of the lists
+// (start and back buttons and the list buttons are disabled; a view or list button checked
+// meanwhile is queued until the rebuild has returned). Every handler holds the form's Busy
+// guard, so the hub is deleted only after the last of them has returned.
 
-#include <QLabel>
 #include <QPointer>
-#include <string>
+#include <array>
 #include <vector>
 
-#include "core/hub/score_lists.h"
+#include "core/hub/hub_view_state.h"
 #include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
+#include "ui/hub/level_column.h"
 
 class QComboBox;
 class QKeyEvent;
 class QFrame;
-class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -28,20 +34,6 @@ namespace numora {
 class ChartPanel;
 class DataGatePanel;
 
-// A label that reports clicks (the level names start a drill when clicked).
-class ClickLabel : public QLabel {
-  Q_OBJECT
-
- public:
-  using QLabel::QLabel;
-
- signals:
-  void clicked();
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
 class HubWindow : public FormWidget {
   Q_OBJECT
 
@@ -49,31 +41,16 @@ class HubWindow : public FormWidget {
   explicit HubWindow(AppContext& ctx);
   ~HubWindow() override;
 
-  // Builds the columns and the fixed lists; runs once, from the constructor.
-  void buildColumns();
   // The full refresh run on every showing.
   void refresh();
   // Typed characters: digits and a..d start levels, "0" goes back. True when handled.
   bool handleTypedKey(const QString& typed);
 
-  void backToNameSelection();        // "戻る(0)"
-  void startLevel(int index);        // start button of a level
-  void startLevelByName(int index);  // level name
-  void showLevelAvailability();      // level availability
-  void resetColumnHeads();           // column heads "今日"/"今まで", lists cleared
   // Hides the hub and deletes it once no handler of it is running.
   void Unload();
 
-  void chooseList(int index);  // list choice
-  void chooseView(int index);  // view kind
-  void applyGradeFilter();     // grade filter chosen
-  void applyPeriod();          // period chosen
-  void showPersonalRuns();     // the personal time view: each level's own runs
-  void openChart();            // "グラフ"
-
-  int hubReady() const { return hubReady_; }
-  int viewMode() const { return viewMode_; }
-  int rankingKind() const { return rankingKind_; }
+  // What the selectors show, the lists' view and ranking, and whether keys start levels.
+  const HubViewState& viewState() const { return view_; }
   // How often this window rebuilt the statistics and built a level's list, for the tests that
   // check one activation does each once.
   int statisticsRebuilds() const { return statisticsRebuilds_; }
@@ -98,15 +75,21 @@ class HubWindow : public FormWidget {
   };
   bool ScrollListByKey(QObject* watched, const QKeyEvent* key);
 
+  // Handlers, named by what they do.
+  void backToNameSelection();             // "戻る(0)"
+  void startLevel(int level);             // a level's start button or key
+  void startLevelByName(int level);       // a level's name
+  void showLevelAvailability();           // start buttons and over-practice notices
+  void chooseList(HubListButton button);  // list button
+  void chooseView(HubViewKind kind);      // view button
+  void applyGradeFilter();                // grade filter chosen
+  void applyPeriod();                     // period chosen
+  void openChart();                       // "グラフ"
+
   // Controls, named by role; each keeps its old control name as objectName.
-  std::vector<QLabel*> levelNumberLabels_, todayHeads_, allTimeHeads_, todayFigures_,
-      allTimeFigures_, recentPeriodLabels_, targetLabels_;
-  std::vector<ClickLabel*> levelNameLabels_;
-  std::vector<QPushButton*> startButtons_;
-  std::vector<QLineEdit*> overPracticeNotices_;
-  std::vector<QListWidget*> scoreLists_;
-  std::vector<QRadioButton*> listChoices_;  // 1..3 (element 0 unused)
-  std::vector<QRadioButton*> viewKinds_;    // 0..2
+  std::vector<LevelColumn*> columns_;           // levels 1..levelCount at 0..levelCount-1
+  std::array<QRadioButton*, 3> listButtons_{};  // Option1(1..3)
+  std::array<QRadioButton*, 3> viewButtons_{};  // Option2(0..2)
   QLabel* listTitleLabel_ = nullptr;
   QLabel* titleLabel_ = nullptr;
   QLabel* pupilLabel_ = nullptr;
@@ -131,33 +114,32 @@ class HubWindow : public FormWidget {
   QPushButton* chartButton_ = nullptr;
   ChartPanel* chartPanel_ = nullptr;
 
-  void CreateControls();
+  void CreateHeader();
+  void CreateSelectors();
+  void CreateCovers();
+  // One column per level of the catalogue, placed side by side.
+  void CreateColumns();
   // Creates the teacher's "データ処理" button and gate panel for a teacher; removes them (or
   // never creates them) for any other pupil.
   void UpdateTeacherControls();
   bool GateShown() const;  // the gate panel exists and is shown
-  void CreateColumn(int level);
-  void PlaceColumns();
   void LetScreenRepaint();
   void SetStartButtonsEnabled(bool enabled);
   void SetListsVisible(bool visible);
   void ShowListCover();
-  void ShowList(int level, const ScoreList& list);
-  void ShowRunLists(const std::vector<ScoreList>& lists);
-  ListOptions CurrentListOptions() const;
-  int SelectedListChoice() const;
-  int Levels() const;
+  void ShowListCaptions();
+  // Column heads "今日"/"今まで", lists cleared.
+  void ResetColumnHeads();
+  // Carries out a view button's step, and a list step: the covers, the lists of every level.
+  void RunViewStep(const HubViewStep& step);
+  void BuildLists(const HubListStep& step);
+  void ShowPersonalRuns();
+  int Levels() const { return static_cast<int>(columns_.size()); }
 
   AppContext& ctx_;
   AppState& state_;
   Services& services_;
-  double columnWidth_ = 0;  // twips
-  double leftMargin_ = 0;   // twips
-  int hubReady_ = 0;
-  bool startRequested_ = false;  // a drill start was asked for; later requests are refused
-  int suppressViewEvents_ = 0;
-  int viewMode_ = 0;
-  int rankingKind_ = 0;
+  HubViewState view_;
   int statisticsRebuilds_ = 0;
   int listBuilds_ = 0;
 };

@@ -71,7 +71,7 @@ TEST_F(RankingTest, TimeRankingSharesRanksAndPutsPupilsWithoutTimeLast) {
   std::vector<std::string> want = {" 1③青木　　　    40 　", " 1④伊藤　　　    40 　",
                                    " 3●上田　　　    45 ●", " 4Ⅱ大野　　　    50 　",
                                    "--①江口　　　------ 　"};
-  EXPECT_EQ(list.lines, want);
+  EXPECT_EQ(list.Texts(), want);
   EXPECT_EQ(list.scrollTo, 1);  // the line above the pupil's own
   EXPECT_FALSE(list.colour.has_value());
 }
@@ -86,14 +86,14 @@ TEST_F(RankingTest, CumulativePointsRankingOrdersByTotalThenToday) {
                                    " 3Ⅱ大野　　　 60/  500", " 3③青木　　　 60/  500",
                                    " 5①江口　　　  0/    0"};
   ScoreList list = BuildRankingList(s.roster, s.stats, 2, o);
-  EXPECT_EQ(list.lines, want);
+  EXPECT_EQ(list.Texts(), want);
   EXPECT_EQ(list.scrollTo, 0);
 
   // Today's ranking: 60 today beats 50 today whatever the totals; zero points are not listed.
   o.rankingKind = kTodayRanking;
   want = {" 1Ⅱ大野　　　 60/  500", " 1③青木　　　 60/  500", " 3④伊藤　　　 50/20000"};
   list = BuildRankingList(s.roster, s.stats, 2, o);
-  EXPECT_EQ(list.lines, want);
+  EXPECT_EQ(list.Texts(), want);
   EXPECT_EQ(list.scrollTo, -1);
 }
 
@@ -106,10 +106,10 @@ TEST_F(RankingTest, RowsCarryThePupilRankAndFiguresOfEachLine) {
     const ListOptions o{3, "全学年", view, kCumulativeRanking};
     const std::vector<RankingRow> rows = BuildRankingRows(s.roster, s.stats, 2, o);
     const ScoreList list = BuildRankingList(s.roster, s.stats, 2, o);
-    ASSERT_EQ(rows.size(), list.lines.size());
+    ASSERT_EQ(rows.size(), list.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].text, list.lines[i]);
-      EXPECT_EQ(rows[i].pupil, list.linePupils[i]);
+      EXPECT_EQ(rows[i].text, list.rows[i].text);
+      EXPECT_EQ(rows[i].pupil, list.rows[i].pupil);
       EXPECT_EQ(rows[i].text.substr(0, 2), rows[i].rankText);
       EXPECT_EQ(rows[i].totalPoints, s.stats.totalPoints(2, rows[i].pupil));
     }
@@ -131,14 +131,17 @@ TEST_F(RankingTest, PupilNumberZeroIsNobody) {
   s.roster.order[static_cast<size_t>(++s.roster.count)] = 0;
   s.stats.bestTime(1, 0) = 10;
   const ListOptions o{3, "全学年", kHubTimeView, kCumulativeRanking};
-  const std::vector<int> pupils = BuildRankingList(s.roster, s.stats, 1, o).linePupils;
+  std::vector<int> pupils;
+  for (const ScoreRow& row : BuildRankingList(s.roster, s.stats, 1, o).rows) {
+    pupils.push_back(row.pupil);
+  }
   EXPECT_EQ(pupils.size(), 5U);
   EXPECT_EQ(std::count(pupils.begin(), pupils.end(), 0), 0);
   const double today = MakeDate(2026, 12, 10);
   const std::vector<ScoreList> lists = BuildTodayRunLists(
       s.catalogue, s.roster, {Record(today, 9, 0, 0, 1, 30), Record(today, 9, 5, 1, 1, 31)},
       today + 0.5, o);
-  EXPECT_EQ(lists[1].lines, std::vector<std::string>{"  31秒 09:05③青木　　　③4"});
+  EXPECT_EQ(lists[1].Texts(), std::vector<std::string>{"  31秒 09:05③青木　　　③4"});
 }
 
 TEST_F(RankingTest, GradeFilterKeepsSchoolWideRanks) {
@@ -151,12 +154,12 @@ TEST_F(RankingTest, GradeFilterKeepsSchoolWideRanks) {
   ListOptions o{0, "小３", kHubTimeView, kCumulativeRanking};
   std::vector<std::string> want = {" 1③青木　　　    10 　", " 3③上田　　　    30 　",
                                    " 4③加藤　　　    35 　"};
-  EXPECT_EQ(BuildRankingList(s.roster, s.stats, 3, o).lines, want);
+  EXPECT_EQ(BuildRankingList(s.roster, s.stats, 3, o).Texts(), want);
   o.filterText = "中学生全体";
-  EXPECT_EQ(BuildRankingList(s.roster, s.stats, 3, o).lines,
+  EXPECT_EQ(BuildRankingList(s.roster, s.stats, 3, o).Texts(),
             std::vector<std::string>{" 6Ⅱ大野　　　    50 　"});
   o.filterText = "高１";  // a grade nobody belongs to
-  EXPECT_TRUE(BuildRankingList(s.roster, s.stats, 3, o).lines.empty());
+  EXPECT_TRUE(BuildRankingList(s.roster, s.stats, 3, o).rows.empty());
 }
 
 TEST(Ranking, RanksAbove99ShowTheirLastTwoDigitsAndEveryPupilIsRanked) {
@@ -168,15 +171,15 @@ TEST(Ranking, RanksAbove99ShowTheirLastTwoDigitsAndEveryPupilIsRanked) {
   }
   ListOptions o{0, "全学年", kHubTimeView, kCumulativeRanking};
   ScoreList list = BuildRankingList(s.roster, s.stats, 1, o);
-  ASSERT_EQ(list.lines.size(), 2500U);
+  ASSERT_EQ(list.rows.size(), 2500U);
   // Each pupil's time equals its rank; the line starts with the rank's last two digits.
-  for (const auto& line : list.lines) {
+  for (const auto& line : list.Texts()) {
     const size_t end = line.rfind(' ');
     const int time = std::stoi(line.substr(end - 6, 6));
     EXPECT_EQ(line.substr(0, 2), R2(time)) << line;
   }
-  EXPECT_EQ(list.lines[0].substr(0, 2), " 1");
-  EXPECT_EQ(list.lines[9].substr(0, 2), "00");  // rank 100 sorts after ranks 1 … 9
+  EXPECT_EQ(list.rows[0].text.substr(0, 2), " 1");
+  EXPECT_EQ(list.rows[9].text.substr(0, 2), "00");  // rank 100 sorts after ranks 1 … 9
 }
 
 TEST_F(RankingTest, TodayRunsListShowsTimesClocksAndPointsWithoutMultiplier) {
@@ -192,11 +195,21 @@ TEST_F(RankingTest, TodayRunsListShowsTimesClocksAndPointsWithoutMultiplier) {
   ASSERT_EQ(lists.size(), 5U);
   std::vector<std::string> want1 = {"  25秒 10:00●上田　　　●5", "  47秒 09:05③青木　　　③4",
                                     "　　× 11:00③青木　　　③"};
-  EXPECT_EQ(lists[1].lines, want1);
+  EXPECT_EQ(lists[1].Texts(), want1);
+  // Each row keeps its pupil, and the colour its run gives; a time-out gives none.
+  std::vector<int> pupils;
+  std::vector<std::optional<uint32_t>> colours;
+  for (const ScoreRow& row : lists[1].rows) {
+    pupils.push_back(row.pupil);
+    colours.push_back(row.colour);
+  }
+  EXPECT_EQ(pupils, (std::vector<int>{3, 1, 1}));
+  EXPECT_EQ(colours,
+            (std::vector<std::optional<uint32_t>>{kListGreen, kListLightGreen, std::nullopt}));
   EXPECT_EQ(lists[1].colour, kListLightGreen);  // slowest run 47: above 30, within 60
-  EXPECT_EQ(lists[2].lines, std::vector<std::string>{"  20秒 08:30④伊藤　　　④19"});
+  EXPECT_EQ(lists[2].Texts(), std::vector<std::string>{"  20秒 08:30④伊藤　　　④19"});
   EXPECT_EQ(lists[2].colour, kListGreen);
-  EXPECT_TRUE(lists[3].lines.empty());
+  EXPECT_TRUE(lists[3].rows.empty());
   EXPECT_FALSE(lists[3].colour.has_value());
   EXPECT_EQ(lists[1].scrollTo, -1);
 }
@@ -209,9 +222,9 @@ TEST_F(RankingTest, TodayRunsListReadsOnlyTheNewest1000Records) {
     records.push_back(Record(today - 1, 9, 0, 1, 4, 40));
   }
   ListOptions o{0, "全学年", kHubTimeView, kCumulativeRanking};
-  EXPECT_EQ(BuildTodayRunLists(s.catalogue, s.roster, records, today, o)[3].lines.size(), 1U);
+  EXPECT_EQ(BuildTodayRunLists(s.catalogue, s.roster, records, today, o)[3].rows.size(), 1U);
   records.push_back(Record(today - 1, 9, 0, 1, 4, 40));
-  EXPECT_TRUE(BuildTodayRunLists(s.catalogue, s.roster, records, today, o)[3].lines.empty());
+  EXPECT_TRUE(BuildTodayRunLists(s.catalogue, s.roster, records, today, o)[3].rows.empty());
 }
 
 TEST_F(RankingTest, AllRunsWeekRulesOnSundayAndMonday) {
@@ -224,7 +237,7 @@ TEST_F(RankingTest, AllRunsWeekRulesOnSundayAndMonday) {
     std::vector<std::string> d;
     const std::vector<ScoreList> lists =
         BuildAllRunLists(s.catalogue, s.roster, records, now, period, o);
-    for (const auto& line : lists[1].lines) {
+    for (const auto& line : lists[1].Texts()) {
       d.push_back(line.substr(line.find(' ', 6) + 1, 5));
     }
     return d;
@@ -251,33 +264,48 @@ TEST_F(RankingTest, AllRunsFormatsOfBothViews) {
       Record(day - 40, 9, 0, 1, 1, 20)};
   ListOptions o{3, "全学年", kHubTimeView, kCumulativeRanking};
   auto lists = BuildAllRunLists(s.catalogue, s.roster, records, day + 0.5, 3, o);
-  EXPECT_EQ(lists[1].lines,
+  EXPECT_EQ(lists[1].Texts(),
             (std::vector<std::string>{"  47秒 12/10③青木　　　③4", "　　× 12/08●上田　　　●"}));
   EXPECT_EQ(lists[1].colour, kListLightGreen);
   o.viewMode = kHubPointsView;
   lists = BuildAllRunLists(s.catalogue, s.roster, records, day + 0.5, 3, o);
-  EXPECT_EQ(lists[1].lines,
+  EXPECT_EQ(lists[1].Texts(),
             (std::vector<std::string>{"    4 12/10③青木　　　③47秒", "　　× 12/08●上田　　　●"}));
   EXPECT_FALSE(lists[1].colour.has_value());
-  EXPECT_EQ(BuildAllRunLists(s.catalogue, s.roster, records, day + 0.5, 5, o)[1].lines.size(), 3U);
+  EXPECT_EQ(BuildAllRunLists(s.catalogue, s.roster, records, day + 0.5, 5, o)[1].rows.size(), 3U);
 }
 
-TEST(ColourRule, ComparesTheSlowestTimedLineWithTheStandards) {
+TEST(ColourRule, ComparesTheSlowestTimedRunWithTheStandards) {
   auto state = MakeHubState();  // level 1: target 30, minimum 60
-  auto line = [](int seconds) { return Time5(seconds) + " 09:00③青木　　　③4"; };
-  const std::string timeOut = "　　× 09:00③青木　　　③";
+  const LevelStandard& standard = state->catalogue.standards[1];
+  // The time the rule compares is the one a line shows in its second to fifth characters.
+  struct Run {
+    int32_t seconds;
+    uint32_t colour;
+  } runs[] = {
+      {30, kListGreen},         {31, kListLightGreen}, {60, kListLightGreen}, {61, kListGrey},
+      {0, kListGreen},          {999, kListGrey},      {1005, kListGreen},    {1061, kListGrey},
+      {12345, kListGrey},       {-5, kListGreen},      {-99, kListGreen},     {-123, kListGrey},
+      {-1031, kListLightGreen},
+  };
+  for (const Run& r : runs) {
+    EXPECT_EQ(RunColour(standard, r.seconds), r.colour) << r.seconds;
+  }
+  // A list takes the colour of its last row with one; a list of time-outs or none keeps its own.
+  const ScoreRow fast{1, "fast", kListGreen};
+  const ScoreRow slow{2, "slow", kListGrey};
+  const ScoreRow timeOut{3, "time-out", std::nullopt};
   struct Case {
-    std::vector<std::string> lines;
+    std::vector<ScoreRow> rows;
     std::optional<uint32_t> colour;
   } cases[] = {
-      {{line(30)}, kListGreen},          {{line(31)}, kListLightGreen},
-      {{line(60)}, kListLightGreen},     {{line(61)}, kListGrey},
-      {{line(20), line(61)}, kListGrey}, {{line(20), line(30), timeOut}, kListGreen},
-      {{timeOut}, std::nullopt},         {{}, std::nullopt},
+      {{fast, slow}, kListGrey},
+      {{slow, fast, timeOut}, kListGreen},
+      {{timeOut}, std::nullopt},
+      {{}, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TimeListColour(state->catalogue, 1, c.lines), c.colour)
-        << ::testing::PrintToString(c.lines);
+    EXPECT_EQ(ListColour(c.rows), c.colour) << c.rows.size();
   }
 }
 

@@ -1,0 +1,257 @@
+// The hub's controls, created in the order Tab takes through them and placed from the layout
+// table, and the focus kept across a rebuild of the lists.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "core/hub/hub_figures.h"
+#include "core/roster/roster.h"
+#include "ui/common/form_style.h"
+#include "ui/hub/data_gate_panel.h"
+#include "ui/hub/hub_layout.h"
+#include "ui/hub/hub_window.h"
+
+namespace numora {
+
+namespace {
+
+constexpr unsigned kTeal = 0xC0C000;
+constexpr unsigned kLightGrey = 0xE0E0E0;
+constexpr unsigned kWhite = 0xFFFFFF;
+constexpr unsigned kLightGreen = 0xC0FFC0;
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString()) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+QFrame* NewPanel(QWidget* parent, const char* name, unsigned colour) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(QLatin1String(name));
+  SetBackColour(f, colour);
+  return f;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QLatin1String(name));
+  return b;
+}
+
+}  // namespace
+
+void HubWindow::CreateHeader() {
+  using namespace hub_layout;
+  auto placed = [this](QWidget* w, const Rect& r) {
+    place(w, r.left, r.top, r.width, r.height);
+    return w;
+  };
+  titleLabel_ = NewLabel(this, "Label11");
+  placed(titleLabel_, kTitle);
+  pupilLabel_ = NewLabel(this, "Label12");
+  setFontPoints(placed(pupilLabel_, kPupil), 16, true);
+  schoolLabel_ = NewLabel(this, "Label13");
+  setFontPoints(placed(schoolLabel_, kSchool), 10);
+  // Two framed boxes, one above the other: minutes since the start and today's runs.
+  auto figureBox = [&](const char* boxName, const char* labelName, const Rect& r, QFrame*& box,
+                       QLabel*& text) {
+    box = NewPanel(this, boxName, kWhite);
+    box->setFrameShape(QFrame::Box);
+    placed(box, r);
+    text = NewLabel(box, labelName);
+    setFontPoints(placed(text, kFigureBoxText), 11);
+  };
+  figureBox("Picture3", "Label17", kMinutesBox, minutesPanel_, minutesLabel_);
+  figureBox("Picture4", "Label18", kTodayRunsBox, todayRunsPanel_, todayRunsLabel_);
+  // The teachers' "データ処理" button and gate exist only on a teacher's hub.
+  UpdateTeacherControls();
+  backButton_ = NewButton(this, "Command1", QStringLiteral("戻る(0)"));
+  setFontPoints(placed(backButton_, kBackButton), 14, true);
+  connect(backButton_, &QPushButton::clicked, this, [this] { backToNameSelection(); });
+}
+
+void HubWindow::CreateSelectors() {
+  using namespace hub_layout;
+  auto options = [this](QFrame* panel, int first, const char* name,
+                        const std::array<const char*, 3>& texts, auto choose) {
+    std::array<QRadioButton*, 3> made{};
+    for (int k = 0; k < 3; ++k) {
+      auto* o = new GroupedOption(QString::fromUtf8(texts[static_cast<size_t>(k)]), panel);
+      o->setObjectName(Indexed(name, first + k));
+      place(o, kFirstOption.left + k * kOptionStep, kFirstOption.top, kFirstOption.width,
+            kFirstOption.height);
+      setFontPoints(o, 10);
+      // Whatever checks the button (a click, a key, an assistive tool's toggle), once per change.
+      connect(o, &QRadioButton::toggled, this, [choose, k](bool checked) {
+        if (checked) {
+          choose(k);
+        }
+      });
+      made[static_cast<size_t>(k)] = o;
+    }
+    return made;
+  };
+  viewKindPanel_ = NewPanel(this, "Picture5", kLightGrey);
+  place(viewKindPanel_, kViewPanel.left, kViewPanel.top, kViewPanel.width, kViewPanel.height);
+  viewButtons_ = options(viewKindPanel_, 0, "Option2", {"ﾀｲﾑ表示", "ﾎﾟｲﾝﾄ表示", "個人ﾀｲﾑ"},
+                         [this](int k) { chooseView(static_cast<HubViewKind>(k)); });
+  listChoicePanel_ = NewPanel(this, "Picture1", kLightGreen);
+  place(listChoicePanel_, kListPanel.left, kListPanel.top, kListPanel.width, kListPanel.height);
+  const auto& captions = view_.listCaptions();
+  listButtons_ = options(listChoicePanel_, 1, "Option1",
+                         {captions[0].c_str(), captions[1].c_str(), captions[2].c_str()},
+                         [this](int k) { chooseList(static_cast<HubListButton>(k + 1)); });
+
+  gradeFilterBox_ = new QComboBox(this);
+  gradeFilterBox_->setObjectName(QStringLiteral("Combo1"));
+  gradeFilterBox_->setToolTip(QStringLiteral("表示する学年を選びます"));
+  place(gradeFilterBox_, kGradeFilter.left, kGradeFilter.top, kGradeFilter.width,
+        kGradeFilter.height);
+  setFontPoints(gradeFilterBox_, 10);
+  connect(gradeFilterBox_, &QComboBox::activated, this, [this] { applyGradeFilter(); });
+  periodBox_ = new QComboBox(this);
+  periodBox_->setObjectName(QStringLiteral("Combo2"));
+  place(periodBox_, kPeriod.left, kPeriod.top, kPeriod.width, kPeriod.height);
+  setFontPoints(periodBox_, 10);
+  periodBox_->setVisible(false);
+  connect(periodBox_, &QComboBox::activated, this, [this] { applyPeriod(); });
+
+  listTitleLabel_ = NewLabel(this, "Label5");
+  place(listTitleLabel_, kListTitle.left, kListTitle.top, kListTitle.width, kListTitle.height);
+  setFontPoints(listTitleLabel_, 12, true);
+  // "グラフ", shown in the personal time view only, and the chart panel it opens.
+  chartButton_ = NewButton(this, "Command17", QStringLiteral("グラフ"));
+  place(chartButton_, kChartButton.left, kChartButton.top, kChartButton.width, kChartButton.height);
+  setFontPoints(chartButton_, 11, true);
+  chartButton_->setVisible(false);
+  connect(chartButton_, &QPushButton::clicked, this, [this] { openChart(); });
+
+  for (const char* f : kGradeFilterTexts) {
+    gradeFilterBox_->addItem(QString::fromUtf8(f));
+  }
+  const int filter = gradeFilterBox_->findText(ToQt(state_.roster.gradeFilterText));
+  // A filter text that is not one of the box's texts shows every grade.
+  gradeFilterBox_->setCurrentIndex(filter >= 0 ? filter : 0);
+  periodBox_->addItems(
+      {QStringLiteral("　　　今週の全成績"), QStringLiteral("　　先週からの全成績"),
+       QStringLiteral("　　１ヶ月間の全成績"), QStringLiteral("　　１年間の全成績"),
+       QStringLiteral("　　今までの全成績\"")});
+  periodBox_->setCurrentIndex(view_.period() - 1);
+}
+
+void HubWindow::CreateCovers() {
+  using namespace hub_layout;
+  auto cover = [this](const char* name, const char* barName, const char* textName,
+                      const QString& text, const Rect& r, const Rect& bar, const Rect& textRect,
+                      QProgressBar*& progress, QLabel*& label) {
+    QFrame* f = NewPanel(this, name, kTeal);
+    place(f, r.left, r.top, r.width, r.height);
+    progress = new QProgressBar(f);
+    progress->setObjectName(QLatin1String(barName));
+    progress->setTextVisible(false);
+    place(progress, bar.left, bar.top, bar.width, bar.height);
+    label = NewLabel(f, textName, text);
+    label->setAlignment(Qt::AlignCenter);
+    place(label, textRect.left, textRect.top, textRect.width, textRect.height);
+    setFontPoints(label, 28, true);
+    return f;
+  };
+  // listCover_ over the columns while lists are rebuilt, cover_ over everything.
+  listCover_ =
+      cover("Picture6", "ProgressBar2", "Label21", QStringLiteral("Just a momento, please."),
+            kListCover, kListCoverProgress, kListCoverText, listCoverProgress_, listCoverLabel_);
+  listCover_->setVisible(false);
+  cover_ = cover("Picture2", "ProgressBar1", "Label19", QStringLiteral("Just a moment, please."),
+                 kCover, kCoverProgress, kCoverText, coverProgress_, coverLabel_);
+  SetBackColour(cover_, state_.installation.seasonColour);
+}
+
+void HubWindow::UpdateTeacherControls() {
+  const bool teacher = IsTeacher(state_.session.pupilName);
+  if (!teacher) {
+    // A pupil's hub holds no teacher control at all, hidden or not, so that no assistive tool
+    // can find and press one.
+    delete gatePanel_;
+    gatePanel_ = nullptr;
+    delete dataButton_;
+    dataButton_ = nullptr;
+    return;
+  }
+  if (dataButton_ != nullptr) {
+    dataButton_->setVisible(true);
+    return;
+  }
+  dataButton_ = new QPushButton(QStringLiteral("データ処理"), this);
+  dataButton_->setObjectName(QStringLiteral("Command8"));
+  place(dataButton_, hub_layout::kDataButton.left, hub_layout::kDataButton.top,
+        hub_layout::kDataButton.width, hub_layout::kDataButton.height);
+  setFontPoints(dataButton_, 10);
+  dataButton_->setVisible(true);
+  // The data-change gate's panel; start buttons, level names and typed shortcuts do nothing
+  // while it is shown. The window chosen there takes the hub's place.
+  gatePanel_ = new DataGatePanel(*this, ctx_);
+  place(gatePanel_, hub_layout::kGatePanel.left, hub_layout::kGatePanel.top,
+        hub_layout::kGatePanel.width, hub_layout::kGatePanel.height);
+  connect(dataButton_, &QPushButton::clicked, gatePanel_, &DataGatePanel::open);
+  connect(gatePanel_, &DataGatePanel::windowOpened, this, [this] { UnloadHub(ctx_); });
+}
+
+void HubWindow::CreateColumns() {
+  const int n = std::clamp<int>(state_.catalogue.levelCount, 0, kLevelSlots - 1);
+  const double width = n > 0 ? hub_layout::kColumnsWidth / n : hub_layout::kColumnsWidth;
+  for (int level = 1; level <= n; ++level) {
+    auto* column = new LevelColumn(*this, level,
+                                   ToQt(state_.catalogue.levelNames[static_cast<size_t>(level)]));
+    column->SetRecentLine(
+        ToQt(RecentPeriodLine(state_.catalogue, state_.session, state_.stats, level)));
+    column->SetTargetLine(ToQt(TargetLine(state_.catalogue, level)));
+    column->Place(hub_layout::kColumnsLeft + (level - 1) * width, width);
+    connect(column, &LevelColumn::startPressed, this, [this, level] { startLevel(level); });
+    connect(column, &LevelColumn::namePressed, this, [this, level] { startLevelByName(level); });
+    columns_.push_back(column);
+  }
+}
+
+void HubWindow::SetStartButtonsEnabled(bool enabled) {
+  for (LevelColumn* column : columns_) {
+    column->SetStartEnabled(enabled);
+  }
+}
+
+void HubWindow::SetListsVisible(bool visible) {
+  for (LevelColumn* column : columns_) {
+    column->SetListVisible(visible);
+  }
+}
+
+void HubWindow::ResetColumnHeads() {
+  for (LevelColumn* column : columns_) {
+    column->ShowListHeads();
+    column->ClearList();
+  }
+}
+
+HubWindow::KeepFocus::KeepFocus(HubWindow* hub) : hub_(hub) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus->window() == hub) {
+    focus_ = focus;
+  }
+}
+
+HubWindow::KeepFocus::~KeepFocus() {
+  // A rebuild hides or disables the control that started it (the period box is hidden, the list
+  // choices disabled), and the focus leaves it; it comes back once the control is shown again,
+  // so that the next key reaches the same control.
+  if (!focus_.isNull() && focus_ != QApplication::focusWidget() && focus_->isVisible() &&
+      focus_->isEnabled() && !hub_->isHidden()) {
+    focus_->setFocus();
+  }
+}
+
+}  // namespace numora
