@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_school.h"
+#include "core/app/app_steps.h"
 #include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
 #include "core/platform/dates.h"

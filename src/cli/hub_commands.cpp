@@ -6,8 +6,9 @@
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/hub/list_records.h"
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/system_error.h"
 #include "core/records/statistics.h"

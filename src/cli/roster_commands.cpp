@@ -5,7 +5,9 @@
 
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/platform/services.h"

@@ -13,7 +13,7 @@
 #include "cli/command_services.h"
 #include "cli/data_commands.h"
 #include "core/admin/backup.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"

@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
 #include "support/fakes.h"

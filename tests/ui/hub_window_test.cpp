@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/app/start_up.h"
 #include "core/hub/list_records.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"

@@ -19,8 +19,9 @@
 #include <sstream>
 
 #include "cli/data_commands.h"
-#include "core/installation/app_state.h"
-#include "core/installation/demo_history.h"
+#include "core/app/app_state.h"
+#include "core/app/demo_history.h"
+#include "core/app/start_up.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"

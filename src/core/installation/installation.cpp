@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
-#include "core/installation/app_state.h"
-#include "core/installation/installation_check.h"
-#include "core/installation/sound_cues.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
-#include "core/records/level_standards.h"
 
 namespace numora {
 
@@ -110,14 +105,9 @@ bool ResolveInstallationFolders(InstallationSettings& installation,
   return true;
 }
 
-bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
-                           std::string* notice) {
-  if (!ResolveInstallationFolders(state.installation, programFolder, error)) {
-    return false;
-  }
-
+bool ReadCommonSettings(InstallationSettings& installation, std::string& error) {
   // The common settings file in the data root.
-  const std::string dataRoot = state.installation.dataRootFolder;
+  const std::string dataRoot = installation.dataRootFolder;
   const std::string commonFile = dataRoot + kCommonFileName;
   {
     FieldReader in(commonFile);
@@ -138,63 +128,17 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
       error = TooShortText("共通設定ファイル", kCommonFileName, commonFile);
       return false;
     }
-    state.installation.schoolYearStartMonth = fields[1];
-    state.installation.rosterStatusTwoActive = fields[3].Number() == 1;
-    state.installation.dataChangePassword = fields[6];
+    installation.schoolYearStartMonth = fields[1];
+    installation.rosterStatusTwoActive = fields[3].Number() == 1;
+    installation.dataChangePassword = fields[6];
     std::string code;
-    SplitSchoolLine(schoolLine, code, state.installation.schoolName);
+    SplitSchoolLine(schoolLine, code, installation.schoolName);
     // The name is shown at the end of every results line: no control character acts there.
-    state.installation.schoolName = WithoutControlCharacters(state.installation.schoolName);
-    state.installation.schoolCode = code;
+    installation.schoolName = WithoutControlCharacters(installation.schoolName);
+    installation.schoolCode = code;
   }
 
-  // Identity.
-  InitialiseIdentity(state.catalogue);
-
-  // Level standards.
-  const StandardsLoadResult standards =
-      LoadLevelStandards(state.catalogue, LevelStandardsPath(state.installation));
-  if (!standards.ok) {
-    error = standards.error;
-    return false;
-  }
-  if (standards.incompleteLastEntry) {
-    // The last level would run with empty standards in its missing columns.
-    error =
-        "基準データファイル「タイム回数データ."
-        "txt」の項目が足りません（レベルの行ごとに12項目必要です）。\n" +
-        ShownPath(LevelStandardsPath(state.installation));
-    return false;
-  }
-  if (notice != nullptr) {
-    // One word at start-up for everything the program then goes on with: the levels of the
-    // catalogue that would run without a time limit, and the lines that are not loaded.
-    const std::string path = LevelStandardsPath(state.installation);
-    std::string text =
-        StandardsGapsNotice(FindStandardsGaps(state.catalogue, standards, kCatalogueLevels), path);
-    if (standards.tooManyLevels) {
-      text += (text.empty() ? "" : "\n\n") + TooManyLevelsNotice(path);
-    }
-    *notice = text;
-  }
-  // Standards outside sane bounds give figures nobody meant: the user hears of them at once.
-  std::ostringstream bounds;
-  // The levels the program plays (its catalogue fixes four), as far as the file holds them.
-  const int playedInFile = std::min(4, standards.entriesRead - 1);
-  if (CheckStandardsValues(state.installation, state.catalogue, playedInFile, bounds) > 0 &&
-      notice != nullptr) {
-    std::string lines = bounds.str();
-    for (size_t at = 0; (at = lines.find("✗ ", at)) != std::string::npos;) {
-      lines.erase(at, std::string("✗ ").size());
-    }
-    *notice += (notice->empty() ? "" : "\n\n") + lines;
-    while (!notice->empty() && notice->back() == '\n') {
-      notice->pop_back();
-    }
-  }
-
-  // Sound table.
-  return LoadSoundTable(state.installation, state.sound, error);
+  return true;
 }
 
 void InitialiseIdentity(LevelCatalogue& catalogue) {

@@ -193,12 +193,6 @@ bool AppendRunRecord(const InstallationSettings& installation, Services& service
   return false;
 }
 
-bool AppendResultRecord(const InstallationSettings& installation, const Session& session,
-                        const DrillRunState& run, Services& services) {
-  return AppendRunRecord(installation, services, session.currentPupil, session.currentLevel,
-                         run.recordedTime);
-}
-
 NewestRecords ReadNewestRecords(const std::string& utf8Path, Services& services,
                                 const RetryPolicy& policy, uint32_t maxRecords,
                                 std::vector<unsigned char>& buffer) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/drill/drill_run_state.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/session.h"
 #include "core/platform/locked_file.h"
@@ -102,13 +101,10 @@ FileStatus OpenResultsFile(const InstallationSettings& installation, ResultsFile
 bool AppendRecordToFile(const std::string& utf8Path, Services& services, ResultRecord record,
                         std::string& error);
 
-// Appends the run that has just ended (currentPupil, currentLevel, recordedTime, schoolCode).
-// When it cannot be stored, the user is shown a message with the run's pupil, level, time and
-// moment so that a teacher can enter it again; false then.
-bool AppendResultRecord(const InstallationSettings& installation, const Session& session,
-                        const DrillRunState& run, Services& services);
-// The same for the given pupil, level and seconds (schoolCode from the state). When failure is
-// given it receives the cause told to the user.
+// Appends a run: the given pupil, level and seconds (schoolCode from the installation). When it
+// cannot be stored, the user is shown a message with the run's pupil, level, time and moment so
+// that a teacher can enter it again; false then. When failure is given it receives the cause told
+// to the user.
 bool AppendRunRecord(const InstallationSettings& installation, Services& services, int16_t pupil,
                      int16_t level, int32_t seconds, std::string* failure = nullptr);
 

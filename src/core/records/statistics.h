@@ -3,15 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/installation/installation_settings.h"
+#include "core/installation/level_catalogue.h"
 #include "core/platform/services.h"
 #include "core/records/scoring.h"
+#include "core/records/statistics_tables.h"
 
 namespace numora {
 
 // Clears the statistics tables, scans the results file and fills the per-level-per-pupil tables.
 // "Today" is services.clock.Today().
-void RebuildStatistics(AppState& state, Services& services);
+void RebuildStatistics(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       StatisticsTables& stats, ScanWarnings& scanWarnings, Services& services);
 
 // What recording a run did, for the evaluation screen.
 struct RunRecording {
@@ -22,10 +25,12 @@ struct RunRecording {
   bool clearedBefore = false;  // the level was cleared before this run
 };
 
-// Records the run that has just ended: appends the result record (recordedTime, currentPupil)
+// Records the run that has just ended (the pupil's time for the level): appends the result record
 // under the file lock and says whether it was stored and which best times it set. A run that
 // could not be stored (the user is told, with its figures) sets no best time: the best times kept
 // in the statistics stay those of the file.
-RunRecording RecordRun(AppState& state, Services& services, int level);
+RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       StatisticsTables& stats, Services& services, int pupil, int level,
+                       int32_t time);
 
 }  // namespace numora

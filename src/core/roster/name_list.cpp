@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/collation.h"
 #include "core/platform/utf8_text.h"
@@ -175,20 +174,6 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
     out.list3.push_back(l.display + "*" + std::to_string(l.pupil));
   }
   return out;
-}
-
-NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
-                       RosterReading* reading) {
-  const double today = services.clock.Today();
-  ComputeSchoolYear(state.installation, state.roster, today);
-  RebuildStatistics(state, services);
-  services.host.ProcessEvents();
-  RosterReading read = ReadRoster(state.installation, state.roster, today);
-  NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
-  if (reading != nullptr) {
-    *reading = std::move(read);
-  }
-  return lines;
 }
 
 std::string ClickedLineName(std::string_view displayLine) {

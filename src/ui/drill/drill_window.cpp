@@ -11,7 +11,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"
 #include "core/records/statistics.h"

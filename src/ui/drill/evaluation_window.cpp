@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "core/app/app_steps.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/app/app_steps.h"
 #include "core/hub/chart_model.h"
 #include "core/hub/hub_figures.h"
 #include "core/hub/list_records.h"

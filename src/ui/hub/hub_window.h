@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/hub/score_lists.h"
-#include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 

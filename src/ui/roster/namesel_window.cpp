@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/app/app_steps.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/installation/app_state.h"
-#include "core/records/evaluation.h"
+#include "core/app/app_state.h"
+#include "core/drill/evaluation.h"
 
 namespace numora {
 namespace {

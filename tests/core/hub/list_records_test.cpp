@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
 #include "hub_test_support.h"

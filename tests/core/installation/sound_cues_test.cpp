@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "audio/sdl_sound.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/sound_check.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "support/fakes.h"
@@ -150,10 +150,7 @@ TEST(ResultRecordLayout, TextFieldsArePaddedAndCutOnCharacterBoundaries) {
 
 TEST_F(ResultsFileTest, AppendCreatesTheFileAndStampsTheRecordWithTheClock) {
   fake.clock.Set(2026, 12, 10, 14, 30, 15);
-  state->session.currentPupil = 12;
-  state->session.currentLevel = 3;
-  state->run.recordedTime = 47;
-  ASSERT_TRUE(AppendResultRecord(state->installation, state->session, state->run, fake.services));
+  ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 12, 3, 47));
   state->installation.schoolCode.clear();  // a school without a code
   ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 13, 4, kTimeOutSeconds));
 
@@ -280,10 +277,7 @@ TEST_F(ResultsFileTest, AppendTakesTheMomentOnceTheLockIsHeld) {
 
 TEST_F(ResultsFileTest, AppendThatCannotWriteTellsAtOnce) {
   state->installation.dataFolder = folder + "/missing/";
-  state->session.currentPupil = 7;
-  state->session.currentLevel = 2;
-  state->run.recordedTime = kTimeOutSeconds;
-  EXPECT_FALSE(AppendResultRecord(state->installation, state->session, state->run, fake.services));
+  EXPECT_FALSE(AppendRunRecord(state->installation, fake.services, 7, 2, kTimeOutSeconds));
   EXPECT_EQ(fake.host.waited, 0);
   ASSERT_EQ(fake.host.messages.size(), 1u);
   EXPECT_NE(fake.host.messages[0].find("番号 7　ﾚﾍﾞﾙ2　時間切れ"), std::string::npos);

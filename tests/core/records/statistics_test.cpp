@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"

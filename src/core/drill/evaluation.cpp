@@ -1,4 +1,4 @@
-#include "core/records/evaluation.h"
+#include "core/drill/evaluation.h"
 
 #include <cmath>
 
