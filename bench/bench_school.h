@@ -78,7 +78,9 @@ class BenchSchool {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    RebuildStatistics(*state, services.services);
+    if (!RebuildStatistics(*state, services.services).ok()) {
+      std::abort();  // the benchmark's own file could not be read
+    }
   }
 
   std::filesystem::path folder;

@@ -62,7 +62,10 @@ void BM_HubRefresh(benchmark::State& bench) {
   options.rankingKind = numora::kCumulativeRanking;
   size_t lines = 0;
   for (auto _ : bench) {
-    numora::RebuildStatistics(*school.state, school.services.services);
+    if (!numora::RebuildStatistics(*school.state, school.services.services).ok()) {
+      bench.SkipWithError("the results file could not be read");
+      break;
+    }
     lines = 0;
     for (int level = 1; level <= school.state->catalogue.levelCount; ++level) {
       const numora::ScoreList list =

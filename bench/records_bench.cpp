@@ -62,7 +62,8 @@ struct FullFile {
 void BM_RebuildStatistics(benchmark::State& bench) {
   FullFile file;
   for (auto _ : bench) {
-    numora::RebuildStatistics(*file.state, file.services.services);
+    const bool rebuilt = numora::RebuildStatistics(*file.state, file.services.services).ok();
+    benchmark::DoNotOptimize(rebuilt);
     benchmark::DoNotOptimize(file.state->stats.totalPoints.cells.data());
   }
   if (file.state->stats.resultEntryCount != 20000) bench.SkipWithError("not every record kept");

@@ -170,7 +170,7 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   state->roster.gradeFilterText = filter;
 
-  RebuildStatistics(*state, services);
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }

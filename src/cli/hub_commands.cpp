@@ -96,7 +96,7 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   state->roster.gradeFilterText = filter;
   SetUpCatalogue(state->catalogue);
 
-  RebuildStatistics(*state, services);
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }

@@ -108,8 +108,11 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return 2;
   }
   CommandServices tool(err, day + fraction);
-  if (!AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
-                       static_cast<int16_t>(level), static_cast<int32_t>(seconds))) {
+  const Result<void> appended =
+      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
+                      static_cast<int16_t>(level), static_cast<int32_t>(seconds));
+  if (!appended) {
+    tool.services().host.ShowMessage(kUnstoredRunTitle, appended.failure().message);
     return 1;
   }
   // The record number is the file's record count now: the file is never read whole for it.
@@ -146,7 +149,7 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 2;
   }
   CommandServices tool(err, today + 0.5);
-  RebuildStatistics(*state, tool.services());
+  ShowRebuildOutcome(tool.services(), RebuildStatistics(*state, tool.services()));
   if (tool.endedWith() >= 0) {
     return 1;
   }

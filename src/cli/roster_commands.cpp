@@ -63,6 +63,7 @@ int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     err << error << "\n";
     return 1;
   }
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   RosterReading reading;
   const NameList list = BuildNameList(*state, services, view, filter, &reading);
   const std::string notice = RosterNotice(reading);

@@ -87,7 +87,7 @@ class ChartCommandTest : public ::testing::Test {
     fake.clock.Set(2026, 12, 10, 12, 0);
     ReadRoster(s->installation, s->roster, fake.clock.Today());
     SetUpCatalogue(s->catalogue);
-    RebuildStatistics(*s, fake.services);
+    EXPECT_TRUE(RebuildStatistics(*s, fake.services).ok());
     ChartRequest r;
     r.pupil = pupil;
     r.currentPupil = pupil;

@@ -80,7 +80,7 @@ class ListsCommandTest : public ::testing::Test {
     ReadRoster(s->installation, s->roster, fake_.clock.Today());
     s->session.currentPupil = static_cast<int16_t>(pupil);
     SetUpCatalogue(s->catalogue);
-    RebuildStatistics(*s, fake_.services);
+    EXPECT_TRUE(RebuildStatistics(*s, fake_.services).ok());
     return s;
   }
 

@@ -119,7 +119,7 @@ struct DrillEnv {
       state.sound.table[cue][21] = std::string(1, '1');
     }
     // As the hub does before a run: the statistics and best times from the (empty) results file.
-    RebuildStatistics(state, services);
+    QVERIFY(RebuildStatistics(state, services).ok());
   }
 
   ~DrillEnv() {

@@ -212,8 +212,9 @@ class StartupSplashTest : public QObject {
     QVERIFY(f.ctx.namesel);
     // A wrong answer's cue that was told of plays nothing and never ends the program.
     for (int i = 0; i < 6; ++i) {
-      numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
-                             numora::kCueWrong);
+      QVERIFY(numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
+                                     numora::kCueWrong)
+                  .ok());
     }
     QVERIFY(f.fakes.host.endedWith.empty());
     QCOMPARE(f.fakes.sound.played.empty(), longSound);

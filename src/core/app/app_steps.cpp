@@ -4,8 +4,9 @@
 
 namespace numora {
 
-void RebuildStatistics(AppState& state, Services& services) {
-  RebuildStatistics(state.installation, state.catalogue, state.stats, state.scanWarnings, services);
+Result<Notices> RebuildStatistics(AppState& state, Services& services) {
+  return RebuildStatistics(state.installation, state.catalogue, state.stats, state.scanWarnings,
+                           services);
 }
 
 RunRecording RecordRun(AppState& state, Services& services, int level) {
@@ -17,7 +18,6 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
                        RosterReading* reading) {
   const double today = services.clock.Today();
   ComputeSchoolYear(state.installation, state.roster, today);
-  RebuildStatistics(state, services);
   services.host.ProcessEvents();
   RosterReading read = ReadRoster(state.installation, state.roster, today);
   NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);

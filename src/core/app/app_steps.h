@@ -14,14 +14,15 @@ namespace numora {
 // the area that does the work.
 
 // Clears the statistics tables, scans the results file of the installation and fills the tables
-// (and the scan's warnings). "Today" is services.clock.Today().
-void RebuildStatistics(AppState& state, Services& services);
+// (and the scan's warnings). "Today" is services.clock.Today(). Gives the scan's notices or its
+// failure (RebuildStatistics of the statistics).
+Result<Notices> RebuildStatistics(AppState& state, Services& services);
 
 // Records the run that has just ended: the current pupil's recorded time for the level
 // (RecordRun of the statistics).
 RunRecording RecordRun(AppState& state, Services& services, int level);
 
-// The whole rebuild of the list: school year, results statistics, the roster and the lines. The
+// The rebuild of the list on statistics just rebuilt: school year, the roster and the lines. The
 // reading (for its problems) is handed back when asked for.
 NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
                        RosterReading* reading = nullptr);

@@ -115,25 +115,24 @@ void PlayCuePlain(const InstallationSettings& installation, const SoundTable& so
   }
 }
 
-void PlayCueWatched(const InstallationSettings& installation, SoundTable& sound, Services& services,
-                    int cue) {
+Result<void> PlayCueWatched(const InstallationSettings& installation, SoundTable& sound,
+                            Services& services, int cue) {
   bool skip = false;
   const std::string variant = RandomVariant(sound, services, cue, skip);
   if (skip) {
     // Reported at start-up already: neither a failure to count nor a success.
-    return;
+    return {};
   }
   const std::string error = SendPlay(installation, services, variant + ".wav");
   if (error.empty()) {
     sound.failures = 0;
-    return;
+    return {};
   }
   if (sound.failures < 3) {
     ++sound.failures;
-    return;
+    return {};
   }
-  services.host.ShowMessage("音声エラー", "音声がでません。先生を呼びなさい。\r\n" + error);
-  services.host.EndProgram(1);
+  return Failure{FailureKind::kFailed, "音声がでません。先生を呼びなさい。\r\n" + error};
 }
 
 void PlayFixedSound(const InstallationSettings& installation, const SoundTable& sound,

@@ -35,8 +35,9 @@ double PeriodStart(const Value& days, double today) {
 
 }  // namespace
 
-void RebuildStatistics(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       StatisticsTables& stats, ScanWarnings& scanWarnings, Services& services) {
+Result<Notices> RebuildStatistics(const InstallationSettings& installation,
+                                  const LevelCatalogue& catalogue, StatisticsTables& stats,
+                                  ScanWarnings& scanWarnings, Services& services) {
   ClearPlayableCells(stats.totalRuns);
   ClearPlayableCells(stats.recentRuns);
   ClearPlayableCells(stats.todayRuns);
@@ -48,8 +49,9 @@ void RebuildStatistics(const InstallationSettings& installation, const LevelCata
   ClearPlayableCells(stats.overPracticeWindowRuns);
   ClearPlayableCells(stats.overPracticeWindowPoints);
 
-  if (!ScanResults(installation, stats, scanWarnings, services)) {
-    return;
+  Result<Notices> scan = ScanResults(installation, stats, scanWarnings, services);
+  if (!scan.ok()) {
+    return scan;
   }
 
   const double today = std::floor(services.clock.Today());
@@ -113,6 +115,7 @@ void RebuildStatistics(const InstallationSettings& installation, const LevelCata
       }
     }
   }
+  return scan;
 }
 
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
@@ -125,8 +128,12 @@ RunRecording RecordRun(const InstallationSettings& installation, const LevelCata
     done.clearedBefore = stats.totalRuns(level, pupil) >= standard.clearCount &&
                          stats.totalPoints(level, pupil) >= standard.clearPoints;
   }
-  done.stored = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
-                                static_cast<int16_t>(level), time, &done.failure);
+  const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
+                                                static_cast<int16_t>(level), time);
+  done.stored = appended.ok();
+  if (!done.stored) {
+    done.failure = appended.failure().message;
+  }
   if (!done.stored || !placeable) {
     return done;
   }

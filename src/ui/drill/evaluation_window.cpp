@@ -10,6 +10,7 @@
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/step_messages.h"
 
 namespace numora {
 
@@ -113,7 +114,7 @@ void EvaluationWindow::showResults() {
   if (valid) {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
-  RebuildStatistics(state_, services_);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);

@@ -25,6 +25,7 @@
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/step_messages.h"
 #include "ui/hub/chart_panel.h"
 #include "ui/hub/data_gate_panel.h"
 
@@ -446,7 +447,7 @@ void HubWindow::refresh() {
   listChoices_[2]->setText(QStringLiteral("本日順"));
 
   UnloadNameSelection(ctx_);
-  RebuildStatistics(state_, services_);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   ++statisticsRebuilds_;
 
   state_.stats.todayTotalRuns = TodayTotalRuns(state_.session, state_.stats);

@@ -22,6 +22,7 @@
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/step_messages.h"
 #include "ui/roster/version_window.h"
 
 namespace numora {
@@ -268,6 +269,7 @@ void NameSelWindow::showRoster() {
   ++listBuilds_;
   // The roster's problems are told once per program run, at its first reading.
   const bool firstReading = RosterNotReadYet(state_.roster);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   RosterReading reading;
   const NameList lines = BuildNameList(state_, services_, nameListView_,
                                        gradeFilterBox_->currentText().toStdString(), &reading);
@@ -365,7 +367,8 @@ void NameSelWindow::confirmName() {
   }
   const int pupil = ConfirmedPupil(chosenNameLabel_->text().toStdString(), chosenPupil_);
   if (pupil == 0) {
-    PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong);
+    ShowCueOutcome(services_.host,
+                   PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
     return;
   }
   state_.session.pupilStartTime = static_cast<int32_t>(std::nearbyint(services_.clock.Timer()));

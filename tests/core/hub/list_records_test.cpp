@@ -60,7 +60,7 @@ class ListRecordsTest : public ::testing::Test {
 
 TEST_F(ListRecordsTest, ReadsTheNewest20000RecordsAsTheFileHoldsThemNow) {
   Write(1, 10);
-  RebuildStatistics(s, fake.services);
+  ASSERT_TRUE(RebuildStatistics(s, fake.services).ok());
   Write(11, 20005);  // stored by another program copy after the rebuild
   const std::vector<ResultEntry> records = ReadListRecords(s.installation, s.stats, fake.services);
   ASSERT_EQ(records.size(), 20000U);
@@ -71,7 +71,7 @@ TEST_F(ListRecordsTest, ReadsTheNewest20000RecordsAsTheFileHoldsThemNow) {
 
 TEST_F(ListRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAMessage) {
   Write(1, 3);
-  RebuildStatistics(s, fake.services);
+  ASSERT_TRUE(RebuildStatistics(s, fake.services).ok());
   fs::remove(testing::NativePath(ResultsFilePath(s.installation)));
   fs::create_directory(testing::NativePath(ResultsFilePath(s.installation)));
   const std::vector<ResultEntry> records = ReadListRecords(s.installation, s.stats, fake.services);

@@ -46,7 +46,7 @@ TEST_F(SoundCues, BlocksFillTheTableAndVariantsAreChosenUniformly) {
   EXPECT_EQ(state.sound.table[10][0], "不合格音1");
   f.random.script = {0.0, 0.34, 0.99};
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect).ok());
   const std::string folder = state.installation.soundFolder;
   EXPECT_EQ(f.sound.played,
             (std::vector<std::string>{folder + "a.wav", folder + "b.wav", folder + "c.wav"}));
@@ -69,19 +69,19 @@ TEST_F(SoundCues, FourthWatchedFailureInARowShowsTheBoxAndEnds) {
   std::string error;
   ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong).ok());
   EXPECT_EQ(state.sound.failures, 3);
   EXPECT_TRUE(f.sound.played.empty()) << "a cue without a file name plays nothing";
-  PlayCueWatched(state.installation, state.sound, f.services,
-                 kCueCorrect);  // a success resets the count
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect)
+                  .ok());  // a success resets the count
   EXPECT_EQ(state.sound.failures, 0);
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
-  EXPECT_TRUE(f.host.endedWith.empty());
-  PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
-  ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].rfind("音声エラー|音声がでません。先生を呼びなさい。\r\n", 0), 0u);
-  EXPECT_EQ(f.host.endedWith, std::vector<int>{1});
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong).ok());
+  const Result<void> fourth =
+      PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+  ASSERT_FALSE(fourth.ok());
+  EXPECT_EQ(fourth.failure().message.rfind("音声がでません。先生を呼びなさい。\r\n", 0), 0u);
+  EXPECT_TRUE(f.host.messages.empty()) << "the window shows it and ends the program";
 }
 
 TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
