@@ -224,7 +224,7 @@ class HubWindowTest : public QObject {
         QVERIFY(!List5(hub, static_cast<size_t>(level))->isHidden());
         if (want[static_cast<size_t>(level)].colour.has_value()) {
           QCOMPARE(Background(List5(hub, static_cast<size_t>(level))),
-                   numora::VbColour(*want[static_cast<size_t>(level)].colour));
+                   numora::QColourFromBgr(*want[static_cast<size_t>(level)].colour));
         }
       }
       QVERIFY(Picture6(hub)->isHidden());

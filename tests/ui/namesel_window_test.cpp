@@ -189,7 +189,7 @@ class NameSelWindowTest : public QObject {
     QVERIFY(Picture5(w)->isHidden());
     QVERIFY(Picture8(w)->isHidden());
     QCOMPARE(w->palette().color(QPalette::Window),
-             numora::VbColour(env.state.installation.seasonColour));
+             numora::QColourFromBgr(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
     QCOMPARE(env.random.seeds.size(), size_t{1});
   }

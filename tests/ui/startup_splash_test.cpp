@@ -80,7 +80,7 @@ class StartupSplashTest : public QObject {
     QCOMPARE(Label5(splash)->text(), date);
     QCOMPARE(Label1(splash)->text(), QStringLiteral("Just a moment, please."));
     QCOMPARE(f.state.installation.seasonColour, colour);
-    QCOMPARE(splash->palette().color(QPalette::Window), numora::VbColour(colour));
+    QCOMPARE(splash->palette().color(QPalette::Window), numora::QColourFromBgr(colour));
     QCOMPARE(f.fakes.random.seeds.size(), size_t{1});
     QVERIFY(std::abs(f.fakes.random.seeds[0] - (8 * 3600.0 + 30 * 60 + 15)) < 0.01);
     QVERIFY(f.state.installation.developmentLayout);

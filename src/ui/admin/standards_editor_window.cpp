@@ -254,7 +254,7 @@ void StandardsEditorWindow::showCells() {
       }
       const unsigned colour =
           c == 0 ? kFixedCellColour : (grid_.IsMarked(r, c) ? kChangedCellColour : kWhite);
-      item->setBackground(VbColour(colour));
+      item->setBackground(QColourFromBgr(colour));
     }
   }
   // The line telling of the last save stays until the grid differs from the file again.

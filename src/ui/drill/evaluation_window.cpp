@@ -180,12 +180,12 @@ void EvaluationWindow::offerButtons() {
   buttonsTimer_->stop();
   const EvaluationButtons buttons = ButtonsAfterDelay(
       state_.catalogue, state_.stats, state_.session.currentLevel, state_.session.currentPupil);
-  if (buttons.hideLabel2) {
+  if (buttons.hideClearLine) {
     levelClearLabel_->setText(QString());
     levelClearLabel_->setVisible(false);
   }
-  if (!buttons.label2Text.empty()) {
-    levelClearLabel_->setText(ToQt(buttons.label2Text));
+  if (!buttons.clearLineText.empty()) {
+    levelClearLabel_->setText(ToQt(buttons.clearLineText));
   }
   againButton_->setVisible(buttons.showRetry);
 }
