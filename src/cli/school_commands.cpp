@@ -47,9 +47,8 @@ bool FoldersFromOptions(const DataOptions& options, const char* usage,
     RefuseCommandLine("--program-folder にプログラムのフォルダを指定してください。", usage, err);
     return false;
   }
-  std::string error;
-  if (!ResolveInstallationFolders(installation, *folder, error)) {
-    err << error << "\n";
+  if (const Result<void> folders = ResolveInstallationFolders(installation, *folder); !folders) {
+    err << folders.failure().message << "\n";
     return false;
   }
   return true;

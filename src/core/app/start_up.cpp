@@ -14,11 +14,14 @@ namespace numora {
 
 bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
                            std::string* notice) {
-  if (!ResolveInstallationFolders(state.installation, programFolder, error)) {
+  if (const Result<void> folders = ResolveInstallationFolders(state.installation, programFolder);
+      !folders) {
+    error = folders.failure().message;
     return false;
   }
 
-  if (!ReadCommonSettings(state.installation, error)) {
+  if (const Result<void> settings = ReadCommonSettings(state.installation); !settings) {
+    error = settings.failure().message;
     return false;
   }
 
@@ -68,7 +71,11 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
   }
 
   // Sound table.
-  return LoadSoundTable(state.installation, state.sound, error);
+  if (const Result<void> sound = LoadSoundTable(state.installation, state.sound); !sound) {
+    error = sound.failure().message;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace numora

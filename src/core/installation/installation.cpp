@@ -53,8 +53,8 @@ void SplitSchoolLine(const std::string& line, std::string& schoolCode, std::stri
   }
 }
 
-bool ResolveInstallationFolders(InstallationSettings& installation,
-                                const std::string& programFolder, std::string& error) {
+Result<void> ResolveInstallationFolders(InstallationSettings& installation,
+                                        const std::string& programFolder) {
   // The executable's folder.
   installation.programFolder = WithClosingSeparator(programFolder);
   const std::string exeFolderPath = WithoutClosingSeparator(installation.programFolder);
@@ -65,21 +65,23 @@ bool ResolveInstallationFolders(InstallationSettings& installation,
   {
     FieldReader in(pathFile);
     if (!in.ok()) {
-      error = UnreadableText("パスデータファイル", kPathFileName, pathFile, in.errorNumber());
-      return false;
+      return Failure{
+          FailureKind::kFailed,
+          UnreadableText("パスデータファイル", kPathFileName, pathFile, in.errorNumber()),
+          in.errorNumber()};
     }
     std::string root = in.NextText();
     for (int i = 2; i <= kFieldsPerSettingsFile; ++i) {
       in.NextText();
     }
     if (in.pastEnd()) {
-      error = TooShortText("パスデータファイル", kPathFileName, pathFile);
-      return false;
+      return Failure{FailureKind::kFailed,
+                     TooShortText("パスデータファイル", kPathFileName, pathFile)};
     }
     if (root.empty()) {
-      error = std::string("パスデータファイル「") + kPathFileName +
-              "」の1番目の項目（データフォルダ）が空です。\n" + ShownPath(pathFile);
-      return false;
+      return Failure{FailureKind::kFailed, std::string("パスデータファイル「") + kPathFileName +
+                                               "」の1番目の項目（データフォルダ）が空です。\n" +
+                                               ShownPath(pathFile)};
     }
     // A folder written without its closing separator still names the folder.
     installation.dataRootFolder = WithClosingSeparator(root);
@@ -102,18 +104,20 @@ bool ResolveInstallationFolders(InstallationSettings& installation,
           : installation.dataRootFolder + installation.programFolderName + kFolderSeparator;
   installation.soundFolder = installation.dataRootFolder + "音フォルダ" + kFolderSeparator;
 
-  return true;
+  return {};
 }
 
-bool ReadCommonSettings(InstallationSettings& installation, std::string& error) {
+Result<void> ReadCommonSettings(InstallationSettings& installation) {
   // The common settings file in the data root.
   const std::string dataRoot = installation.dataRootFolder;
   const std::string commonFile = dataRoot + kCommonFileName;
   {
     FieldReader in(commonFile);
     if (!in.ok()) {
-      error = UnreadableText("共通設定ファイル", kCommonFileName, commonFile, in.errorNumber());
-      return false;
+      return Failure{
+          FailureKind::kFailed,
+          UnreadableText("共通設定ファイル", kCommonFileName, commonFile, in.errorNumber()),
+          in.errorNumber()};
     }
     Value fields[kFieldsPerSettingsFile + 1];
     std::string schoolLine;
@@ -125,8 +129,8 @@ bool ReadCommonSettings(InstallationSettings& installation, std::string& error) 
       }
     }
     if (in.pastEnd()) {
-      error = TooShortText("共通設定ファイル", kCommonFileName, commonFile);
-      return false;
+      return Failure{FailureKind::kFailed,
+                     TooShortText("共通設定ファイル", kCommonFileName, commonFile)};
     }
     installation.schoolYearStartMonth = fields[1];
     installation.rosterStatusTwoActive = fields[3].Number() == 1;
@@ -138,7 +142,7 @@ bool ReadCommonSettings(InstallationSettings& installation, std::string& error) 
     installation.schoolCode = code;
   }
 
-  return true;
+  return {};
 }
 
 void InitialiseIdentity(LevelCatalogue& catalogue) {

@@ -5,19 +5,20 @@
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
 #include "core/platform/paths.h"
+#include "core/platform/result.h"
 
 namespace numora {
 
 // The folders of the start-up (program, data root from the path file, data, sound), also for work
-// that must go on when the other start-up files are missing or damaged. False with the path file's
-// error text.
-bool ResolveInstallationFolders(InstallationSettings& installation,
-                                const std::string& programFolder, std::string& error);
+// that must go on when the other start-up files are missing or damaged. Fails with the path
+// file's error text.
+Result<void> ResolveInstallationFolders(InstallationSettings& installation,
+                                        const std::string& programFolder);
 
 // The common settings file in the data root (once the folders are resolved): school year start,
-// roster status, data-change password, school code and name. False with a Japanese error text
+// roster status, data-change password, school code and name. Fails with a Japanese message
 // (naming the file and its full path) when it is missing, unreadable or too short.
-bool ReadCommonSettings(InstallationSettings& installation, std::string& error);
+Result<void> ReadCommonSettings(InstallationSettings& installation);
 
 // Sets the catalogue's title.
 void InitialiseIdentity(LevelCatalogue& catalogue);

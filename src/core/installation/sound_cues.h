@@ -18,10 +18,9 @@ enum Cue : int {
 // The cues this program plays (the others are named in the table but never heard).
 bool IsPlayedCue(int cue);
 
-// Loads 新音ファイル.txt from the sound folder into the sound table. False (with a Japanese error
-// text naming the file and its full path) when the file is missing or unreadable.
-bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
-                    std::string& error);
+// Loads 新音ファイル.txt from the sound folder into the sound table. Fails (with a Japanese
+// message naming the file and its full path) when the file is missing or unreadable.
+Result<void> LoadSoundTable(const InstallationSettings& installation, SoundTable& sound);
 
 // Plays a random variant of cue k and waits until it has finished. The watched player counts
 // failures in the sound table and fails at the fourth failure in a row: its message is shown under

@@ -39,8 +39,7 @@ class SoundCues : public ::testing::Test {
 
 TEST_F(SoundCues, BlocksFillTheTableAndVariantsAreChosenUniformly) {
   WriteTable("正解音2\r\na\r\nb\r\nc\r\n*\r\nどれでもない\r\n間違い音2,x,*\r\n");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   EXPECT_EQ(state.sound.table[2][21], "3");
   EXPECT_EQ(state.sound.table[4][21], "1");
   EXPECT_EQ(state.sound.table[10][0], "不合格音1");
@@ -58,16 +57,14 @@ TEST_F(SoundCues, BlockOfMoreThanTwentyNamesKeepsTwentyAndNoCount) {
   for (int i = 1; i <= 21; ++i) table += "f" + std::to_string(i) + "\r\n";
   table += "*\r\n";
   WriteTable(table);
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   EXPECT_EQ(state.sound.table[2][20], "f20");
   EXPECT_EQ(state.sound.table[2][21], "");
 }
 
 TEST_F(SoundCues, FourthWatchedFailureInARowShowsTheBoxAndEnds) {
   WriteTable("正解音2\r\nok\r\n*\r\n");  // no block for the wrong cue
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   for (int i = 0; i < 3; ++i)
     EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong).ok());
   EXPECT_EQ(state.sound.failures, 3);
@@ -86,8 +83,7 @@ TEST_F(SoundCues, FourthWatchedFailureInARowShowsTheBoxAndEnds) {
 
 TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
   WriteTable("");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   f.sound.fail = true;
   for (int i = 0; i < 6; ++i) {
     PlayCuePlain(state.installation, state.sound, f.services, kCuePersonalBest);
@@ -101,9 +97,10 @@ TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
 }
 
 TEST_F(SoundCues, MissingTableNamesTheFile) {
-  std::string error;
-  EXPECT_FALSE(LoadSoundTable(state.installation, state.sound, error));
-  EXPECT_NE(error.find(state.installation.soundFolder + "新音ファイル.txt"), std::string::npos);
+  const Result<void> loaded = LoadSoundTable(state.installation, state.sound);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.failure().message.find(state.installation.soundFolder + "新音ファイル.txt"),
+            std::string::npos);
 }
 
 // The real SDL output with the dummy driver: a generated WAV plays for about its length.
@@ -193,8 +190,7 @@ TEST_F(SoundCues, WavInspectionNamesEachProblem) {
 TEST_F(SoundCues, ReportedFilesAreSkippedAndNeverEndTheDrill) {
   const std::filesystem::path d = dir;
   WriteTable("正解音2,good,long,*\r\n間違い音2,gone,empty,*\r\n自己最高音2,good,*\r\n");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   testing::WriteShortWav(d / "good.wav");
   testing::WriteShortWav(d / "最高1.wav");
   testing::WriteSparseWav(d / "long.wav", 680);
