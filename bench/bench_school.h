@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
@@ -77,7 +78,9 @@ class BenchSchool {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    RebuildStatistics(*state, services.services);
+    if (!RebuildStatistics(*state, services.services).ok()) {
+      std::abort();  // the benchmark's own file could not be read
+    }
   }
 
   std::filesystem::path folder;

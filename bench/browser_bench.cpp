@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/admin/results_browser.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"

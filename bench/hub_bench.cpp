@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_school.h"
+#include "core/app/app_steps.h"
 #include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
 #include "core/platform/dates.h"
@@ -61,7 +62,10 @@ void BM_HubRefresh(benchmark::State& bench) {
   options.rankingKind = numora::kCumulativeRanking;
   size_t lines = 0;
   for (auto _ : bench) {
-    numora::RebuildStatistics(*school.state, school.services.services);
+    if (!numora::RebuildStatistics(*school.state, school.services.services).ok()) {
+      bench.SkipWithError("the results file could not be read");
+      break;
+    }
     lines = 0;
     for (int level = 1; level <= school.state->catalogue.levelCount; ++level) {
       const numora::ScoreList list =

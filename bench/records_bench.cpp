@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
@@ -61,7 +62,8 @@ struct FullFile {
 void BM_RebuildStatistics(benchmark::State& bench) {
   FullFile file;
   for (auto _ : bench) {
-    numora::RebuildStatistics(*file.state, file.services.services);
+    const bool rebuilt = numora::RebuildStatistics(*file.state, file.services.services).ok();
+    benchmark::DoNotOptimize(rebuilt);
     benchmark::DoNotOptimize(file.state->stats.totalPoints.cells.data());
   }
   if (file.state->stats.resultEntryCount != 20000) bench.SkipWithError("not every record kept");
@@ -73,12 +75,8 @@ BENCHMARK(BM_RebuildStatistics)
 
 void BM_AppendOneRecord(benchmark::State& bench) {
   FullFile file;
-  file.state->session.currentPupil = 12;
-  file.state->session.currentLevel = 2;
-  file.state->run.recordedTime = 45;
   for (auto _ : bench) {
-    if (!numora::AppendResultRecord(file.state->installation, file.state->session, file.state->run,
-                                    file.services.services)) {
+    if (!numora::AppendRunRecord(file.state->installation, file.services.services, 12, 2, 45)) {
       bench.SkipWithError("append failed");
       break;
     }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
@@ -101,8 +101,7 @@ Files& TheFiles() {
 void BM_LoadSoundTable(benchmark::State& state) {
   Files& f = TheFiles();
   for (auto _ : state) {
-    std::string error;
-    benchmark::DoNotOptimize(numora::LoadSoundTable(f.state->installation, f.state->sound, error));
+    benchmark::DoNotOptimize(numora::LoadSoundTable(f.state->installation, f.state->sound).ok());
   }
 }
 BENCHMARK(BM_LoadSoundTable)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "fuzz_support.h"
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "core/records/statistics.h"

@@ -6,8 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "core/app/installation_check.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
-#include "core/installation/installation_check.h"
 #include "core/platform/cp932.h"
 #include "core/roster/roster.h"
 #include "fuzz_support.h"

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& scratch = numora::fuzzing::TheScratch();
   scratch.Write(scratch.SoundFolder() + "新音ファイル.txt", numora::fuzzing::Bytes(data, size));
   auto state = scratch.State();
-  std::string error;
-  if (numora::LoadSoundTable(state->installation, state->sound, error)) {
+  if (numora::LoadSoundTable(state->installation, state->sound)) {
     numora::FakeServices fake;
     fake.random.fallback = 0.999999;
     for (int cue = 1; cue <= 10; ++cue) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "core/installation/installation_check.h"
+#include "core/app/installation_check.h"
 #include "core/records/level_standards.h"
 #include "core/records/statistics.h"
 #include "fuzz_support.h"

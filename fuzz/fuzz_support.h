@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/field_reader.h"
 
 namespace numora::fuzzing {

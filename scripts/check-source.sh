@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Source rules that keep the code base in shape: every C++ file formatted with the repository's
 # clang-format settings, no Qt or SDL header in the core or the command-line tool, no window
-# handler named after an old form event and no identifier in Japanese. Prints what is wrong and
-# exits 1; silent and 0 otherwise.
+# handler named after an old form event, no identifier in Japanese, and the core's areas included
+# in one direction only, without cycles. Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -42,6 +42,62 @@ japanese=$(perl -0777 -ne '
 if [ -n "$japanese" ]; then
   echo "Identifiers written in Japanese (keep Japanese in displayed strings):"
   echo "$japanese"
+  status=1
+fi
+# The areas of the core depend on one another in one direction only. Each area may include its own
+# headers and those of the areas before it in this order, never those after it; hub and admin sit
+# side by side and include neither each other:
+#   platform <- installation <- records <- roster <- drill <- hub, admin <- app
+# platform: text, files, clock, system services; installation: folders, settings, catalogue,
+# sound table; records: the results file, scan, statistics, standards; roster: pupils and the
+# name list; drill: one run and its evaluation; hub and admin: the screens' figures and the
+# teachers' tools; app: the application state and the steps that work on all of it (start-up,
+# installation check, demo history). A file that includes a later area, a folder missing from the
+# order, or a cycle of includes between core files fails, naming the files.
+graph=$(perl -e '
+  my %rank = (platform => 0, installation => 1, records => 2, roster => 3, drill => 4,
+              hub => 5, admin => 5, app => 6);
+  my (%edges, @bad);
+  for my $f (@ARGV) {
+    next unless -f $f;
+    my ($area) = $f =~ m{^src/core/([^/]+)/} or next;
+    push @bad, "$f: the area \"$area\" has no place in the order" unless exists $rank{$area};
+    open my $in, "<", $f or next;
+    while (<$in>) {
+      next unless m{^\s*#\s*include\s*"core/(([^/"]+)/[^"]+)"};
+      my ($target, $to) = ("src/core/$1", $2);
+      push @{$edges{$f}}, $target;
+      next if $to eq $area || !exists $rank{$area};
+      if (!exists $rank{$to}) {
+        push @bad, "$f includes $target: the area \"$to\" has no place in the order";
+      } elsif ($rank{$to} >= $rank{$area}) {
+        push @bad, "$f includes $target: $area may not depend on $to";
+      }
+    }
+  }
+  # Cycles between files: a depth-first walk that reports the path back to a file on the stack.
+  my (%state, @stack, %seen);
+  my $walk;
+  $walk = sub {
+    my ($f) = @_;
+    $state{$f} = 1; push @stack, $f;
+    for my $t (@{$edges{$f} || []}) {
+      if (($state{$t} // 0) == 1) {
+        my @cycle = (@stack[(grep { $stack[$_] eq $t } 0..$#stack)[0] .. $#stack], $t);
+        my $key = join " ", sort @cycle;
+        push @bad, "include cycle: " . join(" -> ", @cycle) unless $seen{$key}++;
+      } elsif (!$state{$t}) {
+        $walk->($t);
+      }
+    }
+    pop @stack; $state{$f} = 2;
+  };
+  for my $f (sort keys %edges) { $walk->($f) unless $state{$f}; }
+  print "$_\n" for @bad;
+' $(git ls-files -co --exclude-standard 'src/core/*.cpp' 'src/core/*.h'))
+if [ -n "$graph" ]; then
+  echo "Include graph of the core against its order (see the comment in scripts/check-source.sh):"
+  echo "$graph"
   status=1
 fi
 exit $status

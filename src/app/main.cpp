@@ -11,7 +11,7 @@
 #include <new>
 
 #include "audio/sdl_sound.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/system_clock.h"
 #include "ui/common/app_context.h"
 #include "ui/common/qt_host.h"

@@ -8,7 +8,7 @@
 #include "cli/data_commands.h"
 #include "core/admin/standards_distribution.h"
 #include "core/admin/standards_file.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/system_clock.h"
 #include "core/platform/system_error.h"

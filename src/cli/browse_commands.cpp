@@ -11,7 +11,7 @@
 #include "cli/data_commands.h"
 #include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/system_clock.h"
 #include "core/records/results_file.h"

@@ -14,10 +14,11 @@
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/output_guard.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/hub/chart_model.h"
 #include "core/hub/chart_svg.h"
 #include "core/hub/score_lists.h"
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
@@ -166,7 +167,7 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   state->roster.gradeFilterText = filter;
 
-  RebuildStatistics(*state, services);
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }

@@ -7,6 +7,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/system_clock.h"
 #include "core/platform/system_error.h"
+#include "core/records/results_scan.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -18,6 +19,17 @@ bool CommandServices::NoSound::PlayWait(const std::string& /*path*/, std::string
 
 void CommandServices::ConsoleHost::ShowMessage(const std::string& title, const std::string& text) {
   err_ << title << ": " << text << "\n";
+}
+
+void ShowRebuildOutcome(Services& services, const Result<Notices>& rebuilt) {
+  if (rebuilt.ok()) {
+    for (const Notice& notice : rebuilt.value()) {
+      services.host.ShowMessage(notice.title, notice.text);
+    }
+    return;
+  }
+  services.host.ShowMessage(kScanMessageTitle, rebuilt.failure().message);
+  services.host.EndProgram(1);
 }
 
 bool CommandServices::ConsoleHost::AskYesNo(const std::string& title, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/platform/system_clock.h"
 
@@ -70,6 +71,10 @@ class CommandServices {
   ConsoleHost host_;
   Services services_{clock_, random_, sound_, host_};
 };
+
+// Writes what a statistics rebuild has to tell to the error stream. When the results file could
+// not be read, writes why and records the end of the program (endedWith) as the program ends.
+void ShowRebuildOutcome(Services& services, const Result<Notices>& rebuilt);
 
 // "YYYY-MM-DD" (digits only) naming a real calendar day (1900 to 9999) to a date; false for
 // anything else.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"

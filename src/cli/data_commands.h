@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/roster/roster.h"
 
 namespace numora {

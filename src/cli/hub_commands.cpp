@@ -7,8 +7,9 @@
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/hub/list_records.h"
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/system_error.h"
 #include "core/records/statistics.h"
@@ -93,7 +94,7 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   state->roster.gradeFilterText = filter;
   SetUpCatalogue(state->catalogue);
 
-  RebuildStatistics(*state, services);
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }

@@ -21,7 +21,8 @@
 #include "cli/data_commands.h"
 #include "core/admin/output_guard.h"
 #include "core/admin/results_csv.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/installation/installation.h"
 #include "core/platform/csv.h"
 #include "core/platform/dates.h"
@@ -106,8 +107,11 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return 2;
   }
   CommandServices tool(err, day + fraction);
-  if (!AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
-                       static_cast<int16_t>(level), static_cast<int32_t>(seconds))) {
+  const Result<void> appended =
+      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
+                      static_cast<int16_t>(level), static_cast<int32_t>(seconds));
+  if (!appended) {
+    tool.services().host.ShowMessage(kUnstoredRunTitle, appended.failure().message);
     return 1;
   }
   // The record number is the file's record count now: the file is never read whole for it.
@@ -144,7 +148,7 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 2;
   }
   CommandServices tool(err, today + 0.5);
-  RebuildStatistics(*state, tool.services());
+  ShowRebuildOutcome(tool.services(), RebuildStatistics(*state, tool.services()));
   if (tool.endedWith() >= 0) {
     return 1;
   }

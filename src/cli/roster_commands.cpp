@@ -6,7 +6,9 @@
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/platform/services.h"
@@ -61,6 +63,7 @@ int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     err << error << "\n";
     return 1;
   }
+  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
   RosterReading reading;
   const NameList list = BuildNameList(*state, services, view, filter, &reading);
   const std::string notice = RosterNotice(reading);

@@ -14,7 +14,7 @@
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/backup.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
@@ -48,9 +48,8 @@ bool FoldersFromOptions(const DataOptions& options, const char* usage,
     RefuseCommandLine("--program-folder にプログラムのフォルダを指定してください。", usage, err);
     return false;
   }
-  std::string error;
-  if (!ResolveInstallationFolders(installation, *folder, error)) {
-    err << error << "\n";
+  if (const Result<void> folders = ResolveInstallationFolders(installation, *folder); !folders) {
+    err << folders.failure().message << "\n";
     return false;
   }
   return true;

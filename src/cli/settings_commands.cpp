@@ -8,7 +8,7 @@
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/standards_file.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
 

@@ -10,8 +10,9 @@
 
 #include "cli/data_commands.h"
 #include "core/admin/standards_distribution.h"
-#include "core/installation/app_state.h"
-#include "core/installation/demo_history.h"
+#include "core/app/app_state.h"
+#include "core/app/demo_history.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"

@@ -10,7 +10,7 @@
 #include "cli/data_commands.h"
 #include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
-#include "core/installation/demo_history.h"
+#include "core/app/demo_history.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
+#include "core/app/start_up.h"
 #include "core/hub/chart_model.h"
 #include "core/hub/chart_svg.h"
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
@@ -85,7 +87,7 @@ class ChartCommandTest : public ::testing::Test {
     fake.clock.Set(2026, 12, 10, 12, 0);
     ReadRoster(s->installation, s->roster, fake.clock.Today());
     SetUpCatalogue(s->catalogue);
-    RebuildStatistics(*s, fake.services);
+    EXPECT_TRUE(RebuildStatistics(*s, fake.services).ok());
     ChartRequest r;
     r.pupil = pupil;
     r.currentPupil = pupil;

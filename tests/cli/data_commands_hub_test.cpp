@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
+#include "core/app/start_up.h"
 #include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
-#include "core/installation/app_state.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
@@ -78,7 +80,7 @@ class ListsCommandTest : public ::testing::Test {
     ReadRoster(s->installation, s->roster, fake_.clock.Today());
     s->session.currentPupil = static_cast<int16_t>(pupil);
     SetUpCatalogue(s->catalogue);
-    RebuildStatistics(*s, fake_.services);
+    EXPECT_TRUE(RebuildStatistics(*s, fake_.services).ok());
     return s;
   }
 

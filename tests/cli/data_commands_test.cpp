@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/admin/results_browser.h"
-#include "core/installation/demo_history.h"
+#include "core/app/demo_history.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"

@@ -15,7 +15,8 @@
 
 #include "cli/data_commands.h"
 #include "core/admin/backup.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "cli/data_commands.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"

@@ -27,7 +27,7 @@
 
 #include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/console.h"
 #include "core/platform/system_clock.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
 #include "support/fakes.h"

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 
+#include "core/app/start_up.h"
 #include "core/hub/chart_model.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"

@@ -47,7 +47,8 @@ void AnswerRight(DrillWindow* w) {
 bool AllTilesOpen(DrillWindow* w) {
   for (int n = 1; n <= 100; ++n) {
     auto* t = Label1(w, static_cast<std::size_t>(n));
-    if (!t->isEnabled() || t->palette().color(QPalette::Button) != numora::VbColour(0x00FF00)) {
+    if (!t->isEnabled() ||
+        t->palette().color(QPalette::Button) != numora::QColourFromBgr(0x00FF00)) {
       return false;
     }
   }
@@ -204,7 +205,7 @@ class DrillRunTest : public QObject {
     // Tile 5 does not divide 12: a wrong answer at once.
     Label1(w, 2)->click();
     QVERIFY(!Label1(w, 2)->isEnabled());
-    QCOMPARE(Label1(w, 2)->palette().color(QPalette::Button), numora::VbColour(0xFFFFFF));
+    QCOMPARE(Label1(w, 2)->palette().color(QPalette::Button), numora::QColourFromBgr(0xFFFFFF));
     Label1(w, 5)->click();
     QCOMPARE(env.state.run.judgeResult, numora::JudgeResult::kWrong);
     QCOMPARE(env.state.run.runStart, start - 10.0f);
@@ -311,7 +312,7 @@ class DrillRunTest : public QObject {
     QVERIFY(lblsss1(w)->isHidden());
     QVERIFY(!lblsss2(w)->isHidden());
     QCOMPARE(lblsss2(w)->text(), QStringLiteral("時間切れ"));
-    QCOMPARE(lblsss2(w)->palette().color(QPalette::WindowText), numora::VbColour(0x0000FF));
+    QCOMPARE(lblsss2(w)->palette().color(QPalette::WindowText), numora::QColourFromBgr(0x0000FF));
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
     QCOMPARE(records[0].seconds, 99999);

@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
 #include "support/fakes.h"
@@ -118,7 +119,7 @@ struct DrillEnv {
       state.sound.table[cue][21] = std::string(1, '1');
     }
     // As the hub does before a run: the statistics and best times from the (empty) results file.
-    RebuildStatistics(state, services);
+    QVERIFY(RebuildStatistics(state, services).ok());
   }
 
   ~DrillEnv() {

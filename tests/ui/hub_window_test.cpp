@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/app/start_up.h"
 #include "core/hub/list_records.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"
@@ -257,7 +258,7 @@ class HubWindowTest : public QObject {
         QVERIFY(!ScoreListBox(hub, static_cast<size_t>(level))->isHidden());
         if (want[static_cast<size_t>(level)].colour.has_value()) {
           QCOMPARE(Background(ScoreListBox(hub, static_cast<size_t>(level))),
-                   numora::VbColour(*want[static_cast<size_t>(level)].colour));
+                   numora::QColourFromBgr(*want[static_cast<size_t>(level)].colour));
         }
       }
       QVERIFY(ListCover(hub)->isHidden());

@@ -19,8 +19,9 @@
 #include <sstream>
 
 #include "cli/data_commands.h"
-#include "core/installation/app_state.h"
-#include "core/installation/demo_history.h"
+#include "core/app/app_state.h"
+#include "core/app/demo_history.h"
+#include "core/app/start_up.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"
@@ -193,7 +194,7 @@ class NameSelWindowTest : public QObject {
     QVERIFY(Cover(w)->isHidden());
     QVERIFY(DevelopmentPanel(w)->isHidden());
     QCOMPARE(w->palette().color(QPalette::Window),
-             numora::VbColour(env.state.installation.seasonColour));
+             numora::QColourFromBgr(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
     QCOMPARE(env.random.seeds.size(), size_t{1});
   }

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/admin/data_gate.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"
 #include "core/platform/cp932.h"

@@ -80,7 +80,7 @@ class StartupSplashTest : public QObject {
     QCOMPARE(DateLabel(splash)->text(), date);
     QCOMPARE(WaitLabel(splash)->text(), QStringLiteral("Just a moment, please."));
     QCOMPARE(f.state.installation.seasonColour, colour);
-    QCOMPARE(splash->palette().color(QPalette::Window), numora::VbColour(colour));
+    QCOMPARE(splash->palette().color(QPalette::Window), numora::QColourFromBgr(colour));
     QCOMPARE(f.fakes.random.seeds.size(), size_t{1});
     QVERIFY(std::abs(f.fakes.random.seeds[0] - (8 * 3600.0 + 30 * 60 + 15)) < 0.01);
     QVERIFY(f.state.installation.developmentLayout);
@@ -212,8 +212,9 @@ class StartupSplashTest : public QObject {
     QVERIFY(f.ctx.namesel);
     // A wrong answer's cue that was told of plays nothing and never ends the program.
     for (int i = 0; i < 6; ++i) {
-      numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
-                             numora::kCueWrong);
+      QVERIFY(numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
+                                     numora::kCueWrong)
+                  .ok());
     }
     QVERIFY(f.fakes.host.endedWith.empty());
     QCOMPARE(f.fakes.sound.played.empty(), longSound);

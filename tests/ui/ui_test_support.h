@@ -2,7 +2,7 @@
 
 // Shared helpers for the window tests: a program state and fake services for one test.
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "support/fakes.h"
 #include "ui/common/app_context.h"
 

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
-#include "core/installation/app_state.h"
-#include "core/installation/installation_check.h"
-#include "core/installation/sound_cues.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
-#include "core/records/level_standards.h"
 
 namespace numora {
 
@@ -58,8 +53,8 @@ void SplitSchoolLine(const std::string& line, std::string& schoolCode, std::stri
   }
 }
 
-bool ResolveInstallationFolders(InstallationSettings& installation,
-                                const std::string& programFolder, std::string& error) {
+Result<void> ResolveInstallationFolders(InstallationSettings& installation,
+                                        const std::string& programFolder) {
   // The executable's folder.
   installation.programFolder = WithClosingSeparator(programFolder);
   const std::string exeFolderPath = WithoutClosingSeparator(installation.programFolder);
@@ -70,21 +65,23 @@ bool ResolveInstallationFolders(InstallationSettings& installation,
   {
     FieldReader in(pathFile);
     if (!in.ok()) {
-      error = UnreadableText("パスデータファイル", kPathFileName, pathFile, in.errorNumber());
-      return false;
+      return Failure{
+          FailureKind::kFailed,
+          UnreadableText("パスデータファイル", kPathFileName, pathFile, in.errorNumber()),
+          in.errorNumber()};
     }
     std::string root = in.NextText();
     for (int i = 2; i <= kFieldsPerSettingsFile; ++i) {
       in.NextText();
     }
     if (in.pastEnd()) {
-      error = TooShortText("パスデータファイル", kPathFileName, pathFile);
-      return false;
+      return Failure{FailureKind::kFailed,
+                     TooShortText("パスデータファイル", kPathFileName, pathFile)};
     }
     if (root.empty()) {
-      error = std::string("パスデータファイル「") + kPathFileName +
-              "」の1番目の項目（データフォルダ）が空です。\n" + ShownPath(pathFile);
-      return false;
+      return Failure{FailureKind::kFailed, std::string("パスデータファイル「") + kPathFileName +
+                                               "」の1番目の項目（データフォルダ）が空です。\n" +
+                                               ShownPath(pathFile)};
     }
     // A folder written without its closing separator still names the folder.
     installation.dataRootFolder = WithClosingSeparator(root);
@@ -107,23 +104,20 @@ bool ResolveInstallationFolders(InstallationSettings& installation,
           : installation.dataRootFolder + installation.programFolderName + kFolderSeparator;
   installation.soundFolder = installation.dataRootFolder + "音フォルダ" + kFolderSeparator;
 
-  return true;
+  return {};
 }
 
-bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
-                           std::string* notice) {
-  if (!ResolveInstallationFolders(state.installation, programFolder, error)) {
-    return false;
-  }
-
+Result<void> ReadCommonSettings(InstallationSettings& installation) {
   // The common settings file in the data root.
-  const std::string dataRoot = state.installation.dataRootFolder;
+  const std::string dataRoot = installation.dataRootFolder;
   const std::string commonFile = dataRoot + kCommonFileName;
   {
     FieldReader in(commonFile);
     if (!in.ok()) {
-      error = UnreadableText("共通設定ファイル", kCommonFileName, commonFile, in.errorNumber());
-      return false;
+      return Failure{
+          FailureKind::kFailed,
+          UnreadableText("共通設定ファイル", kCommonFileName, commonFile, in.errorNumber()),
+          in.errorNumber()};
     }
     Value fields[kFieldsPerSettingsFile + 1];
     std::string schoolLine;
@@ -135,66 +129,20 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
       }
     }
     if (in.pastEnd()) {
-      error = TooShortText("共通設定ファイル", kCommonFileName, commonFile);
-      return false;
+      return Failure{FailureKind::kFailed,
+                     TooShortText("共通設定ファイル", kCommonFileName, commonFile)};
     }
-    state.installation.schoolYearStartMonth = fields[1];
-    state.installation.rosterStatusTwoActive = fields[3].Number() == 1;
-    state.installation.dataChangePassword = fields[6];
+    installation.schoolYearStartMonth = fields[1];
+    installation.rosterStatusTwoActive = fields[3].Number() == 1;
+    installation.dataChangePassword = fields[6];
     std::string code;
-    SplitSchoolLine(schoolLine, code, state.installation.schoolName);
+    SplitSchoolLine(schoolLine, code, installation.schoolName);
     // The name is shown at the end of every results line: no control character acts there.
-    state.installation.schoolName = WithoutControlCharacters(state.installation.schoolName);
-    state.installation.schoolCode = code;
+    installation.schoolName = WithoutControlCharacters(installation.schoolName);
+    installation.schoolCode = code;
   }
 
-  // Identity.
-  InitialiseIdentity(state.catalogue);
-
-  // Level standards.
-  const StandardsLoadResult standards =
-      LoadLevelStandards(state.catalogue, LevelStandardsPath(state.installation));
-  if (!standards.ok) {
-    error = standards.error;
-    return false;
-  }
-  if (standards.incompleteLastEntry) {
-    // The last level would run with empty standards in its missing columns.
-    error =
-        "基準データファイル「タイム回数データ."
-        "txt」の項目が足りません（レベルの行ごとに12項目必要です）。\n" +
-        ShownPath(LevelStandardsPath(state.installation));
-    return false;
-  }
-  if (notice != nullptr) {
-    // One word at start-up for everything the program then goes on with: the levels of the
-    // catalogue that would run without a time limit, and the lines that are not loaded.
-    const std::string path = LevelStandardsPath(state.installation);
-    std::string text =
-        StandardsGapsNotice(FindStandardsGaps(state.catalogue, standards, kCatalogueLevels), path);
-    if (standards.tooManyLevels) {
-      text += (text.empty() ? "" : "\n\n") + TooManyLevelsNotice(path);
-    }
-    *notice = text;
-  }
-  // Standards outside sane bounds give figures nobody meant: the user hears of them at once.
-  std::ostringstream bounds;
-  // The levels the program plays (its catalogue fixes four), as far as the file holds them.
-  const int playedInFile = std::min(4, standards.entriesRead - 1);
-  if (CheckStandardsValues(state.installation, state.catalogue, playedInFile, bounds) > 0 &&
-      notice != nullptr) {
-    std::string lines = bounds.str();
-    for (size_t at = 0; (at = lines.find("✗ ", at)) != std::string::npos;) {
-      lines.erase(at, std::string("✗ ").size());
-    }
-    *notice += (notice->empty() ? "" : "\n\n") + lines;
-    while (!notice->empty() && notice->back() == '\n') {
-      notice->pop_back();
-    }
-  }
-
-  // Sound table.
-  return LoadSoundTable(state.installation, state.sound, error);
+  return {};
 }
 
 void InitialiseIdentity(LevelCatalogue& catalogue) {

@@ -2,27 +2,23 @@
 
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/installation/installation_settings.h"
+#include "core/installation/level_catalogue.h"
 #include "core/platform/paths.h"
+#include "core/platform/result.h"
 
 namespace numora {
 
-// The start-up's path and settings set-up for an executable in programFolder (ending with the
-// native separator): folders, common settings, program identity, level standards and sound table,
-// in the program's order. False with a Japanese error text (naming the file and its full path) when
-// a start-up file is missing, unreadable or too short (a standards file that ends inside a level's
-// twelve fields is too short). What was set up but deserves a word to the user goes to notice when
-// given (empty when all is well): levels of the catalogue without a standards line or without a
-// positive target or minimum time, and level lines past the 35th, which are not loaded. The
-// program and numora-data both use it.
-bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
-                           std::string* notice = nullptr);
+// The folders of the start-up (program, data root from the path file, data, sound), also for work
+// that must go on when the other start-up files are missing or damaged. Fails with the path
+// file's error text.
+Result<void> ResolveInstallationFolders(InstallationSettings& installation,
+                                        const std::string& programFolder);
 
-// Only the folders of that set-up (program, data root from the path file, data, sound), for work
-// that must go on when the other start-up files are missing or damaged. False with the path file's
-// error text.
-bool ResolveInstallationFolders(InstallationSettings& installation,
-                                const std::string& programFolder, std::string& error);
+// The common settings file in the data root (once the folders are resolved): school year start,
+// roster status, data-change password, school code and name. Fails with a Japanese message
+// (naming the file and its full path) when it is missing, unreadable or too short.
+Result<void> ReadCommonSettings(InstallationSettings& installation);
 
 // Sets the catalogue's title.
 void InitialiseIdentity(LevelCatalogue& catalogue);

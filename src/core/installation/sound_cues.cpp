@@ -70,18 +70,18 @@ std::string RandomVariant(const SoundTable& sound, Services& services, int cue, 
 
 }  // namespace
 
-bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
-                    std::string& error) {
+Result<void> LoadSoundTable(const InstallationSettings& installation, SoundTable& sound) {
   for (int k = 1; k <= 10; ++k) {
     sound.table[k][0] = kCueNames[k];
   }
   const std::string path = installation.soundFolder + "新音ファイル.txt";
   FieldReader in(path);
   if (!in.ok()) {
-    error = "音声一覧ファイル「新音ファイル.txt」が見つからないか読めません（" +
-            SystemErrorText(in.errorNumber()) +
-            "）。ファイルの場所と読み取りの権限を確かめてください。\n" + ShownPath(path);
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "音声一覧ファイル「新音ファイル.txt」が見つからないか読めません（" +
+                       SystemErrorText(in.errorNumber()) +
+                       "）。ファイルの場所と読み取りの権限を確かめてください。\n" + ShownPath(path),
+                   in.errorNumber()};
   }
   while (!in.AtEnd()) {
     std::string x = in.NextText();
@@ -99,7 +99,7 @@ bool LoadSoundTable(const InstallationSettings& installation, SoundTable& sound,
       }
     }
   }
-  return true;
+  return {};
 }
 
 bool IsPlayedCue(int cue) {
@@ -115,25 +115,24 @@ void PlayCuePlain(const InstallationSettings& installation, const SoundTable& so
   }
 }
 
-void PlayCueWatched(const InstallationSettings& installation, SoundTable& sound, Services& services,
-                    int cue) {
+Result<void> PlayCueWatched(const InstallationSettings& installation, SoundTable& sound,
+                            Services& services, int cue) {
   bool skip = false;
   const std::string variant = RandomVariant(sound, services, cue, skip);
   if (skip) {
     // Reported at start-up already: neither a failure to count nor a success.
-    return;
+    return {};
   }
   const std::string error = SendPlay(installation, services, variant + ".wav");
   if (error.empty()) {
     sound.failures = 0;
-    return;
+    return {};
   }
   if (sound.failures < 3) {
     ++sound.failures;
-    return;
+    return {};
   }
-  services.host.ShowMessage("音声エラー", "音声がでません。先生を呼びなさい。\r\n" + error);
-  services.host.EndProgram(1);
+  return Failure{FailureKind::kFailed, "音声がでません。先生を呼びなさい。\r\n" + error};
 }
 
 void PlayFixedSound(const InstallationSettings& installation, const SoundTable& sound,

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace numora {
 
@@ -21,6 +22,14 @@ struct Failure {
   std::string message;  // Japanese, for the user
   int systemError = 0;  // the operating system's error number, 0 when there is none
 };
+
+// A message the user is told without the work stopping: the box's title and its text. A step
+// that has something to say returns its notices in order; the window or the command shows them.
+struct Notice {
+  std::string title;
+  std::string text;
+};
+using Notices = std::vector<Notice>;
 
 template <typename T>
 class [[nodiscard]] Result {

@@ -288,7 +288,7 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
   if (done.status == FileStatus::Ok) {
     return true;
   }
-  if (done.failedStep != 5) {
+  if (done.failedStep != ResultsStep::kWork) {
     outcome = Outcome::Error;  // the last attempt could not even open or lock the file
   }
   if (stale != nullptr) {

@@ -36,9 +36,22 @@ std::string DamagedRecordSentence(int64_t recordNumber, const std::string& damag
          "）、集計から除きました。詳しくは numora-data check で確かめてください。";
 }
 
-std::string ScanErrorMessage(int marker, int errorNumber, const std::string& description,
+ScanStep ScanStepOf(ResultsStep step) {
+  switch (step) {
+    case ResultsStep::kOpening:
+      return ScanStep::kOpening;
+    case ResultsStep::kMeasuring:
+      return ScanStep::kMeasuring;
+    case ResultsStep::kWork:
+      break;
+  }
+  return ScanStep::kReading;
+}
+
+std::string ScanErrorMessage(ScanStep step, int errorNumber, const std::string& description,
                              double runDate, int64_t recordNumber, double runTime, int pupil,
                              int level, int32_t seconds) {
+  const int marker = static_cast<int>(step);
   std::string text = "成績ランダムファイル表示";
   text += std::to_string(marker);
   text += std::to_string(errorNumber);
@@ -55,8 +68,9 @@ std::string ScanErrorMessage(int marker, int errorNumber, const std::string& des
   return text;
 }
 
-bool ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
-                 ScanWarnings& scanWarnings, Services& services) {
+Result<Notices> ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
+                            ScanWarnings& scanWarnings, Services& services) {
+  Notices notices;
   for (int level = 1; level < kLevelSlots; ++level) {
     const auto row =
         stats.bestTime.cells.begin() + static_cast<std::ptrdiff_t>(LevelPupilIndex(level, 1));
@@ -70,8 +84,8 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     SettleInterruptedCorrections(installation);
   }
 
-  // One read of the newest complete records; the buffer is kept between scans.
-  static thread_local std::vector<unsigned char> buffer;
+  // One read of the newest complete records.
+  std::vector<unsigned char> buffer;
   const std::string path = ResultsFilePath(installation);
   const NewestRecords read =
       ReadNewestRecords(path, services, kScanRetry, kScanWindowRecords, buffer);
@@ -80,14 +94,14 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
   const uint32_t records = read.records;
   if (st != FileStatus::Ok) {
     // One plain sentence first (what is wrong, where, what to do), then the diagnostic text.
-    services.host.ShowMessage(
-        "注意",
-        "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（" +
-            read.errorText + "）。ファイルとフォルダの読み取り権限を確かめてください。\n" +
-            ShownPath(path) + "\n\n" +
-            ScanErrorMessage(read.failedStep, read.errorNumber, read.errorText, 0, 0, 0, 0, 0, 0));
-    services.host.EndProgram(1);
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（" +
+                       read.errorText +
+                       "）。ファイルとフォルダの読み取り権限を確かめてください。\n" +
+                       ShownPath(path) + "\n\n" +
+                       ScanErrorMessage(ScanStepOf(read.failedStep), read.errorNumber,
+                                        read.errorText, 0, 0, 0, 0, 0, 0),
+                   read.errorNumber};
   }
 
   // A safety copy (or a new file) left by an interrupted delete: every other figure is shown as
@@ -96,7 +110,7 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     const std::string interrupted = DetectInterruptedDelete(installation);
     if (!interrupted.empty()) {
       scanWarnings.interruptedDeleteTold = true;
-      services.host.ShowMessage("注意", interrupted);
+      notices.push_back({kScanMessageTitle, interrupted});
     }
   }
 
@@ -109,16 +123,17 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     const int16_t level = RecordLevel(p);
     const int32_t seconds = RecordSeconds(p);
     const double runDate = RecordRunDate(p);
-    if (pupil < 0 || pupil >= kPupilSlots || level < 0 || level >= kLevelSlots) {
+    if (!IsPupilSlot(pupil) || !IsLevelSlot(level)) {
       // Cannot be placed in the tables: left out of everything; the user hears of it once.
       if (!scanWarnings.unplaceableRecordTold) {
         scanWarnings.unplaceableRecordTold = true;
         const int64_t recordNumber = static_cast<int64_t>(firstRecord) + i;
-        services.host.ShowMessage(
-            "注意",
-            UnplaceableRecordSentence(recordNumber) + "\n\n" +
-                ScanErrorMessage(8, kIndexOutOfRange, "インデックスが有効範囲にありません。",
-                                 runDate, recordNumber, RecordRunTime(p), pupil, level, seconds));
+        notices.push_back(
+            {kScanMessageTitle,
+             UnplaceableRecordSentence(recordNumber) + "\n\n" +
+                 ScanErrorMessage(ScanStep::kPlacing, kIndexOutOfRange,
+                                  "インデックスが有効範囲にありません。", runDate, recordNumber,
+                                  RecordRunTime(p), pupil, level, seconds)});
       }
       continue;
     }
@@ -128,7 +143,7 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
       if (!scanWarnings.damagedRecordTold) {
         scanWarnings.damagedRecordTold = true;
         const int64_t recordNumber = static_cast<int64_t>(firstRecord) + i;
-        services.host.ShowMessage("注意", DamagedRecordSentence(recordNumber, damage));
+        notices.push_back({kScanMessageTitle, DamagedRecordSentence(recordNumber, damage)});
       }
       continue;
     }
@@ -154,7 +169,7 @@ bool ScanResults(const InstallationSettings& installation, StatisticsTables& sta
     stats.bestTimeAll[static_cast<size_t>(level)] =
         std::min(static_cast<int32_t>(kNoBestTime), *std::min_element(row, row + 1000));
   }
-  return true;
+  return notices;
 }
 
 }  // namespace numora

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/installation/installation_settings.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
+#include "core/records/results_store.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -16,10 +18,13 @@ namespace numora {
 // outside 0..5000 or whose level lies outside 0..35 cannot be placed in the tables: it is left out
 // (not kept, no best time) and the user is told once per program run (scanWarnings); so is a
 // damaged record (a date, time of day or seconds no run can have, RecordDamage). Sharing
-// conflicts are waited out one second at a time with windows kept responsive. Any other error
-// shows the scan's error message and ends the program through the host; false then.
-bool ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
-                 ScanWarnings& scanWarnings, Services& services);
+// conflicts are waited out one second at a time with windows kept responsive. Gives what the
+// user is to be told, in order (a left-over of an interrupted deletion, the first record left
+// out, the first damaged record), each under kScanMessageTitle. Any other error fails with the
+// scan's error message: the program shows it under kScanMessageTitle and ends.
+Result<Notices> ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
+                            ScanWarnings& scanWarnings, Services& services);
+inline constexpr const char* kScanMessageTitle = "注意";
 
 // The plain sentence that opens the message about a record left out of the tables: which record,
 // why, and where to look for details.
@@ -29,9 +34,20 @@ std::string UnplaceableRecordSentence(int64_t recordNumber);
 // record, why, and where to look for details.
 std::string DamagedRecordSentence(int64_t recordNumber, const std::string& damage);
 
+// The steps the scan's diagnostic text names by number: the three of reading the results file,
+// and placing a record in the tables.
+enum class ScanStep : int {
+  kOpening = 3,
+  kMeasuring = 4,
+  kReading = 5,
+  kPlacing = 8,
+};
+// The scan's step where an attempt on the results file stopped.
+ScanStep ScanStepOf(ResultsStep step);
+
 // The scan's message for a record that cannot be placed in the tables (and for other errors,
-// with marker naming the step, and the record's values).
-std::string ScanErrorMessage(int marker, int errorNumber, const std::string& description,
+// with the step that failed, and the record's values).
+std::string ScanErrorMessage(ScanStep step, int errorNumber, const std::string& description,
                              double runDate, int64_t recordNumber, double runTime, int pupil,
                              int level, int32_t seconds);
 

@@ -118,15 +118,15 @@ ResultsOutcome RetryOnResultsFile(const std::string& utf8Path, Services& service
   outcome.status = RetryOnConflict(services, policy, [&]() {
     ResultsFile file;
     std::string failure;
-    outcome.failedStep = 3;
+    outcome.failedStep = ResultsStep::kOpening;
     FileStatus s = OpenForAccess(utf8Path, access, file);
     uint32_t records = 0;
     if (s == FileStatus::Ok) {
-      outcome.failedStep = 4;
+      outcome.failedStep = ResultsStep::kMeasuring;
       s = file.RecordCount(records);
     }
     if (s == FileStatus::Ok) {
-      outcome.failedStep = 5;
+      outcome.failedStep = ResultsStep::kWork;
       s = work(file, records, failure);
     }
     if (s != FileStatus::Ok) {
@@ -174,8 +174,8 @@ std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double mom
          "）\n\nこの成績を先生に伝えてください。";
 }
 
-bool AppendRunRecord(const InstallationSettings& installation, Services& services, int16_t pupil,
-                     int16_t level, int32_t seconds, std::string* failure) {
+Result<void> AppendRunRecord(const InstallationSettings& installation, Services& services,
+                             int16_t pupil, int16_t level, int32_t seconds) {
   ResultRecord record;
   record.pupilNumber = pupil;
   record.level = level;
@@ -183,20 +183,10 @@ bool AppendRunRecord(const InstallationSettings& installation, Services& service
   record.schoolCode = MakeTextField(installation.schoolCode);
   std::string error;
   if (AppendRecordToFile(ResultsFilePath(installation), services, record, error)) {
-    return true;
+    return {};
   }
-  services.host.ShowMessage("注意",
-                            UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), error));
-  if (failure != nullptr) {
-    *failure = error;
-  }
-  return false;
-}
-
-bool AppendResultRecord(const InstallationSettings& installation, const Session& session,
-                        const DrillRunState& run, Services& services) {
-  return AppendRunRecord(installation, services, session.currentPupil, session.currentLevel,
-                         run.recordedTime);
+  return Failure{FailureKind::kFailed,
+                 UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), error)};
 }
 
 NewestRecords ReadNewestRecords(const std::string& utf8Path, Services& services,

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/drill/drill_run_state.h"
 #include "core/installation/installation_settings.h"
-#include "core/installation/session.h"
 #include "core/platform/locked_file.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/result_record.h"
 #include "core/records/sentinels.h"
@@ -70,10 +69,17 @@ enum class ResultsAccess {
   Write,
 };
 
+// Where an attempt on the results file stopped. The numbers appear in the scan's diagnostic text.
+enum class ResultsStep : int {
+  kOpening = 3,    // opening (and locking) the file
+  kMeasuring = 4,  // counting its complete records
+  kWork = 5,       // the work of the operation
+};
+
 // What an operation on the results file ended with.
 struct ResultsOutcome {
   FileStatus status = FileStatus::Failed;
-  int failedStep = 3;  // where the last attempt stopped: 3 opening, 4 measuring, 5 the work
+  ResultsStep failedStep = ResultsStep::kOpening;  // where the last attempt stopped
   int errorNumber = 0;
   std::string errorText;  // the failure in the system's words, or in the work's own
 };
@@ -102,15 +108,12 @@ FileStatus OpenResultsFile(const InstallationSettings& installation, ResultsFile
 bool AppendRecordToFile(const std::string& utf8Path, Services& services, ResultRecord record,
                         std::string& error);
 
-// Appends the run that has just ended (currentPupil, currentLevel, recordedTime, schoolCode).
-// When it cannot be stored, the user is shown a message with the run's pupil, level, time and
-// moment so that a teacher can enter it again; false then.
-bool AppendResultRecord(const InstallationSettings& installation, const Session& session,
-                        const DrillRunState& run, Services& services);
-// The same for the given pupil, level and seconds (schoolCode from the state). When failure is
-// given it receives the cause told to the user.
-bool AppendRunRecord(const InstallationSettings& installation, Services& services, int16_t pupil,
-                     int16_t level, int32_t seconds, std::string* failure = nullptr);
+// Appends a run: the given pupil, level and seconds (schoolCode from the installation). When it
+// cannot be stored, the failure's message (UnstoredRunMessage) tells the run's pupil, level, time
+// and moment so that a teacher can enter it again; it is shown under kUnstoredRunTitle.
+Result<void> AppendRunRecord(const InstallationSettings& installation, Services& services,
+                             int16_t pupil, int16_t level, int32_t seconds);
+inline constexpr const char* kUnstoredRunTitle = "注意";
 
 // The text of the message shown when a run could not be stored.
 std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double moment,
@@ -121,7 +124,7 @@ struct NewestRecords {
   FileStatus status = FileStatus::Failed;
   uint32_t firstRecord = 1;  // record number (1-based) of the first record read
   uint32_t records = 0;      // complete records read into the buffer
-  int failedStep = 3;        // 3 opening, 4 measuring, 5 reading: where a failure happened
+  ResultsStep failedStep = ResultsStep::kOpening;  // where a failure happened
   int errorNumber = 0;
   std::string errorText;
 };

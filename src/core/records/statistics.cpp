@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/installation/app_state.h"
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
@@ -36,33 +35,36 @@ double PeriodStart(const Value& days, double today) {
 
 }  // namespace
 
-void RebuildStatistics(AppState& state, Services& services) {
-  ClearPlayableCells(state.stats.totalRuns);
-  ClearPlayableCells(state.stats.recentRuns);
-  ClearPlayableCells(state.stats.todayRuns);
-  ClearPlayableCells(state.stats.todayPoints);
-  ClearPlayableCells(state.stats.totalTimeSum);
-  ClearPlayableCells(state.stats.totalPoints);
-  ClearPlayableCells(state.stats.recentPoints);
-  ClearPlayableCells(state.stats.todayTimeSum);
-  ClearPlayableCells(state.stats.overPracticeWindowRuns);
-  ClearPlayableCells(state.stats.overPracticeWindowPoints);
+Result<Notices> RebuildStatistics(const InstallationSettings& installation,
+                                  const LevelCatalogue& catalogue, StatisticsTables& stats,
+                                  ScanWarnings& scanWarnings, Services& services) {
+  ClearPlayableCells(stats.totalRuns);
+  ClearPlayableCells(stats.recentRuns);
+  ClearPlayableCells(stats.todayRuns);
+  ClearPlayableCells(stats.todayPoints);
+  ClearPlayableCells(stats.totalTimeSum);
+  ClearPlayableCells(stats.totalPoints);
+  ClearPlayableCells(stats.recentPoints);
+  ClearPlayableCells(stats.todayTimeSum);
+  ClearPlayableCells(stats.overPracticeWindowRuns);
+  ClearPlayableCells(stats.overPracticeWindowPoints);
 
-  if (!ScanResults(state.installation, state.stats, state.scanWarnings, services)) {
-    return;
+  Result<Notices> scan = ScanResults(installation, stats, scanWarnings, services);
+  if (!scan.ok()) {
+    return scan;
   }
 
   const double today = std::floor(services.clock.Today());
   std::array<double, kLevelSlots> passStart{};
   std::array<double, kLevelSlots> practiceStart{};
   for (int level = 1; level < kLevelSlots; ++level) {
-    const LevelStandard& standard = state.catalogue.standards[static_cast<size_t>(level)];
+    const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
     passStart[static_cast<size_t>(level)] = PeriodStart(standard.passPeriodDays, today);
     practiceStart[static_cast<size_t>(level)] = PeriodStart(standard.overPracticePeriodDays, today);
   }
 
-  for (int32_t i = 1; i <= state.stats.resultEntryCount; ++i) {
-    const ResultEntry& e = state.stats.resultEntries[static_cast<size_t>(i)];
+  for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
+    const ResultEntry& e = stats.resultEntries[static_cast<size_t>(i)];
     const int level = e.level;
     const int pupil = e.pupilNumber;
     if (level < 1 || level >= kLevelSlots || pupil < 1 || pupil >= kPupilSlots) {
@@ -70,74 +72,77 @@ void RebuildStatistics(AppState& state, Services& services) {
     }
     const size_t cell = LevelPupilIndex(level, pupil);
     const bool counted = e.seconds < 6000;
-    const int32_t points = RunPoints(state.catalogue, level, e.seconds);
+    const int32_t points = RunPoints(catalogue, level, e.seconds);
     const int32_t digits = TimeDigits(e.seconds);
     const double day = std::floor(e.runDate);
     if (counted) {
-      ++state.stats.totalRuns[cell];
+      ++stats.totalRuns[cell];
     }
     if (day > passStart[static_cast<size_t>(level)]) {
       if (counted) {
-        ++state.stats.recentRuns[cell];
+        ++stats.recentRuns[cell];
       }
-      state.stats.recentPoints[cell] = SaturatingAdd(state.stats.recentPoints[cell], points);
+      stats.recentPoints[cell] = SaturatingAdd(stats.recentPoints[cell], points);
     }
     if (day > practiceStart[static_cast<size_t>(level)]) {
       if (counted) {
-        ++state.stats.overPracticeWindowRuns[cell];
+        ++stats.overPracticeWindowRuns[cell];
       }
-      state.stats.overPracticeWindowPoints[cell] =
-          SaturatingAdd(state.stats.overPracticeWindowPoints[cell], points);
+      stats.overPracticeWindowPoints[cell] =
+          SaturatingAdd(stats.overPracticeWindowPoints[cell], points);
     }
-    state.stats.totalPoints[cell] = SaturatingAdd(state.stats.totalPoints[cell], points);
-    state.stats.totalTimeSum[cell] = SaturatingAdd(state.stats.totalTimeSum[cell], digits);
+    stats.totalPoints[cell] = SaturatingAdd(stats.totalPoints[cell], points);
+    stats.totalTimeSum[cell] = SaturatingAdd(stats.totalTimeSum[cell], digits);
     if (day == today) {
       if (counted) {
-        state.stats.todayRuns[cell] += 1.0F;
+        stats.todayRuns[cell] += 1.0F;
       }
-      state.stats.todayTimeSum[cell] += static_cast<float>(digits);
-      state.stats.todayPoints[cell] = SaturatingAdd(state.stats.todayPoints[cell], points);
+      stats.todayTimeSum[cell] += static_cast<float>(digits);
+      stats.todayPoints[cell] = SaturatingAdd(stats.todayPoints[cell], points);
     }
   }
 
   for (int level = 1; level < kLevelSlots; ++level) {
     for (int pupil = 1; pupil < kPupilSlots; ++pupil) {
       const size_t cell = LevelPupilIndex(level, pupil);
-      if (state.stats.totalRuns[cell] >= 1) {
-        state.stats.totalAverageTime[cell] = static_cast<float>(std::floor(
-            static_cast<double>(state.stats.totalTimeSum[cell]) / state.stats.totalRuns[cell] +
-            0.5));
+      if (stats.totalRuns[cell] >= 1) {
+        stats.totalAverageTime[cell] = static_cast<float>(std::floor(
+            static_cast<double>(stats.totalTimeSum[cell]) / stats.totalRuns[cell] + 0.5));
       }
-      if (state.stats.todayRuns[cell] >= 1) {
-        state.stats.todayAverageTime[cell] = static_cast<float>(std::floor(
-            static_cast<double>(state.stats.todayTimeSum[cell]) / state.stats.todayRuns[cell] +
-            0.5));
+      if (stats.todayRuns[cell] >= 1) {
+        stats.todayAverageTime[cell] = static_cast<float>(std::floor(
+            static_cast<double>(stats.todayTimeSum[cell]) / stats.todayRuns[cell] + 0.5));
       }
     }
   }
+  return scan;
 }
 
-RunRecording RecordRun(AppState& state, Services& services, int level) {
+RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       StatisticsTables& stats, Services& services, int pupil, int level,
+                       int32_t time) {
   RunRecording done;
-  const int pupil = state.session.currentPupil;
-  const int32_t time = state.run.recordedTime;
   const bool placeable = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
   if (placeable) {
-    const LevelStandard& standard = state.catalogue.standards[static_cast<size_t>(level)];
-    done.clearedBefore = state.stats.totalRuns(level, pupil) >= standard.clearCount &&
-                         state.stats.totalPoints(level, pupil) >= standard.clearPoints;
+    const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
+    done.clearedBefore = stats.totalRuns(level, pupil) >= standard.clearCount &&
+                         stats.totalPoints(level, pupil) >= standard.clearPoints;
   }
-  done.stored = AppendRunRecord(state.installation, services, state.session.currentPupil,
-                                static_cast<int16_t>(level), time, &done.failure);
+  const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
+                                                static_cast<int16_t>(level), time);
+  done.stored = appended.ok();
+  if (!done.stored) {
+    done.failure = appended.failure().message;
+  }
   if (!done.stored || !placeable) {
     return done;
   }
-  if (state.stats.bestTime(level, pupil) > time) {
+  if (stats.bestTime(level, pupil) > time) {
     done.newPersonalBest = true;
-    state.stats.bestTime(level, pupil) = time;
+    stats.bestTime(level, pupil) = time;
   }
-  if (state.stats.bestTimeAll[static_cast<size_t>(level)] > time) {
-    state.stats.bestTimeAll[static_cast<size_t>(level)] = time;
+  if (stats.bestTimeAll[static_cast<size_t>(level)] > time) {
+    stats.bestTimeAll[static_cast<size_t>(level)] = time;
     done.newLevelBest = true;
   }
   return done;

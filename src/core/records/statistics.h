@@ -3,29 +3,37 @@
 #include <cstdint>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/installation/installation_settings.h"
+#include "core/installation/level_catalogue.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/scoring.h"
+#include "core/records/statistics_tables.h"
 
 namespace numora {
 
 // Clears the statistics tables, scans the results file and fills the per-level-per-pupil tables.
-// "Today" is services.clock.Today().
-void RebuildStatistics(AppState& state, Services& services);
+// "Today" is services.clock.Today(). Gives what the scan has to tell the user (ScanResults), or
+// the scan's failure, after which the program ends.
+Result<Notices> RebuildStatistics(const InstallationSettings& installation,
+                                  const LevelCatalogue& catalogue, StatisticsTables& stats,
+                                  ScanWarnings& scanWarnings, Services& services);
 
 // What recording a run did, for the evaluation screen.
 struct RunRecording {
   bool stored = false;  // the record is in the results file
-  std::string failure;  // why it is not (the text the user was shown)
+  std::string failure;  // when it is not: the message for the user (under kUnstoredRunTitle)
   bool newPersonalBest = false;
   bool newLevelBest = false;
   bool clearedBefore = false;  // the level was cleared before this run
 };
 
-// Records the run that has just ended: appends the result record (recordedTime, currentPupil)
+// Records the run that has just ended (the pupil's time for the level): appends the result record
 // under the file lock and says whether it was stored and which best times it set. A run that
-// could not be stored (the user is told, with its figures) sets no best time: the best times kept
-// in the statistics stay those of the file.
-RunRecording RecordRun(AppState& state, Services& services, int level);
+// could not be stored (the user is to be told, with its figures) sets no best time: the best times
+// kept in the statistics stay those of the file.
+RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                       StatisticsTables& stats, Services& services, int pupil, int level,
+                       int32_t time);
 
 }  // namespace numora

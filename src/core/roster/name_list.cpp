@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/installation/app_state.h"
 #include "core/installation/installation.h"
 #include "core/installation/table_sizes.h"
 #include "core/platform/collation.h"
@@ -163,19 +162,6 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
     }
   }
   return rows;
-}
-
-NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
-                       RosterReading* reading) {
-  const double today = services.clock.Today();
-  ComputeSchoolYear(state.installation, state.roster, today);
-  RebuildStatistics(state, services);
-  RosterReading read = ReadRoster(state.installation, state.roster, today);
-  NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
-  if (reading != nullptr) {
-    *reading = std::move(read);
-  }
-  return lines;
 }
 
 std::string ClickedLineName(std::string_view displayLine) {

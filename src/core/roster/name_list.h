@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/installation/installation_settings.h"
 #include "core/platform/services.h"
+#include "core/records/statistics_tables.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -74,11 +75,6 @@ using NameList = std::vector<NameListRow>;
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
                        const std::vector<RosterEntry>& listed, int view,
                        std::string_view filterText);
-
-// The whole rebuild of the list: school year, results statistics, the roster and the lines. The
-// reading (for its problems) is handed back when asked for.
-NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
-                       RosterReading* reading = nullptr);
 
 // What the chosen-name label shows for a line of the visible list: its first ten characters
 // without surrounding blanks (a click), or everything before its first "/" (a double click).

@@ -97,7 +97,7 @@ void StandardsGridView::showCells() {
       }
       const unsigned colour =
           c == 0 ? kFixedCellColour : (grid_.IsMarked(r, c) ? kChangedCellColour : kWhite);
-      cell->setBackground(VbColour(colour));
+      cell->setBackground(QColourFromBgr(colour));
     }
   }
   showCopyRange();

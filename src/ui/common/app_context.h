@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/services.h"
 #include "core/records/statistics.h"
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/colour.h"
 #include "ui/common/form_style.h"
 
 namespace numora {
@@ -20,25 +21,25 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 }  // namespace
 
-QColor VbColour(unsigned bbggrr) {
-  return QColor(static_cast<int>(bbggrr & 0xFF), static_cast<int>((bbggrr >> 8) & 0xFF),
-                static_cast<int>((bbggrr >> 16) & 0xFF));
+QColor QColourFromBgr(unsigned bbggrr) {
+  const Rgb colour = FromBgr(bbggrr);
+  return QColor(colour.red, colour.green, colour.blue);
 }
 
 void SetBackColour(QWidget* w, unsigned bbggrr) {
   QPalette p = w->palette();
-  p.setColor(QPalette::Window, VbColour(bbggrr));
-  p.setColor(QPalette::Button, VbColour(bbggrr));
-  p.setColor(QPalette::Base, VbColour(bbggrr));
+  p.setColor(QPalette::Window, QColourFromBgr(bbggrr));
+  p.setColor(QPalette::Button, QColourFromBgr(bbggrr));
+  p.setColor(QPalette::Base, QColourFromBgr(bbggrr));
   w->setPalette(p);
   w->setAutoFillBackground(true);
 }
 
 void SetForeColour(QWidget* w, unsigned bbggrr) {
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, VbColour(bbggrr));
-  p.setColor(QPalette::ButtonText, VbColour(bbggrr));
-  p.setColor(QPalette::Text, VbColour(bbggrr));
+  p.setColor(QPalette::WindowText, QColourFromBgr(bbggrr));
+  p.setColor(QPalette::ButtonText, QColourFromBgr(bbggrr));
+  p.setColor(QPalette::Text, QColourFromBgr(bbggrr));
   w->setPalette(p);
 }
 

@@ -108,8 +108,8 @@ void ShowLinesOnCells(QAbstractItemView* list);
 // one byte of the text files take one cell, every other character two, each centred in its cells.
 void DrawOnCells(QPainter& painter, const QFontMetricsF& metrics, QPointF at, const QString& text);
 
-// A colour written &H00BBGGRR.
-QColor VbColour(unsigned bbggrr);
+// A colour written &H00BBGGRR (FromBgr) as Qt takes it.
+QColor QColourFromBgr(unsigned bbggrr);
 // Sets the background colour of a widget (labels, panels, buttons).
 void SetBackColour(QWidget* w, unsigned bbggrr);
 void SetForeColour(QWidget* w, unsigned bbggrr);

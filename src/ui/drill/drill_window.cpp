@@ -11,11 +11,14 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"
+#include "core/records/results_store.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/step_messages.h"
 
 namespace numora {
 
@@ -462,7 +465,8 @@ void DrillWindow::judgeAnswer() {
     return;
   }
   if (run_.Judge() == JudgeResult::kCorrect) {
-    PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect);
+    ShowCueOutcome(services_.host,
+                   PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect));
   }
   applyJudgement();
 }
@@ -581,7 +585,8 @@ void DrillWindow::applyJudgement() {
     return;
   }
   if (state_.run.judgeResult == JudgeResult::kCorrect) {
-    PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect);
+    ShowCueOutcome(services_.host,
+                   PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect));
     const bool complete = run_.CountCorrectAnswer();
     ShowRemaining();
     if (!complete) {
@@ -599,7 +604,8 @@ void DrillWindow::applyJudgement() {
     hintLabels_[static_cast<std::size_t>(shown.right)]->setVisible(true);
   }
   services_.host.ProcessEvents();
-  PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong);
+  ShowCueOutcome(services_.host,
+                 PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
   run_.ClearBoard();
   OpenAllTiles();
   ShowRemaining();
@@ -668,6 +674,9 @@ void DrillWindow::endRun() {
   runClock_->stop();
   run_.SetRecordedTime();
   recording_ = RecordRun(state_, services_, state_.session.currentLevel);
+  if (!recording_.stored) {
+    services_.host.ShowMessage(kUnstoredRunTitle, recording_.failure);
+  }
   ShowWaitWindow(ctx_);
   services_.host.ProcessEvents();
   waitThenShowEvaluation(1.0);

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/drill/drill_run.h"
-#include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 

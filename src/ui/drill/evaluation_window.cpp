@@ -6,9 +6,11 @@
 #include <QTimer>
 #include <utility>
 
+#include "core/app/app_steps.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/step_messages.h"
 
 namespace numora {
 
@@ -112,7 +114,7 @@ void EvaluationWindow::showResults() {
   if (valid) {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
-  RebuildStatistics(state_, services_);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);
@@ -178,12 +180,12 @@ void EvaluationWindow::offerButtons() {
   buttonsTimer_->stop();
   const EvaluationButtons buttons = ButtonsAfterDelay(
       state_.catalogue, state_.stats, state_.session.currentLevel, state_.session.currentPupil);
-  if (buttons.hideLabel2) {
+  if (buttons.hideClearLine) {
     levelClearLabel_->setText(QString());
     levelClearLabel_->setVisible(false);
   }
-  if (!buttons.label2Text.empty()) {
-    levelClearLabel_->setText(ToQt(buttons.label2Text));
+  if (!buttons.clearLineText.empty()) {
+    levelClearLabel_->setText(ToQt(buttons.clearLineText));
   }
   againButton_->setVisible(buttons.showRetry);
 }

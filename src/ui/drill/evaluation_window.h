@@ -6,8 +6,8 @@
 
 #include <QLabel>
 
-#include "core/installation/app_state.h"
-#include "core/records/evaluation.h"
+#include "core/app/app_state.h"
+#include "core/drill/evaluation.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 

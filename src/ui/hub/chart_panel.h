@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/hub/chart_model.h"
-#include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 #include "ui/common/output_dialogs.h"

@@ -52,7 +52,7 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
   painter.setClipRect(area);
   auto draw = [&](const ChartBand& band) {
     for (const ChartLine& l : band.lines) {
-      QPen pen(VbColour(l.colour));
+      QPen pen(QColourFromBgr(l.colour));
       pen.setWidthF(std::max(1.0, l.width * screenPixel));
       pen.setCapStyle(Qt::RoundCap);
       painter.setPen(pen);
@@ -62,14 +62,14 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
     painter.setPen(Qt::NoPen);
     const double radius = kChartPointWidth * screenPixel / 2;
     for (const ChartPoint& p : band.points) {
-      painter.setBrush(VbColour(p.colour));
+      painter.setBrush(QColourFromBgr(p.colour));
       painter.drawEllipse(ChartPagePoint(band, p.x, p.y, false, area), radius, radius);
     }
     painter.setBrush(Qt::NoBrush);
     for (const ChartText& t : band.texts) {
       const QFont font = ChartFont(t.cells, t.fontSize * pixelsPerPoint);
       painter.setFont(font);
-      painter.setPen(VbColour(t.colour));
+      painter.setPen(QColourFromBgr(t.colour));
       const QFontMetricsF metrics(font, painter.device());
       const QPointF topLeft = ChartPagePoint(band, t.x, t.y, t.fromPageTop, area);
       const QPointF baseline(topLeft.x(), topLeft.y() + metrics.ascent());

@@ -13,11 +13,14 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/app/app_steps.h"
+#include "core/hub/chart_model.h"
 #include "core/hub/hub_figures.h"
 #include "core/hub/list_records.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/step_messages.h"
 #include "ui/hub/chart_panel.h"
 #include "ui/hub/data_gate_panel.h"
 #include "ui/hub/hub_layout.h"
@@ -66,7 +69,7 @@ void HubWindow::refresh() {
   ShowListCaptions();
 
   UnloadNameSelection(ctx_);
-  RebuildStatistics(state_, services_);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   ++statisticsRebuilds_;
   // Today's total is computed where it is shown. It comes from the one rule for today's total
   // runs (TodayTotalRuns) so that the hub, the drill and the evaluation agree.

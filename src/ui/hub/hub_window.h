@@ -16,8 +16,8 @@
 #include <array>
 #include <vector>
 
+#include "core/app/app_state.h"
 #include "core/hub/hub_view_state.h"
-#include "core/installation/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/level_column.h"

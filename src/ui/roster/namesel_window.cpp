@@ -13,12 +13,14 @@
 #include <cmath>
 #include <string>
 
+#include "core/app/app_steps.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/step_messages.h"
 #include "ui/roster/version_window.h"
 
 namespace numora {
@@ -112,6 +114,7 @@ void NameSelWindow::showRoster() {
   ++listBuilds_;
   // The roster's problems are told once per program run, at its first reading.
   const bool firstReading = RosterNotReadYet(state_.roster);
+  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
   RosterReading reading;
   const NameList rows = BuildNameList(state_, services_, nameListView_,
                                       gradeFilterBox_->currentText().toStdString(), &reading);
@@ -206,7 +209,8 @@ void NameSelWindow::confirmName() {
   }
   const int pupil = ConfirmedPupil(chosenNameLabel_->text().toStdString(), chosenPupil_);
   if (pupil == 0) {
-    PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong);
+    ShowCueOutcome(services_.host,
+                   PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
     return;
   }
   state_.session.pupilStartTime = static_cast<int32_t>(std::nearbyint(services_.clock.Timer()));

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/admin/correction_log.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"

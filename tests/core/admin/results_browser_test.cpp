@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/admin/correction_log.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"

@@ -15,7 +15,7 @@
 
 #include "core/admin/data_gate.h"
 #include "core/admin/standards_file.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "support/fakes.h"
 
 namespace numora {

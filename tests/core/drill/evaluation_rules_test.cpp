@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/installation/app_state.h"
-#include "core/records/evaluation.h"
+#include "core/app/app_state.h"
+#include "core/drill/evaluation.h"
 
 namespace numora {
 namespace {
@@ -208,8 +208,8 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
     int32_t pointsLimit;
     int finalCleared;
     bool retry;
-    bool hideLabel2;
-    const char* label2;
+    bool hideClearLine;
+    const char* clearLine;
   };
   const Case cases[] = {
       {"not over-practised", 2, true, 4, 0, 0, 0, true, false, ""},
@@ -229,8 +229,8 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
     s.stats.finalLevelCleared = c.finalCleared != 0;
     const EvaluationButtons b = ButtonsAfterDelay(s.catalogue, s.stats, c.level, 7);
     EXPECT_EQ(b.showRetry, c.retry) << c.name;
-    EXPECT_EQ(b.hideLabel2, c.hideLabel2) << c.name;
-    EXPECT_EQ(b.label2Text, c.label2) << c.name;
+    EXPECT_EQ(b.hideClearLine, c.hideClearLine) << c.name;
+    EXPECT_EQ(b.clearLineText, c.clearLine) << c.name;
   }
   // A limit of 0 or empty means no limit.
   AppState s = MakeState();

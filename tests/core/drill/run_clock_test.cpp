@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "support/fakes.h"
 
 namespace numora {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <memory>
 
+#include "core/app/app_state.h"
 #include "core/hub/score_lists.h"
-#include "core/installation/app_state.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
 #include "core/roster/roster.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/dates.h"
 
 namespace numora::testing {

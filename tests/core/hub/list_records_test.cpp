@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
 #include "hub_test_support.h"
@@ -59,7 +60,7 @@ class ListRecordsTest : public ::testing::Test {
 
 TEST_F(ListRecordsTest, ReadsTheNewest20000RecordsAsTheFileHoldsThemNow) {
   Write(1, 10);
-  RebuildStatistics(s, fake.services);
+  ASSERT_TRUE(RebuildStatistics(s, fake.services).ok());
   Write(11, 20005);  // stored by another program copy after the rebuild
   const ListRecords read = ReadListRecords(s.installation, s.stats, fake.services);
   ASSERT_EQ(read.records.size(), 20000U);
@@ -70,7 +71,7 @@ TEST_F(ListRecordsTest, ReadsTheNewest20000RecordsAsTheFileHoldsThemNow) {
 
 TEST_F(ListRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure) {
   Write(1, 3);
-  RebuildStatistics(s, fake.services);
+  ASSERT_TRUE(RebuildStatistics(s, fake.services).ok());
   fs::remove(testing::NativePath(ResultsFilePath(s.installation)));
   fs::create_directory(testing::NativePath(ResultsFilePath(s.installation)));
   const ListRecords read = ReadListRecords(s.installation, s.stats, fake.services);

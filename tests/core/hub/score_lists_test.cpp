@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/records/scoring.h"
 #include "hub_test_support.h"
 

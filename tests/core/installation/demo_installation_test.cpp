@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/installation/wav_synth.h"
 #include "core/platform/cp932.h"

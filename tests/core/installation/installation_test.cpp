@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/season.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"

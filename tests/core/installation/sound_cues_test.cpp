@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "audio/sdl_sound.h"
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/sound_check.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
@@ -39,14 +39,13 @@ class SoundCues : public ::testing::Test {
 
 TEST_F(SoundCues, BlocksFillTheTableAndVariantsAreChosenUniformly) {
   WriteTable("正解音2\r\na\r\nb\r\nc\r\n*\r\nどれでもない\r\n間違い音2,x,*\r\n");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   EXPECT_EQ(state.sound.table[2][21], "3");
   EXPECT_EQ(state.sound.table[4][21], "1");
   EXPECT_EQ(state.sound.table[10][0], "不合格音1");
   f.random.script = {0.0, 0.34, 0.99};
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect).ok());
   const std::string folder = state.installation.soundFolder;
   EXPECT_EQ(f.sound.played,
             (std::vector<std::string>{folder + "a.wav", folder + "b.wav", folder + "c.wav"}));
@@ -58,36 +57,33 @@ TEST_F(SoundCues, BlockOfMoreThanTwentyNamesKeepsTwentyAndNoCount) {
   for (int i = 1; i <= 21; ++i) table += "f" + std::to_string(i) + "\r\n";
   table += "*\r\n";
   WriteTable(table);
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   EXPECT_EQ(state.sound.table[2][20], "f20");
   EXPECT_EQ(state.sound.table[2][21], "");
 }
 
 TEST_F(SoundCues, FourthWatchedFailureInARowShowsTheBoxAndEnds) {
   WriteTable("正解音2\r\nok\r\n*\r\n");  // no block for the wrong cue
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong).ok());
   EXPECT_EQ(state.sound.failures, 3);
   EXPECT_TRUE(f.sound.played.empty()) << "a cue without a file name plays nothing";
-  PlayCueWatched(state.installation, state.sound, f.services,
-                 kCueCorrect);  // a success resets the count
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect)
+                  .ok());  // a success resets the count
   EXPECT_EQ(state.sound.failures, 0);
   for (int i = 0; i < 3; ++i)
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
-  EXPECT_TRUE(f.host.endedWith.empty());
-  PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
-  ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].rfind("音声エラー|音声がでません。先生を呼びなさい。\r\n", 0), 0u);
-  EXPECT_EQ(f.host.endedWith, std::vector<int>{1});
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong).ok());
+  const Result<void> fourth =
+      PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+  ASSERT_FALSE(fourth.ok());
+  EXPECT_EQ(fourth.failure().message.rfind("音声がでません。先生を呼びなさい。\r\n", 0), 0u);
+  EXPECT_TRUE(f.host.messages.empty()) << "the window shows it and ends the program";
 }
 
 TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
   WriteTable("");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   f.sound.fail = true;
   for (int i = 0; i < 6; ++i) {
     PlayCuePlain(state.installation, state.sound, f.services, kCuePersonalBest);
@@ -101,9 +97,10 @@ TEST_F(SoundCues, PlainAndFixedSoundFailuresAreNeverCounted) {
 }
 
 TEST_F(SoundCues, MissingTableNamesTheFile) {
-  std::string error;
-  EXPECT_FALSE(LoadSoundTable(state.installation, state.sound, error));
-  EXPECT_NE(error.find(state.installation.soundFolder + "新音ファイル.txt"), std::string::npos);
+  const Result<void> loaded = LoadSoundTable(state.installation, state.sound);
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.failure().message.find(state.installation.soundFolder + "新音ファイル.txt"),
+            std::string::npos);
 }
 
 // The real SDL output with the dummy driver: a generated WAV plays for about its length.
@@ -193,8 +190,7 @@ TEST_F(SoundCues, WavInspectionNamesEachProblem) {
 TEST_F(SoundCues, ReportedFilesAreSkippedAndNeverEndTheDrill) {
   const std::filesystem::path d = dir;
   WriteTable("正解音2,good,long,*\r\n間違い音2,gone,empty,*\r\n自己最高音2,good,*\r\n");
-  std::string error;
-  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound, error));
+  ASSERT_TRUE(LoadSoundTable(state.installation, state.sound));
   testing::WriteShortWav(d / "good.wav");
   testing::WriteShortWav(d / "最高1.wav");
   testing::WriteSparseWav(d / "long.wav", 680);

@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <string>
 
+#include "core/app/app_state.h"
+#include "core/drill/evaluation.h"
 #include "core/hub/hub_figures.h"
-#include "core/installation/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/value.h"
-#include "core/records/evaluation.h"
 #include "core/records/level_standards.h"
 #include "core/records/statistics.h"
 #include "support/platform.h"

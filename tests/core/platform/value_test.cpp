@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/collation.h"
 
 namespace numora {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
@@ -108,10 +108,14 @@ class CorrectionsTest : public ::testing::Test {
   }
   // What the next start does: the first scan settles and tells.
   std::vector<std::string> Start() {
-    fake_.host.messages.clear();
     ScanWarnings warnings;
-    EXPECT_TRUE(ScanResults(Installation(), state_->stats, warnings, fake_.services));
-    return fake_.host.messages;
+    const Result<Notices> scan =
+        ScanResults(Installation(), state_->stats, warnings, fake_.services);
+    EXPECT_TRUE(scan.ok());
+    std::vector<std::string> told;
+    for (const Notice& n : scan.ok() ? scan.value() : Notices{})
+      told.push_back(n.title + "|" + n.text);
+    return told;
   }
   std::string Check() {
     std::ostringstream report;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "support/fakes.h"
@@ -150,10 +150,7 @@ TEST(ResultRecordLayout, TextFieldsArePaddedAndCutOnCharacterBoundaries) {
 
 TEST_F(ResultsFileTest, AppendCreatesTheFileAndStampsTheRecordWithTheClock) {
   fake.clock.Set(2026, 12, 10, 14, 30, 15);
-  state->session.currentPupil = 12;
-  state->session.currentLevel = 3;
-  state->run.recordedTime = 47;
-  ASSERT_TRUE(AppendResultRecord(state->installation, state->session, state->run, fake.services));
+  ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 12, 3, 47));
   state->installation.schoolCode.clear();  // a school without a code
   ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 13, 4, kTimeOutSeconds));
 
@@ -232,11 +229,11 @@ TEST_F(ResultsFileTest, AppendWaitsForAnotherWritersLockThenGivesUpWithTheRunsDe
   ASSERT_EQ(other.TryLock(), FileStatus::Ok);
   fake.clock.Set(2026, 12, 10, 10, 5, 0);
 
-  EXPECT_FALSE(AppendRunRecord(state->installation, fake.services, 12, 3, 47));
+  const Result<void> appended = AppendRunRecord(state->installation, fake.services, 12, 3, 47);
+  ASSERT_FALSE(appended.ok());
   EXPECT_DOUBLE_EQ(fake.host.waited, kWriterRetry.patienceSeconds);
-  ASSERT_EQ(fake.host.messages.size(), 1u);
-  const std::string& m = fake.host.messages[0];
-  EXPECT_EQ(m.rfind("注意|成績を記録できませんでした。", 0), 0u) << m;
+  const std::string& m = appended.failure().message;
+  EXPECT_EQ(m.rfind("成績を記録できませんでした。", 0), 0u) << m;
   EXPECT_NE(m.find("番号 12　ﾚﾍﾞﾙ3　47秒　（2026/12/10 10:05:30）"), std::string::npos) << m;
   EXPECT_NE(m.find("先生に伝えてください"), std::string::npos);
   EXPECT_EQ(fs::file_size(testing::NativePath(Path())), 0u);
@@ -280,14 +277,12 @@ TEST_F(ResultsFileTest, AppendTakesTheMomentOnceTheLockIsHeld) {
 
 TEST_F(ResultsFileTest, AppendThatCannotWriteTellsAtOnce) {
   state->installation.dataFolder = folder + "/missing/";
-  state->session.currentPupil = 7;
-  state->session.currentLevel = 2;
-  state->run.recordedTime = kTimeOutSeconds;
-  EXPECT_FALSE(AppendResultRecord(state->installation, state->session, state->run, fake.services));
+  const Result<void> appended =
+      AppendRunRecord(state->installation, fake.services, 7, 2, kTimeOutSeconds);
+  ASSERT_FALSE(appended.ok());
   EXPECT_EQ(fake.host.waited, 0);
-  ASSERT_EQ(fake.host.messages.size(), 1u);
-  EXPECT_NE(fake.host.messages[0].find("番号 7　ﾚﾍﾞﾙ2　時間切れ"), std::string::npos);
-  EXPECT_NE(fake.host.messages[0].find("書き込めません"), std::string::npos);
+  EXPECT_NE(appended.failure().message.find("番号 7　ﾚﾍﾞﾙ2　時間切れ"), std::string::npos);
+  EXPECT_NE(appended.failure().message.find("書き込めません"), std::string::npos);
 }
 
 TEST(RetryOnConflict, WaitsBetweenAttemptsUpToThePatience) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
 #include "core/platform/wide_text_win.h"

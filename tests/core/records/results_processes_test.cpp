@@ -47,9 +47,11 @@ TEST_F(ResultsProcessesTest, EightWritersAndAScanningReaderEndWithEveryRecordInt
   int32_t lastCount = 0;
   std::vector<int> statuses(kWriters, -1);
   for (int running = kWriters; running > 0;) {
-    ASSERT_TRUE(ScanResults(state->installation, state->stats, state->scanWarnings, fake.services));
+    const Result<Notices> scan =
+        ScanResults(state->installation, state->stats, state->scanWarnings, fake.services);
+    ASSERT_TRUE(scan.ok()) << scan.failure().message;
     ++scans;
-    ASSERT_TRUE(fake.host.messages.empty()) << fake.host.messages[0];
+    ASSERT_TRUE(scan.value().empty()) << scan.value()[0].text;
     ASSERT_GE(state->stats.resultEntryCount, lastCount);
     lastCount = state->stats.resultEntryCount;
     std::vector<int> next(kWriters + 1, 0);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
+#include "core/app/app_steps.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
@@ -55,6 +56,20 @@ class RecordsFixture : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   double Today() const { return fake_.clock.Today(); }
+  // A rebuild that reads the file: what it has to tell, as "title|text".
+  std::vector<std::string> Rebuild() { return Told(RebuildStatistics(*state_, fake_.services)); }
+  std::vector<std::string> Scan() {
+    return Told(
+        ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services));
+  }
+  static std::vector<std::string> Told(const Result<Notices>& outcome) {
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().message;
+    std::vector<std::string> told;
+    if (outcome.ok()) {
+      for (const Notice& n : outcome.value()) told.push_back(n.title + "|" + n.text);
+    }
+    return told;
+  }
 
   void Write(const std::vector<ResultRecord>& records, const std::string& tail = "") {
     std::ofstream out(testing::NativePath(ResultsFilePath(state_->installation)),
@@ -129,7 +144,7 @@ TEST_F(RecordsFixture, TodayCountsSumsAndRoundedAverage) {
   const double today = Today();
   Write({Rec(today, 5, 1, 47), Rec(today, 5, 1, 48), Rec(today, 5, 1, 99999),
          Rec(today - 1, 5, 1, 30)});
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   EXPECT_EQ(state_->stats.todayRuns(1, 5), 2);
   EXPECT_EQ(state_->stats.todayTimeSum(1, 5), 47 + 48 + 999);  // a time-out adds 999 to the sum
   EXPECT_EQ(state_->stats.todayPoints(1, 5),
@@ -144,13 +159,13 @@ TEST_F(RecordsFixture, TodayCountsSumsAndRoundedAverage) {
 
   // The two-run example: 47 and 48 seconds average to ⌊47.5 + 0.5⌋ = 48.
   Write({Rec(today, 6, 1, 47), Rec(today, 6, 1, 48)});
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   EXPECT_EQ(state_->stats.todayAverageTime(1, 6), 48);
   EXPECT_EQ(state_->stats.todayTimeSum(1, 6), 95);
 
   // The next day nobody has run today: counts are 0, the averages keep their last value.
   fake_.clock.Advance(86400);
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   EXPECT_EQ(state_->stats.todayRuns(1, 6), 0);
   EXPECT_EQ(state_->stats.todayTimeSum(1, 6), 0);
   EXPECT_EQ(state_->stats.todayAverageTime(1, 6), 48);
@@ -184,7 +199,7 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
     ResultRecord r3 = r;
     r3.level = 3;
     Write({r, r2, r3, Rec(today - c.daysAgo, 9, 1, 99999)});
-    RebuildStatistics(*state_, fake_.services);
+    Rebuild();
     const int32_t points = RunPoints(state_->catalogue, 1, 30);
     EXPECT_EQ(state_->stats.recentRuns(1, 9), c.inPass ? 1 : 0) << c.daysAgo;
     EXPECT_EQ(state_->stats.recentPoints(1, 9), c.inPass ? points : 0) << c.daysAgo;
@@ -204,15 +219,13 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
 TEST_F(RecordsFixture, ScanOfMissingFileCreatesItAndResetsBestTimes) {
   state_->stats.bestTime(4, 17) = 12;
   state_->stats.resultEntryCount = 5;
-  ASSERT_TRUE(
-      ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services));
+  EXPECT_TRUE(Scan().empty());
   EXPECT_TRUE(fs::exists(testing::NativePath(ResultsFilePath(state_->installation))));
   EXPECT_EQ(state_->stats.resultEntryCount, 0);
   for (int level : {1, 4, 35}) {
     for (int pupil : {1, 17, 5000}) EXPECT_EQ(state_->stats.bestTime(level, pupil), 99999);
     EXPECT_EQ(state_->stats.bestTimeAll[static_cast<size_t>(level)], 99999);
   }
-  EXPECT_TRUE(fake_.host.messages.empty());
 }
 
 TEST_F(RecordsFixture, ScanKeepsEntriesDiscardsInvalidOnesAndTracksBestTimes) {
@@ -227,8 +240,7 @@ TEST_F(RecordsFixture, ScanKeepsEntriesDiscardsInvalidOnesAndTracksBestTimes) {
          Rec(today, 1200, 2, 9),    // above pupil 1000: own best only
          Rec(today, 7, 3, 99999)},  // a time-out never lowers a best time
         "partial tail");
-  ASSERT_TRUE(
-      ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services));
+  EXPECT_TRUE(Scan().empty());
   ASSERT_EQ(state_->stats.resultEntryCount, 5);
   EXPECT_EQ(state_->stats.resultEntries[1].seconds, 40);
   EXPECT_EQ(state_->stats.resultEntries[4].pupilNumber, 1200);
@@ -248,33 +260,30 @@ TEST_F(RecordsFixture, RecordsOutsideTheTablesAreSkippedAndReportedOnce) {
   const double today = Today();
   Write({Rec(today, 3, 1, 40), Rec(MakeDate(2026, 12, 9), 6000, 1, 30), Rec(today, 3, 40, 20),
          Rec(today, -2, 1, 10), Rec(today, 3, -1, 10), Rec(today, 4, 1, 50)});
-  ASSERT_TRUE(
-      ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services));
+  const std::vector<std::string> told = Scan();
   EXPECT_EQ(state_->stats.resultEntryCount, 2);
   EXPECT_EQ(state_->stats.resultEntries[2].pupilNumber, 4);
   EXPECT_EQ(state_->stats.bestTime(1, 3), 40);
-  ASSERT_EQ(fake_.host.messages.size(), 1U);
+  ASSERT_EQ(told.size(), 1U);
   // One plain sentence (which record, why, where to look), then the diagnostic text.
-  EXPECT_EQ(fake_.host.messages[0],
+  EXPECT_EQ(told[0],
             "注意|成績ファイルの記録番号 2 は番号またはレベルが範囲外のため、集計から除きました。"
             "詳しくは numora-data check で確かめてください。\n\n"
             "成績ランダムファイル表示89インデックスが有効範囲にありません。9/date2026/12/09"
             "/i=2/time=09:36:00/name=/Bangou=6000/level=1/time=30line8");
-  EXPECT_TRUE(fake_.host.endedWith.empty());
   EXPECT_TRUE(state_->scanWarnings.unplaceableRecordTold);
   EXPECT_FALSE(state_->scanWarnings.damagedRecordTold);
-  RebuildStatistics(*state_, fake_.services);
-  EXPECT_EQ(fake_.host.messages.size(), 1U) << "told once per program run";
+  EXPECT_TRUE(Rebuild().empty()) << "told once per program run";
   EXPECT_EQ(state_->stats.totalRuns(1, 3), 1);
 }
 
 TEST_F(RecordsFixture, LeftOverSafetyCopyIsReportedOnceAndKept) {
   Write({Rec(Today(), 3, 1, 40)});
   std::ofstream(testing::NativePath(ResultsSafetyCopyPath(state_->installation))) << "copy";
-  RebuildStatistics(*state_, fake_.services);
-  RebuildStatistics(*state_, fake_.services);
-  ASSERT_EQ(fake_.host.messages.size(), 1U);
-  EXPECT_EQ(fake_.host.messages[0], "注意|" + DetectInterruptedDelete(state_->installation));
+  const std::vector<std::string> told = Rebuild();
+  EXPECT_TRUE(Rebuild().empty()) << "told once per program run";
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_EQ(told[0], "注意|" + DetectInterruptedDelete(state_->installation));
   EXPECT_TRUE(fs::exists(testing::NativePath(ResultsSafetyCopyPath(state_->installation))))
       << "never discarded";
   EXPECT_EQ(state_->stats.totalRuns(1, 3), 1);
@@ -288,8 +297,7 @@ TEST_F(RecordsFixture, ScanReadsOnlyTheNewest20000Records) {
   records[2].pupilNumber = 4500;
   records[20004].seconds = 6;  // the newest record always counts
   Write(records);
-  ASSERT_TRUE(
-      ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services));
+  EXPECT_TRUE(Scan().empty());
   EXPECT_EQ(state_->stats.resultEntryCount, 20000);
   EXPECT_EQ(state_->stats.resultEntries[1].pupilNumber, 1 + 6 % 4000);
   EXPECT_EQ(state_->stats.resultEntries[20000].seconds, 6);
@@ -300,7 +308,7 @@ TEST_F(RecordsFixture, ScanReadsOnlyTheNewest20000Records) {
 TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   const double today = Today();
   Write({Rec(today - 1, 8, 1, 40), Rec(today - 1, 8, 1, 42), Rec(today, 2, 1, 31)});
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   state_->session.currentPupil = 8;
   state_->session.currentLevel = 1;
   state_->installation.schoolCode = "12345";
@@ -342,7 +350,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   state_->session.currentPupil = 9;
   state_->run.recordedTime = 500;
   EXPECT_TRUE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
 }
 
@@ -354,11 +362,10 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   state_->catalogue.standards[2].targetTime = 60;
   const RunRecording done = RecordRun(*state_, fake_.services, 2);
   EXPECT_FALSE(done.stored);
-  EXPECT_FALSE(done.failure.empty());
-  ASSERT_EQ(fake_.host.messages.size(), 1U);
-  const std::string& m = fake_.host.messages[0];
-  EXPECT_NE(m.find("注意|"), std::string::npos) << m;
-  EXPECT_NE(m.find("7"), std::string::npos) << m;
+  EXPECT_TRUE(fake_.host.messages.empty()) << "the window shows the failure";
+  const std::string& m = done.failure;
+  EXPECT_EQ(m.rfind("成績を記録できませんでした。\n", 0), 0U) << m;
+  EXPECT_NE(m.find("番号 7"), std::string::npos) << m;
   EXPECT_NE(m.find("ﾚﾍﾞﾙ2"), std::string::npos) << m;
   EXPECT_NE(m.find("時間切れ"), std::string::npos) << m;
 
@@ -381,17 +388,15 @@ TEST_F(RecordsFixture, DamagedRecordsAreLeftOutOfEveryFigureAndToldOnce) {
   Write({Rec(today, 3, 1, 40), Rec(std::nan(""), 3, 1, 5), Rec(1e300, 3, 1, 5),
          Rec(MakeDate(1899, 12, 31), 3, 1, 5), badTime, Rec(today, 3, 1, -4),
          Rec(today, 3, 1, 100000), Rec(today, 3, 1, 45)});
-  RebuildStatistics(*state_, fake_.services);
+  const std::vector<std::string> told = Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 2);
   EXPECT_EQ(state_->stats.bestTime(1, 3), 40) << "no damaged record lowers a best time";
   EXPECT_EQ(state_->stats.totalRuns(1, 3), 2);
-  ASSERT_EQ(fake_.host.messages.size(), 1U);
-  EXPECT_EQ(fake_.host.messages[0],
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_EQ(told[0],
             "注意|成績ファイルの記録番号 2 は壊れているため（日付が数ではありません）、集計から除き"
             "ました。詳しくは numora-data check で確かめてください。");
-  EXPECT_TRUE(fake_.host.endedWith.empty());
-  RebuildStatistics(*state_, fake_.services);
-  EXPECT_EQ(fake_.host.messages.size(), 1U) << "told once per program run";
+  EXPECT_TRUE(Rebuild().empty()) << "told once per program run";
 }
 
 TEST_F(RecordsFixture, AbsurdStandardsSaturateInsteadOfWrappingRound) {
@@ -416,7 +421,7 @@ TEST_F(RecordsFixture, AbsurdStandardsSaturateInsteadOfWrappingRound) {
   one.pointMultiplier = 1e9F;
   one.targetTime = 60;
   Write({Rec(Today(), 3, 1, 30), Rec(Today(), 3, 1, 31), Rec(Today(), 3, 1, 32)});
-  RebuildStatistics(*state_, fake_.services);
+  Rebuild();
   EXPECT_EQ(state_->stats.totalPoints(1, 3), INT32_MAX);
   EXPECT_EQ(state_->stats.todayPoints(1, 3), INT32_MAX);
   EXPECT_EQ(state_->stats.recentPoints(1, 3), INT32_MAX);
@@ -426,16 +431,16 @@ TEST_F(RecordsFixture, AbsurdStandardsSaturateInsteadOfWrappingRound) {
 // Named pipes (FIFOs) in a folder exist on POSIX systems only.
 TEST_F(RecordsFixture, PipeInPlaceOfTheResultsFileEndsTheScanAtOnceWithAPlainSentence) {
   ASSERT_EQ(::mkfifo(ResultsFilePath(state_->installation).c_str(), 0600), 0);
-  RebuildStatistics(*state_, fake_.services);
+  const Result<Notices> rebuilt = RebuildStatistics(*state_, fake_.services);
   EXPECT_EQ(fake_.host.waited, 0) << "nothing to wait for";
-  ASSERT_EQ(fake_.host.messages.size(), 1U);
-  EXPECT_EQ(fake_.host.messages[0].rfind(
-                "注意|成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（"
+  ASSERT_FALSE(rebuilt.ok());
+  EXPECT_EQ(rebuilt.failure().message.rfind(
+                "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（"
                 "ファイルではありません",
                 0),
             0U)
-      << fake_.host.messages[0];
-  EXPECT_EQ(fake_.host.endedWith.size(), 1U);
+      << rebuilt.failure().message;
+  EXPECT_TRUE(fake_.host.messages.empty()) << "the window or the command shows it";
 }
 #endif
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/installation/installation.h"
 #include "core/platform/utf8_text.h"
 

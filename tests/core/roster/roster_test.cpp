@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/roster/roster_check.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/installation/app_state.h"
+#include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 

@@ -1,4 +1,4 @@
-#include "core/records/evaluation.h"
+#include "core/drill/evaluation.h"
 
 #include <cmath>
 
@@ -156,9 +156,9 @@ EvaluationButtons ButtonsAfterDelay(const LevelCatalogue& catalogue, const Stati
     return b;
   }
   if (IsFinalLevel(catalogue, level)) {
-    b.hideLabel2 = true;
+    b.hideClearLine = true;
   } else if (!stats.finalLevelCleared) {
-    b.label2Text = kMoveOnText;
+    b.clearLineText = kMoveOnText;
     b.showRetry = false;
   }
   return b;

@@ -1,4 +1,4 @@
-#include "core/installation/installation_check.h"
+#include "core/app/installation_check.h"
 
 #include <cmath>
 #include <sstream>

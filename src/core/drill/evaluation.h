@@ -68,9 +68,9 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
 
 // What the screen offers half a second later.
 struct EvaluationButtons {
-  bool showRetry = true;    // "もう一度"
-  bool hideLabel2 = false;  // the clear line is cleared and hidden
-  std::string label2Text;   // non-empty: the clear line's new caption
+  bool showRetry = true;       // "もう一度"
+  bool hideClearLine = false;  // the clear line is cleared and hidden
+  std::string clearLineText;   // non-empty: the clear line's new caption
 };
 EvaluationButtons ButtonsAfterDelay(const LevelCatalogue& catalogue, const StatisticsTables& stats,
                                     int level, int pupil);

@@ -1,4 +1,4 @@
-#include "core/installation/demo_history.h"
+#include "core/app/demo_history.h"
 
 #include <algorithm>
 #include <cmath>

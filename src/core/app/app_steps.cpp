@@ -1,0 +1,30 @@
+#include "core/app/app_steps.h"
+
+#include <utility>
+
+namespace numora {
+
+Result<Notices> RebuildStatistics(AppState& state, Services& services) {
+  return RebuildStatistics(state.installation, state.catalogue, state.stats, state.scanWarnings,
+                           services);
+}
+
+RunRecording RecordRun(AppState& state, Services& services, int level) {
+  return RecordRun(state.installation, state.catalogue, state.stats, services,
+                   state.session.currentPupil, level, state.run.recordedTime);
+}
+
+NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
+                       RosterReading* reading) {
+  const double today = services.clock.Today();
+  ComputeSchoolYear(state.installation, state.roster, today);
+  services.host.ProcessEvents();
+  RosterReading read = ReadRoster(state.installation, state.roster, today);
+  NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
+  if (reading != nullptr) {
+    *reading = std::move(read);
+  }
+  return lines;
+}
+
+}  // namespace numora

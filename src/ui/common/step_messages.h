@@ -1,0 +1,23 @@
+#pragma once
+
+// How the windows tell the user what a core step returned: the core gives notices and failures
+// as values, and these show them in message boxes and end the program where the step's failure
+// leaves nothing to go on with.
+
+#include "core/platform/result.h"
+#include "core/platform/services.h"
+
+namespace numora {
+
+// Shows each notice in a message box, in order.
+void ShowNotices(Host& host, const Notices& notices);
+
+// Shows what a statistics rebuild has to tell. When the results file could not be read, shows
+// why and ends the program; false then (a test host returns from the end).
+bool ShowRebuildOutcome(Host& host, const Result<Notices>& rebuilt);
+
+// When a watched cue failed (the sound output failed four times in a row), shows why and ends
+// the program; false then.
+bool ShowCueOutcome(Host& host, const Result<void>& played);
+
+}  // namespace numora
