@@ -103,7 +103,6 @@ class DrillRunTest : public QObject {
     QCOMPARE(sLabel13(w)->text(), QStringLiteral("5"));
     QCOMPARE(sLabel12(w)->text(), QStringLiteral("4"));  // three runs today, this is the fourth
     QCOMPARE(sLabel11(w)->text(), QStringLiteral("3"));
-    QCOMPARE(env.state.stats.todayTotalRuns, int16_t{3});
     QCOMPARE(sLabel16(w, 4)->text(), QStringLiteral("このレベル"));
     QCOMPARE(sLabel17(w, 0)->text(), QStringLiteral("YourBest"));
     QCOMPARE(sLabel17(w, 1)->text(), QStringLiteral("Best"));

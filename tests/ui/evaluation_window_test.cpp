@@ -211,7 +211,6 @@ class EvaluationWindowTest : public QObject {
     QCOMPARE(Label19(w)->text(), QStringLiteral("獲得ポイント：11点×1.5→16点"));
     QCOMPARE(Label13(w)->text(), QStringLiteral(" (このレベル　3回目)"));
     QCOMPARE(Label14(w)->text(), QStringLiteral("（4回目)"));
-    QCOMPARE(env.state.stats.todayTotalRuns, int16_t{4});
   }
 
   void menuButtonShowsTheHub() {

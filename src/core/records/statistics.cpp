@@ -69,7 +69,7 @@ void RebuildStatistics(AppState& state, Services& services) {
       continue;
     }
     const size_t cell = LevelPupilIndex(level, pupil);
-    const bool counted = e.seconds < 6000;
+    const bool counted = CountsAsRun(e.seconds);
     const int32_t points = RunPoints(state.catalogue, level, e.seconds);
     const int32_t digits = TimeDigits(e.seconds);
     const double day = std::floor(e.runDate);
@@ -117,41 +117,21 @@ void RebuildStatistics(AppState& state, Services& services) {
   }
 }
 
-RunRecording RecordRun(AppState& state, Services& services, int level) {
+RunRecording RecordRun(const AppState& state, Services& services, int level) {
   RunRecording done;
   const int pupil = state.session.currentPupil;
   const int32_t time = state.run.recordedTime;
-  const bool placeable = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
-  if (placeable) {
-    const LevelStandard& standard = state.catalogue.standards[static_cast<size_t>(level)];
-    done.clearedBefore = state.stats.totalRuns(level, pupil) >= standard.clearCount &&
-                         state.stats.totalPoints(level, pupil) >= standard.clearPoints;
-  }
+  done.clearedBefore = WasClearedOverAllRuns(state.catalogue, state.stats, level, pupil);
   done.stored = AppendRunRecord(state.installation, services, state.session.currentPupil,
                                 static_cast<int16_t>(level), time, &done.failure);
-  if (!done.stored || !placeable) {
+  if (!done.stored || !IsLevelSlot(level) || !IsPupilSlot(pupil)) {
     return done;
   }
-  if (state.stats.bestTime(level, pupil) > time) {
-    done.newPersonalBest = true;
-    state.stats.bestTime(level, pupil) = time;
-  }
-  if (state.stats.bestTimeAll[static_cast<size_t>(level)] > time) {
-    state.stats.bestTimeAll[static_cast<size_t>(level)] = time;
-    done.newLevelBest = true;
-  }
+  // Compared with the best times of the last scan; the tables keep them as the scan built them
+  // until the next rebuild, which reads the new record from the file.
+  done.newPersonalBest = state.stats.bestTime(level, pupil) > time;
+  done.newLevelBest = state.stats.bestTimeAll[static_cast<size_t>(level)] > time;
   return done;
-}
-
-int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel) {
-  if (pupil < 0 || pupil >= kPupilSlots) {
-    return 0;
-  }
-  double sum = 0;
-  for (int l = 1; l <= lastLevel && l < kLevelSlots; ++l) {
-    sum += stats.todayRuns(l, pupil);
-  }
-  return SaturatingCast<int>(std::round(sum));
 }
 
 }  // namespace numora

@@ -23,9 +23,10 @@ struct RunRecording {
 };
 
 // Records the run that has just ended: appends the result record (recordedTime, currentPupil)
-// under the file lock and says whether it was stored and which best times it set. A run that
-// could not be stored (the user is told, with its figures) sets no best time: the best times kept
-// in the statistics stay those of the file.
-RunRecording RecordRun(AppState& state, Services& services, int level);
+// under the file lock and says whether it was stored and which best times it set, judged against
+// the statistics as last rebuilt. The statistics are left as the scan built them: the new bests
+// travel in the returned value, and the next rebuild reads the new record from the file. A run
+// that could not be stored (the user is told, with its figures) sets no best time.
+RunRecording RecordRun(const AppState& state, Services& services, int level);
 
 }  // namespace numora

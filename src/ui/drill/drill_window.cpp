@@ -384,11 +384,10 @@ void DrillWindow::prepareRun() {
   if (level >= 0 && level < kLevelSlots) {
     levelNameLabel_->setText(ToQt(state_.catalogue.levelNames[static_cast<std::size_t>(level)]));
   }
-  state_.stats.todayTotalRuns = TodayTotalRuns(state_.stats, pupil, 15);
   schoolNameLabel_->setText(ToQt(state_.installation.schoolName));
   minutesLabel_->setText(
       QString::number(MinutesSince(services_.clock.Timer(), state_.session.pupilStartTime)));
-  todayRunNumberLabel_->setText(Number(state_.stats.todayTotalRuns + 1));
+  todayRunNumberLabel_->setText(Number(TodayTotalRuns(state_.stats, pupil, 15) + 1));
   if (level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots) {
     levelRunNumberLabel_->setText(
         Number(static_cast<double>(state_.stats.todayRuns(level, pupil)) + 1));

@@ -129,7 +129,6 @@ void EvaluationWindow::showResults() {
     levelNameLabel_->setText(ToQt(state_.catalogue.levelNames[static_cast<std::size_t>(level)]));
   }
   levelRunsLabel_->setText(ToQt(result_.levelRunsLine));
-  state_.stats.todayTotalRuns = result_.todayTotalRuns;
   todayRunsLabel_->setText(ToQt(result_.totalRunsLine));
   services_.host.ProcessEvents();
 
@@ -178,12 +177,12 @@ void EvaluationWindow::offerButtons() {
   buttonsTimer_->stop();
   const EvaluationButtons buttons = ButtonsAfterDelay(
       state_.catalogue, state_.stats, state_.session.currentLevel, state_.session.currentPupil);
-  if (buttons.hideLabel2) {
+  if (buttons.hideClearLine) {
     levelClearLabel_->setText(QString());
     levelClearLabel_->setVisible(false);
   }
-  if (!buttons.label2Text.empty()) {
-    levelClearLabel_->setText(ToQt(buttons.label2Text));
+  if (!buttons.clearLineText.empty()) {
+    levelClearLabel_->setText(ToQt(buttons.clearLineText));
   }
   againButton_->setVisible(buttons.showRetry);
 }

@@ -448,8 +448,7 @@ void HubWindow::refresh() {
   RebuildStatistics(state_, services_);
   ++statisticsRebuilds_;
 
-  state_.stats.todayTotalRuns = TodayTotalRuns(state_.session, state_.stats);
-  todayRunsLabel_->setText(ToQt(TodayTotalRunsLine(state_.stats.todayTotalRuns)));
+  todayRunsLabel_->setText(ToQt(TodayTotalRunsLine(TodayTotalRuns(state_.session, state_.stats))));
 
   coverProgress_->setRange(0, std::max(1, Levels()));
   coverProgress_->setValue(0);

@@ -22,7 +22,8 @@ TEST(EvaluationPoints, FollowTheTargetTimeTable) {
       {-5, 3, 0},   {1500, 1200, 5},  // the run's own seconds, not the stored time digits
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EvaluationBasePoints(c.target, c.t), c.points) << c.target << " " << c.t;
+    EXPECT_EQ(RunBasePoints(c.target, c.t, PointsTime::kWholeSeconds), c.points)
+        << c.target << " " << c.t;
   }
 }
 
@@ -208,8 +209,8 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
     int32_t pointsLimit;
     int finalCleared;
     bool retry;
-    bool hideLabel2;
-    const char* label2;
+    bool hideClearLine;
+    const char* clearLine;
   };
   const Case cases[] = {
       {"not over-practised", 2, true, 4, 0, 0, 0, true, false, ""},
@@ -226,11 +227,12 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
     s.stats.overPracticeWindowRuns(c.level, 7) = c.windowRuns;
     s.stats.overPracticeWindowPoints(c.level, 7) = c.windowPoints;
     s.catalogue.standards[static_cast<std::size_t>(c.level)].overPracticePoints = c.pointsLimit;
-    s.stats.finalLevelCleared = c.finalCleared != 0;
+    // Read from the statistics, whichever screen ran before.
+    if (c.finalCleared != 0) Clear(s, 4);
     const EvaluationButtons b = ButtonsAfterDelay(s.catalogue, s.stats, c.level, 7);
     EXPECT_EQ(b.showRetry, c.retry) << c.name;
-    EXPECT_EQ(b.hideLabel2, c.hideLabel2) << c.name;
-    EXPECT_EQ(b.label2Text, c.label2) << c.name;
+    EXPECT_EQ(b.hideClearLine, c.hideClearLine) << c.name;
+    EXPECT_EQ(b.clearLineText, c.clearLine) << c.name;
   }
   // A limit of 0 or empty means no limit.
   AppState s = MakeState();
