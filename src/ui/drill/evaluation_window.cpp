@@ -108,7 +108,7 @@ void EvaluationWindow::showResults() {
   activated_ = true;
   const int level = state_.session.currentLevel;
   const int pupil = state_.session.currentPupil;
-  const bool valid = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
+  const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
   if (valid) {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
@@ -120,7 +120,6 @@ void EvaluationWindow::showResults() {
       goalPanel_->setVisible(true);
     }
   }
-  services_.host.ProcessEvents();
   pointsLabel_->setText(ToQt(result_.pointsLine));
   timeLabel_->setText(ToQt(result_.timeLine));
   pupilNameLabel_->setText(ToQt(TrimSpaces(state_.session.pupilName)));
@@ -130,22 +129,20 @@ void EvaluationWindow::showResults() {
   }
   levelRunsLabel_->setText(ToQt(result_.levelRunsLine));
   todayRunsLabel_->setText(ToQt(result_.totalRunsLine));
-  services_.host.ProcessEvents();
 
   if (!result_.message.empty()) {
     messageLabel_->setText(ToQt(result_.message));
     messageLabel_->setVisible(true);
   }
+  // Everything above is painted now: each sound below holds the thread until it has played, so
+  // no handler of this window runs meanwhile.
+  repaint();
   switch (result_.sound) {
     case EvaluationSound::kLevelBest:
-      services_.host.ProcessEvents();
       PlayFixedSound(state_.installation, state_.sound, services_, "最高1.wav");
-      services_.host.ProcessEvents();
       break;
     case EvaluationSound::kPersonalBest:
-      services_.host.ProcessEvents();
       PlayCuePlain(state_.installation, state_.sound, services_, kCuePersonalBest);
-      services_.host.ProcessEvents();
       break;
     case EvaluationSound::kNotPassed:
       PlayCuePlain(state_.installation, state_.sound, services_, kCueNotPassed);
@@ -160,11 +157,9 @@ void EvaluationWindow::showResults() {
   } else {
     goalPanel_->setVisible(false);
   }
-  services_.host.ProcessEvents();
   UnloadWaitWindow(ctx_);
-  // The buttons come half a second after the last step: started earlier, the timer could fire
-  // while a sound above still plays (its wait lets messages through) and hide the goal panel
-  // before "合格.wav".
+  // The buttons come half a second after the last sound has played, so the goal panel is seen
+  // while "合格.wav" plays.
   buttonsTimer_->start();
 }
 
@@ -172,7 +167,6 @@ void EvaluationWindow::offerButtons() {
   const Busy busy(this);
   goalPanel_->setVisible(false);
   menuButton_->setVisible(true);
-  services_.host.ProcessEvents();
   menuButton_->setFocus();
   buttonsTimer_->stop();
   const EvaluationButtons buttons = ButtonsAfterDelay(
@@ -192,7 +186,6 @@ void EvaluationWindow::backToMenu() {
   menuButton_->setEnabled(false);
   ShowHub(ctx_);
   Unload();
-  services_.host.ProcessEvents();
 }
 
 void EvaluationWindow::runAgain() {
@@ -201,7 +194,6 @@ void EvaluationWindow::runAgain() {
   againButton_->setEnabled(false);
   ShowWaitWindow(ctx_);
   Unload();
-  services_.host.ProcessEvents();
   StartDrill(ctx_);
 }
 
