@@ -121,19 +121,19 @@ class AccessibilityTest : public QObject {
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
 
-    QCOMPARE(Accessible(Label3(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(Instruction(drill))->text(QAccessible::Name),
              QStringLiteral("の約数を押しなさい"));
-    QCOMPARE(Accessible(Label2(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(TargetNumber(drill))->text(QAccessible::Name),
              QString::number(drill->targetNumber()));
-    QCOMPARE(Accessible(Command1(drill))->text(QAccessible::Name), QStringLiteral("判定"));
-    QVERIFY(Offers(Accessible(Command1(drill)), QAccessibleActionInterface::pressAction()));
+    QCOMPARE(Accessible(JudgeButton(drill))->text(QAccessible::Name), QStringLiteral("判定"));
+    QVERIFY(Offers(Accessible(JudgeButton(drill)), QAccessibleActionInterface::pressAction()));
     for (int n = 1; n <= 100; ++n) {
-      QAccessibleInterface* tile = Accessible(Label1(drill, static_cast<size_t>(n)));
+      QAccessibleInterface* tile = Accessible(Tile(drill, static_cast<size_t>(n)));
       QCOMPARE(tile->text(QAccessible::Name), QString::number(n));
       QVERIFY(Offers(tile, QAccessibleActionInterface::pressAction()));
     }
     // 1 divides every target: pressed through the action, the tile is marked as pressed.
-    numora::BoardTile* one = Label1(drill, 1);
+    numora::BoardTile* one = Tile(drill, 1);
     Accessible(one)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!one->isEnabled());
   }

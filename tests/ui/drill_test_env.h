@@ -156,10 +156,10 @@ inline void AnswerRightByMouse(DrillWindow* w) {
   const int target = w->targetNumber();
   for (int n = 1; n <= 100; ++n) {
     if (target % n == 0) {
-      Press(Label1(w, static_cast<std::size_t>(n)));
+      Press(Tile(w, static_cast<std::size_t>(n)));
     }
   }
-  Press(Command1(w));
+  Press(JudgeButton(w));
 }
 
 }  // namespace numora::testing

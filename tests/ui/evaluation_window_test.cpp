@@ -168,31 +168,31 @@ class EvaluationWindowTest : public QObject {
     EvaluationWindow* w = Show(env, recording);
     QVERIFY(w != nullptr);
     QCOMPARE(w->windowTitle(), QStringLiteral("終了"));
-    QCOMPARE(Label19(w)->text(), points);
-    QCOMPARE(Label18(w)->text(), time);
-    QCOMPARE(!Label20(w)->isHidden(), !message.isEmpty());
-    if (!message.isEmpty()) QCOMPARE(Label20(w)->text(), message);
+    QCOMPARE(PointsLabel(w)->text(), points);
+    QCOMPARE(RunTimeLine(w)->text(), time);
+    QCOMPARE(!Message(w)->isHidden(), !message.isEmpty());
+    if (!message.isEmpty()) QCOMPARE(Message(w)->text(), message);
     QCOMPARE(Played(env), sounds);
-    QCOMPARE(!Label2(w)->isHidden(), cleared);
-    if (cleared) QCOMPARE(Label2(w)->text(), QStringLiteral("このレベルクリア"));
-    QCOMPARE(!Picture1(w)->isHidden(), goalPanel);
-    QCOMPARE(Label1(w)->text(), QStringLiteral("目標レベルクリア。おめでとう！"));
-    QVERIFY(Command4(w)->isHidden());
-    QVERIFY(Command5(w)->isHidden());
+    QCOMPARE(!ClearLine(w)->isHidden(), cleared);
+    if (cleared) QCOMPARE(ClearLine(w)->text(), QStringLiteral("このレベルクリア"));
+    QCOMPARE(!GoalPanel(w)->isHidden(), goalPanel);
+    QCOMPARE(GoalCaption(w)->text(), QStringLiteral("目標レベルクリア。おめでとう！"));
+    QVERIFY(MenuButton(w)->isHidden());
+    QVERIFY(AgainButton(w)->isHidden());
     Snap(w, QStringLiteral("evaluation_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
-    QVERIFY(Timer1(w)->isActive());
-    QCOMPARE(Timer1(w)->interval(), 500);
+    QVERIFY(ButtonsTimer(w)->isActive());
+    QCOMPARE(ButtonsTimer(w)->interval(), 500);
 
     w->offerButtons();
-    QVERIFY(!Timer1(w)->isActive());
-    QVERIFY(Picture1(w)->isHidden());
-    QVERIFY(!Command4(w)->isHidden());
-    QCOMPARE(Command4(w)->text(), QStringLiteral("メニューへ"));
-    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(Command4(w)));
-    QCOMPARE(!Label2(w)->isHidden(), !label2After.isEmpty());
-    if (!label2After.isEmpty()) QCOMPARE(Label2(w)->text(), label2After);
-    QCOMPARE(!Command5(w)->isHidden(), retry);
-    QCOMPARE(Command5(w)->text(), QStringLiteral("もう一度"));
+    QVERIFY(!ButtonsTimer(w)->isActive());
+    QVERIFY(GoalPanel(w)->isHidden());
+    QVERIFY(!MenuButton(w)->isHidden());
+    QCOMPARE(MenuButton(w)->text(), QStringLiteral("メニューへ"));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(MenuButton(w)));
+    QCOMPARE(!ClearLine(w)->isHidden(), !label2After.isEmpty());
+    if (!label2After.isEmpty()) QCOMPARE(ClearLine(w)->text(), label2After);
+    QCOMPARE(!AgainButton(w)->isHidden(), retry);
+    QCOMPARE(AgainButton(w)->text(), QStringLiteral("もう一度"));
     Snap(w, QStringLiteral("evaluation_%1_buttons").arg(QTest::currentDataTag()).replace(' ', '_'));
   }
 
@@ -205,13 +205,12 @@ class EvaluationWindowTest : public QObject {
     env.state.run.recordedTime = 20;
     env.state.stats.todayRuns(1, DrillEnv::kPupil) = 2;  // as last rebuilt, before this run
     EvaluationWindow* w = Show(env);
-    QCOMPARE(Label15(w)->text(), QStringLiteral("ヌモラ"));
-    QCOMPARE(Label16(w)->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
-    QCOMPARE(Label17(w)->text(), QStringLiteral("山田　花子"));
-    QCOMPARE(Label19(w)->text(), QStringLiteral("獲得ポイント：11点×1.5→16点"));
-    QCOMPARE(Label13(w)->text(), QStringLiteral(" (このレベル　3回目)"));
-    QCOMPARE(Label14(w)->text(), QStringLiteral("（4回目)"));
-    QCOMPARE(env.state.stats.todayTotalRuns, int16_t{4});
+    QCOMPARE(Title(w)->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(LevelName(w)->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
+    QCOMPARE(PupilName(w)->text(), QStringLiteral("山田　花子"));
+    QCOMPARE(PointsLabel(w)->text(), QStringLiteral("獲得ポイント：11点×1.5→16点"));
+    QCOMPARE(LevelRunsToday(w)->text(), QStringLiteral(" (このレベル　3回目)"));
+    QCOMPARE(RunsToday(w)->text(), QStringLiteral("（4回目)"));
   }
 
   void menuButtonShowsTheHub() {
@@ -220,8 +219,8 @@ class EvaluationWindowTest : public QObject {
     env.state.run.recordedTime = 50;
     QPointer<EvaluationWindow> w = Show(env);
     w->offerButtons();
-    QTest::mouseClick(Command4(w), Qt::LeftButton);
-    QVERIFY(!Command4(w)->isEnabled());
+    QTest::mouseClick(MenuButton(w), Qt::LeftButton);
+    QVERIFY(!MenuButton(w)->isEnabled());
     QVERIFY(!env.ctx.hub.isNull());
     QVERIFY(!w->isVisible());
     DrillEnv::FlushDeletes();
@@ -238,12 +237,12 @@ class EvaluationWindowTest : public QObject {
     env.state.run.correctCount = 10;
     QPointer<EvaluationWindow> w = Show(env);
     w->offerButtons();
-    QTest::mouseClick(Command5(w), Qt::LeftButton);
-    QVERIFY(!Command4(w)->isEnabled());
+    QTest::mouseClick(AgainButton(w), Qt::LeftButton);
+    QVERIFY(!MenuButton(w)->isEnabled());
     QVERIFY(!w->isVisible());
     auto* drill = qobject_cast<numora::DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
-    QCOMPARE(sLabel8(drill)->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
+    QCOMPARE(LevelName(drill)->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
     QCOMPARE(env.state.run.allAnswered, false);
     QCOMPARE(env.state.run.runEnding, false);
     QCOMPARE(env.state.run.correctCount, 0);

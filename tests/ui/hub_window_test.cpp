@@ -374,7 +374,7 @@ class HubWindowTest : public QObject {
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     eval->offerButtons();
-    Press(Command4(eval));
+    Press(MenuButton(eval));
 
     HubWindow* fresh = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(fresh != nullptr);

@@ -133,10 +133,10 @@ class KeyboardAccessTest : public QObject {
     QCOMPARE(w->keyboardCursor(), to);
     // The frame is on that tile alone; the tile's accessible name is its number.
     for (int n = 1; n <= 100; ++n) {
-      QCOMPARE(Label1(w, static_cast<std::size_t>(n))->keyboardCursor(), n == to);
+      QCOMPARE(Tile(w, static_cast<std::size_t>(n))->keyboardCursor(), n == to);
     }
     QAccessibleInterface* tile =
-        QAccessible::queryAccessibleInterface(Label1(w, static_cast<std::size_t>(to)));
+        QAccessible::queryAccessibleInterface(Tile(w, static_cast<std::size_t>(to)));
     QCOMPARE(tile->text(QAccessible::Name), QString::number(to));
   }
 
@@ -149,13 +149,13 @@ class KeyboardAccessTest : public QObject {
     const int target = w->targetNumber();
     CursorTo(w, 1);
     Key(w, Qt::Key_Enter);
-    QVERIFY(!Label1(w, 1)->isEnabled());
+    QVERIFY(!Tile(w, 1)->isEnabled());
     QVERIFY(w->boardHasFocus());
     Key(w, Qt::Key_Space);  // tile 1 again: nothing
     QCOMPARE(w->hintPairsShown(), 0);
     Key(w, Qt::Key_J);  // too early: a wrong answer, the board open again
     QCOMPARE(w->hintPairsShown(), 1);
-    QVERIFY(Label1(w, 1)->isEnabled());
+    QVERIFY(Tile(w, 1)->isEnabled());
     int wrong = 2;
     while (target % wrong == 0) ++wrong;
     CursorTo(w, wrong);
@@ -168,11 +168,11 @@ class KeyboardAccessTest : public QObject {
     // The frame shows only while the board has the focus; a mouse press still gives "判定" it.
     Key(w, Qt::Key_Tab);
     QVERIFY(!w->boardHasFocus());
-    QVERIFY(!Label1(w, static_cast<std::size_t>(w->keyboardCursor()))->keyboardCursor());
+    QVERIFY(!Tile(w, static_cast<std::size_t>(w->keyboardCursor()))->keyboardCursor());
     Key(w, Qt::Key_Left);
     QVERIFY(w->boardHasFocus());
-    numora::testing::Press(Label1(w, 1));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Command1(w)));
+    numora::testing::Press(Tile(w, 1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
   }
 
   // A whole run of ten problems by keys alone ends in the evaluation.
@@ -193,7 +193,7 @@ class KeyboardAccessTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    DoubleClick(Command1(w));
+    DoubleClick(JudgeButton(w));
     QCOMPARE(w->hintPairsShown(), 1);
     QCOMPARE(env.state.run.runStart, start - 10.0f);
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
@@ -296,9 +296,9 @@ class KeyboardAccessTest : public QObject {
     auto* eval = qobject_cast<numora::EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(eval));
-    QPushButton* menu = Command4(eval);
+    QPushButton* menu = MenuButton(eval);
     menu->setVisible(true);
-    QPushButton* again = Command5(eval);
+    QPushButton* again = AgainButton(eval);
     again->setVisible(true);
     again->setFocus();
     const QImage without = menu->grab().toImage();

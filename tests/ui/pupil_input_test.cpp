@@ -110,7 +110,7 @@ class PupilInputTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    numora::BoardTile* tile = Label1(w, static_cast<std::size_t>(WrongTile(w)));
+    numora::BoardTile* tile = Tile(w, static_cast<std::size_t>(WrongTile(w)));
     const QPointF at(tile->rect().center());
     const QPointF global = tile->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
@@ -144,15 +144,15 @@ class PupilInputTest : public QObject {
     for (Qt::Key key : keys) {
       const int target = w->targetNumber();
       for (int n = 1; n <= 100; ++n) {
-        if (target % n == 0) Press(Label1(w, static_cast<std::size_t>(n)));
+        if (target % n == 0) Press(Tile(w, static_cast<std::size_t>(n)));
       }
-      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Command1(w)));
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
       Type(w, key);
       ++solved;
       QCOMPARE(env.state.run.correctCount, solved);
     }
     // Enter on 判定 before every divisor is pressed is a wrong answer, as a click is.
-    Press(Label1(w, 1));
+    Press(Tile(w, 1));
     Type(w, Qt::Key_Return);
     QCOMPARE(w->hintPairsShown(), 1);
   }
@@ -174,7 +174,7 @@ class PupilInputTest : public QObject {
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->offerButtons();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Command4(w)));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MenuButton(w)));
     Type(w, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.hub.isNull());
   }
@@ -325,8 +325,8 @@ class PupilInputTest : public QObject {
       if (w == nullptr || !w->isVisible()) return false;
       seen = true;
       wait = w->frameGeometry();
-      QLabel* recording = lblsss1(drill);
-      captionShown = sPicture2(drill)->isVisible() && recording->isVisible();
+      QLabel* recording = RecordingCaption(drill);
+      captionShown = RecordingCover(drill)->isVisible() && recording->isVisible();
       caption = QRect(recording->mapToGlobal(QPoint(0, 0)), recording->size());
       return true;
     };
@@ -366,9 +366,9 @@ class PupilInputTest : public QObject {
       if (path != "/snd/合格.wav") return;
       fanfare = true;
       auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
-      timerIdle = !Timer1(w)->isActive();
-      panelShown = Picture1(w)->isVisible();
-      buttonsHidden = !Command4(w)->isVisible();
+      timerIdle = !ButtonsTimer(w)->isActive();
+      panelShown = GoalPanel(w)->isVisible();
+      buttonsHidden = !MenuButton(w)->isVisible();
     };
     numora::ShowEvaluation(ctx, recording);
     auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
@@ -377,8 +377,8 @@ class PupilInputTest : public QObject {
     QVERIFY(timerIdle);
     QVERIFY(panelShown);
     QVERIFY(buttonsHidden);
-    QVERIFY(Timer1(w)->isActive());
-    QCOMPARE(Timer1(w)->interval(), 500);
+    QVERIFY(ButtonsTimer(w)->isActive());
+    QCOMPARE(ButtonsTimer(w)->interval(), 500);
     delete w;
   }
 

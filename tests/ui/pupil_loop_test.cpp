@@ -102,7 +102,7 @@ class PupilLoopTest : public QObject {
       auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
       QVERIFY(eval != nullptr);
       eval->offerButtons();
-      Press(Command4(eval));  // メニューへ
+      Press(MenuButton(eval));  // メニューへ
 
       hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       QVERIFY(hub != nullptr);

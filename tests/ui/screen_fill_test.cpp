@@ -102,7 +102,7 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("drill")) {
       // The canvas is scaled: the drill area spans the screen's width.
       auto* drill = static_cast<numora::DrillWindow*>(form);
-      QCOMPARE(Picture2(drill)->width(), static_cast<int>(std::lround(1024 * CanvasScale())));
+      QCOMPARE(DrillArea(drill)->width(), static_cast<int>(std::lround(1024 * CanvasScale())));
     }
   }
 

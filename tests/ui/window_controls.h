@@ -40,7 +40,7 @@ T* Control(const QObject* window, const QString& name) {
 
 }  // namespace numora::testing
 
-// Found through the window's type, so a test writes Command1(drill) or Label1(drill, 7).
+// Found through the window's type, so a test writes JudgeButton(drill) or Tile(drill, 7).
 namespace numora {
 
 using testing::Control;
@@ -48,157 +48,154 @@ using testing::Control;
 inline QLabel* WaitLabel(const WaitWindow* w) {
   return Control<QLabel>(w, "Label19");
 }
-inline QPushButton* Command1(const DrillWindow* w) {
+inline QPushButton* JudgeButton(const DrillWindow* w) {
   return Control<QPushButton>(w, "Command1");
 }
-inline BoardTile* Label1(const DrillWindow* w, std::size_t i) {
+inline BoardTile* Tile(const DrillWindow* w, std::size_t i) {
   return Control<BoardTile>(w, Indexed("Label1", static_cast<int>(i)));
 }
-inline QLabel* Label2(const DrillWindow* w) {
+inline QLabel* TargetNumber(const DrillWindow* w) {
   return Control<QLabel>(w, "Label2");
 }
-inline QLabel* Label3(const DrillWindow* w) {
+inline QLabel* Instruction(const DrillWindow* w) {
   return Control<QLabel>(w, "Label3");
 }
-inline QLabel* Label4(const DrillWindow* w) {
+inline QLabel* HintCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "Label4");
 }
-inline QLabel* Label5(const DrillWindow* w, std::size_t i) {
+inline QLabel* HintSlot(const DrillWindow* w, std::size_t i) {
   return Control<QLabel>(w, Indexed("Label5", static_cast<int>(i)));
 }
-inline QListWidget* List1(const DrillWindow* w) {
-  return Control<QListWidget>(w, "List1");
-}
-inline QFrame* Picture1(const DrillWindow* w) {
+inline QFrame* HintPanel(const DrillWindow* w) {
   return Control<QFrame>(w, "Picture1");
 }
-inline QFrame* Picture2(const DrillWindow* w) {
+inline QFrame* DrillArea(const DrillWindow* w) {
   return Control<QFrame>(w, "Picture2");
 }
-inline QLabel* lblsss1(const DrillWindow* w) {
+inline QLabel* RecordingCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "lblsss1");
 }
-inline QLabel* lblsss2(const DrillWindow* w) {
+inline QLabel* TimeOutCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "lblsss2");
 }
-inline QLabel* sLabel10(const DrillWindow* w) {
+inline QLabel* ElapsedSeconds(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel10");
 }
-inline QLabel* sLabel11(const DrillWindow* w) {
+inline QLabel* LevelRunNumber(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel11");
 }
-inline QLabel* sLabel12(const DrillWindow* w) {
+inline QLabel* TodayRunNumber(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel12");
 }
-inline QLabel* sLabel13(const DrillWindow* w) {
+inline QLabel* MinutesSinceStart(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel13");
 }
-inline QLabel* sLabel14(const DrillWindow* w) {
+inline QLabel* SchoolName(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel14");
 }
-inline QLabel* sLabel16(const DrillWindow* w, std::size_t i) {
+inline QLabel* StatusWord(const DrillWindow* w, std::size_t i) {
   return Control<QLabel>(w, Indexed("sLabel16", static_cast<int>(i)));
 }
-inline QLabel* sLabel17(const DrillWindow* w, std::size_t i) {
+inline QLabel* SquareCaption(const DrillWindow* w, std::size_t i) {
   return Control<QLabel>(w, Indexed("sLabel17", static_cast<int>(i)));
 }
-inline QLabel* sLabel2(const DrillWindow* w) {
+inline QLabel* DrillTitle(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel2");
 }
-inline QLabel* sLabel4(const DrillWindow* w) {
+inline QLabel* RemainingCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel4");
 }
-inline QLabel* sLabel5(const DrillWindow* w) {
+inline QLabel* TimeCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel5");
 }
-inline QLabel* sLabel6(const DrillWindow* w) {
+inline QLabel* ProblemsCaption(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel6");
 }
-inline QLabel* sLabel7(const DrillWindow* w) {
+inline QLabel* PupilName(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel7");
 }
-inline QLabel* sLabel8(const DrillWindow* w) {
+inline QLabel* LevelName(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel8");
 }
-inline QLabel* sLabel9(const DrillWindow* w) {
+inline QLabel* RemainingProblems(const DrillWindow* w) {
   return Control<QLabel>(w, "sLabel9");
 }
-inline QFrame* sPicture1(const DrillWindow* w) {
+inline QFrame* StatusPanel(const DrillWindow* w) {
   return Control<QFrame>(w, "sPicture1");
 }
-inline QFrame* sPicture2(const DrillWindow* w) {
+inline QFrame* RecordingCover(const DrillWindow* w) {
   return Control<QFrame>(w, "sPicture2");
 }
-inline QFrame* sPicture3(const DrillWindow* w, std::size_t i) {
+inline QFrame* CountdownSquare(const DrillWindow* w, std::size_t i) {
   return Control<QFrame>(w, Indexed("sPicture3", static_cast<int>(i)));
 }
-inline QFrame* sShape2(const DrillWindow* w) {
+inline QFrame* ElapsedBar(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape2");
 }
-inline QFrame* sShape3(const DrillWindow* w) {
+inline QFrame* TargetBar(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape3");
 }
-inline QFrame* sShape4(const DrillWindow* w) {
+inline QFrame* MinimumBar(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape4");
 }
-inline QFrame* sShape5(const DrillWindow* w) {
+inline QFrame* TimeBar(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape5");
 }
-inline QFrame* sShape7(const DrillWindow* w) {
+inline QFrame* RedBar(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape7");
 }
-inline QFrame* sShape8(const DrillWindow* w) {
+inline QFrame* LimitMark(const DrillWindow* w) {
   return Control<QFrame>(w, "sShape8");
 }
-inline QTimer* sTimer1(const DrillWindow* w) {
+inline QTimer* RunClock(const DrillWindow* w) {
   return Control<QTimer>(w, "sTimer1");
 }
-inline QTimer* sTimer2(const DrillWindow* w) {
+inline QTimer* StatusRefresh(const DrillWindow* w) {
   return Control<QTimer>(w, "sTimer2");
 }
-inline QPushButton* Command4(const EvaluationWindow* w) {
+inline QPushButton* MenuButton(const EvaluationWindow* w) {
   return Control<QPushButton>(w, "Command4");
 }
-inline QPushButton* Command5(const EvaluationWindow* w) {
+inline QPushButton* AgainButton(const EvaluationWindow* w) {
   return Control<QPushButton>(w, "Command5");
 }
-inline QLabel* Image1(const EvaluationWindow* w) {
+inline QLabel* Background(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Image1");
 }
-inline QLabel* Label1(const EvaluationWindow* w) {
+inline QLabel* GoalCaption(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label1");
 }
-inline QLabel* Label13(const EvaluationWindow* w) {
+inline QLabel* LevelRunsToday(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label13");
 }
-inline QLabel* Label14(const EvaluationWindow* w) {
+inline QLabel* RunsToday(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label14");
 }
-inline QLabel* Label15(const EvaluationWindow* w) {
+inline QLabel* Title(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label15");
 }
-inline QLabel* Label16(const EvaluationWindow* w) {
+inline QLabel* LevelName(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label16");
 }
-inline QLabel* Label17(const EvaluationWindow* w) {
+inline QLabel* PupilName(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label17");
 }
-inline QLabel* Label18(const EvaluationWindow* w) {
+inline QLabel* RunTimeLine(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label18");
 }
-inline QLabel* Label19(const EvaluationWindow* w) {
+inline QLabel* PointsLabel(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label19");
 }
-inline QLabel* Label2(const EvaluationWindow* w) {
+inline QLabel* ClearLine(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label2");
 }
-inline QLabel* Label20(const EvaluationWindow* w) {
+inline QLabel* Message(const EvaluationWindow* w) {
   return Control<QLabel>(w, "Label20");
 }
-inline QFrame* Picture1(const EvaluationWindow* w) {
+inline QFrame* GoalPanel(const EvaluationWindow* w) {
   return Control<QFrame>(w, "Picture1");
 }
-inline QTimer* Timer1(const EvaluationWindow* w) {
+inline QTimer* ButtonsTimer(const EvaluationWindow* w) {
   return Control<QTimer>(w, "Timer1");
 }
 inline QLabel* WaitLabel(const SplashWindow* w) {

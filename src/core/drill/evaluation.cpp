@@ -1,8 +1,6 @@
 #include "core/drill/evaluation.h"
 
-#include <cmath>
-
-#include "core/platform/saturate.h"
+#include "core/installation/table_sizes.h"
 #include "core/platform/value.h"
 #include "core/records/sentinels.h"
 
@@ -10,38 +8,11 @@ namespace numora {
 
 namespace {
 
-bool InRange(int level, int pupil) {
-  return level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
-}
-
 const LevelStandard& StandardOf(const LevelCatalogue& catalogue, int level) {
   return catalogue.standards[static_cast<std::size_t>(level)];
 }
 
 }  // namespace
-
-int32_t EvaluationBasePoints(int32_t targetTime, int32_t t) {
-  if (t >= kCountsAsTimeOutFrom || targetTime <= 0) {
-    return 0;
-  }
-  const double target = targetTime;
-  if (t <= targetTime) {
-    const double ratio = (target - t) / target;
-    return SaturatingCast<int32_t>(std::floor(ratio * ratio * ratio * 50.0 + 5.0));
-  }
-  if (t < 2.0 * target) {
-    return 4;
-  }
-  if (t < 10.0 * target) {
-    return 1;
-  }
-  return 0;
-}
-
-int32_t AwardedPoints(float pointMultiplier, int32_t basePoints) {
-  const float product = pointMultiplier * static_cast<float>(basePoints);
-  return SaturatingCast<int32_t>(std::floor(product));
-}
 
 std::string PointsLine(int32_t basePoints, float pointMultiplier, int32_t awarded) {
   return "獲得ポイント：" + std::to_string(basePoints) + "点×" + FormatSingle(pointMultiplier) +
@@ -63,28 +34,6 @@ std::string TotalRunsLine(int todayTotalRuns) {
   return "（" + std::to_string(todayTotalRuns) + "回目)";
 }
 
-bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
-               int pupil) {
-  if (!InRange(level, pupil)) {
-    return false;
-  }
-  const LevelStandard& s = StandardOf(catalogue, level);
-  return stats.recentPoints(level, pupil) >= s.clearPoints &&
-         stats.recentRuns(level, pupil) >= s.clearCount;
-}
-
-bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
-                     int pupil) {
-  if (!InRange(level, pupil)) {
-    return false;
-  }
-  const LevelStandard& s = StandardOf(catalogue, level);
-  const double runsLimit = s.overPracticeCount.Number();
-  const double pointsLimit = s.overPracticePoints.Number();
-  return (runsLimit != 0 && stats.overPracticeWindowRuns(level, pupil) >= runsLimit) ||
-         (pointsLimit != 0 && stats.overPracticeWindowPoints(level, pupil) >= pointsLimit);
-}
-
 bool GoalPanelAllowed(const LevelCatalogue& catalogue) {
   for (int l = 1; l < kLevelSlots; ++l) {
     if (StandardOf(catalogue, l).clearCount == 9999) {
@@ -102,22 +51,18 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
                           const DrillRunState& run, const RunRecording& recording, int level,
                           int pupil) {
   EvaluationResult r;
-  if (!InRange(level, pupil)) {
+  if (!IsLevelSlot(level) || !IsPupilSlot(pupil)) {
     return r;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
   const int32_t t = run.recordedTime;
 
-  r.basePoints = EvaluationBasePoints(s.targetTime, t);
+  r.basePoints = RunBasePoints(s.targetTime, t, PointsTime::kWholeSeconds);
   r.awardedPoints = AwardedPoints(s.pointMultiplier, r.basePoints);
   r.pointsLine = PointsLine(r.basePoints, s.pointMultiplier, r.awardedPoints);
   r.timeLine = RunTimeLine(t);
   r.levelRunsLine = LevelRunsLine(stats.todayRuns(level, pupil));
-  double total = 0;
-  for (int l = 1; l < kLevelSlots; ++l) {
-    total += stats.todayRuns(l, pupil);
-  }
-  r.todayTotalRuns = SaturatingCast<int16_t>(std::nearbyint(total));
+  r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLevelSlots - 1);
   r.totalRunsLine = TotalRunsLine(r.todayTotalRuns);
 
   r.cleared = IsCleared(catalogue, stats, level, pupil);
@@ -157,7 +102,7 @@ EvaluationButtons ButtonsAfterDelay(const LevelCatalogue& catalogue, const Stati
   }
   if (IsFinalLevel(catalogue, level)) {
     b.hideClearLine = true;
-  } else if (!stats.finalLevelCleared) {
+  } else if (!IsFinalLevelCleared(catalogue, stats, pupil)) {
     b.clearLineText = kMoveOnText;
     b.showRetry = false;
   }

@@ -8,17 +8,11 @@
 
 #include "core/drill/drill_run_state.h"
 #include "core/installation/level_catalogue.h"
+#include "core/records/scoring.h"
 #include "core/records/statistics.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
-
-// Points of a run of t seconds against the target time T, before the multiplier: from 55 at 0 s
-// down to 5 at T, then 4 below 2T, 1 below 10T and 0 beyond; 0 for a timed-out run (t ≥ 99998)
-// and 0 on a level without a positive target time.
-int32_t EvaluationBasePoints(int32_t targetTime, int32_t t);
-// Whole points after the multiplier, multiplied in single precision.
-int32_t AwardedPoints(float pointMultiplier, int32_t basePoints);
 
 // "獲得ポイント：11点×1.5→16点"
 std::string PointsLine(int32_t basePoints, float pointMultiplier, int32_t awarded);
@@ -29,12 +23,6 @@ std::string LevelRunsLine(float todayRunsOnLevel);
 // "（5回目)"
 std::string TotalRunsLine(int todayTotalRuns);
 
-// The pupil meets the level's clear requirements within its pass period.
-bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
-               int pupil);
-// The pupil has reached the level's over-practice limit (runs or points) within its period.
-bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
-                     int pupil);
 // The goal panel may be shown: no level 1 to 35 has a clear count of 9999.
 bool GoalPanelAllowed(const LevelCatalogue& catalogue);
 bool IsFinalLevel(const LevelCatalogue& catalogue, int level);
@@ -54,7 +42,7 @@ struct EvaluationResult {
   std::string timeLine;
   std::string levelRunsLine;
   std::string totalRunsLine;
-  int16_t todayTotalRuns = 0;
+  int todayTotalRuns = 0;
   std::string message;  // empty: no message line
   EvaluationSound sound = EvaluationSound::kNone;
   bool cleared = false;        // shows "このレベルクリア"
@@ -66,10 +54,11 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
                           const DrillRunState& run, const RunRecording& recording, int level,
                           int pupil);
 
-// What the screen offers half a second later.
+// What the screen offers half a second later. Whether the goal level is cleared is worked out
+// here from the statistics, so the answer does not depend on which screen ran before.
 struct EvaluationButtons {
   bool showRetry = true;       // "もう一度"
-  bool hideClearLine = false;  // the clear line is cleared and hidden
+  bool hideClearLine = false;  // the clear line is emptied and hidden
   std::string clearLineText;   // non-empty: the clear line's new caption
 };
 EvaluationButtons ButtonsAfterDelay(const LevelCatalogue& catalogue, const StatisticsTables& stats,

@@ -10,6 +10,7 @@
 #include "core/platform/saturate.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
+#include "core/records/scoring.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -18,17 +19,6 @@ namespace {
 
 const LevelStandard& Standard(const LevelCatalogue& catalogue, int level) {
   return catalogue.standards[static_cast<size_t>(level)];
-}
-
-// The over-practice rule for level i of the current pupil.
-bool OverPractised(const LevelCatalogue& catalogue, const Session& session,
-                   const StatisticsTables& stats, int level) {
-  const LevelStandard& s = Standard(catalogue, level);
-  const int p = session.currentPupil;
-  const double count = s.overPracticeCount.Number();
-  const double points = s.overPracticePoints.Number();
-  return (count != 0 && stats.overPracticeWindowRuns(level, p) >= count) ||
-         (points != 0 && stats.overPracticeWindowPoints(level, p) >= points);
 }
 
 }  // namespace
@@ -93,24 +83,13 @@ int TitleFontSize(std::string_view title) {
   return CharCount(title) > 9 ? 20 : 24;
 }
 
-bool FinalLevelCleared(const LevelCatalogue& catalogue, const Session& session,
-                       const StatisticsTables& stats) {
-  const int level = catalogue.finalLevel;
-  if (level < 1 || level >= kLevelSlots) {
-    return false;
-  }
-  const LevelStandard& s = Standard(catalogue, level);
-  const int p = session.currentPupil;
-  return stats.recentPoints(level, p) >= s.clearPoints &&
-         stats.recentRuns(level, p) >= s.clearCount;
-}
-
 LevelAvailability ComputeLevelAvailability(const LevelCatalogue& catalogue, const Session& session,
-                                           StatisticsTables& stats) {
-  const bool cleared = FinalLevelCleared(catalogue, session, stats);
-  stats.finalLevelCleared = cleared;
+                                           const StatisticsTables& stats) {
+  const int p = session.currentPupil;
+  const bool cleared = IsFinalLevelCleared(catalogue, stats, p);
   const int n = std::max<int>(0, std::min<int>(catalogue.levelCount, kLevelSlots - 1));
   LevelAvailability a;
+  a.finalLevelCleared = cleared;
   a.enabled.assign(static_cast<size_t>(n) + 1, false);
   a.overPractised.assign(static_cast<size_t>(n) + 1, false);
   if (n == 0) {
@@ -120,7 +99,7 @@ LevelAvailability ComputeLevelAvailability(const LevelCatalogue& catalogue, cons
   for (int i = 1; i < n; ++i) {
     a.enabled[static_cast<size_t>(i) + 1] = true;
     // The last level is never blocked: the rule runs for levels 1..n−1 only.
-    if (!cleared && OverPractised(catalogue, session, stats, i)) {
+    if (!cleared && IsOverPractised(catalogue, stats, i, p)) {
       a.enabled[static_cast<size_t>(i)] = false;
       a.overPractised[static_cast<size_t>(i)] = true;
     }

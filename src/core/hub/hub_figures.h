@@ -38,15 +38,14 @@ std::string SchoolLine(const InstallationSettings& installation, const Session& 
 int TitleFontSize(std::string_view title);
 
 // Which start buttons are enabled and which levels show "やりすぎ禁止", levels 1..levelCount
-// (index 0 unused). Also sets finalLevelCleared.
+// (index 0 unused). A pupil who has cleared the final level may start every level.
 struct LevelAvailability {
   std::vector<bool> enabled;
   std::vector<bool> overPractised;
+  bool finalLevelCleared = false;
 };
-bool FinalLevelCleared(const LevelCatalogue& catalogue, const Session& session,
-                       const StatisticsTables& stats);
 LevelAvailability ComputeLevelAvailability(const LevelCatalogue& catalogue, const Session& session,
-                                           StatisticsTables& stats);
+                                           const StatisticsTables& stats);
 
 // The level a typed character starts ("1".."9", "a".."d" for 10..13), 0 for none; -1 for "0"
 // (back to the selection screen).

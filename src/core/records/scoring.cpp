@@ -3,10 +3,24 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/saturate.h"
+#include "core/platform/value.h"
 #include "core/records/sentinels.h"
 
 namespace numora {
+
+namespace {
+
+const LevelStandard& StandardOf(const LevelCatalogue& catalogue, int level) {
+  return catalogue.standards[static_cast<size_t>(level)];
+}
+
+bool InTables(int level, int pupil) {
+  return IsLevelSlot(level) && IsPupilSlot(pupil);
+}
+
+}  // namespace
 
 int32_t TimeDigits(int32_t seconds) {
   // The number formed by the first three characters of the decimal text (no sign, no padding).
@@ -17,13 +31,14 @@ int32_t TimeDigits(int32_t seconds) {
   return static_cast<int32_t>(v);
 }
 
-int32_t RunBasePoints(int32_t targetTime, int32_t seconds) {
+int32_t RunBasePoints(int32_t targetTime, int32_t seconds, PointsTime basis) {
   // A level without a positive target time cannot be scored (the formula divides by it).
   if (seconds >= kCountsAsTimeOutFrom || targetTime <= 0) {
     return 0;
   }
   if (seconds <= targetTime) {
-    const double share = static_cast<double>(targetTime - TimeDigits(seconds)) / targetTime;
+    const int32_t used = basis == PointsTime::kTimeDigits ? TimeDigits(seconds) : seconds;
+    const double share = (static_cast<double>(targetTime) - static_cast<double>(used)) / targetTime;
     // A damaged record with a negative time could give a negative share: it earns nothing.
     return share < 0 ? 0 : SaturatingCast<int32_t>(std::floor(share * share * share * 50.0 + 5.0));
   }
@@ -36,16 +51,72 @@ int32_t RunBasePoints(int32_t targetTime, int32_t seconds) {
   return 0;
 }
 
-int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds) {
-  if (level < 0 || level >= kLevelSlots) {
-    return 0;
-  }
-  const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-  const int32_t base = RunBasePoints(standard.targetTime, seconds);
+int32_t AwardedPoints(float pointMultiplier, int32_t basePoints) {
   // The multiplier is single precision, and so is its product with the base points.
   // A damaged multiplier (1e9, infinite) saturates instead of wrapping round.
-  const float product = standard.pointMultiplier * static_cast<float>(base);
+  const float product = pointMultiplier * static_cast<float>(basePoints);
   return SaturatingCast<int32_t>(std::floor(product));
+}
+
+int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds) {
+  if (!IsLevelSlot(level)) {
+    return 0;
+  }
+  const LevelStandard& standard = StandardOf(catalogue, level);
+  return AwardedPoints(standard.pointMultiplier, RunBasePoints(standard.targetTime, seconds));
+}
+
+bool CountsAsRun(int32_t seconds) {
+  return seconds < kCountedRunsBelow;
+}
+
+bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
+               int pupil) {
+  if (!InTables(level, pupil)) {
+    return false;
+  }
+  const LevelStandard& s = StandardOf(catalogue, level);
+  return stats.recentPoints(level, pupil) >= s.clearPoints &&
+         stats.recentRuns(level, pupil) >= s.clearCount;
+}
+
+bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                           int level, int pupil) {
+  if (!InTables(level, pupil)) {
+    return false;
+  }
+  const LevelStandard& s = StandardOf(catalogue, level);
+  return stats.totalRuns(level, pupil) >= s.clearCount &&
+         stats.totalPoints(level, pupil) >= s.clearPoints;
+}
+
+bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
+                     int pupil) {
+  if (!InTables(level, pupil)) {
+    return false;
+  }
+  const LevelStandard& s = StandardOf(catalogue, level);
+  const double runsLimit = s.overPracticeCount.Number();
+  const double pointsLimit = s.overPracticePoints.Number();
+  return (runsLimit != 0 && stats.overPracticeWindowRuns(level, pupil) >= runsLimit) ||
+         (pointsLimit != 0 && stats.overPracticeWindowPoints(level, pupil) >= pointsLimit);
+}
+
+bool IsFinalLevelCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                         int pupil) {
+  return IsPlayedLevel(catalogue.finalLevel) &&
+         IsCleared(catalogue, stats, catalogue.finalLevel, pupil);
+}
+
+int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel) {
+  if (!IsPupilSlot(pupil)) {
+    return 0;
+  }
+  double sum = 0;
+  for (int l = 1; l <= lastLevel && IsLevelSlot(l); ++l) {
+    sum += stats.todayRuns(l, pupil);
+  }
+  return SaturatingCast<int>(std::nearbyint(sum));
 }
 
 }  // namespace numora

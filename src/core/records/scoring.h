@@ -1,11 +1,14 @@
 #pragma once
 
-// Run points: what one run of a level earns against the level's target time. The statistics count
-// the points with the level's multiplier; today's and the all-runs lists show them without it.
+// The rules of a run and of a pupil's standing on a level, in one place: the points one run
+// earns against the level's target time, which stored runs count, the clear and over-practice
+// rules, and today's total of runs. The statistics, the evaluation screen, the hub and the score
+// lists all decide through these functions.
 
 #include <cstdint>
 
 #include "core/installation/level_catalogue.h"
+#include "core/records/statistics_tables.h"
 
 namespace numora {
 
@@ -13,13 +16,45 @@ namespace numora {
 // of its seconds (47 → 47, 99999 → 999, 1234 → 123).
 int32_t TimeDigits(int32_t seconds);
 
+// Which time the points formula uses within the target time: a stored run is scored by its time
+// digits, the run just finished on the evaluation screen by its whole seconds. The two differ
+// only for runs of 1000 seconds or more.
+enum class PointsTime { kTimeDigits, kWholeSeconds };
+
 // Points of one run without the level's multiplier: 5 to 55 within the target time (more the
 // faster), 4 below twice and 1 below ten times the target, else 0; nothing for a time-out, a
 // level without a positive target time, or a damaged negative time.
-int32_t RunBasePoints(int32_t targetTime, int32_t seconds);
+int32_t RunBasePoints(int32_t targetTime, int32_t seconds,
+                      PointsTime basis = PointsTime::kTimeDigits);
+// Whole points after the level's multiplier, multiplied in single precision and rounded down.
+int32_t AwardedPoints(float pointMultiplier, int32_t basePoints);
 
-// Points of one run as the statistics count them: the base points times the level's
-// single-precision multiplier, rounded down. 0 for a level outside 0..35.
+// Points of one stored run as the statistics count them: the base points by time digits times the
+// level's multiplier. 0 for a level outside 0..35.
 int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds);
+
+// A stored run counts as a run (in the run counts and averages) below this many seconds; the
+// time-outs (kTimeOutSeconds) and damaged times above it only add their time digits and points.
+bool CountsAsRun(int32_t seconds);
+
+// The pupil meets the level's clear requirements within its pass period.
+bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
+               int pupil);
+// The pupil had met the level's clear requirements over all stored runs: the test made before a
+// run is stored, so the evaluation knows whether this run reached the goal for the first time.
+bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                           int level, int pupil);
+// The pupil has reached the level's over-practice limit (runs or points) within its period; a
+// limit of 0 or empty means none.
+bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
+                     int pupil);
+// The pupil has cleared the catalogue's final level (false without a playable final level).
+bool IsFinalLevelCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil);
+
+// A pupil's counted runs today, summed over levels 1 to lastLevel. The counts are whole numbers
+// kept in single precision; their sum is rounded to the nearest whole number, halves to even, as
+// a whole-number field takes a single-precision value. The drill's status panel sums levels 1 to
+// 15, the evaluation screen and the hub every level.
+int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel);
 
 }  // namespace numora

@@ -15,5 +15,8 @@ inline constexpr int32_t kNoBestTime = 99999;
 inline constexpr int32_t kCountsAsTimeOutFrom = 99998;
 // Stored times from here on are shown as time-outs in the score lists.
 inline constexpr int32_t kShownAsTimeOutFrom = 90000;
+// Stored times below this count as runs in the statistics' run counts; longer ones (time-outs,
+// damaged times) still add their time digits and points.
+inline constexpr int32_t kCountedRunsBelow = 6000;
 
 }  // namespace numora

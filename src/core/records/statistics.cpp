@@ -71,7 +71,7 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
       continue;
     }
     const size_t cell = LevelPupilIndex(level, pupil);
-    const bool counted = e.seconds < 6000;
+    const bool counted = CountsAsRun(e.seconds);
     const int32_t points = RunPoints(catalogue, level, e.seconds);
     const int32_t digits = TimeDigits(e.seconds);
     const double day = std::floor(e.runDate);
@@ -119,44 +119,24 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 }
 
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       StatisticsTables& stats, Services& services, int pupil, int level,
+                       const StatisticsTables& stats, Services& services, int pupil, int level,
                        int32_t time) {
   RunRecording done;
-  const bool placeable = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
-  if (placeable) {
-    const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-    done.clearedBefore = stats.totalRuns(level, pupil) >= standard.clearCount &&
-                         stats.totalPoints(level, pupil) >= standard.clearPoints;
-  }
+  done.clearedBefore = WasClearedOverAllRuns(catalogue, stats, level, pupil);
   const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
                                                 static_cast<int16_t>(level), time);
   done.stored = appended.ok();
   if (!done.stored) {
     done.failure = appended.failure().message;
   }
-  if (!done.stored || !placeable) {
+  if (!done.stored || !IsLevelSlot(level) || !IsPupilSlot(pupil)) {
     return done;
   }
-  if (stats.bestTime(level, pupil) > time) {
-    done.newPersonalBest = true;
-    stats.bestTime(level, pupil) = time;
-  }
-  if (stats.bestTimeAll[static_cast<size_t>(level)] > time) {
-    stats.bestTimeAll[static_cast<size_t>(level)] = time;
-    done.newLevelBest = true;
-  }
+  // Compared with the best times of the last scan; the tables keep them as the scan built them
+  // until the next rebuild, which reads the new record from the file.
+  done.newPersonalBest = stats.bestTime(level, pupil) > time;
+  done.newLevelBest = stats.bestTimeAll[static_cast<size_t>(level)] > time;
   return done;
-}
-
-int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel) {
-  if (pupil < 0 || pupil >= kPupilSlots) {
-    return 0;
-  }
-  double sum = 0;
-  for (int l = 1; l <= lastLevel && l < kLevelSlots; ++l) {
-    sum += stats.todayRuns(l, pupil);
-  }
-  return SaturatingCast<int>(std::round(sum));
 }
 
 }  // namespace numora

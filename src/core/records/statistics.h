@@ -29,11 +29,12 @@ struct RunRecording {
 };
 
 // Records the run that has just ended (the pupil's time for the level): appends the result record
-// under the file lock and says whether it was stored and which best times it set. A run that
-// could not be stored (the user is to be told, with its figures) sets no best time: the best times
-// kept in the statistics stay those of the file.
+// under the file lock and says whether it was stored and which best times it set, judged against
+// the statistics as last rebuilt. The statistics are left as the scan built them: the new bests
+// travel in the returned value, and the next rebuild reads the new record from the file. A run
+// that could not be stored (the user is told, with its figures) sets no best time.
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       StatisticsTables& stats, Services& services, int pupil, int level,
+                       const StatisticsTables& stats, Services& services, int pupil, int level,
                        int32_t time);
 
 }  // namespace numora

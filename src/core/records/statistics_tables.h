@@ -38,15 +38,7 @@ struct StatisticsTables {
   LevelPupilTable<int32_t> recentPoints;
   LevelPupilTable<int16_t> overPracticeWindowRuns;
   LevelPupilTable<int32_t> overPracticeWindowPoints;
-
-  // The current pupil's summaries.
-  int todayTotalRuns = 0;
-  bool finalLevelCleared = false;
 };
-
-// A pupil's counted runs today, summed over levels 1 to lastLevel and rounded to a whole number.
-// The drill's status panel sums levels 1 to 15, the hub every level.
-int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel);
 
 // What the results scan has told the user in this program run, so each is told once.
 struct ScanWarnings {

@@ -21,8 +21,6 @@ struct AppContext {
   QPointer<QWidget> drill{};            // MainFrm
   QPointer<QWidget> evaluation{};       // FrmSyuuryou
   QPointer<QWidget> standardsEditor{};  // FrmTimeData
-  // A drill start is under way (it lets pending messages be processed before the window exists).
-  bool drillStarting = false;
   // FrmData, the results browser
   QPointer<QWidget> resultsBrowser{};
 };
@@ -35,7 +33,7 @@ void UnloadNameSelection(AppContext& ctx);
 void ShowHub(AppContext& ctx);  // shows the hub, creating it if needed
 void UnloadHub(AppContext& ctx);
 // The drill start: resets the run flags, opens MainFrm. Refused (false) while a drill window
-// exists or another start is under way, so a queued second request never opens a second drill.
+// exists, so a queued second request never opens a second drill.
 bool StartDrill(AppContext& ctx);
 // FrmSyuuryou after a run, with what recording it did (stored or not, the best times it set).
 void ShowEvaluation(AppContext& ctx, const RunRecording& recording);

@@ -110,7 +110,7 @@ void EvaluationWindow::showResults() {
   activated_ = true;
   const int level = state_.session.currentLevel;
   const int pupil = state_.session.currentPupil;
-  const bool valid = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
+  const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
   if (valid) {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
@@ -122,7 +122,6 @@ void EvaluationWindow::showResults() {
       goalPanel_->setVisible(true);
     }
   }
-  services_.host.ProcessEvents();
   pointsLabel_->setText(ToQt(result_.pointsLine));
   timeLabel_->setText(ToQt(result_.timeLine));
   pupilNameLabel_->setText(ToQt(TrimSpaces(state_.session.pupilName)));
@@ -131,24 +130,21 @@ void EvaluationWindow::showResults() {
     levelNameLabel_->setText(ToQt(state_.catalogue.levelNames[static_cast<std::size_t>(level)]));
   }
   levelRunsLabel_->setText(ToQt(result_.levelRunsLine));
-  state_.stats.todayTotalRuns = result_.todayTotalRuns;
   todayRunsLabel_->setText(ToQt(result_.totalRunsLine));
-  services_.host.ProcessEvents();
 
   if (!result_.message.empty()) {
     messageLabel_->setText(ToQt(result_.message));
     messageLabel_->setVisible(true);
   }
+  // Everything above is painted now: each sound below holds the thread until it has played, so
+  // no handler of this window runs meanwhile.
+  repaint();
   switch (result_.sound) {
     case EvaluationSound::kLevelBest:
-      services_.host.ProcessEvents();
       PlayFixedSound(state_.installation, state_.sound, services_, "最高1.wav");
-      services_.host.ProcessEvents();
       break;
     case EvaluationSound::kPersonalBest:
-      services_.host.ProcessEvents();
       PlayCuePlain(state_.installation, state_.sound, services_, kCuePersonalBest);
-      services_.host.ProcessEvents();
       break;
     case EvaluationSound::kNotPassed:
       PlayCuePlain(state_.installation, state_.sound, services_, kCueNotPassed);
@@ -163,11 +159,9 @@ void EvaluationWindow::showResults() {
   } else {
     goalPanel_->setVisible(false);
   }
-  services_.host.ProcessEvents();
   UnloadWaitWindow(ctx_);
-  // The buttons come half a second after the last step: started earlier, the timer could fire
-  // while a sound above still plays (its wait lets messages through) and hide the goal panel
-  // before "合格.wav".
+  // The buttons come half a second after the last sound has played, so the goal panel is seen
+  // while "合格.wav" plays.
   buttonsTimer_->start();
 }
 
@@ -175,7 +169,6 @@ void EvaluationWindow::offerButtons() {
   const Busy busy(this);
   goalPanel_->setVisible(false);
   menuButton_->setVisible(true);
-  services_.host.ProcessEvents();
   menuButton_->setFocus();
   buttonsTimer_->stop();
   const EvaluationButtons buttons = ButtonsAfterDelay(
@@ -195,7 +188,6 @@ void EvaluationWindow::backToMenu() {
   menuButton_->setEnabled(false);
   ShowHub(ctx_);
   Unload();
-  services_.host.ProcessEvents();
 }
 
 void EvaluationWindow::runAgain() {
@@ -204,7 +196,6 @@ void EvaluationWindow::runAgain() {
   againButton_->setEnabled(false);
   ShowWaitWindow(ctx_);
   Unload();
-  services_.host.ProcessEvents();
   StartDrill(ctx_);
 }
 

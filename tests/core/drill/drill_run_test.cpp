@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/drill/board_cursor.h"
 #include "support/fakes.h"
 
 namespace numora {
@@ -237,6 +238,25 @@ TEST(DrillRun, ALevelWithoutTargetsShowsNoProblemAndUntimedLevelsKeepNoLimit) {
   EXPECT_EQ(run.ShowNextProblem(), NextProblem::kNoTarget);
   EXPECT_EQ(run.targetNumber(), 0);
   EXPECT_EQ(run.PressTile(1), TilePress::kIgnored);
+}
+
+TEST(BoardCursor, WrapsAroundTheBoard) {
+  struct Case {
+    int from;
+    CursorMove move;
+    int to;
+  };
+  const Case cases[] = {
+      {1, CursorMove::kRight, 2},    {10, CursorMove::kRight, 11},
+      {100, CursorMove::kRight, 1},  {1, CursorMove::kLeft, 100},
+      {11, CursorMove::kLeft, 10},   {5, CursorMove::kDown, 15},
+      {95, CursorMove::kDown, 5},    {5, CursorMove::kUp, 95},
+      {55, CursorMove::kUp, 45},     {57, CursorMove::kRowStart, 51},
+      {57, CursorMove::kRowEnd, 60}, {100, CursorMove::kRowStart, 91},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MoveBoardCursor(c.from, c.move), c.to) << c.from << " " << static_cast<int>(c.move);
+  }
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST(EvaluationPoints, FollowTheTargetTimeTable) {
       {-5, 3, 0},   {1500, 1200, 5},  // the run's own seconds, not the stored time digits
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EvaluationBasePoints(c.target, c.t), c.points) << c.target << " " << c.t;
+    EXPECT_EQ(RunBasePoints(c.target, c.t, PointsTime::kWholeSeconds), c.points)
+        << c.target << " " << c.t;
   }
 }
 
@@ -226,7 +227,8 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
     s.stats.overPracticeWindowRuns(c.level, 7) = c.windowRuns;
     s.stats.overPracticeWindowPoints(c.level, 7) = c.windowPoints;
     s.catalogue.standards[static_cast<std::size_t>(c.level)].overPracticePoints = c.pointsLimit;
-    s.stats.finalLevelCleared = c.finalCleared != 0;
+    // Read from the statistics, whichever screen ran before.
+    if (c.finalCleared != 0) Clear(s, 4);
     const EvaluationButtons b = ButtonsAfterDelay(s.catalogue, s.stats, c.level, 7);
     EXPECT_EQ(b.showRetry, c.retry) << c.name;
     EXPECT_EQ(b.hideClearLine, c.hideClearLine) << c.name;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app/app_state.h"
+#include "core/records/scoring.h"
 #include "support/fakes.h"
 
 namespace numora {

@@ -96,7 +96,7 @@ TEST(LevelAvailability, OverPracticeRule) {
     for (int level = 1; level <= 4; ++level) {
       EXPECT_EQ(a.overPractised[static_cast<size_t>(level)], !c.enabled[level - 1]) << c.what;
     }
-    EXPECT_EQ(s.stats.finalLevelCleared, c.finalCleared) << c.what;
+    EXPECT_EQ(a.finalLevelCleared, c.finalCleared) << c.what;
   }
 }
 

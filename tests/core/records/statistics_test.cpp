@@ -319,9 +319,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_TRUE(done.stored);
   EXPECT_FALSE(done.clearedBefore);
   EXPECT_TRUE(done.newPersonalBest);
-  EXPECT_EQ(state_->stats.bestTime(1, 8), 38);
   EXPECT_FALSE(done.newLevelBest);  // pupil 2 holds 31
-  EXPECT_EQ(state_->stats.bestTimeAll[1], 31);
 
   state_->catalogue.standards[1].clearPoints = 10;
   fake_.clock.Advance(120);
@@ -330,8 +328,10 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_TRUE(done.clearedBefore);  // from the tables as last rebuilt
   EXPECT_TRUE(done.newPersonalBest);
   EXPECT_TRUE(done.newLevelBest);
-  EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
-  EXPECT_EQ(state_->stats.totalRuns(1, 8), 2) << "recording leaves the tables alone";
+  // Recording leaves the tables as the scan built them; the next rebuild reads the new records.
+  EXPECT_EQ(state_->stats.totalRuns(1, 8), 2);
+  EXPECT_EQ(state_->stats.bestTime(1, 8), 40);
+  EXPECT_EQ(state_->stats.bestTimeAll[1], 31);
 
   std::vector<ResultRecord> all;
   std::string error;
@@ -352,6 +352,8 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_TRUE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
   Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
+  EXPECT_EQ(state_->stats.bestTime(1, 8), 20);
+  EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
 }
 
 TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {

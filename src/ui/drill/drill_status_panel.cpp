@@ -1,0 +1,188 @@
+#include "ui/drill/drill_status_panel.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+#include "core/platform/value.h"
+
+namespace numora {
+
+namespace layout = drill_layout;
+
+namespace {
+
+Qt::Alignment AlignmentOf(layout::Align align) {
+  switch (align) {
+    case layout::Align::kRight:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case layout::Align::kCentre:
+      return Qt::AlignCenter;
+    case layout::Align::kLeft:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QString Number(double n) {
+  return ToQt(FormatNumber(n));
+}
+
+}  // namespace
+
+QLabel* MakeLabel(FormWidget& form, QWidget* parent, const layout::LabelSpec& spec, int index) {
+  auto* l = new QLabel(QString::fromUtf8(spec.text), parent);
+  l->setObjectName(index < 0 ? QString::fromLatin1(spec.name) : Indexed(spec.name, index));
+  l->setAlignment(AlignmentOf(spec.align));
+  form.place(l, spec.left, spec.top, spec.width, spec.height);
+  form.setFontPoints(l, spec.points, spec.bold);
+  if (spec.colour != layout::kPlain) {
+    SetForeColour(l, spec.colour);
+  }
+  return l;
+}
+
+DrillStatusPanel::DrillStatusPanel(FormWidget& form) : QFrame(&form), form_(form) {
+  setObjectName(QStringLiteral("sPicture1"));
+  SetBackColour(this, layout::kStatusColour);
+  form_.place(this, 0, 0, layout::kFormWidth, layout::kStatusHeight);
+
+  titleLabel_ = AddLabel(layout::kTitle);
+  pupilNameLabel_ = AddLabel(layout::kPupilName);
+  schoolNameLabel_ = AddLabel(layout::kSchoolName);
+  levelNameLabel_ = AddLabel(layout::kLevelName);
+  remainingCaption_ = AddLabel(layout::kRemainingCaption);
+  remainingLabel_ = AddLabel(layout::kRemaining);
+  problemsCaption_ = AddLabel(layout::kProblemsCaption);
+  timeCaption_ = AddLabel(layout::kTimeCaption);
+  elapsedLabel_ = AddLabel(layout::kElapsed);
+  for (std::size_t i = 0; i < layout::kStatusWords.size(); ++i) {
+    statusCaptions_.push_back(AddLabel(layout::kStatusWords[i], static_cast<int>(i)));
+  }
+  minutesLabel_ = AddLabel(layout::kMinutes);
+  todayRunNumberLabel_ = AddLabel(layout::kTodayRunNumber);
+  levelRunNumberLabel_ = AddLabel(layout::kLevelRunNumber);
+
+  // The time bar, back to front, and the static red mark.
+  const layout::Rect bar = layout::kTimeBar;
+  const layout::Rect empty{bar.left, bar.top, 0, bar.height};
+  timeBar_ = AddShape("sShape5", layout::kWhite, bar);
+  timeBar_->setFrameShape(QFrame::Box);
+  minimumBar_ = AddShape("sShape4", layout::kLightGreen, empty);
+  targetBar_ = AddShape("sShape3", layout::kGreen, empty);
+  elapsedBar_ = AddShape("sShape2", layout::kBlue, empty);
+  redBar_ = AddShape("sShape7", layout::kRed, empty);
+  limitMark_ = AddShape("sShape8", layout::kRed, layout::kLimitMark);
+  CreateSquares();
+}
+
+QLabel* DrillStatusPanel::AddLabel(const layout::LabelSpec& spec, int index) {
+  return MakeLabel(form_, this, spec, index);
+}
+
+QFrame* DrillStatusPanel::AddShape(const char* name, unsigned colour, const layout::Rect& r) {
+  auto* s = new QFrame(this);
+  s->setObjectName(QLatin1String(name));
+  SetBackColour(s, colour);
+  form_.place(s, r.left, r.top, r.width, r.height);
+  return s;
+}
+
+void DrillStatusPanel::CreateSquares() {
+  // Countdown squares 10..39 after their captions "Best", "YourBest" and "Pass".
+  const layout::Rect bar = layout::kTimeBar;
+  squareFrames_.assign(CountdownSquares::kLast + 1, nullptr);
+  squareCaptions_.assign(layout::kSquareGroups.size(), nullptr);
+  for (std::size_t g = 0; g < layout::kSquareGroups.size(); ++g) {
+    const layout::SquareGroup& group = layout::kSquareGroups[g];
+    const int groupLeft = layout::kSquaresLeft + static_cast<int>(g) * layout::kSquareGroupWidth;
+    const layout::LabelSpec caption{"sLabel17",
+                                    group.caption,
+                                    groupLeft,
+                                    bar.top - 60,
+                                    layout::kSquareCaptionWidth,
+                                    layout::kSquareCaptionHeight,
+                                    layout::kSquareCaptionPoints,
+                                    false,
+                                    layout::Align::kRight,
+                                    layout::kPlain};
+    squareCaptions_[static_cast<std::size_t>(group.captionIndex)] =
+        AddLabel(caption, group.captionIndex);
+    for (int k = 0; k < 10; ++k) {
+      const int index = CountdownSquares::kFirst + static_cast<int>(g) * 10 + k;
+      const layout::Rect square{
+          groupLeft + layout::kSquareCaptionWidth + 60 + k * layout::kSquareStep,
+          bar.top + (bar.height - layout::kSquareSize) / 2, layout::kSquareSize,
+          layout::kSquareSize};
+      QFrame* frame = AddShape("sPicture3", group.colour, square);
+      frame->setObjectName(Indexed("sPicture3", index));
+      squareFrames_[static_cast<std::size_t>(index)] = frame;
+    }
+  }
+}
+
+int DrillStatusPanel::timeBarWidth() const {
+  return form_.twipRect(timeBar_).width();
+}
+
+void DrillStatusPanel::showRunHeader(const std::string& title, double titlePoints,
+                                     const std::string& pupilName, const std::string& schoolName) {
+  form_.setFontPoints(titleLabel_, titlePoints, true);
+  titleLabel_->setText(ToQt(title));
+  pupilNameLabel_->setText(ToQt(pupilName));
+  schoolNameLabel_->setText(ToQt(schoolName));
+}
+
+void DrillStatusPanel::showLevelName(const std::string& levelName) {
+  levelNameLabel_->setText(ToQt(levelName));
+}
+
+void DrillStatusPanel::showRunNumbers(double todayRunNumber) {
+  todayRunNumberLabel_->setText(Number(todayRunNumber));
+}
+
+void DrillStatusPanel::showLevelRunNumber(double levelRunNumber) {
+  levelRunNumberLabel_->setText(Number(levelRunNumber));
+}
+
+void DrillStatusPanel::showMinutes(int minutes) {
+  minutesLabel_->setText(QString::number(minutes));
+}
+
+void DrillStatusPanel::showRemaining(int problems) {
+  remainingLabel_->setText(QString::number(problems));
+}
+
+void DrillStatusPanel::resetTimeBar(double targetWidth, double minimumWidth) {
+  elapsedLabel_->setText(QStringLiteral("0"));
+  SetBarWidth(elapsedBar_, 0);
+  SetBarWidth(redBar_, 0);
+  SetBarWidth(targetBar_, targetWidth);
+  SetBarWidth(minimumBar_, minimumWidth);
+}
+
+void DrillStatusPanel::showElapsed(int seconds) {
+  elapsedLabel_->setText(QString::number(seconds));
+}
+
+void DrillStatusPanel::setElapsedBar(double width) {
+  SetBarWidth(elapsedBar_, width);
+}
+
+void DrillStatusPanel::fillElapsedBar() {
+  SetBarWidth(elapsedBar_, timeBarWidth());
+}
+
+void DrillStatusPanel::hideSquares(const CountdownSquares& squares) {
+  for (int i = CountdownSquares::kFirst; i <= CountdownSquares::kLast; ++i) {
+    if (squares.hidden[static_cast<std::size_t>(i)]) {
+      squareFrames_[static_cast<std::size_t>(i)]->setVisible(false);
+    }
+  }
+}
+
+void DrillStatusPanel::SetBarWidth(QFrame* shape, double width) {
+  form_.resizeTwips(shape, static_cast<int>(std::lround(std::max(0.0, width))), -1);
+}
+
+}  // namespace numora
