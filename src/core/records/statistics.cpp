@@ -1,9 +1,11 @@
 #include "core/records/statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/installation/app_state.h"
 #include "core/platform/saturate.h"
@@ -14,14 +16,6 @@
 namespace numora {
 
 namespace {
-
-template <class T>
-void ClearPlayableCells(LevelPupilTable<T>& table) {
-  for (int level = 1; level < kLevelSlots; ++level) {
-    auto row = table.cells.begin() + static_cast<std::ptrdiff_t>(LevelPupilIndex(level, 1));
-    std::fill(row, row + (kPupilSlots - 1), T{});
-  }
-}
 
 // "Dated later than today minus the period": whole days, so a period of 7 covers today and the
 // six days before it. An empty, 0 or negative period covers nothing, not even a record dated
@@ -34,21 +28,90 @@ double PeriodStart(const Value& days, double today) {
   return today - n;
 }
 
+// The run points of (level, seconds) pairs met in one rebuild: a run's points depend on nothing
+// else, and a file holds few different times per level, so most entries find their points here.
+class PointsMemo {
+ public:
+  explicit PointsMemo(const LevelCatalogue& catalogue) : catalogue_(catalogue) {
+    slots_.fill(kEmpty);
+  }
+  int32_t Points(int level, int32_t seconds) {
+    // Seconds of a kept entry lie in 0..99999 (17 bits) and a played level in 1..35.
+    if (seconds < 0 || seconds >= (1 << 17)) {
+      return RunPoints(catalogue_, level, seconds);
+    }
+    const uint64_t key = (static_cast<uint64_t>(level) << 17) | static_cast<uint32_t>(seconds);
+    uint64_t& slot = slots_[(key * 0x9E3779B1U >> 12) & (kSlots - 1)];
+    if ((slot >> 32) == key) {
+      return static_cast<int32_t>(static_cast<uint32_t>(slot));
+    }
+    const int32_t points = RunPoints(catalogue_, level, seconds);
+    slot = (key << 32) | static_cast<uint32_t>(points);
+    return points;
+  }
+
+ private:
+  static constexpr size_t kSlots = 4096;
+  static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key has all 32 upper bits set
+  const LevelCatalogue& catalogue_;
+  std::array<uint64_t, kSlots> slots_{};
+};
+
+// ⌊x + 0.5⌋ of a non-negative average, without a call to floor.
+float RoundedAverage(double sum, double runs) {
+  return static_cast<float>(static_cast<int64_t>(sum / runs + 0.5));
+}
+
 }  // namespace
 
 void RebuildStatistics(AppState& state, Services& services) {
-  ClearPlayableCells(state.stats.totalRuns);
-  ClearPlayableCells(state.stats.recentRuns);
-  ClearPlayableCells(state.stats.todayRuns);
-  ClearPlayableCells(state.stats.todayPoints);
-  ClearPlayableCells(state.stats.totalTimeSum);
-  ClearPlayableCells(state.stats.totalPoints);
-  ClearPlayableCells(state.stats.recentPoints);
-  ClearPlayableCells(state.stats.todayTimeSum);
-  ClearPlayableCells(state.stats.overPracticeWindowRuns);
-  ClearPlayableCells(state.stats.overPracticeWindowPoints);
+  StatisticsTables& stats = state.stats;
+  int16_t* totalRuns = stats.totalRuns.cells.data();
+  int16_t* recentRuns = stats.recentRuns.cells.data();
+  float* todayRuns = stats.todayRuns.cells.data();
+  int32_t* todayPoints = stats.todayPoints.cells.data();
+  int32_t* totalTimeSum = stats.totalTimeSum.cells.data();
+  int32_t* totalPoints = stats.totalPoints.cells.data();
+  int32_t* recentPoints = stats.recentPoints.cells.data();
+  float* todayTimeSum = stats.todayTimeSum.cells.data();
+  int16_t* practiceRuns = stats.overPracticeWindowRuns.cells.data();
+  int32_t* practicePoints = stats.overPracticeWindowPoints.cells.data();
+  const auto clear = [&](size_t cell) {
+    totalRuns[cell] = 0;
+    recentRuns[cell] = 0;
+    todayRuns[cell] = 0;
+    todayPoints[cell] = 0;
+    totalTimeSum[cell] = 0;
+    totalPoints[cell] = 0;
+    recentPoints[cell] = 0;
+    todayTimeSum[cell] = 0;
+    practiceRuns[cell] = 0;
+    practicePoints[cell] = 0;
+  };
 
-  if (!ScanResults(state.installation, state.stats, state.scanWarnings, services)) {
+  // This rebuild's number; when the numbers wrap round, every mark is cleared.
+  uint8_t* cellRebuild = stats.cellRebuild.data();
+  if (stats.rebuildNumber == UINT8_MAX) {
+    std::fill(stats.cellRebuild.begin(), stats.cellRebuild.end(), uint8_t{0});
+    for (const uint32_t cell : stats.filledCells) {
+      cellRebuild[cell] = 1;  // still to be cleared below when not met
+    }
+    stats.rebuildNumber = 1;
+  }
+  const uint8_t thisRebuild = ++stats.rebuildNumber;
+  std::vector<uint32_t> lastFilled;
+  lastFilled.swap(stats.filledCells);
+  // Clears the cells of the last rebuild that this one did not fill.
+  const auto clearLeftOver = [&]() {
+    for (const uint32_t cell : lastFilled) {
+      if (cellRebuild[cell] != thisRebuild) {
+        clear(cell);
+      }
+    }
+  };
+
+  if (!ScanResults(state.installation, stats, state.scanWarnings, services)) {
+    clearLeftOver();
     return;
   }
 
@@ -61,58 +124,64 @@ void RebuildStatistics(AppState& state, Services& services) {
     practiceStart[static_cast<size_t>(level)] = PeriodStart(standard.overPracticePeriodDays, today);
   }
 
-  for (int32_t i = 1; i <= state.stats.resultEntryCount; ++i) {
-    const ResultEntry& e = state.stats.resultEntries[static_cast<size_t>(i)];
+  PointsMemo memo(state.catalogue);
+  std::vector<uint32_t>& filled = stats.filledCells;
+  filled.reserve(std::max(lastFilled.size(), static_cast<size_t>(stats.resultEntryCount)));
+  const ResultEntry* entries = stats.resultEntries.data();
+  for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
+    const ResultEntry& e = entries[i];
     const int level = e.level;
     const int pupil = e.pupilNumber;
-    if (level < 1 || level >= kLevelSlots || pupil < 1 || pupil >= kPupilSlots) {
+    if (!IsPlayedLevel(level) || !IsPupilNumber(pupil)) {
       continue;
     }
     const size_t cell = LevelPupilIndex(level, pupil);
+    if (cellRebuild[cell] != thisRebuild) {
+      cellRebuild[cell] = thisRebuild;
+      filled.push_back(static_cast<uint32_t>(cell));
+      clear(cell);
+    }
     const bool counted = e.seconds < 6000;
-    const int32_t points = RunPoints(state.catalogue, level, e.seconds);
+    const int32_t points = memo.Points(level, e.seconds);
     const int32_t digits = TimeDigits(e.seconds);
-    const double day = std::floor(e.runDate);
+    // A kept entry's date is a non-negative number of days: its whole days without floor.
+    const auto day = static_cast<double>(static_cast<int64_t>(e.runDate));
     if (counted) {
-      ++state.stats.totalRuns[cell];
+      ++totalRuns[cell];
     }
     if (day > passStart[static_cast<size_t>(level)]) {
       if (counted) {
-        ++state.stats.recentRuns[cell];
+        ++recentRuns[cell];
       }
-      state.stats.recentPoints[cell] = SaturatingAdd(state.stats.recentPoints[cell], points);
+      recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
     }
     if (day > practiceStart[static_cast<size_t>(level)]) {
       if (counted) {
-        ++state.stats.overPracticeWindowRuns[cell];
+        ++practiceRuns[cell];
       }
-      state.stats.overPracticeWindowPoints[cell] =
-          SaturatingAdd(state.stats.overPracticeWindowPoints[cell], points);
+      practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
     }
-    state.stats.totalPoints[cell] = SaturatingAdd(state.stats.totalPoints[cell], points);
-    state.stats.totalTimeSum[cell] = SaturatingAdd(state.stats.totalTimeSum[cell], digits);
+    totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
+    totalTimeSum[cell] = SaturatingAdd(totalTimeSum[cell], digits);
     if (day == today) {
       if (counted) {
-        state.stats.todayRuns[cell] += 1.0F;
+        todayRuns[cell] += 1.0F;
       }
-      state.stats.todayTimeSum[cell] += static_cast<float>(digits);
-      state.stats.todayPoints[cell] = SaturatingAdd(state.stats.todayPoints[cell], points);
+      todayTimeSum[cell] += static_cast<float>(digits);
+      todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
     }
   }
+  clearLeftOver();
 
-  for (int level = 1; level < kLevelSlots; ++level) {
-    for (int pupil = 1; pupil < kPupilSlots; ++pupil) {
-      const size_t cell = LevelPupilIndex(level, pupil);
-      if (state.stats.totalRuns[cell] >= 1) {
-        state.stats.totalAverageTime[cell] = static_cast<float>(std::floor(
-            static_cast<double>(state.stats.totalTimeSum[cell]) / state.stats.totalRuns[cell] +
-            0.5));
-      }
-      if (state.stats.todayRuns[cell] >= 1) {
-        state.stats.todayAverageTime[cell] = static_cast<float>(std::floor(
-            static_cast<double>(state.stats.todayTimeSum[cell]) / state.stats.todayRuns[cell] +
-            0.5));
-      }
+  // The rounded averages of the cells filled; a cell without a counted run keeps its average.
+  float* totalAverage = stats.totalAverageTime.cells.data();
+  float* todayAverage = stats.todayAverageTime.cells.data();
+  for (const uint32_t cell : filled) {
+    if (totalRuns[cell] >= 1) {
+      totalAverage[cell] = RoundedAverage(totalTimeSum[cell], totalRuns[cell]);
+    }
+    if (todayRuns[cell] >= 1) {
+      todayAverage[cell] = RoundedAverage(todayTimeSum[cell], todayRuns[cell]);
     }
   }
 }
@@ -121,7 +190,7 @@ RunRecording RecordRun(AppState& state, Services& services, int level) {
   RunRecording done;
   const int pupil = state.session.currentPupil;
   const int32_t time = state.run.recordedTime;
-  const bool placeable = level >= 0 && level < kLevelSlots && pupil >= 0 && pupil < kPupilSlots;
+  const bool placeable = IsLevelSlot(level) && IsPupilSlot(pupil);
   if (placeable) {
     const LevelStandard& standard = state.catalogue.standards[static_cast<size_t>(level)];
     done.clearedBefore = state.stats.totalRuns(level, pupil) >= standard.clearCount &&
