@@ -28,33 +28,35 @@ double PeriodStart(const Value& days, double today) {
   return today - n;
 }
 
-// The run points of (level, seconds) pairs met in one rebuild: a run's points depend on nothing
-// else, and a file holds few different times per level, so most entries find their points here.
+// The run points and time digits of the (level, seconds) pairs met in one rebuild: they depend
+// on nothing else, and a file holds few different times per level, so most entries find them here.
+constexpr size_t kMemoSlots = 4096;
+constexpr uint32_t kNoMemoKey = ~uint32_t{0};  // no key: levels stay below 2^14
+
 class PointsMemo {
  public:
-  explicit PointsMemo(const LevelCatalogue& catalogue) : catalogue_(catalogue) {
-    slots_.fill(kEmpty);
-  }
-  int32_t Points(int level, int32_t seconds) {
+  struct Figures {
+    uint32_t key = kNoMemoKey;
+    int32_t points = 0;
+    int32_t digits = 0;
+  };
+  explicit PointsMemo(const LevelCatalogue& catalogue) : catalogue_(catalogue) {}
+  Figures Of(int level, int32_t seconds) {
     // Seconds of a kept entry lie in 0..99999 (17 bits) and a played level in 1..35.
     if (seconds < 0 || seconds >= (1 << 17)) {
-      return RunPoints(catalogue_, level, seconds);
+      return {kNoMemoKey, RunPoints(catalogue_, level, seconds), TimeDigits(seconds)};
     }
-    const uint64_t key = (static_cast<uint64_t>(level) << 17) | static_cast<uint32_t>(seconds);
-    uint64_t& slot = slots_[(key * 0x9E3779B1U >> 12) & (kSlots - 1)];
-    if ((slot >> 32) == key) {
-      return static_cast<int32_t>(static_cast<uint32_t>(slot));
+    const uint32_t key = (static_cast<uint32_t>(level) << 17) | static_cast<uint32_t>(seconds);
+    Figures& slot = slots_[(key * 0x9E3779B1U >> 20) & (kMemoSlots - 1)];
+    if (slot.key != key) {
+      slot = {key, RunPoints(catalogue_, level, seconds), TimeDigits(seconds)};
     }
-    const int32_t points = RunPoints(catalogue_, level, seconds);
-    slot = (key << 32) | static_cast<uint32_t>(points);
-    return points;
+    return slot;
   }
 
  private:
-  static constexpr size_t kSlots = 4096;
-  static constexpr uint64_t kEmpty = ~uint64_t{0};  // no key has all 32 upper bits set
   const LevelCatalogue& catalogue_;
-  std::array<uint64_t, kSlots> slots_{};
+  std::array<Figures, kMemoSlots> slots_{};
 };
 
 // ⌊x + 0.5⌋ of a non-negative average, without a call to floor.
@@ -99,15 +101,17 @@ void RebuildStatistics(AppState& state, Services& services) {
     stats.rebuildNumber = 1;
   }
   const uint8_t thisRebuild = ++stats.rebuildNumber;
-  std::vector<uint32_t> lastFilled;
-  lastFilled.swap(stats.filledCells);
-  // Clears the cells of the last rebuild that this one did not fill.
+  // The cells this rebuild fills go after those of the last one, which leave the list at the end.
+  std::vector<uint32_t>& filled = stats.filledCells;
+  const size_t lastCount = filled.size();
+  // Clears the cells of the last rebuild that this one did not fill, and drops them from the list.
   const auto clearLeftOver = [&]() {
-    for (const uint32_t cell : lastFilled) {
-      if (cellRebuild[cell] != thisRebuild) {
-        clear(cell);
+    for (size_t k = 0; k < lastCount; ++k) {
+      if (cellRebuild[filled[k]] != thisRebuild) {
+        clear(filled[k]);
       }
     }
+    filled.erase(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(lastCount));
   };
 
   if (!ScanResults(state.installation, stats, state.scanWarnings, services)) {
@@ -125,8 +129,7 @@ void RebuildStatistics(AppState& state, Services& services) {
   }
 
   PointsMemo memo(state.catalogue);
-  std::vector<uint32_t>& filled = stats.filledCells;
-  filled.reserve(std::max(lastFilled.size(), static_cast<size_t>(stats.resultEntryCount)));
+  filled.reserve(lastCount + static_cast<size_t>(stats.resultEntryCount));
   const ResultEntry* entries = stats.resultEntries.data();
   for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
     const ResultEntry& e = entries[i];
@@ -142,8 +145,9 @@ void RebuildStatistics(AppState& state, Services& services) {
       clear(cell);
     }
     const bool counted = e.seconds < 6000;
-    const int32_t points = memo.Points(level, e.seconds);
-    const int32_t digits = TimeDigits(e.seconds);
+    const PointsMemo::Figures figures = memo.Of(level, e.seconds);
+    const int32_t points = figures.points;
+    const int32_t digits = figures.digits;
     // A kept entry's date is a non-negative number of days: its whole days without floor.
     const auto day = static_cast<double>(static_cast<int64_t>(e.runDate));
     if (counted) {
