@@ -59,8 +59,11 @@ class PointsMemo {
   std::array<Figures, kMemoSlots> slots_{};
 };
 
-// ⌊x + 0.5⌋ of a non-negative average, without a call to floor.
+// ⌊x + 0.5⌋ of a non-negative average, without a call to floor: for x ≥ 0 the conversion to an
+// integer cuts x + 0.5 down to the same whole number. (lround differs where x + 0.5 rounds up to
+// a whole number in double precision.)
 float RoundedAverage(double sum, double runs) {
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rule is ⌊x + 0.5⌋, and x is never negative
   return static_cast<float>(static_cast<int64_t>(sum / runs + 0.5));
 }
 
