@@ -195,6 +195,36 @@ TEST_F(ResultsCommandsTest, CheckReportsPartialTailRecordsOutsideTablesAndLeftOv
   EXPECT_FALSE(DetectInterruptedDelete(state_->installation).empty());
 }
 
+// A file of zeros (a sparse file of a few megabytes standing for one of gigabytes): every record
+// is damaged; the first 200 are listed one line each and the rest counted in one line, so the
+// report stays under 128 KiB whatever the file's size.
+TEST_F(ResultsCommandsTest, CheckOfAFileOfZerosListsTheFirstDamagedRecordsAndCountsTheRest) {
+  const std::string path = ResultsFilePath(state_->installation);
+  std::ofstream(testing::NativePath(path), std::ios::binary).close();
+  const std::uintmax_t bytes = std::uintmax_t{4} << 20;
+  fs::resize_file(testing::NativePath(path), bytes);
+  const std::uintmax_t records = bytes / kResultRecordSize;
+
+  std::ostringstream report;
+  EXPECT_FALSE(CheckResultsFile(state_->installation, report));
+  const std::string text = report.str();
+  const std::string damaged = " は壊れているため集計から除いています（";
+  size_t listed = 0;
+  for (size_t at = text.find(damaged); at != std::string::npos; at = text.find(damaged, at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 200U);
+  EXPECT_NE(text.find("の記録番号 1 は壊れているため"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("の記録番号 200 は壊れているため"), std::string::npos);
+  EXPECT_EQ(text.find("の記録番号 201 "), std::string::npos);
+  EXPECT_NE(text.find("には、集計から除いている記録がほかに " + std::to_string(records - 200) +
+                      " 件あります: "),
+            std::string::npos);
+  EXPECT_NE(text.find("の長さ " + std::to_string(bytes) + " バイトが 44 の倍数ではありません"),
+            std::string::npos);
+  EXPECT_LT(text.size(), 128U * 1024);
+}
+
 TEST_F(ResultsCommandsTest, DemoHistoryGivesMostListedPupilsWeeksOfRunsEndingToday) {
   const double today = MakeDate(2026, 12, 10);
   const double now = MakeDateTime(2026, 12, 10, 15, 0, 0);

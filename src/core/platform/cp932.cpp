@@ -120,7 +120,10 @@ DecodedText DecodeTextFile(std::string_view bytes) {
     text.encoding = TextEncoding::Cp932;
     text.utf8 = DecodeCp932(bytes, &invalid);
   }
-  std::sort(invalid.begin(), invalid.end());
+  // The decoders find invalid bytes front to back, so the offsets come in order already.
+  if (!std::is_sorted(invalid.begin(), invalid.end())) {
+    std::sort(invalid.begin(), invalid.end());
+  }
   ListLines(bytes, invalid, text);
   return text;
 }

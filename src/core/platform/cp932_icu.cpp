@@ -2,6 +2,8 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,32 +38,38 @@ Converter& Cp932() {
   return c;
 }
 
-std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
+// Appends n UTF-16 units as UTF-8: a surrogate pair as one character, a lone surrogate as its
+// own three bytes.
+void AppendUtf16AsUtf8(const UChar* s, size_t n, std::string& out) {
+  char buf[4 * 1024];
+  size_t used = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (used > sizeof buf - 4) {
+      out.append(buf, used);
+      used = 0;
+    }
     char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     }
     if (cp < 0x80) {
-      out += static_cast<char>(cp);
+      buf[used++] = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      buf[used++] = static_cast<char>(0xC0 | (cp >> 6));
+      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      buf[used++] = static_cast<char>(0xE0 | (cp >> 12));
+      buf[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      buf[used++] = static_cast<char>(0xF0 | (cp >> 18));
+      buf[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      buf[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  return out;
+  out.append(buf, used);
 }
 
 // Decodes UTF-8 into code points; an invalid byte stands for itself as U+FFFD.
@@ -88,11 +96,23 @@ std::vector<char32_t> CodePoints(std::string_view s) {
 }
 
 // Collects the source offsets of byte sequences the converter could not map, and puts U+FFFD in
-// their place.
+// their place. Of several on one line only the first is kept, as the line is what is reported: a
+// further offset is kept only when a line break byte lies between it and the last one kept. That
+// keeps a file with invalid bytes everywhere from collecting an offset per byte.
 struct InvalidBytes {
   const char* base = nullptr;
   std::vector<size_t> offsets;
+  size_t searched = 0;  // no line break from the last kept offset up to here
 };
+
+bool LineBreakBetween(const char* from, const char* to) {
+  for (; from < to; ++from) {
+    if (*from == '\n' || *from == '\r') {
+      return true;
+    }
+  }
+  return false;
+}
 
 void OnInvalidCp932(const void* context, UConverterToUnicodeArgs* args, const char* /*codeUnits*/,
                     int32_t length, UConverterCallbackReason reason, UErrorCode* err) {
@@ -101,7 +121,12 @@ void OnInvalidCp932(const void* context, UConverterToUnicodeArgs* args, const ch
   }
   auto* sink = static_cast<InvalidBytes*>(const_cast<void*>(context));
   const ptrdiff_t at = args->source - sink->base - length;
-  sink->offsets.push_back(at < 0 ? 0 : static_cast<size_t>(at));
+  const size_t offset = at < 0 ? 0 : static_cast<size_t>(at);
+  if (sink->offsets.empty() || offset < sink->searched ||
+      LineBreakBetween(sink->base + sink->searched, sink->base + offset)) {
+    sink->offsets.push_back(offset);
+  }
+  sink->searched = std::max(sink->searched, offset);
   *err = U_ZERO_ERROR;
   static const UChar kReplacement = 0xFFFD;
   ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, err);
@@ -110,7 +135,8 @@ void OnInvalidCp932(const void* context, UConverterToUnicodeArgs* args, const ch
 }  // namespace
 
 // CP932 to UTF-8 with every invalid sequence replaced by U+FFFD; offsets of those sequences go to
-// invalidOffsets when given.
+// invalidOffsets when given. The text is converted through a UTF-16 buffer of fixed size, so a
+// large file needs no UTF-16 copy of its own size.
 std::string DecodeCp932(std::string_view cp932, std::vector<size_t>* invalidOffsets) {
   if (cp932.empty()) {
     return {};
@@ -120,7 +146,6 @@ std::string DecodeCp932(std::string_view cp932, std::vector<size_t>* invalidOffs
   if (c.cnv == nullptr) {
     return std::string(cp932);
   }
-  std::u16string buf(cp932.size() * 2 + 2, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   ucnv_reset(c.cnv);
   InvalidBytes sink;
@@ -128,19 +153,39 @@ std::string DecodeCp932(std::string_view cp932, std::vector<size_t>* invalidOffs
   UConverterToUCallback oldAction = nullptr;
   const void* oldContext = nullptr;
   ucnv_setToUCallBack(c.cnv, OnInvalidCp932, &sink, &oldAction, &oldContext, &status);
-  int32_t n =
-      ucnv_toUChars(c.cnv, reinterpret_cast<UChar*>(buf.data()), static_cast<int32_t>(buf.size()),
-                    cp932.data(), static_cast<int32_t>(cp932.size()), &status);
+  std::string out;
+  out.reserve(cp932.size() + cp932.size() / 2);
+  std::array<UChar, 16384> chunk{};
+  size_t carried = 0;  // a high surrogate whose low half comes with the next piece
+  const char* source = cp932.data();
+  const char* sourceLimit = source + cp932.size();
+  while (U_SUCCESS(status)) {
+    UChar* target = chunk.data() + carried;
+    ucnv_toUnicode(c.cnv, &target, chunk.data() + chunk.size(), &source, sourceLimit, nullptr,
+                   /*flush=*/1, &status);
+    const bool more = status == U_BUFFER_OVERFLOW_ERROR;
+    if (more) {
+      status = U_ZERO_ERROR;
+    }
+    const auto n = static_cast<size_t>(target - chunk.data());
+    carried = more && n > 0 && chunk[n - 1] >= 0xD800 && chunk[n - 1] < 0xDC00 ? 1 : 0;
+    AppendUtf16AsUtf8(chunk.data(), n - carried, out);
+    if (carried != 0) {
+      chunk[0] = chunk[n - 1];
+    }
+    if (!more) {
+      break;
+    }
+  }
   UErrorCode restore = U_ZERO_ERROR;
   ucnv_setToUCallBack(c.cnv, oldAction, oldContext, nullptr, nullptr, &restore);
   if (U_FAILURE(status)) {
     return {};
   }
-  buf.resize(static_cast<size_t>(n));
   if (invalidOffsets != nullptr) {
     *invalidOffsets = std::move(sink.offsets);
   }
-  return Utf16ToUtf8(buf);
+  return out;
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

@@ -16,6 +16,9 @@ namespace {
 // Lines about single records stop after this many; the rest are counted.
 constexpr int kListedRecordsLimit = 200;
 
+// Records read at a time: about a megabyte, so that a file of gigabytes takes few reads.
+constexpr uint32_t kCheckChunkRecords = 24 * 1024;
+
 constexpr const char* kHead = "成績ファイル「成績累積データ.dat」";
 
 }  // namespace
@@ -64,36 +67,47 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
     }
   }
 
+  // The first records with a problem are listed one line each, the rest only counted: a file of
+  // zeros has a damaged record every 44 bytes. A line's text is built only when it is listed.
   int listed = 0;
-  int unlisted = 0;
-  auto listRecord = [&](uint32_t number, const std::string& what) {
+  int64_t unlisted = 0;
+  auto listing = [&]() {
     allWell = false;
     if (listed >= kListedRecordsLimit) {
       ++unlisted;
-      return;
+      return false;
     }
     ++listed;
+    return true;
+  };
+  auto listRecord = [&](uint32_t number, const std::string& what) {
     report << "✗ " << kHead << "の記録番号 " << number << " は" << what << ": " << shown << "\n";
   };
 
   const ChunkedRead read = ReadRecordsInChunks(
-      path, nullptr, RetryPolicy{}, [&](uint32_t first, const unsigned char* p, uint32_t n) {
+      path, nullptr, RetryPolicy{},
+      [&](uint32_t first, const unsigned char* p, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i, p += kResultRecordSize) {
-          const ResultEntry e = DecodeResultEntry(p);
-          const int pupil = e.pupilNumber;
-          const int level = e.level;
+          const int pupil = RecordPupil(p);
+          const int level = RecordLevel(p);
           if (!IsPlaceable(pupil, level)) {
-            listRecord(first + i,
-                       "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
-                           " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
-                           "0～35）");
-          } else if (const char* damage = RecordDamage(e.runDate, e.runTime, e.seconds)) {
-            listRecord(first + i,
-                       std::string("壊れているため集計から除いています（") + damage + "）");
+            if (listing()) {
+              listRecord(first + i,
+                         "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
+                             " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
+                             "0～35）");
+            }
+          } else if (const char* damage =
+                         RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p))) {
+            if (listing()) {
+              listRecord(first + i,
+                         std::string("壊れているため集計から除いています（") + damage + "）");
+            }
           }
         }
         return true;
-      });
+      },
+      kCheckChunkRecords);
   if (read.status != FileStatus::Ok) {
     report << "✗ " << kHead << "を読めません（" << read.errorText
            << "）。ファイルとフォルダの読み取り権限を確かめてください: " << shown << "\n";

@@ -38,6 +38,16 @@ struct StatisticsTables {
   LevelPupilTable<int32_t> recentPoints;
   LevelPupilTable<int16_t> overPracticeWindowRuns;
   LevelPupilTable<int32_t> overPracticeWindowPoints;
+
+  // The cells (LevelPupilIndex) of the aggregates above that the last rebuild wrote, each once,
+  // and per cell the number of the rebuild that last wrote it (1 to 255, 0 for none). Only the
+  // rebuild writes the aggregates, so every other cell is 0 (the averages keep their value): the
+  // next rebuild clears a cell when it first meets it and clears only those of these cells it did
+  // not meet, instead of clearing whole tables.
+  std::vector<uint32_t> filledCells;
+  std::vector<uint8_t> cellRebuild =
+      std::vector<uint8_t>(static_cast<std::size_t>(kLevelSlots) * kPupilSlots);
+  uint8_t rebuildNumber = 0;
 };
 
 // What the results scan has told the user in this program run, so each is told once.

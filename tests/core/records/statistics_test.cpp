@@ -172,6 +172,61 @@ TEST_F(RecordsFixture, TodayCountsSumsAndRoundedAverage) {
   EXPECT_EQ(state_->stats.totalAverageTime(1, 6), 48);
 }
 
+// Each rebuild gives the figures of its file alone, whatever the rebuilds before it filled: the
+// same tables as the first rebuild of a fresh state, over enough rebuilds to wrap round the
+// rebuild numbers that mark filled cells.
+TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
+  const double today = Today();
+  state_->catalogue.standards[2].targetTime = 90;
+  state_->catalogue.standards[2].passPeriodDays = 2;
+  const std::vector<std::vector<ResultRecord>> files = {
+      {Rec(today, 5, 1, 40), Rec(today, 7, 2, 50), Rec(today - 1, 9, 1, 30), Rec(today, 5, 1, 70)},
+      {Rec(today, 5, 1, 44), Rec(today - 5, 8, 2, 99999), Rec(today, 5000, 35, 12)},
+      {},
+      {Rec(today - 2, 7, 2, 61), Rec(today, 9, 1, 1234)},
+  };
+  for (int round = 0; round < 300; ++round) {
+    const auto& records = files[static_cast<size_t>(round) % files.size()];
+    Write(records);
+    RebuildStatistics(*state_, fake_.services);
+    auto fresh = std::make_unique<AppState>();
+    fresh->installation = state_->installation;
+    fresh->catalogue = state_->catalogue;
+    RebuildStatistics(*fresh, fake_.services);
+    const StatisticsTables& got = state_->stats;
+    const StatisticsTables& want = fresh->stats;
+    ASSERT_EQ(got.totalRuns.cells, want.totalRuns.cells) << "round " << round;
+    ASSERT_EQ(got.totalPoints.cells, want.totalPoints.cells) << "round " << round;
+    ASSERT_EQ(got.totalTimeSum.cells, want.totalTimeSum.cells) << "round " << round;
+    ASSERT_EQ(got.todayRuns.cells, want.todayRuns.cells) << "round " << round;
+    ASSERT_EQ(got.todayPoints.cells, want.todayPoints.cells) << "round " << round;
+    ASSERT_EQ(got.todayTimeSum.cells, want.todayTimeSum.cells) << "round " << round;
+    ASSERT_EQ(got.recentRuns.cells, want.recentRuns.cells) << "round " << round;
+    ASSERT_EQ(got.recentPoints.cells, want.recentPoints.cells) << "round " << round;
+    ASSERT_EQ(got.overPracticeWindowRuns.cells, want.overPracticeWindowRuns.cells)
+        << "round " << round;
+    ASSERT_EQ(got.overPracticeWindowPoints.cells, want.overPracticeWindowPoints.cells)
+        << "round " << round;
+    for (const ResultRecord& r : records) {
+      if (want.totalRuns(r.level, r.pupilNumber) >= 1) {
+        ASSERT_EQ(got.totalAverageTime(r.level, r.pupilNumber),
+                  want.totalAverageTime(r.level, r.pupilNumber));
+      }
+      if (want.todayRuns(r.level, r.pupilNumber) >= 1) {
+        ASSERT_EQ(got.todayAverageTime(r.level, r.pupilNumber),
+                  want.todayAverageTime(r.level, r.pupilNumber));
+      }
+    }
+  }
+  // Pupil 7 ran level 2 only in the files before the empty one: the counts went, the average of
+  // its last rebuild with runs stays.
+  EXPECT_EQ(state_->stats.totalRuns(2, 7), 1);
+  Write({});
+  RebuildStatistics(*state_, fake_.services);
+  EXPECT_EQ(state_->stats.totalRuns(2, 7), 0);
+  EXPECT_EQ(state_->stats.totalAverageTime(2, 7), 61);
+}
+
 TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
   const double today = Today();
   // Pass period 7 days, over-practice period 3 days on level 1; level 2 has an empty and a 0
