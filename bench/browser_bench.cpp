@@ -127,7 +127,7 @@ void BM_BrowserList100000(benchmark::State& bench) {
   for (auto _ : bench) {
     numora::BrowserList list = numora::BuildBrowserList(file.state->installation,
                                                         file.state->roster, file.services.services);
-    benchmark::DoNotOptimize(list.lines.size());
+    benchmark::DoNotOptimize(list.size());
     if (list.size() != static_cast<size_t>(kRecords)) {
       bench.SkipWithError("not every record was listed");
     }
@@ -135,19 +135,18 @@ void BM_BrowserList100000(benchmark::State& bench) {
 }
 BENCHMARK(BM_BrowserList100000)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
-// The lines alone, from the records already in memory.
+// Every line made, from the records already in memory (what BM_BrowserList100000 did before the
+// lines were made on demand).
 void BM_BrowserLinesOnly100000(benchmark::State& bench) {
   static LargeFile file;
-  std::vector<unsigned char> bytes;
-  numora::ReadNewestRecords(file.ResultsPath(), file.services.services, numora::kReaderRetry,
-                            kRecords, bytes);
-  numora::BuildBrowserList(file.state->installation, file.state->roster,
-                           file.services.services);  // reads the roster
+  const numora::BrowserList list = numora::BuildBrowserList(
+      file.state->installation, file.state->roster, file.services.services);
   for (auto _ : bench) {
-    numora::BrowserList list;
-    numora::BuildBrowserLines(file.state->installation, file.state->roster, bytes.data(), kRecords,
-                              list);
-    benchmark::DoNotOptimize(list.lines.size());
+    std::string text;
+    for (size_t i = 0; i < list.size(); ++i) {
+      list.AppendLine(i, text);
+    }
+    benchmark::DoNotOptimize(text.size());
   }
 }
 BENCHMARK(BM_BrowserLinesOnly100000)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -186,16 +185,13 @@ void BM_Browse(benchmark::State& bench) {
     std::ostream out(&sink);
     const size_t live = numora::bench::HeapLiveBytes();
     numora::bench::ResetHeapPeak();
-    {
-      const numora::BrowserList list = numora::BuildBrowserList(
-          school.state->installation, school.state->roster, school.services.services);
-      std::string text;
-      for (size_t i = 0; i < list.lines.size(); ++i) {
-        text += list.lines[i];
-        text += '\n';
-      }
-      out << text;
-    }
+    const std::string notice = numora::StreamBrowserLines(
+        school.state->installation, school.state->roster, school.services.services,
+        [&out](std::string_view text) {
+          out.write(text.data(), static_cast<std::streamsize>(text.size()));
+          return static_cast<bool>(out);
+        });
+    benchmark::DoNotOptimize(notice.size());
     ReportHeap(bench, live, bench.range(0));
     benchmark::DoNotOptimize(sink.bytes);
   }
@@ -217,25 +213,13 @@ void BM_Export(benchmark::State& bench) {
     std::ostream csv(&sink);
     const size_t live = numora::bench::HeapLiveBytes();
     numora::bench::ResetHeapPeak();
-    {
-      numora::RosterTables& roster = school.state->roster;
-      csv << numora::ResultsCsvHeading();
-      std::string lines;
-      numora::ReadRecordsInChunks(
-          school.ResultsPath(), &school.services.services, numora::kReaderRetry,
-          [&](uint32_t first, const unsigned char* bytes, uint32_t n) {
-            lines.clear();
-            for (uint32_t i = 0; i < n; ++i) {
-              lines += numora::ResultsCsvRow(
-                  first + i,
-                  numora::DecodeResultRecord(bytes +
-                                             static_cast<size_t>(i) * numora::kResultRecordSize),
-                  school.state->installation, roster);
-            }
-            csv << lines;
-            return static_cast<bool>(csv);
-          });
-    }
+    csv << numora::ResultsCsvHeading();
+    numora::WriteResultsCsvRows(school.ResultsPath(), &school.services.services,
+                                school.state->installation, school.state->roster,
+                                [&csv](std::string_view rows) {
+                                  csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+                                  return static_cast<bool>(csv);
+                                });
     ReportHeap(bench, live, bench.range(0));
     benchmark::DoNotOptimize(sink.bytes);
   }

@@ -34,7 +34,6 @@
 #include "fake_output_dialogs.h"
 #include "ui/hub/hub_window.h"
 
-using numora::BrowserOutcome;
 using numora::ResultRecord;
 using numora::ResultsBrowserWindow;
 using numora::testing::DrillEnv;
@@ -107,7 +106,7 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(model->rowCount(), 5);  // the level-0 record is not listed
     for (int row = 0; row < 5; ++row) {
       QCOMPARE(model->index(row, 0).data().toString(),
-               QString::fromStdString(std::string(expected.lines[static_cast<size_t>(row)])));
+               QString::fromStdString(expected.Line(static_cast<size_t>(row))));
     }
     QCOMPARE(model->index(0, 0).data().toString(),
              QStringLiteral("   1 2026/12/09　 10:01:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++"
@@ -508,7 +507,8 @@ class ResultsBrowserWindowTest : public QObject {
     QPointer<QWidget> first = env_->ctx.resultsBrowser.data();
     QVERIFY(qobject_cast<ResultsBrowserWindow*>(first.data()) != nullptr);
     QVERIFY(first->isVisible());
-    QCOMPARE(first->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 5);
+    // The list is built as the next step of the event loop, once the window shows.
+    QTRY_COMPARE(first->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 5);
     numora::ShowResultsBrowser(env_->ctx);
     QVERIFY(env_->ctx.resultsBrowser.data() != first.data());
     DrillEnv::FlushDeletes();

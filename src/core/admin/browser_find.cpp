@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/admin/standards_editor.h"
 #include "core/platform/utf8_text.h"
@@ -43,20 +44,25 @@ size_t FindBrowserLine(const BrowserList& list, const RosterTables& roster, std:
   }
   const bool number = AllDigits(wanted) && wanted.size() <= 9;
   const long long value = number ? std::stoll(wanted) : -1;
+  // Which pupils' names hold the query, worked out once per pupil rather than once per line.
+  std::vector<char> named;
+  if (!number) {
+    named.assign(roster.names.size(), 0);
+    for (size_t p = 1; p < roster.names.size(); ++p) {
+      named[p] = WithoutBlanks(roster.names[p]).find(wanted) != std::string::npos ? 1 : 0;
+    }
+  }
   const size_t start = after >= count ? 0 : after + 1;
   for (size_t i = 0; i < count; ++i) {
     const size_t line = (start + i) % count;
-    const ResultRecord& record = list.records[line];
+    const int16_t pupil = list.Pupil(line);
     if (number) {
-      if (static_cast<long long>(list.recordNumbers[line]) == value ||
-          static_cast<long long>(record.pupilNumber) == value) {
+      if (static_cast<long long>(list.RecordNumber(line)) == value ||
+          static_cast<long long>(pupil) == value) {
         return line;
       }
-      continue;
-    }
-    const auto pupil = static_cast<size_t>(record.pupilNumber);
-    if (record.pupilNumber > 0 && pupil < roster.names.size() &&
-        WithoutBlanks(roster.names[pupil]).find(wanted) != std::string::npos) {
+    } else if (pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
+               named[static_cast<size_t>(pupil)] != 0) {
       return line;
     }
   }
