@@ -53,20 +53,25 @@ size_t FindBrowserLine(const BrowserList& list, const RosterTables& roster, std:
     }
   }
   const size_t start = after >= count ? 0 : after + 1;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t line = (start + i) % count;
-    const int16_t pupil = list.Pupil(line);
-    if (number) {
-      if (static_cast<long long>(list.RecordNumber(line)) == value ||
-          static_cast<long long>(pupil) == value) {
-        return line;
-      }
-    } else if (pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
-               named[static_cast<size_t>(pupil)] != 0) {
-      return line;
+  // From the start line to the end, then from the top round to it; the records are read in pieces.
+  size_t found = std::string::npos;
+  auto matches = [&](size_t line, const unsigned char* in44) {
+    const int16_t pupil = RecordPupil(in44);
+    const bool match =
+        number ? static_cast<long long>(list.RecordNumber(line)) == value ||
+                     static_cast<long long>(pupil) == value
+               : pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
+                     named[static_cast<size_t>(pupil)] != 0;
+    if (match) {
+      found = line;
     }
+    return !match;
+  };
+  list.VisitLines(start, count - start, matches);
+  if (found == std::string::npos) {
+    list.VisitLines(0, start, matches);
   }
-  return std::string::npos;
+  return found;
 }
 
 std::string BrowserFindMissLine(std::string_view query) {

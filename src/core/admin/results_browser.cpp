@@ -251,42 +251,80 @@ std::string BrowserLineText(const InstallationSettings& installation, const Rost
   return line;
 }
 
-BrowserList::BrowserList(const InstallationSettings& installation, const RosterTables& roster,
-                         std::vector<unsigned char> bytes)
-    : bytes_(std::move(bytes)) {
-  const size_t records = bytes_.size() / kResultRecordSize;
-  // Counted first, so that the index is allocated once at its size.
-  size_t listed = 0;
-  for (size_t i = 0; i < records; ++i) {
-    listed += RecordLevel(bytes_.data() + i * kResultRecordSize) != 0 ? 1 : 0;
+// Where a list's records are read from: the results file held open, or bytes in memory.
+class BrowserRecords {
+ public:
+  virtual ~BrowserRecords() = default;
+  // Reads count records from record number first on into out (count × 44 bytes).
+  virtual bool Read(uint32_t first, uint32_t count, unsigned char* out) = 0;
+};
+
+namespace {
+
+class BytesRecords : public BrowserRecords {
+ public:
+  explicit BytesRecords(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
+    const auto from = static_cast<size_t>(ResultRecordOffset(first));
+    const size_t n = static_cast<size_t>(count) * kResultRecordSize;
+    if (first < 1 || from + n > bytes_.size()) {
+      return false;
+    }
+    std::memcpy(out, bytes_.data() + from, n);
+    return true;
   }
-  lineRecords_.reserve(listed);
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+class FileRecords : public BrowserRecords {
+ public:
+  explicit FileRecords(ResultsFile file) : file_(std::move(file)) {}
+  bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
+    return first >= 1 && file_.ReadAt(ResultRecordOffset(first), out,
+                                      static_cast<size_t>(count) * kResultRecordSize) ==
+                             FileStatus::Ok;
+  }
+  ResultsFile& file() { return file_; }
+
+ private:
+  ResultsFile file_;
+};
+
+}  // namespace
+
+BrowserList::BrowserList(const InstallationSettings& installation, const RosterTables& roster,
+                         std::vector<unsigned char> bytes) {
+  const size_t records = bytes.size() / kResultRecordSize;
   for (size_t i = 0; i < records; ++i) {
-    if (RecordLevel(bytes_.data() + i * kResultRecordSize) != 0) {
+    if (RecordLevel(bytes.data() + i * kResultRecordSize) != 0) {
       lineRecords_.push_back(static_cast<uint32_t>(i + 1));
     }
   }
+  records_ = std::make_shared<BytesRecords>(std::move(bytes));
   maker_ = std::make_shared<BrowserLineMaker>(installation, roster, static_cast<uint32_t>(records));
 }
 
-const unsigned char* BrowserList::RecordBytes(size_t line) const {
-  return bytes_.data() + static_cast<size_t>(ResultRecordOffset(lineRecords_[line]));
+bool BrowserList::ReadLine(size_t line, unsigned char* out44) const {
+  return line < size() && records_->Read(lineRecords_[line], 1, out44);
 }
 
 ResultRecord BrowserList::Record(size_t line) const {
-  return DecodeResultRecord(RecordBytes(line));
-}
-
-int16_t BrowserList::Pupil(size_t line) const {
-  return RecordPupil(RecordBytes(line));
+  unsigned char bytes[kResultRecordSize];
+  return ReadLine(line, bytes) ? DecodeResultRecord(bytes) : ResultRecord{};
 }
 
 bool BrowserList::Shows(size_t line, const ResultRecord& record) const {
-  return line < size() && HoldsRecord(RecordBytes(line), record);
+  unsigned char bytes[kResultRecordSize];
+  return ReadLine(line, bytes) && HoldsRecord(bytes, record);
 }
 
 void BrowserList::AppendLine(size_t line, std::string& out) const {
-  maker_->AppendLine(out, lineRecords_[line], RecordBytes(line));
+  unsigned char bytes[kResultRecordSize];
+  if (ReadLine(line, bytes)) {
+    maker_->AppendLine(out, lineRecords_[line], bytes);
+  }
 }
 
 std::string BrowserList::Line(size_t line) const {
@@ -298,10 +336,36 @@ std::string BrowserList::Line(size_t line) const {
 std::vector<std::string> BrowserList::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(size());
-  for (size_t i = 0; i < size(); ++i) {
-    lines.push_back(Line(i));
-  }
+  VisitLines(0, size(), [&](size_t line, const unsigned char* in44) {
+    lines.emplace_back();
+    maker_->AppendLine(lines.back(), lineRecords_[line], in44);
+    return true;
+  });
   return lines;
+}
+
+bool BrowserList::VisitLines(
+    size_t first, size_t count,
+    const std::function<bool(size_t line, const unsigned char* in44)>& visit) const {
+  const size_t end = first + std::min(count, size() - std::min(first, size()));
+  std::vector<unsigned char> piece;
+  size_t line = first;
+  while (line < end) {
+    // The records from this line's to the last line's, at most a piece of them.
+    const uint32_t from = lineRecords_[line];
+    const uint32_t to = std::min(lineRecords_[end - 1], from + (kRecordsPerChunk - 1));
+    piece.resize(static_cast<size_t>(to - from + 1) * kResultRecordSize);
+    if (!records_->Read(from, to - from + 1, piece.data())) {
+      return false;
+    }
+    for (; line < end && lineRecords_[line] <= to; ++line) {
+      const auto at = static_cast<size_t>(lineRecords_[line] - from) * kResultRecordSize;
+      if (!visit(line, piece.data() + at)) {
+        return true;
+      }
+    }
+  }
+  return true;
 }
 
 size_t BrowserList::LineOfRecord(uint32_t n) const {
@@ -390,13 +454,39 @@ BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTab
   ListStart start = StartList(installation, roster, services);
   BrowserList list;
   if (start.fileExists) {
-    std::vector<unsigned char> bytes;
-    const NewestRecords read = ReadNewestRecords(start.path, services, kReaderRetry,
-                                                 std::numeric_limits<uint32_t>::max(), bytes);
-    if (read.status == FileStatus::Ok) {
-      list = BrowserList(installation, roster, std::move(bytes));
+    // The file is read once, in pieces, for the record numbers of the lines, and stays open for
+    // the lines' texts. The record count is taken once, when it is opened.
+    auto records = std::make_shared<FileRecords>(ResultsFile{});
+    ResultsFile& file = records->file();
+    int64_t length = 0;
+    FileStatus status = RetryOnConflict(services, kReaderRetry, [&] {
+      const FileStatus s = file.OpenForReading(start.path);
+      return s == FileStatus::Ok ? file.Length(length) : s;
+    });
+    const auto count = static_cast<uint32_t>(
+        std::min<int64_t>(length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
+    if (status == FileStatus::Ok) {
+      // Reserved for every record, touched only as far as lines are listed.
+      list.lineRecords_.reserve(count);
+      std::vector<unsigned char> piece(static_cast<size_t>(kRecordsPerChunk) * kResultRecordSize);
+      for (uint32_t done = 0; done < count && status == FileStatus::Ok;) {
+        const uint32_t n = std::min(kRecordsPerChunk, count - done);
+        status = file.ReadAt(ResultRecordOffset(done + 1), piece.data(),
+                             static_cast<size_t>(n) * kResultRecordSize);
+        for (uint32_t i = 0; status == FileStatus::Ok && i < n; ++i) {
+          if (RecordLevel(piece.data() + static_cast<size_t>(i) * kResultRecordSize) != 0) {
+            list.lineRecords_.push_back(done + i + 1);
+          }
+        }
+        done += n;
+      }
+    }
+    if (status == FileStatus::Ok) {
+      list.records_ = records;
+      list.maker_ = std::make_shared<BrowserLineMaker>(installation, roster, count);
     } else {
-      start.notices.push_back(UnreadableText(read.errorText, start.path));
+      start.notices.push_back(UnreadableText(file.lastErrorText(), start.path));
+      list.lineRecords_ = {};
     }
   }
   list.chooser = std::move(start.chooser);
@@ -567,9 +657,10 @@ std::string BrowserCsv(const InstallationSettings& installation, const RosterTab
                        const BrowserList& list) {
   std::string csv = ResultsCsvHeading();
   ResultsCsvWriter writer(installation, roster);
-  for (size_t i = 0; i < list.size(); ++i) {
-    writer.AppendRow(csv, list.RecordNumber(i), list.Record(i));
-  }
+  list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+    writer.AppendRow(csv, list.RecordNumber(line), DecodeResultRecord(in44));
+    return true;
+  });
   return csv;
 }
 
@@ -580,15 +671,19 @@ Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSetti
   if (out) {
     std::string text = ResultsCsvHeading();
     ResultsCsvWriter writer(installation, roster);
-    for (size_t i = 0; i < list.size() && out; ++i) {
-      writer.AppendRow(text, list.RecordNumber(i), list.Record(i));
+    const bool read = list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+      writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
       if (text.size() >= kCsvPieceBytes) {
         out << text;
         text.clear();
       }
-    }
+      return static_cast<bool>(out);
+    });
     out << text;
     out.close();
+    if (!read) {
+      out.setstate(std::ios::failbit);
+    }
   }
   if (out) {
     return {};
@@ -600,12 +695,13 @@ Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSetti
 }
 
 std::string BrowserPrintText(const BrowserList& list) {
+  const std::vector<std::string> lines = list.Lines();
   std::string text;
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       text += '\n';
     }
-    list.AppendLine(i, text);
+    text += lines[i];
   }
   return text;
 }

@@ -27,6 +27,7 @@ inline constexpr int kBrowserScrollMin = 0;
 inline constexpr int kBrowserScrollMax = 6000;
 
 class BrowserLineMaker;
+class BrowserRecords;
 
 // A pupil the edit panel's chooser offers: the pupil number it stands for and its text.
 struct PupilChoice {
@@ -36,9 +37,11 @@ struct PupilChoice {
 };
 
 // The list of the browser: every record whose level is not 0, in record order. It keeps the
-// records as the file stores them (44 bytes each) and the record number of each line, and makes a
-// line's text only when it is asked for, so that a list of ten million runs costs 48 bytes a run
-// and shows at once.
+// record number of each line (4 bytes a line) and the results file open as it was when the list
+// was built, and reads a line's record and makes its text only when asked, so that a list of ten
+// million runs opens at once. A deletion made meanwhile by another program copy puts a new file
+// in place of the old one, which the list goes on reading; a change made in place shows in the
+// line when it is next read.
 class BrowserList {
  public:
   BrowserList() = default;
@@ -51,17 +54,21 @@ class BrowserList {
   bool empty() const { return lineRecords_.empty(); }
   // 1-based record number of line i.
   uint32_t RecordNumber(size_t line) const { return lineRecords_[line]; }
-  // The record line i was built from, and its pupil alone.
+  // The record of line i (a default record when it can no longer be read).
   ResultRecord Record(size_t line) const;
-  int16_t Pupil(size_t line) const;
-  // Whether line i was built from exactly the bytes of record.
+  // Whether line i's record holds exactly the bytes of record.
   bool Shows(size_t line, const ResultRecord& record) const;
-  // The text of line i.
+  // The text of line i ("" when its record can no longer be read).
   std::string Line(size_t line) const;
   // Appends the text of line i to out.
   void AppendLine(size_t line, std::string& out) const;
-  // Every line's text (for printing and for the tests).
+  // Every line's text (for the tests).
   std::vector<std::string> Lines() const;
+  // Hands lines first, first + 1, … (count of them, or up to the end) with their records' 44
+  // bytes to visit, reading the records in pieces, until visit returns false. False when a piece
+  // cannot be read.
+  bool VisitLines(size_t first, size_t count,
+                  const std::function<bool(size_t line, const unsigned char* in44)>& visit) const;
   // The line showing record n; npos when no line shows it.
   size_t LineOfRecord(uint32_t n) const;
   // The line to select after record n was deleted: the first record after it (which now carries
@@ -72,9 +79,11 @@ class BrowserList {
   std::string notice;  // what the teacher should be told (missing file, unread roster, …)
 
  private:
-  const unsigned char* RecordBytes(size_t line) const;
+  friend BrowserList BuildBrowserList(const InstallationSettings& installation,
+                                      RosterTables& roster, Services& services);
+  bool ReadLine(size_t line, unsigned char* out44) const;
 
-  std::vector<unsigned char> bytes_;
+  std::shared_ptr<BrowserRecords> records_;
   std::vector<uint32_t> lineRecords_;
   std::shared_ptr<BrowserLineMaker> maker_;
 };

@@ -84,10 +84,10 @@ void ResultsBrowserWindow::CreateControls() {
   listView_->installEventFilter(this);
 
   printButton_ = button(listPanel_, "Command17", QStringLiteral("印刷"));
-  connect(printButton_, &QPushButton::clicked, this, [this] { PrintList(); });
+  connect(printButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::PrintList); });
   exportButton_ = button(listPanel_, "Command18", QStringLiteral("ファイル化"));
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
-  connect(exportButton_, &QPushButton::clicked, this, [this] { SaveListAsCsv(); });
+  connect(exportButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::SaveListAsCsv); });
   // One "戻る" leaves the browser (Command4 beside the edit panel): a second one at the list's
   // foot did the same and is left out, and its place tells what the last find or change did.
   statusLine_ = label(listPanel_, "statusLine", QString());
@@ -118,11 +118,11 @@ void ResultsBrowserWindow::CreateControls() {
 
   // The edit panel, hidden until a line is double-clicked.
   editPanel_ = new BrowserEditPanel(*this, this, roster_);
-  connect(editPanel_, &BrowserEditPanel::changeRequested, this, [this] { RecordChange(); });
-  connect(editPanel_, &BrowserEditPanel::deleteRequested, this, [this] { DeleteRecord(); });
+  connect(editPanel_, &BrowserEditPanel::changeRequested, this, [this] { RunAlone(&ResultsBrowserWindow::RecordChange); });
+  connect(editPanel_, &BrowserEditPanel::deleteRequested, this, [this] { RunAlone(&ResultsBrowserWindow::DeleteRecord); });
 
   backButton_ = button(this, "Command4", QStringLiteral("戻る"));
-  connect(backButton_, &QPushButton::clicked, this, [this] { Leave(); });
+  connect(backButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::Leave); });
 
   // The full-screen cover shown while leaving.
   cover_ = panel(this, "Picture1", kTeal);
@@ -200,7 +200,7 @@ bool ResultsBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
       if (index.isValid()) {
         listView_->setCurrentIndex(index);
       }
-      OpenSelectedRecord();
+      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
       return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {
@@ -210,7 +210,7 @@ bool ResultsBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     // Enter opens the selected line, as a double-click does.
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenSelectedRecord();
+      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
       return true;
     }
   }

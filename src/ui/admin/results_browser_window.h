@@ -47,6 +47,15 @@ class ResultsBrowserWindow : public FormWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs a handler unless another one is running. A handler that reads or writes the results file
+  // may wait for another program copy holding it, and that wait lets clicks through: a second
+  // open, change, deletion, print, save or leaving is refused meanwhile instead of running inside
+  // the first. (Message boxes and dialogs are modal and let no click reach the window.)
+  void RunAlone(void (ResultsBrowserWindow::*handler)()) {
+    if (!handlerRunning()) {
+      (this->*handler)();
+    }
+  }
   void CreateControls();
   // Names the control and places it as the layout table says.
   void Lay(QWidget* widget, const char* name);

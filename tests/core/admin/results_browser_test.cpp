@@ -495,11 +495,35 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
     EXPECT_EQ(del.failure().kind, FailureKind::kStale) << del.failure().message;
     const Result<OpenedRecord> again =
         OpenBrowserRecord(state_->installation, fake_.services, list, line);
-    ASSERT_FALSE(again);
-    EXPECT_EQ(again.failure().kind, FailureKind::kStale);
+    if (meanwhile == Meanwhile::kChangedInPlace) {
+      // The list reads the file it was built from: a change in place shows in the line, and
+      // opening the line again gives the record as it now is.
+      ASSERT_TRUE(again) << again.failure().message;
+      EXPECT_EQ(again.value().record.seconds, 31);
+      EXPECT_NE(list.Line(line).find("   31秒 "), std::string::npos) << list.Line(line);
+    } else {
+      ASSERT_FALSE(again);
+      EXPECT_EQ(again.failure().kind, FailureKind::kStale);
+    }
     EXPECT_EQ(FileBytes(ResultsPath()), before);
     EXPECT_TRUE(LogLines().empty());
   }
+}
+
+// A backup put back in place (the file written over, shorter) while the list is open: the lines
+// beyond its end show nothing and opening one tells that the file changed; nothing breaks.
+TEST_F(BrowserFileTest, FileShortenedInPlaceWhileListed) {
+  WriteRecords(FiveRuns());
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  ASSERT_EQ(list.size(), 5u);
+  const std::string bytes = FileBytes(ResultsPath());
+  ASSERT_TRUE(WriteWholeFile(ResultsPath(), bytes.substr(0, 2 * kResultRecordSize)));
+  EXPECT_EQ(list.Line(4), "");
+  EXPECT_NE(list.Line(1), "");
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 4);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.failure().kind, FailureKind::kStale);
 }
 
 // The spreadsheet file: a comma in the school's name quoted, a time-out's seconds left empty and
