@@ -135,17 +135,19 @@ void BM_BrowserList100000(benchmark::State& bench) {
 }
 BENCHMARK(BM_BrowserList100000)->Unit(benchmark::kMillisecond)->Repetitions(9);
 
-// Every line made, from the records already in memory (what BM_BrowserList100000 did before the
-// lines were made on demand).
+// Every line made, the records read in pieces (what BM_BrowserList100000 did before the lines
+// were made on demand; printing and the find go through the records the same way).
 void BM_BrowserLinesOnly100000(benchmark::State& bench) {
   static LargeFile file;
   const numora::BrowserList list = numora::BuildBrowserList(
       file.state->installation, file.state->roster, file.services.services);
   for (auto _ : bench) {
     std::string text;
-    for (size_t i = 0; i < list.size(); ++i) {
-      list.AppendLine(i, text);
-    }
+    text.reserve(list.size() * 120);
+    list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+      list.AppendLine(line, in44, text);
+      return true;
+    });
     benchmark::DoNotOptimize(text.size());
   }
 }

@@ -327,6 +327,10 @@ void BrowserList::AppendLine(size_t line, std::string& out) const {
   }
 }
 
+void BrowserList::AppendLine(size_t line, const unsigned char* in44, std::string& out) const {
+  maker_->AppendLine(out, lineRecords_[line], in44);
+}
+
 std::string BrowserList::Line(size_t line) const {
   std::string text;
   AppendLine(line, text);
@@ -338,7 +342,7 @@ std::vector<std::string> BrowserList::Lines() const {
   lines.reserve(size());
   VisitLines(0, size(), [&](size_t line, const unsigned char* in44) {
     lines.emplace_back();
-    maker_->AppendLine(lines.back(), lineRecords_[line], in44);
+    AppendLine(line, in44, lines.back());
     return true;
   });
   return lines;

@@ -60,8 +60,10 @@ class BrowserList {
   bool Shows(size_t line, const ResultRecord& record) const;
   // The text of line i ("" when its record can no longer be read).
   std::string Line(size_t line) const;
-  // Appends the text of line i to out.
+  // Appends the text of line i to out; the second form with the record's bytes as VisitLines
+  // hands them.
   void AppendLine(size_t line, std::string& out) const;
+  void AppendLine(size_t line, const unsigned char* in44, std::string& out) const;
   // Every line's text (for the tests).
   std::vector<std::string> Lines() const;
   // Hands lines first, first + 1, … (count of them, or up to the end) with their records' 44
