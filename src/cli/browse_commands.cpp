@@ -117,12 +117,11 @@ int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   SystemClock systemClock;
   CommandServices tool(err, systemClock.Now());
   // The lines go out piece by piece as the file is read: memory stays flat for any file size.
-  const std::string notice =
-      StreamBrowserLines(state->installation, state->roster, tool.services(),
-                         [&out](std::string_view text) {
-                           out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                           return static_cast<bool>(out);
-                         });
+  const std::string notice = StreamBrowserLines(
+      state->installation, state->roster, tool.services(), [&out](std::string_view text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+      });
   if (!notice.empty()) {
     err << notice << "\n";
   }
@@ -168,7 +167,7 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   after.pupilNumber = pupil;
   after.seconds = seconds;
   const Result<void> result = ChangeBrowserRecord(named.state->installation, named.tool.services(),
-                                                   n, shown, pupil, seconds);
+                                                  n, shown, pupil, seconds);
   return Finish(result,
                 "記録 " + std::to_string(n) + " を変更しました: " + RecordSummary(shown) + " → " +
                     RecordSummary(after),
@@ -188,7 +187,7 @@ int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return status;
   }
   const Result<void> result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
-                                                   named.number, named.shown);
+                                                  named.number, named.shown);
   return Finish(
       result,
       "記録 " + std::to_string(named.number) + " を消去しました: " + RecordSummary(named.shown),

@@ -229,12 +229,12 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   std::ostream& csv = toFile ? static_cast<std::ostream&>(fileOut) : out;
   csv << ResultsCsvHeading();
-  const ChunkedRead read = WriteResultsCsvRows(
-      ResultsFilePath(state->installation), &tool.services(), state->installation, state->roster,
-      [&csv](std::string_view rows) {
-        csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-        return static_cast<bool>(csv);
-      });
+  const ChunkedRead read =
+      WriteResultsCsvRows(ResultsFilePath(state->installation), &tool.services(),
+                          state->installation, state->roster, [&csv](std::string_view rows) {
+                            csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+                            return static_cast<bool>(csv);
+                          });
   const bool missing = read.status != FileStatus::Ok && read.errorNumber == kErrorMissingFile;
   if (read.status != FileStatus::Ok && !missing) {
     if (toFile) {

@@ -98,8 +98,7 @@ class ResultsBrowserWindowTest : public QObject {
 
   void listShowsEveryRunAndTheEditPanelOpensAndCloses() {
     Open();
-    QCOMPARE(InstructionLabel()->text(),
-             QStringLiteral("ダブルクリックすると変更、消去できます"));
+    QCOMPARE(InstructionLabel()->text(), QStringLiteral("ダブルクリックすると変更、消去できます"));
     const numora::BrowserList expected =
         numora::BuildBrowserList(env_->state.installation, env_->state.roster, env_->services);
     QAbstractItemModel* model = List()->model();
@@ -174,8 +173,7 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(List()->currentIndex().data().toString().contains(QStringLiteral("   46秒 ")));
     QCOMPARE(LogLines(), 1);
     // The teacher sees that it was stored.
-    QCOMPARE(StatusLine()->text(),
-             QStringLiteral("記録番号 2 を変更して記録しました。"));
+    QCOMPARE(StatusLine()->text(), QStringLiteral("記録番号 2 を変更して記録しました。"));
   }
 
   void timeOutKeepsItsTimeWhenStoredBack() {

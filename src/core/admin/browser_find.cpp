@@ -57,11 +57,10 @@ size_t FindBrowserLine(const BrowserList& list, const RosterTables& roster, std:
   size_t found = std::string::npos;
   auto matches = [&](size_t line, const unsigned char* in44) {
     const int16_t pupil = RecordPupil(in44);
-    const bool match =
-        number ? static_cast<long long>(list.RecordNumber(line)) == value ||
-                     static_cast<long long>(pupil) == value
-               : pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
-                     named[static_cast<size_t>(pupil)] != 0;
+    const bool match = number ? static_cast<long long>(list.RecordNumber(line)) == value ||
+                                    static_cast<long long>(pupil) == value
+                              : pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
+                                    named[static_cast<size_t>(pupil)] != 0;
     if (match) {
       found = line;
     }

@@ -282,9 +282,9 @@ class FileRecords : public BrowserRecords {
  public:
   explicit FileRecords(ResultsFile file) : file_(std::move(file)) {}
   bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
-    return first >= 1 && file_.ReadAt(ResultRecordOffset(first), out,
-                                      static_cast<size_t>(count) * kResultRecordSize) ==
-                             FileStatus::Ok;
+    return first >= 1 &&
+           file_.ReadAt(ResultRecordOffset(first), out,
+                        static_cast<size_t>(count) * kResultRecordSize) == FileStatus::Ok;
   }
   ResultsFile& file() { return file_; }
 
@@ -414,8 +414,7 @@ ListStart StartList(const InstallationSettings& installation, RosterTables& rost
   for (const int64_t p : reading.entryPupils) {
     if (p >= 1 && p < kPupilSlots && seen[static_cast<size_t>(p)] == 0) {
       seen[static_cast<size_t>(p)] = 1;
-      start.chooser.push_back(
-          {static_cast<int>(p), PupilChooserText(roster, static_cast<int>(p))});
+      start.chooser.push_back({static_cast<int>(p), PupilChooserText(roster, static_cast<int>(p))});
     }
   }
   if (!reading.fileRead) {
@@ -436,7 +435,8 @@ std::string UnreadableText(const std::string& errorText, const std::string& path
 }
 
 // The notices one after another, a blank line between two, the interrupted deletion's last.
-std::string JoinNotices(std::vector<std::string> notices, const InstallationSettings& installation) {
+std::string JoinNotices(std::vector<std::string> notices,
+                        const InstallationSettings& installation) {
   const std::string interrupted = DetectInterruptedDelete(installation);
   if (!interrupted.empty()) {
     notices.push_back(interrupted);
@@ -578,7 +578,8 @@ Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText) {
       *number >= kPupilSlots) {
     return Failure{FailureKind::kRefused,
                    "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
-                       std::string(chooserText.substr(0, slash)) + "」）。何も書き換えていません。"};
+                       std::string(chooserText.substr(0, slash)) +
+                       "」）。何も書き換えていません。"};
   }
   return static_cast<int16_t>(*number);
 }
@@ -595,8 +596,8 @@ Result<int32_t> SecondsOfTimeText(std::string_view timeText) {
   return static_cast<int32_t>(rounded);
 }
 
-Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
-                                       Services& services, const BrowserList& list, size_t line) {
+Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation, Services& services,
+                                       const BrowserList& list, size_t line) {
   if (line >= list.size()) {
     return Failure{FailureKind::kRefused, {}};
   }

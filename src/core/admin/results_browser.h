@@ -148,8 +148,8 @@ struct OpenedRecord {
 // Opening line i of the list: reads its record anew. A refusal for a line the list does not
 // have; kStale when the file no longer holds that record at that number; kFailed when it cannot
 // be read.
-Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
-                                       Services& services, const BrowserList& list, size_t line);
+Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation, Services& services,
+                                       const BrowserList& list, size_t line);
 
 // Writes record n with the pupil and time replaced and every other byte as in shown, under the
 // results file's lock, provided record n still is shown (kStale otherwise). The change and its

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/cp932.h"
 #include "core/platform/csv.h"
 #include "core/platform/dates.h"
 #include "core/platform/utf8_text.h"
-#include "core/installation/table_sizes.h"
 #include "core/records/result_record.h"
 #include "core/records/sentinels.h"
 

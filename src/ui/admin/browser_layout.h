@@ -54,8 +54,9 @@ inline constexpr Placement kPlacements[] = {
 // Names the widget and places it on the form as the table says.
 inline void Lay(FormWidget& form, QWidget* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
-  const auto* at = std::find_if(std::begin(kPlacements), std::end(kPlacements),
-                                [name](const Placement& p) { return std::strcmp(p.name, name) == 0; });
+  const auto* at =
+      std::find_if(std::begin(kPlacements), std::end(kPlacements),
+                   [name](const Placement& p) { return std::strcmp(p.name, name) == 0; });
   if (at == std::end(kPlacements)) {
     return;
   }

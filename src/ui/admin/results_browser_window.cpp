@@ -67,7 +67,8 @@ void ResultsBrowserWindow::CreateControls() {
 
   // The list panel at the top left corner.
   listPanel_ = panel(this, "Picture2", kFormColour);
-  instruction_ = label(listPanel_, "Label5", QStringLiteral("ダブルクリックすると変更、消去できます"));
+  instruction_ =
+      label(listPanel_, "Label5", QStringLiteral("ダブルクリックすると変更、消去できます"));
   SetForeColour(instruction_, kNavy);
   listView_ = new QListView(listPanel_);
   listView_->setAccessibleName(QStringLiteral("成績の一覧"));
@@ -84,10 +85,12 @@ void ResultsBrowserWindow::CreateControls() {
   listView_->installEventFilter(this);
 
   printButton_ = button(listPanel_, "Command17", QStringLiteral("印刷"));
-  connect(printButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::PrintList); });
+  connect(printButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::PrintList); });
   exportButton_ = button(listPanel_, "Command18", QStringLiteral("ファイル化"));
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
-  connect(exportButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::SaveListAsCsv); });
+  connect(exportButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::SaveListAsCsv); });
   // One "戻る" leaves the browser (Command4 beside the edit panel): a second one at the list's
   // foot did the same and is left out, and its place tells what the last find or change did.
   statusLine_ = label(listPanel_, "statusLine", QString());
@@ -118,16 +121,18 @@ void ResultsBrowserWindow::CreateControls() {
 
   // The edit panel, hidden until a line is double-clicked.
   editPanel_ = new BrowserEditPanel(*this, this, roster_);
-  connect(editPanel_, &BrowserEditPanel::changeRequested, this, [this] { RunAlone(&ResultsBrowserWindow::RecordChange); });
-  connect(editPanel_, &BrowserEditPanel::deleteRequested, this, [this] { RunAlone(&ResultsBrowserWindow::DeleteRecord); });
+  connect(editPanel_, &BrowserEditPanel::changeRequested, this,
+          [this] { RunAlone(&ResultsBrowserWindow::RecordChange); });
+  connect(editPanel_, &BrowserEditPanel::deleteRequested, this,
+          [this] { RunAlone(&ResultsBrowserWindow::DeleteRecord); });
 
   backButton_ = button(this, "Command4", QStringLiteral("戻る"));
-  connect(backButton_, &QPushButton::clicked, this, [this] { RunAlone(&ResultsBrowserWindow::Leave); });
+  connect(backButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::Leave); });
 
   // The full-screen cover shown while leaving.
   cover_ = panel(this, "Picture1", kTeal);
-  label(cover_, "Label3", QStringLiteral("Just a moment, please."))
-      ->setAlignment(Qt::AlignCenter);
+  label(cover_, "Label3", QStringLiteral("Just a moment, please."))->setAlignment(Qt::AlignCenter);
   cover_->setVisible(false);
 }
 
@@ -248,7 +253,8 @@ void ResultsBrowserWindow::RecordChange() {
   const Result<int16_t> pupil = editPanel_->ChosenPupil();
   const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->TimeText());
   if (!pupil || !seconds) {
-    services_.host.ShowMessage("注意", !pupil ? pupil.failure().message : seconds.failure().message);
+    services_.host.ShowMessage("注意",
+                               !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
   const Result<void> changed = ChangeBrowserRecord(installation_, services_, selectedRecord_,
