@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/results_csv.h"
 #include "core/installation/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
@@ -508,6 +511,42 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
     EXPECT_EQ(FileBytes(ResultsPath()), before);
     EXPECT_TRUE(LogLines().empty());
   }
+}
+
+// The list and the export remember the pieces that repeat from one record to the next (date,
+// school code, pupil); a record made after others reads exactly as one made alone.
+TEST_F(BrowserFileTest, LinesAndRowsOfManyRecordsReadAsEachAlone) {
+  ResultRecord notADate = StoredRun(3, 2, 40);
+  notADate.runDate = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<ResultRecord> runs = {StoredRun(3, 1, 40),
+                                          StoredRun(4, 2, 99999, "54321"),
+                                          StoredRun(77, 3, 12),
+                                          StoredRun(3, 4, 5, "12345", 10),
+                                          notADate,
+                                          StoredRun(4, 1, 41, "54321", 10),
+                                          StoredRun(-2, 2, 7, "     "),
+                                          StoredRun(3, 3, 8, "12345", 10)};
+  WriteRecords(runs);
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  ASSERT_EQ(list.size(), runs.size());
+  const std::vector<std::string> lines = list.Lines();
+  std::string rows;
+  ASSERT_TRUE(WriteResultsCsvRows(ResultsPath(), &fake_.services, state_->installation,
+                                  state_->roster,
+                                  [&rows](std::string_view piece) {
+                                    rows += piece;
+                                    return true;
+                                  })
+                  .status == FileStatus::Ok);
+  std::string alone;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto n = static_cast<uint32_t>(i + 1);
+    EXPECT_EQ(lines[i], BrowserLineText(state_->installation, state_->roster, n,
+                                        static_cast<uint32_t>(runs.size()), runs[i]));
+    EXPECT_EQ(list.Line(i), lines[i]);
+    alone += ResultsCsvRow(n, runs[i], state_->installation, state_->roster);
+  }
+  EXPECT_EQ(rows, alone);
 }
 
 // A backup put back in place (the file written over, shorter) while the list is open: the lines
