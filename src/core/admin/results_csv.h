@@ -59,7 +59,7 @@ class ResultsCsvWriter {
 };
 
 // Bytes of CSV text handed on at a time.
-inline constexpr size_t kCsvPieceBytes = size_t{1} << 20;
+inline constexpr size_t kCsvPieceBytes = size_t{256} << 10;
 
 // Reads the results file at resultsPath in bounded pieces and hands the rows of every record, in
 // pieces of about kCsvPieceBytes, to write (no heading). write returning false stops the reading.

@@ -378,8 +378,12 @@ void ShowResultsBrowser(AppContext& ctx) {
   browser->showFullScreen();
   browser->activateWindow();
   // The list is built once the window has been shown and painted, as the next step of the event
-  // loop rather than inside a nested one; it is cancelled with the window.
-  QTimer::singleShot(0, browser, [browser] { browser->Load(); });
+  // loop rather than inside a nested one; not at all when the window was left or replaced first.
+  QTimer::singleShot(0, browser, [&ctx, browser] {
+    if (ctx.resultsBrowser == browser) {
+      browser->Load();
+    }
+  });
 }
 
 void UnloadResultsBrowser(AppContext& ctx) {
