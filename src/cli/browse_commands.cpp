@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,24 +94,14 @@ int ReadRecordOfOptions(DataOptions& options, const char* usage, NamedRecord& na
   return 0;
 }
 
-int Finish(const BrowserResult& result, const std::string& done, std::ostream& out,
+int Finish(const Result<void>& result, const std::string& done, std::ostream& out,
            std::ostream& err) {
-  switch (result.outcome) {
-    case BrowserOutcome::kDone:
-      out << done << "\n";
-      if (!result.message.empty()) {
-        err << result.message << "\n";
-      }
-      return 0;
-    case BrowserOutcome::kInvalid:
-      err << result.message << "\n";
-      return 2;
-    case BrowserOutcome::kStale:
-    case BrowserOutcome::kFailed:
-      err << result.message << "\n";
-      return 1;
+  if (result) {
+    out << done << "\n";
+    return 0;
   }
-  return 1;
+  err << result.failure().message << "\n";
+  return result.failure().kind == FailureKind::kRefused ? 2 : 1;
 }
 
 }  // namespace
@@ -126,16 +117,15 @@ int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   SystemClock systemClock;
   CommandServices tool(err, systemClock.Now());
-  const BrowserList list = BuildBrowserList(state->installation, state->roster, tool.services());
-  if (!list.notice.empty()) {
-    err << list.notice << "\n";
+  // The lines go out piece by piece as the file is read: memory stays flat for any file size.
+  const std::string notice = StreamBrowserLines(
+      state->installation, state->roster, tool.services(), [&out](std::string_view text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+      });
+  if (!notice.empty()) {
+    err << notice << "\n";
   }
-  std::string text;
-  for (size_t i = 0; i < list.lines.size(); ++i) {
-    text += list.lines[i];
-    text += '\n';
-  }
-  out << text;
   return 0;
 }
 
@@ -165,21 +155,20 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   // The time as the edit panel's time box takes it: rounded to whole seconds (45.6 → 46).
   const std::string secondsText =
       options.count("seconds") != 0 ? options["seconds"] : std::to_string(shown.seconds);
-  int16_t checkedPupil = 0;
-  int32_t seconds = 0;
-  std::string message;
-  if (!ParseCorrection("1 /", secondsText, checkedPupil, seconds, message)) {
+  const Result<int32_t> parsed = SecondsOfTimeText(secondsText);
+  if (!parsed) {
     err << "--seconds には 0 から 99999 までの秒数を指定してください（99999 は時間切れ、小数は"
            "四捨五入）: "
         << secondsText << "\n";
     return 2;
   }
+  const int32_t seconds = parsed.value();
   const auto pupil = static_cast<int16_t>(pupilNumber);
   ResultRecord after = shown;
   after.pupilNumber = pupil;
   after.seconds = seconds;
-  const BrowserResult result = ChangeBrowserRecord(named.state->installation, named.tool.services(),
-                                                   n, shown, pupil, seconds);
+  const Result<void> result = ChangeBrowserRecord(named.state->installation, named.tool.services(),
+                                                  n, shown, pupil, seconds);
   return Finish(result,
                 "記録 " + std::to_string(n) + " を変更しました: " + RecordSummary(shown) + " → " +
                     RecordSummary(after),
@@ -198,8 +187,8 @@ int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (const int status = ReadRecordOfOptions(options, kDeleteUsage, named, err); status != 0) {
     return status;
   }
-  const BrowserResult result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
-                                                   named.number, named.shown);
+  const Result<void> result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
+                                                  named.number, named.shown);
   return Finish(
       result,
       "記録 " + std::to_string(named.number) + " を消去しました: " + RecordSummary(named.shown),

@@ -232,19 +232,12 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   std::ostream& csv = toFile ? static_cast<std::ostream&>(fileOut) : out;
   csv << ResultsCsvHeading();
-  std::string lines;
-  const ChunkedRead read = ReadRecordsInChunks(
-      ResultsFilePath(state->installation), &tool.services(), kReaderRetry,
-      [&](uint32_t first, const unsigned char* bytes, uint32_t n) {
-        lines.clear();
-        for (uint32_t i = 0; i < n; ++i) {
-          lines += ResultsCsvRow(
-              first + i, DecodeResultRecord(bytes + static_cast<size_t>(i) * kResultRecordSize),
-              state->installation, state->roster);
-        }
-        csv << lines;
-        return static_cast<bool>(csv);
-      });
+  const ChunkedRead read =
+      WriteResultsCsvRows(ResultsFilePath(state->installation), &tool.services(),
+                          state->installation, state->roster, [&csv](std::string_view rows) {
+                            csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+                            return static_cast<bool>(csv);
+                          });
   const bool missing = read.status != FileStatus::Ok && read.errorNumber == kErrorMissingFile;
   if (read.status != FileStatus::Ok && !missing) {
     if (toFile) {

@@ -34,7 +34,7 @@ TEST_F(BrowseCommandsTest, BrowsePrintsTheWindowsLines) {
   ASSERT_EQ(Run(RunBrowseCommand, {}), 0) << err_.str();
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   ASSERT_GT(list.size(), 10u);
-  EXPECT_EQ(Lines(out_.str()), list.lines.ToStrings());
+  EXPECT_EQ(Lines(out_.str()), list.Lines());
 }
 
 TEST_F(BrowseCommandsTest, EditAndDeleteCorrectTheFileAndLogEachCorrection) {

@@ -149,13 +149,13 @@ int Run(const std::vector<std::string>& args) {
       if (!ReadResultRecord(state->installation, services, n, shown, error)) {
         return command == "delete-loop" ? 0 : 1;
       }
-      const BrowserResult result =
+      const Result<void> result =
           command == "change-loop"
               ? ChangeBrowserRecord(state->installation, services, n, shown, shown.pupilNumber,
                                     shown.seconds == 38 ? 5 : 38)
               : DeleteBrowserRecord(state->installation, services, n, shown);
-      if (result.outcome != BrowserOutcome::kDone) {
-        std::fprintf(stderr, "%s\n", result.message.c_str());
+      if (!result) {
+        std::fprintf(stderr, "%s\n", result.failure().message.c_str());
         return 1;
       }
     }
@@ -164,15 +164,15 @@ int Run(const std::vector<std::string>& args) {
     const int times = std::stoi(args[3]);
     for (int d = 0; d < times; ++d) {
       const BrowserList list = BuildBrowserList(state->installation, state->roster, services);
-      uint32_t n = 0;
-      ResultRecord buffer;
-      if (OpenBrowserRecord(state->installation, services, list, static_cast<size_t>(d), n, buffer)
-              .outcome != BrowserOutcome::kDone) {
+      const Result<OpenedRecord> opened =
+          OpenBrowserRecord(state->installation, services, list, static_cast<size_t>(d));
+      if (!opened) {
         return 1;
       }
-      const BrowserResult result = DeleteBrowserRecord(state->installation, services, n, buffer);
-      if (result.outcome != BrowserOutcome::kDone) {
-        std::fprintf(stderr, "%s\n", result.message.c_str());
+      const Result<void> result = DeleteBrowserRecord(state->installation, services,
+                                                      opened.value().number, opened.value().record);
+      if (!result) {
+        std::fprintf(stderr, "%s\n", result.failure().message.c_str());
         return 1;
       }
     }

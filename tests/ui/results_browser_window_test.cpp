@@ -34,7 +34,6 @@
 #include "fake_output_dialogs.h"
 #include "ui/hub/hub_window.h"
 
-using numora::BrowserOutcome;
 using numora::ResultRecord;
 using numora::ResultsBrowserWindow;
 using numora::testing::DrillEnv;
@@ -99,31 +98,30 @@ class ResultsBrowserWindowTest : public QObject {
 
   void listShowsEveryRunAndTheEditPanelOpensAndCloses() {
     Open();
-    QCOMPARE(Child<QLabel>("Label5")->text(),
-             QStringLiteral("ダブルクリックすると変更、消去できます"));
+    QCOMPARE(InstructionLabel()->text(), QStringLiteral("ダブルクリックすると変更、消去できます"));
     const numora::BrowserList expected =
         numora::BuildBrowserList(env_->state.installation, env_->state.roster, env_->services);
     QAbstractItemModel* model = List()->model();
     QCOMPARE(model->rowCount(), 5);  // the level-0 record is not listed
     for (int row = 0; row < 5; ++row) {
       QCOMPARE(model->index(row, 0).data().toString(),
-               QString::fromStdString(std::string(expected.lines[static_cast<size_t>(row)])));
+               QString::fromStdString(expected.Line(static_cast<size_t>(row))));
     }
     QCOMPARE(model->index(0, 0).data().toString(),
              QStringLiteral("   1 2026/12/09　 10:01:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++"
                             "ヌモラ塾"));
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
-    QVERIFY(!Child<QPushButton>("Command2")->isEnabled());
-    QVERIFY(!Child<QPushButton>("Command3")->isEnabled());
+    QVERIFY(!EditPanel()->isVisible());
+    QVERIFY(!ChangeButton()->isEnabled());
+    QVERIFY(!DeleteButton()->isEnabled());
     Shot(window_, QStringLiteral("results_browser_list"));
 
     DoubleClickRow(1);
-    QVERIFY(Child<QFrame>("Picture3")->isVisible());
-    QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("2"));
-    QCOMPARE(Child<QLabel>("Label2(1)")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
-    QCOMPARE(Child<QLabel>("Label2(2)")->text(), QStringLiteral("2026/12/09"));
-    QCOMPARE(Child<QLabel>("Label2(4)")->text(), QStringLiteral("小５"));
-    QCOMPARE(Child<QLabel>("Label2(0)")->text(), QStringLiteral("秒"));
+    QVERIFY(EditPanel()->isVisible());
+    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("2"));
+    QCOMPARE(LevelLabel()->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
+    QCOMPARE(DateLabel()->text(), QStringLiteral("2026/12/09"));
+    QCOMPARE(GradeLabel()->text(), QStringLiteral("小５"));
+    QCOMPARE(SecondsUnitLabel()->text(), QStringLiteral("秒"));
     QCOMPARE(Chooser()->currentText(),
              QString::fromStdString("4 /  " + numora::RosterText("佐藤花子")));
     QCOMPARE(Chooser()->count(), 3);
@@ -131,25 +129,25 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(TimeBar()->value(), 35);
     QCOMPARE(TimeBar()->minimum(), 0);
     QCOMPARE(TimeBar()->maximum(), 6000);
-    QVERIFY(Child<QPushButton>("Command2")->isEnabled());
-    QVERIFY(Child<QPushButton>("Command3")->isEnabled());
+    QVERIFY(ChangeButton()->isEnabled());
+    QVERIFY(DeleteButton()->isEnabled());
     Shot(window_, QStringLiteral("results_browser_edit_panel"));
 
     // The scroll bar writes the time; choosing a pupil shows the grade.
     TimeBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(TimeBox()->text(), QStringLiteral("36"));
     Chooser()->setCurrentIndex(0);
-    QCOMPARE(Child<QLabel>("Label2(4)")->text(), QStringLiteral("小３"));
+    QCOMPARE(GradeLabel()->text(), QStringLiteral("小３"));
 
     // A single click closes the panel; the buttons stay enabled. キャンセル closes it too.
     ClickRow(3);
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
-    QVERIFY(Child<QPushButton>("Command2")->isEnabled());
+    QVERIFY(!EditPanel()->isVisible());
+    QVERIFY(ChangeButton()->isEnabled());
     DoubleClickRow(3);
-    QVERIFY(Child<QFrame>("Picture3")->isVisible());
-    QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("5"));
-    QTest::mouseClick(Child<QPushButton>("Command6"), Qt::LeftButton);
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(EditPanel()->isVisible());
+    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("5"));
+    QTest::mouseClick(CancelButton(), Qt::LeftButton);
+    QVERIFY(!EditPanel()->isVisible());
     QVERIFY(env_->host.messages.empty());
   }
 
@@ -158,9 +156,9 @@ class ResultsBrowserWindowTest : public QObject {
     const std::string before = FileBytes();
     DoubleClickRow(1);
     Chooser()->setEditText(QStringLiteral("5 /  鈴木一郎"));
-    QCOMPARE(Child<QLabel>("Label2(4)")->text(), QStringLiteral("中１"));
+    QCOMPARE(GradeLabel()->text(), QStringLiteral("中１"));
     TimeBox()->setText(QStringLiteral("45.6"));
-    QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
     const std::vector<ResultRecord> after = env_->Records();
     ResultRecord expected = StoredRun(4, 2, 35, 2);
@@ -170,22 +168,21 @@ class ResultsBrowserWindowTest : public QObject {
     const std::string now = FileBytes();
     QCOMPARE(now.substr(0, 44), before.substr(0, 44));
     QCOMPARE(now.substr(88), before.substr(88));
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(!EditPanel()->isVisible());
     QCOMPARE(List()->currentIndex().row(), 1);
     QVERIFY(List()->currentIndex().data().toString().contains(QStringLiteral("   46秒 ")));
     QCOMPARE(LogLines(), 1);
     // The teacher sees that it was stored.
-    QCOMPARE(Child<QLabel>("statusLine")->text(),
-             QStringLiteral("記録番号 2 を変更して記録しました。"));
+    QCOMPARE(StatusLine()->text(), QStringLiteral("記録番号 2 を変更して記録しました。"));
   }
 
   void timeOutKeepsItsTimeWhenStoredBack() {
     Open();
     DoubleClickRow(2);
-    QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("4"));
+    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("4"));
     QCOMPARE(TimeBox()->text(), QStringLiteral("99999"));
     QCOMPARE(TimeBar()->value(), 6000);
-    QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
     QCOMPARE(env_->Records()[3].seconds, 99999);
   }
@@ -207,11 +204,11 @@ class ResultsBrowserWindowTest : public QObject {
       DoubleClickRow(1);
       Chooser()->setEditText(QString::fromUtf8(c.chooser));
       TimeBox()->setText(QString::fromUtf8(c.time));
-      QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+      QTest::mouseClick(ChangeButton(), Qt::LeftButton);
       QCOMPARE(env_->host.messages.size(), size_t{1});
       QVERIFY2(env_->host.messages[0].find(c.says) != std::string::npos, Messages());
       QVERIFY(env_->host.messages[0].rfind("注意|", 0) == 0);
-      QVERIFY(Child<QFrame>("Picture3")->isVisible());
+      QVERIFY(EditPanel()->isVisible());
     }
     QCOMPARE(FileBytes(), before);
     QCOMPARE(LogLines(), 0);
@@ -222,14 +219,14 @@ class ResultsBrowserWindowTest : public QObject {
     const std::string before = FileBytes();
     DoubleClickRow(2);  // record 4
     env_->host.answerYes = false;
-    QTest::mouseClick(Child<QPushButton>("Command3"), Qt::LeftButton);
+    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
     QCOMPARE(FileBytes(), before);
-    QVERIFY(Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(EditPanel()->isVisible());
 
     env_->host.messages.clear();
     env_->host.answerYes = true;
-    QTest::mouseClick(Child<QPushButton>("Command3"), Qt::LeftButton);
+    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
     std::vector<int> seconds;
     for (const ResultRecord& r : env_->Records()) {
@@ -237,7 +234,7 @@ class ResultsBrowserWindowTest : public QObject {
     }
     QCOMPARE(seconds, (std::vector<int>{40, 35, 1, 52, 61}));
     // The record that followed (52 s, now record 4) is selected; the panel is closed.
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(!EditPanel()->isVisible());
     QCOMPARE(List()->model()->rowCount(), 4);
     QCOMPARE(List()->currentIndex().row(), 2);
     QVERIFY(List()->currentIndex().data().toString().startsWith(QStringLiteral("   4 ")));
@@ -245,7 +242,7 @@ class ResultsBrowserWindowTest : public QObject {
 
     // The last line deleted: the new last line is selected.
     DoubleClickRow(3);
-    QTest::mouseClick(Child<QPushButton>("Command3"), Qt::LeftButton);
+    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
     QCOMPARE(List()->model()->rowCount(), 3);
     QCOMPARE(List()->currentIndex().row(), 2);
     QCOMPARE(LogLines(), 2);
@@ -259,17 +256,17 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1, error));
     const std::string before = FileBytes();
     TimeBox()->setText(QStringLiteral("50"));
-    QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].find("一覧を作り直しました") != std::string::npos, Messages());
     QCOMPARE(FileBytes(), before);
     QCOMPARE(List()->model()->rowCount(), 4);
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(!EditPanel()->isVisible());
 
     env_->host.messages.clear();
     DoubleClickRow(2);  // now record 4, the 52-second run
     QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1, error));
-    QTest::mouseClick(Child<QPushButton>("Command3"), Qt::LeftButton);
+    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{2});  // the question, then the refusal
     QVERIFY2(env_->host.messages[1].find("何も書き換えていません") != std::string::npos,
              Messages());
@@ -285,7 +282,7 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY2(env_->host.messages[0].find("成績のファイルがまだありません") != std::string::npos,
              Messages());
     DoubleClickRow(0);
-    QVERIFY(!Child<QFrame>("Picture3")->isVisible());
+    QVERIFY(!EditPanel()->isVisible());
   }
 
   void printWritesTheListToAPdfPage() {
@@ -293,7 +290,7 @@ class ResultsBrowserWindowTest : public QObject {
     const QString pdf =
         QString::fromStdString(env_->state.installation.dataFolder) + QStringLiteral("一覧.pdf");
     dialogs_->printerFiles = {pdf};
-    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QTest::mouseClick(PrintButton(), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 1);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -306,14 +303,14 @@ class ResultsBrowserWindowTest : public QObject {
       QVERIFY(QFile::copy(pdf, dir + QStringLiteral("/results_browser_print.pdf")));
     }
     // Cancelled: nothing printed, nothing said.
-    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QTest::mouseClick(PrintButton(), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);
     QVERIFY(env_->host.messages.empty());
   }
 
   void fileButtonSavesTheListAsCsv() {
     Open();
-    auto* button = Child<QPushButton>("Command18");
+    auto* button = SaveAsFileButton();
     QCOMPARE(button->text(), QStringLiteral("ファイル化"));
     QCOMPARE(button->toolTip(), QStringLiteral("後で加工して印刷できます"));
     const QString csv =
@@ -345,7 +342,7 @@ class ResultsBrowserWindowTest : public QObject {
     // "ファイル化" onto the results file, then onto the log that does not exist yet: each refusal
     // is told and the dialog opens again; the third choice is written.
     dialogs_->saveFiles = {results, log, csv};
-    QTest::mouseClick(Child<QPushButton>("Command18"), Qt::LeftButton);
+    QTest::mouseClick(SaveAsFileButton(), Qt::LeftButton);
     QCOMPARE(dialogs_->saveTitles.size(), 3);
     QCOMPARE(env_->host.messages.size(), size_t{3});
     QVERIFY2(env_->host.messages[0].rfind("ファイル化|書き出し先「", 0) == 0, Messages());
@@ -367,7 +364,7 @@ class ResultsBrowserWindowTest : public QObject {
     env_->host.answerYes = false;
     QFile::resize(csv, 3);
     dialogs_->saveFiles = {csv};
-    QTest::mouseClick(Child<QPushButton>("Command18"), Qt::LeftButton);
+    QTest::mouseClick(SaveAsFileButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(
         env_->host.messages[0].find("」は既にあります。\n置き換えますか？") != std::string::npos,
@@ -380,7 +377,7 @@ class ResultsBrowserWindowTest : public QObject {
     dialogs_->hasPrinter = false;
     dialogs_->saveTitles.clear();
     dialogs_->saveFiles = {results};
-    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QTest::mouseClick(PrintButton(), Qt::LeftButton);
     QCOMPARE(dialogs_->saveTitles, QStringList({QStringLiteral("印刷（PDFファイルに保存）"),
                                                 QStringLiteral("印刷（PDFファイルに保存）")}));
     QCOMPARE(env_->host.messages.size(), size_t{1});
@@ -393,7 +390,7 @@ class ResultsBrowserWindowTest : public QObject {
     env_->host.messages.clear();
     dialogs_->hasPrinter = true;
     dialogs_->printerFiles = {log};
-    QTest::mouseClick(Child<QPushButton>("Command17"), Qt::LeftButton);
+    QTest::mouseClick(PrintButton(), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);  // refused, then cancelled
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].rfind("印刷|", 0) == 0, Messages());
@@ -414,8 +411,8 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(List()->viewport()->rect().contains(
         List()->visualRect(List()->model()->index(119, 0)).center()));
-    auto* find = Child<QLineEdit>("findBox");
-    auto* status = Child<QLabel>("statusLine");
+    auto* find = FindBox();
+    auto* status = StatusLine();
     auto current = [&] { return List()->currentIndex().row(); };
     auto typeInto = [&](const QString& text) {
       find->clear();
@@ -455,7 +452,7 @@ class ResultsBrowserWindowTest : public QObject {
     typeInto(QStringLiteral("田中"));
     QCOMPARE(current(), 3);
     QCOMPARE(status->text(), QStringLiteral("「田中」に当たる行はありません。"));
-    QTest::mouseClick(Child<QPushButton>("findNext"), Qt::LeftButton);
+    QTest::mouseClick(FindNextButton(), Qt::LeftButton);
     QCOMPARE(current(), 3);
     QVERIFY(env_->host.messages.empty());
   }
@@ -482,18 +479,16 @@ class ResultsBrowserWindowTest : public QObject {
   }
 
   void theOneBackButtonShowsAFreshHub() {
-    for (const char* name : {"Command4"}) {
-      Open();
-      QCOMPARE(Child<QPushButton>(name)->text(), QStringLiteral("戻る"));
-      QTest::mouseClick(Child<QPushButton>(name), Qt::LeftButton);
-      QVERIFY(qobject_cast<numora::HubWindow*>(env_->ctx.hub.data()) != nullptr);
-      QVERIFY(env_->ctx.resultsBrowser.isNull());
-      QVERIFY(!window_->isVisible());
-      DrillEnv::FlushDeletes();
-      QVERIFY(window_.isNull());
-      numora::UnloadHub(env_->ctx);
-      DrillEnv::FlushDeletes();
-    }
+    Open();
+    QCOMPARE(BackButton()->text(), QStringLiteral("戻る"));
+    QTest::mouseClick(BackButton(), Qt::LeftButton);
+    QVERIFY(qobject_cast<numora::HubWindow*>(env_->ctx.hub.data()) != nullptr);
+    QVERIFY(env_->ctx.resultsBrowser.isNull());
+    QVERIFY(!window_->isVisible());
+    DrillEnv::FlushDeletes();
+    QVERIFY(window_.isNull());
+    numora::UnloadHub(env_->ctx);
+    DrillEnv::FlushDeletes();
     // The list panel has no second "戻る" beside the first.
     Open();
     int backs = 0;
@@ -508,7 +503,8 @@ class ResultsBrowserWindowTest : public QObject {
     QPointer<QWidget> first = env_->ctx.resultsBrowser.data();
     QVERIFY(qobject_cast<ResultsBrowserWindow*>(first.data()) != nullptr);
     QVERIFY(first->isVisible());
-    QCOMPARE(first->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 5);
+    // The list is built as the next step of the event loop, once the window shows.
+    QTRY_COMPARE(first->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 5);
     numora::ShowResultsBrowser(env_->ctx);
     QVERIFY(env_->ctx.resultsBrowser.data() != first.data());
     DrillEnv::FlushDeletes();
@@ -529,7 +525,7 @@ class ResultsBrowserWindowTest : public QObject {
     const int scrolled = List()->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
     TimeBox()->setText(QStringLiteral("77"));
-    QTest::mouseClick(Child<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
     QCOMPARE(List()->currentIndex().row(), 150);
     QCOMPARE(List()->verticalScrollBar()->value(), scrolled);
@@ -550,8 +546,8 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY2(last.startsWith(QStringLiteral("100000 2026/12/09")), qPrintable(last));
     QVERIFY(List()->model()->index(0, 0).data().toString().startsWith(QStringLiteral("     1 ")));
     DoubleClickRow(99999);
-    QVERIFY(Child<QFrame>("Picture3")->isVisible());
-    QCOMPARE(Child<QLabel>("Label1")->text(), QStringLiteral("100000"));
+    QVERIFY(EditPanel()->isVisible());
+    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("100000"));
   }
 
  private:
@@ -573,7 +569,24 @@ class ResultsBrowserWindowTest : public QObject {
     }
     return w;
   }
+  // The controls by role; each is found by the old control name it keeps as its objectName.
   QListView* List() { return Child<QListView>("List1"); }
+  QLabel* InstructionLabel() { return Child<QLabel>("Label5"); }
+  QFrame* EditPanel() { return Child<QFrame>("Picture3"); }
+  QLabel* RecordNumberLabel() { return Child<QLabel>("Label1"); }
+  QLabel* SecondsUnitLabel() { return Child<QLabel>("Label2(0)"); }
+  QLabel* LevelLabel() { return Child<QLabel>("Label2(1)"); }
+  QLabel* DateLabel() { return Child<QLabel>("Label2(2)"); }
+  QLabel* GradeLabel() { return Child<QLabel>("Label2(4)"); }
+  QLabel* StatusLine() { return Child<QLabel>("statusLine"); }
+  QLineEdit* FindBox() { return Child<QLineEdit>("findBox"); }
+  QPushButton* FindNextButton() { return Child<QPushButton>("findNext"); }
+  QPushButton* PrintButton() { return Child<QPushButton>("Command17"); }
+  QPushButton* SaveAsFileButton() { return Child<QPushButton>("Command18"); }
+  QPushButton* ChangeButton() { return Child<QPushButton>("Command2"); }
+  QPushButton* DeleteButton() { return Child<QPushButton>("Command3"); }
+  QPushButton* CancelButton() { return Child<QPushButton>("Command6"); }
+  QPushButton* BackButton() { return Child<QPushButton>("Command4"); }
   QComboBox* Chooser() { return Child<QComboBox>("Combo1"); }
   QLineEdit* TimeBox() { return Child<QLineEdit>("Text1(1)"); }
   QScrollBar* TimeBar() { return Child<QScrollBar>("VScroll1"); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/admin/standards_editor.h"
 #include "core/platform/utf8_text.h"
@@ -43,24 +44,33 @@ size_t FindBrowserLine(const BrowserList& list, const RosterTables& roster, std:
   }
   const bool number = AllDigits(wanted) && wanted.size() <= 9;
   const long long value = number ? std::stoll(wanted) : -1;
-  const size_t start = after >= count ? 0 : after + 1;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t line = (start + i) % count;
-    const ResultRecord& record = list.records[line];
-    if (number) {
-      if (static_cast<long long>(list.recordNumbers[line]) == value ||
-          static_cast<long long>(record.pupilNumber) == value) {
-        return line;
-      }
-      continue;
-    }
-    const auto pupil = static_cast<size_t>(record.pupilNumber);
-    if (record.pupilNumber > 0 && pupil < roster.names.size() &&
-        WithoutBlanks(roster.names[pupil]).find(wanted) != std::string::npos) {
-      return line;
+  // Which pupils' names hold the query, worked out once per pupil rather than once per line.
+  std::vector<char> named;
+  if (!number) {
+    named.assign(roster.names.size(), 0);
+    for (size_t p = 1; p < roster.names.size(); ++p) {
+      named[p] = WithoutBlanks(roster.names[p]).find(wanted) != std::string::npos ? 1 : 0;
     }
   }
-  return std::string::npos;
+  const size_t start = after >= count ? 0 : after + 1;
+  // From the start line to the end, then from the top round to it; the records are read in pieces.
+  size_t found = std::string::npos;
+  auto matches = [&](size_t line, const unsigned char* in44) {
+    const int16_t pupil = RecordPupil(in44);
+    const bool match = number ? static_cast<long long>(list.RecordNumber(line)) == value ||
+                                    static_cast<long long>(pupil) == value
+                              : pupil > 0 && static_cast<size_t>(pupil) < named.size() &&
+                                    named[static_cast<size_t>(pupil)] != 0;
+    if (match) {
+      found = line;
+    }
+    return !match;
+  };
+  list.VisitLines(start, count - start, matches);
+  if (found == std::string::npos) {
+    list.VisitLines(0, start, matches);
+  }
+  return found;
 }
 
 std::string BrowserFindMissLine(std::string_view query) {

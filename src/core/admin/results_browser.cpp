@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/admin/correction_log.h"
 #include "core/admin/results_csv.h"
@@ -19,6 +21,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
+#include "core/records/results_stream.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
 
@@ -40,18 +43,14 @@ std::string DateText(double date) {
   return IsShowableDate(date) ? FormatShortDate(date) : std::string("不正な日付");
 }
 
-bool ValidPupil(int pupil) {
-  return pupil >= 0 && pupil < kPupilSlots;
-}
-
 const std::string& RosterNameOf(const RosterTables& roster, int pupil) {
   static const std::string kNone;
-  return ValidPupil(pupil) ? roster.names[static_cast<size_t>(pupil)] : kNone;
+  return IsPupilSlot(pupil) ? roster.names[static_cast<size_t>(pupil)] : kNone;
 }
 
 const std::string& RosterGradeOf(const RosterTables& roster, int pupil) {
   static const std::string kNone;
-  return ValidPupil(pupil) ? roster.grades[static_cast<size_t>(pupil)] : kNone;
+  return IsPupilSlot(pupil) ? roster.grades[static_cast<size_t>(pupil)] : kNone;
 }
 
 // The name piece: the roster name followed by five ideographic spaces, cut to 6 characters.
@@ -72,19 +71,34 @@ bool SameSchool(const std::string& installationCode, const ResultRecord& record)
              0;
 }
 
-// Builds the lines of many records, remembering the pieces that repeat: a pupil's name and grade,
-// and the date of the previous record (records come in date order).
-class LineBuilder {
+}  // namespace
+
+// Makes the lines of many records, remembering the pieces that repeat: a pupil's name and grade,
+// and the date of the previous record (records come in date order). The memory is a cache of
+// the texts made: a line's text depends only on its record, so making it again gives the same.
+class BrowserLineMaker {
  public:
-  LineBuilder(const InstallationSettings& installation, const RosterTables& roster,
-              uint32_t recordCount)
-      : installation_(installation),
-        roster_(roster),
+  // Takes what it needs of the installation and the roster, so that the lines stay as they were
+  // made when the roster is read anew.
+  BrowserLineMaker(const InstallationSettings& installation, const RosterTables& roster,
+                   uint32_t recordCount)
+      : schoolName_(installation.schoolName),
         width_(RecordNumberWidth(recordCount)),
         code_(Utf8ToCp932(installation.schoolCode)),
-        pupilEnds_(kPupilSlots) {}
+        pupilEnds_(kPupilSlots) {
+    for (int p = 0; p < kPupilSlots; ++p) {
+      const std::string& name = RosterNameOf(roster, p);
+      const std::string& grade = RosterGradeOf(roster, p);
+      if (!name.empty() || !grade.empty()) {
+        pupilEnds_[static_cast<size_t>(p)] = NamePiece(name) + " " + grade;
+      }
+    }
+  }
 
   // Appends the line of record n to the text.
+  void AppendLine(std::string& line, uint32_t n, const unsigned char* in44) {
+    AppendLine(line, n, DecodeResultRecord(in44));
+  }
   void AppendLine(std::string& line, uint32_t n, const ResultRecord& r) {
     AppendRightAligned(line, n, width_);
     line += ' ';
@@ -101,7 +115,7 @@ class LineBuilder {
     line += ' ';
     line += PupilEnd(r.pupilNumber);
     line += "++";
-    line += SameSchool(code_, r) ? installation_.schoolName : otherSchool_;
+    line += SameSchool(code_, r) ? schoolName_ : otherSchool_;
   }
 
  private:
@@ -116,15 +130,11 @@ class LineBuilder {
     return lastDateText_;
   }
   // Name piece, " ", grade label.
-  const std::string& PupilEnd(int pupil) {
-    if (!ValidPupil(pupil)) {
+  const std::string& PupilEnd(int pupil) const {
+    if (!IsPupilSlot(pupil) || pupilEnds_[static_cast<size_t>(pupil)].empty()) {
       return noPupilEnd_;
     }
-    auto& slot = pupilEnds_[static_cast<size_t>(pupil)];
-    if (!slot) {
-      slot = NamePiece(RosterNameOf(roster_, pupil)) + " " + RosterGradeOf(roster_, pupil);
-    }
-    return *slot;
+    return pupilEnds_[static_cast<size_t>(pupil)];
   }
 
   // The decimal text of the number right-aligned in width characters (its last width characters
@@ -157,17 +167,18 @@ class LineBuilder {
     line.append(text, sizeof text);
   }
 
-  const InstallationSettings& installation_;
-  const RosterTables& roster_;
+  std::string schoolName_;
   int width_;
   std::string code_;
-  std::vector<std::optional<std::string>> pupilEnds_;
+  std::vector<std::string> pupilEnds_;  // empty for a pupil without name and grade
   std::string noPupilEnd_ = NamePiece("") + " ";
   std::string otherSchool_{kOtherSchool};
   bool haveDate_ = false;
   uint64_t lastDate_ = 0;
   std::string lastDateText_;
 };
+
+namespace {
 
 // Full-width digits, point, signs and blanks as typed with a Japanese input method, made ASCII.
 std::string AsciiNumberText(std::string_view text) {
@@ -234,109 +245,308 @@ int RecordNumberWidth(uint32_t recordCount) {
 
 std::string BrowserLineText(const InstallationSettings& installation, const RosterTables& roster,
                             uint32_t n, uint32_t recordCount, const ResultRecord& record) {
-  LineBuilder builder(installation, roster, recordCount);
+  BrowserLineMaker maker(installation, roster, recordCount);
   std::string line;
-  builder.AppendLine(line, n, record);
+  maker.AppendLine(line, n, record);
   return line;
 }
 
-void BuildBrowserLines(const InstallationSettings& installation, const RosterTables& roster,
-                       const unsigned char* bytes, uint32_t records, BrowserList& list) {
-  list.recordNumbers.clear();
-  list.records.clear();
-  list.lines.clear();
-  list.recordNumbers.reserve(records);
-  list.records.reserve(records);
-  list.lines.reserve(records,
-                     static_cast<size_t>(records) * (100 + installation.schoolName.size()));
-  LineBuilder builder(installation, roster, records);
-  for (uint32_t i = 0; i < records; ++i) {
-    const ResultRecord r = DecodeResultRecord(bytes + static_cast<size_t>(i) * kResultRecordSize);
-    if (r.level == 0) {
-      continue;
+// Where a list's records are read from: the results file held open, or bytes in memory.
+class BrowserRecords {
+ public:
+  virtual ~BrowserRecords() = default;
+  // Reads count records from record number first on into out (count × 44 bytes).
+  virtual bool Read(uint32_t first, uint32_t count, unsigned char* out) = 0;
+};
+
+namespace {
+
+class BytesRecords : public BrowserRecords {
+ public:
+  explicit BytesRecords(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+  bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
+    const auto from = static_cast<size_t>(ResultRecordOffset(first));
+    const size_t n = static_cast<size_t>(count) * kResultRecordSize;
+    if (first < 1 || from + n > bytes_.size()) {
+      return false;
     }
-    list.recordNumbers.push_back(i + 1);
-    list.records.push_back(r);
-    builder.AppendLine(list.lines.buffer(), i + 1, r);
-    list.lines.EndLine();
+    std::memcpy(out, bytes_.data() + from, n);
+    return true;
+  }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+class FileRecords : public BrowserRecords {
+ public:
+  explicit FileRecords(ResultsFile file) : file_(std::move(file)) {}
+  bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
+    return first >= 1 &&
+           file_.ReadAt(ResultRecordOffset(first), out,
+                        static_cast<size_t>(count) * kResultRecordSize) == FileStatus::Ok;
+  }
+  ResultsFile& file() { return file_; }
+
+ private:
+  ResultsFile file_;
+};
+
+}  // namespace
+
+BrowserList::BrowserList(const InstallationSettings& installation, const RosterTables& roster,
+                         std::vector<unsigned char> bytes) {
+  const size_t records = bytes.size() / kResultRecordSize;
+  for (size_t i = 0; i < records; ++i) {
+    if (RecordLevel(bytes.data() + i * kResultRecordSize) != 0) {
+      lineRecords_.push_back(static_cast<uint32_t>(i + 1));
+    }
+  }
+  records_ = std::make_shared<BytesRecords>(std::move(bytes));
+  maker_ = std::make_shared<BrowserLineMaker>(installation, roster, static_cast<uint32_t>(records));
+}
+
+bool BrowserList::ReadLine(size_t line, unsigned char* out44) const {
+  return line < size() && records_->Read(lineRecords_[line], 1, out44);
+}
+
+ResultRecord BrowserList::Record(size_t line) const {
+  unsigned char bytes[kResultRecordSize];
+  return ReadLine(line, bytes) ? DecodeResultRecord(bytes) : ResultRecord{};
+}
+
+bool BrowserList::Shows(size_t line, const ResultRecord& record) const {
+  unsigned char bytes[kResultRecordSize];
+  return ReadLine(line, bytes) && HoldsRecord(bytes, record);
+}
+
+void BrowserList::AppendLine(size_t line, std::string& out) const {
+  unsigned char bytes[kResultRecordSize];
+  if (ReadLine(line, bytes)) {
+    maker_->AppendLine(out, lineRecords_[line], bytes);
   }
 }
 
-std::vector<std::string> LineTexts::ToStrings() const {
+void BrowserList::AppendLine(size_t line, const unsigned char* in44, std::string& out) const {
+  maker_->AppendLine(out, lineRecords_[line], in44);
+}
+
+std::string BrowserList::Line(size_t line) const {
+  std::string text;
+  AppendLine(line, text);
+  return text;
+}
+
+std::vector<std::string> BrowserList::Lines() const {
   std::vector<std::string> lines;
   lines.reserve(size());
-  for (size_t i = 0; i < size(); ++i) {
-    lines.emplace_back((*this)[i]);
-  }
+  VisitLines(0, size(), [&](size_t line, const unsigned char* in44) {
+    lines.emplace_back();
+    AppendLine(line, in44, lines.back());
+    return true;
+  });
   return lines;
 }
 
+bool BrowserList::VisitLines(
+    size_t first, size_t count,
+    const std::function<bool(size_t line, const unsigned char* in44)>& visit) const {
+  const size_t end = first + std::min(count, size() - std::min(first, size()));
+  std::vector<unsigned char> piece;
+  size_t line = first;
+  while (line < end) {
+    // The records from this line's to the last line's, at most a piece of them.
+    const uint32_t from = lineRecords_[line];
+    const uint32_t to = std::min(lineRecords_[end - 1], from + (kRecordsPerChunk - 1));
+    piece.resize(static_cast<size_t>(to - from + 1) * kResultRecordSize);
+    if (!records_->Read(from, to - from + 1, piece.data())) {
+      return false;
+    }
+    for (; line < end && lineRecords_[line] <= to; ++line) {
+      const auto at = static_cast<size_t>(lineRecords_[line] - from) * kResultRecordSize;
+      if (!visit(line, piece.data() + at)) {
+        return true;
+      }
+    }
+  }
+  return true;
+}
+
 size_t BrowserList::LineOfRecord(uint32_t n) const {
-  const auto at = std::lower_bound(recordNumbers.begin(), recordNumbers.end(), n);
-  if (at == recordNumbers.end() || *at != n) {
+  const auto at = std::lower_bound(lineRecords_.begin(), lineRecords_.end(), n);
+  if (at == lineRecords_.end() || *at != n) {
     return std::string::npos;
   }
-  return static_cast<size_t>(at - recordNumbers.begin());
+  return static_cast<size_t>(at - lineRecords_.begin());
 }
 
 size_t BrowserList::LineAfterDeletion(uint32_t n) const {
-  if (recordNumbers.empty()) {
+  if (lineRecords_.empty()) {
     return std::string::npos;
   }
-  const auto at = std::lower_bound(recordNumbers.begin(), recordNumbers.end(), n);
-  if (at == recordNumbers.end()) {
-    return recordNumbers.size() - 1;
+  const auto at = std::lower_bound(lineRecords_.begin(), lineRecords_.end(), n);
+  if (at == lineRecords_.end()) {
+    return lineRecords_.size() - 1;
   }
-  return static_cast<size_t>(at - recordNumbers.begin());
+  return static_cast<size_t>(at - lineRecords_.begin());
 }
 
 std::string PupilChooserText(const RosterTables& roster, int pupil) {
   return std::to_string(pupil) + " /  " + RosterNameOf(roster, pupil);
 }
 
-BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTables& roster,
-                             Services& services) {
-  BrowserList list;
+namespace {
+
+// What the list and the browse command both start with: the roster read into the state, the
+// chooser's pupils, and the notices known before the results file is read.
+struct ListStart {
+  std::vector<PupilChoice> chooser;
+  std::vector<std::string> notices;
+  std::string path;
+  bool fileExists = false;
+};
+
+ListStart StartList(const InstallationSettings& installation, RosterTables& roster,
+                    Services& services) {
+  ListStart start;
   const RosterReading reading = ReadRoster(installation, roster, services.clock.Today());
   std::vector<char> seen(kPupilSlots, 0);
   for (const int64_t p : reading.entryPupils) {
     if (p >= 1 && p < kPupilSlots && seen[static_cast<size_t>(p)] == 0) {
       seen[static_cast<size_t>(p)] = 1;
-      list.chooserItems.push_back(PupilChooserText(roster, static_cast<int>(p)));
+      start.chooser.push_back({static_cast<int>(p), PupilChooserText(roster, static_cast<int>(p))});
     }
   }
-  std::vector<std::string> notices;
   if (!reading.fileRead) {
-    notices.push_back(RosterNotice(reading));
+    start.notices.push_back(RosterNotice(reading));
   }
+  start.path = ResultsFilePath(installation);
+  start.fileExists = FileExists(start.path);
+  if (!start.fileExists) {
+    start.notices.push_back("成績のファイルがまだありません。一覧は空です。\n（" + start.path +
+                            "）");
+  }
+  return start;
+}
 
-  const std::string path = ResultsFilePath(installation);
-  if (!FileExists(path)) {
-    notices.push_back("成績のファイルがまだありません。一覧は空です。\n（" + path + "）");
-  } else {
-    std::vector<unsigned char> bytes;
-    const NewestRecords read = ReadNewestRecords(path, services, kReaderRetry,
-                                                 std::numeric_limits<uint32_t>::max(), bytes);
-    if (read.status == FileStatus::Ok) {
-      BuildBrowserLines(installation, roster, bytes.data(), read.records, list);
-    } else {
-      notices.push_back(
-          "成績のファイルを読めません（" + read.errorText +
-          "）。一覧は空です。ほかのコンピュータで使用中でないか確かめてください。\n（" + path +
-          "）");
-    }
-  }
+std::string UnreadableText(const std::string& errorText, const std::string& path) {
+  return "成績のファイルを読めません（" + errorText +
+         "）。一覧は空です。ほかのコンピュータで使用中でないか確かめてください。\n（" + path + "）";
+}
+
+// The notices one after another, a blank line between two, the interrupted deletion's last.
+std::string JoinNotices(std::vector<std::string> notices,
+                        const InstallationSettings& installation) {
   const std::string interrupted = DetectInterruptedDelete(installation);
   if (!interrupted.empty()) {
     notices.push_back(interrupted);
   }
+  std::string text;
   for (const std::string& n : notices) {
-    if (!list.notice.empty()) {
-      list.notice += "\n\n";
+    if (!text.empty()) {
+      text += "\n\n";
     }
-    list.notice += n;
+    text += n;
   }
+  return text;
+}
+
+}  // namespace
+
+BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTables& roster,
+                             Services& services) {
+  ListStart start = StartList(installation, roster, services);
+  BrowserList list;
+  if (start.fileExists) {
+    // The file is read once, in pieces, for the record numbers of the lines, and stays open for
+    // the lines' texts. The record count is taken once, when it is opened.
+    auto records = std::make_shared<FileRecords>(ResultsFile{});
+    ResultsFile& file = records->file();
+    int64_t length = 0;
+    FileStatus status = RetryOnConflict(services, kReaderRetry, [&] {
+      const FileStatus s = file.OpenForReading(start.path);
+      return s == FileStatus::Ok ? file.Length(length) : s;
+    });
+    const auto count = static_cast<uint32_t>(
+        std::min<int64_t>(length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
+    if (status == FileStatus::Ok) {
+      // Reserved for every record, touched only as far as lines are listed.
+      list.lineRecords_.reserve(count);
+      std::vector<unsigned char> piece(static_cast<size_t>(kRecordsPerChunk) * kResultRecordSize);
+      for (uint32_t done = 0; done < count && status == FileStatus::Ok;) {
+        const uint32_t n = std::min(kRecordsPerChunk, count - done);
+        status = file.ReadAt(ResultRecordOffset(done + 1), piece.data(),
+                             static_cast<size_t>(n) * kResultRecordSize);
+        for (uint32_t i = 0; status == FileStatus::Ok && i < n; ++i) {
+          if (RecordLevel(piece.data() + static_cast<size_t>(i) * kResultRecordSize) != 0) {
+            list.lineRecords_.push_back(done + i + 1);
+          }
+        }
+        done += n;
+      }
+    }
+    if (status == FileStatus::Ok) {
+      list.records_ = records;
+      list.maker_ = std::make_shared<BrowserLineMaker>(installation, roster, count);
+    } else {
+      start.notices.push_back(UnreadableText(file.lastErrorText(), start.path));
+      list.lineRecords_ = {};
+    }
+  }
+  list.chooser = std::move(start.chooser);
+  list.notice = JoinNotices(std::move(start.notices), installation);
   return list;
+}
+
+std::string StreamBrowserLines(const InstallationSettings& installation, RosterTables& roster,
+                               Services& services,
+                               const std::function<bool(std::string_view)>& write) {
+  ListStart start = StartList(installation, roster, services);
+  if (start.fileExists) {
+    // The record count is taken when the file is opened: it sets the width of the record numbers
+    // before the first line is made. Records appended meanwhile are left for the next browse.
+    ResultsFile file;
+    int64_t length = 0;
+    FileStatus status = RetryOnConflict(services, kReaderRetry, [&] {
+      FileStatus s = file.OpenForReading(start.path);
+      return s == FileStatus::Ok ? file.Length(length) : s;
+    });
+    const auto records = static_cast<uint32_t>(
+        std::min<int64_t>(length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
+    BrowserLineMaker maker(installation, roster, records);
+    std::vector<unsigned char> piece(static_cast<size_t>(kRecordsPerChunk) * kResultRecordSize);
+    std::string text;
+    uint32_t done = 0;
+    while (status == FileStatus::Ok && done < records) {
+      const uint32_t n = std::min(kRecordsPerChunk, records - done);
+      status = file.ReadAt(ResultRecordOffset(done + 1), piece.data(),
+                           static_cast<size_t>(n) * kResultRecordSize);
+      if (status != FileStatus::Ok) {
+        break;
+      }
+      text.clear();
+      for (uint32_t i = 0; i < n; ++i) {
+        const unsigned char* in44 = piece.data() + static_cast<size_t>(i) * kResultRecordSize;
+        if (RecordLevel(in44) != 0) {
+          maker.AppendLine(text, done + i + 1, in44);
+          text += '\n';
+        }
+      }
+      if (!write(text)) {
+        break;
+      }
+      done += n;
+    }
+    if (status != FileStatus::Ok) {
+      start.notices.push_back(
+          done == 0 ? UnreadableText(file.lastErrorText(), start.path)
+                    : "成績のファイルを途中までしか読めません（" + file.lastErrorText() +
+                          "）。一覧は記録 " + std::to_string(done) +
+                          " までです。ほかのコンピュータで使用中でないか確かめてください。\n（" +
+                          start.path + "）");
+    }
+  }
+  return JoinNotices(std::move(start.notices), installation);
 }
 
 EditPanelFigures DescribeForEdit(const RosterTables& roster, uint32_t n,
@@ -345,80 +555,74 @@ EditPanelFigures DescribeForEdit(const RosterTables& roster, uint32_t n,
   f.recordNumber = std::to_string(n);
   f.levelText = "ﾚﾍﾞﾙ" + std::to_string(record.level);
   f.dateText = DateText(record.runDate);
-  f.gradeText = TrimWideBlanks(RosterGradeOf(roster, record.pupilNumber));
+  f.gradeText = GradeOfPupil(roster, record.pupilNumber);
   f.chooserText = PupilChooserText(roster, record.pupilNumber);
   f.timeText = std::to_string(record.seconds);
   f.scrollValue = std::clamp<int32_t>(record.seconds, kBrowserScrollMin, kBrowserScrollMax);
   return f;
 }
 
-std::string GradeOfChooserText(const RosterTables& roster, std::string_view chooserText) {
-  const size_t slash = chooserText.find('/');
-  if (slash == std::string_view::npos) {
-    return {};
-  }
-  const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
-  if (!number || *number != std::floor(*number) || *number < 1 || *number >= kPupilSlots) {
-    return {};
-  }
-  return TrimWideBlanks(RosterGradeOf(roster, static_cast<int>(*number)));
+std::string GradeOfPupil(const RosterTables& roster, int pupil) {
+  return TrimWideBlanks(RosterGradeOf(roster, pupil));
 }
 
-BrowserResult OpenBrowserRecord(const InstallationSettings& installation, Services& services,
-                                const BrowserList& list, size_t line, uint32_t& recordNumber,
-                                ResultRecord& buffer) {
-  if (line >= list.size()) {
-    return {BrowserOutcome::kInvalid, {}};
+Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText) {
+  const size_t slash = chooserText.find('/');
+  if (slash == std::string_view::npos) {
+    return Failure{FailureKind::kRefused,
+                   "名前の欄は「番号 /  名前」の形にしてください（一覧から選ぶか、番号の後に「/」を"
+                   "入れてください）。何も書き換えていません。"};
   }
-  recordNumber = list.recordNumbers[line];
+  const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
+  if (!number || *number != std::floor(*number) || !IsPupilNumber(static_cast<int>(*number)) ||
+      *number >= kPupilSlots) {
+    return Failure{FailureKind::kRefused,
+                   "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
+                       std::string(chooserText.substr(0, slash)) +
+                       "」）。何も書き換えていません。"};
+  }
+  return static_cast<int16_t>(*number);
+}
+
+Result<int32_t> SecondsOfTimeText(std::string_view timeText) {
+  const std::optional<double> time = DecimalNumber(timeText);
+  const double rounded = time ? std::round(*time) : -1;
+  if (!time || rounded < 0 || rounded > kTimeOutSeconds) {
+    return Failure{
+        FailureKind::kRefused,
+        "時間の欄には 0 から 99999 までの秒数を数字で入れてください（99999 は時間切れ。いまは「" +
+            std::string(timeText) + "」）。何も書き換えていません。"};
+  }
+  return static_cast<int32_t>(rounded);
+}
+
+Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation, Services& services,
+                                       const BrowserList& list, size_t line) {
+  if (line >= list.size()) {
+    return Failure{FailureKind::kRefused, {}};
+  }
+  OpenedRecord opened;
+  opened.number = list.RecordNumber(line);
   std::string error;
-  if (!ReadResultRecord(installation, services, recordNumber, buffer, error)) {
+  if (!ReadResultRecord(installation, services, opened.number, opened.record, error)) {
     // A record that is gone was deleted meanwhile by another computer.
     ResultsFile probe;
     uint32_t count = 0;
     if (probe.OpenForReading(ResultsFilePath(installation)) == FileStatus::Ok &&
-        probe.RecordCount(count) == FileStatus::Ok && recordNumber > count) {
-      return {BrowserOutcome::kStale, StaleText(recordNumber)};
+        probe.RecordCount(count) == FileStatus::Ok && opened.number > count) {
+      return Failure{FailureKind::kStale, StaleText(opened.number)};
     }
-    return {BrowserOutcome::kFailed, error};
+    return Failure{FailureKind::kFailed, error};
   }
-  if (!SameStoredBytes(buffer, list.records[line])) {
-    return {BrowserOutcome::kStale, StaleText(recordNumber)};
+  if (!list.Shows(line, opened.record)) {
+    return Failure{FailureKind::kStale, StaleText(opened.number)};
   }
-  return {BrowserOutcome::kDone, {}};
+  return opened;
 }
 
-bool ParseCorrection(std::string_view chooserText, std::string_view timeText, int16_t& pupil,
-                     int32_t& seconds, std::string& message) {
-  const size_t slash = chooserText.find('/');
-  if (slash == std::string_view::npos) {
-    message =
-        "名前の欄は「番号 /  名前」の形にしてください（一覧から選ぶか、番号の後に「/」を"
-        "入れてください）。何も書き換えていません。";
-    return false;
-  }
-  const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
-  if (!number || *number != std::floor(*number) || *number < 1 || *number >= kPupilSlots) {
-    message = "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
-              std::string(chooserText.substr(0, slash)) + "」）。何も書き換えていません。";
-    return false;
-  }
-  const std::optional<double> time = DecimalNumber(timeText);
-  const double rounded = time ? std::round(*time) : -1;
-  if (!time || rounded < 0 || rounded > kTimeOutSeconds) {
-    message =
-        "時間の欄には 0 から 99999 までの秒数を数字で入れてください（99999 は時間切れ。いまは「" +
-        std::string(timeText) + "」）。何も書き換えていません。";
-    return false;
-  }
-  pupil = static_cast<int16_t>(*number);
-  seconds = static_cast<int32_t>(rounded);
-  return true;
-}
-
-BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
-                                  uint32_t n, const ResultRecord& shown, int16_t pupil,
-                                  int32_t seconds) {
+Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& shown, int16_t pupil,
+                                 int32_t seconds) {
   ResultRecord changed = shown;
   changed.pupilNumber = pupil;
   changed.seconds = seconds;
@@ -428,59 +632,81 @@ BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Serv
   const std::string line = ChangeLogLine(services.clock.Now(), n, shown, changed);
   if (!RewriteResultRecord(installation, services, n, changed, error, &shown, &stale, line)) {
     if (stale) {
-      return {BrowserOutcome::kStale, StaleText(n)};
+      return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return {BrowserOutcome::kFailed, error + "\n記録 " + std::to_string(n) +
-                                         " は変更していません。\n（" +
-                                         ResultsFilePath(installation) + "）"};
+    return Failure{FailureKind::kFailed, error + "\n記録 " + std::to_string(n) +
+                                             " は変更していません。\n（" +
+                                             ResultsFilePath(installation) + "）"};
   }
-  return {BrowserOutcome::kDone, {}};
+  return {};
 }
 
-BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                  uint32_t n, const ResultRecord& shown) {
+Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& shown) {
   std::string error;
   bool stale = false;
   // The deletion and its line in the correction log are made together, or neither.
   const std::string line = DeletionLogLine(services.clock.Now(), n, shown);
   if (!DeleteResultRecord(installation, services, n, error, {}, &shown, &stale, line)) {
     if (stale) {
-      return {BrowserOutcome::kStale, StaleText(n)};
+      return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return {BrowserOutcome::kFailed, error + "\n記録 " + std::to_string(n) +
-                                         " は消去していません。\n（" +
-                                         ResultsFilePath(installation) + "）"};
+    return Failure{FailureKind::kFailed, error + "\n記録 " + std::to_string(n) +
+                                             " は消去していません。\n（" +
+                                             ResultsFilePath(installation) + "）"};
   }
-  return {BrowserOutcome::kDone, {}};
+  return {};
 }
 
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list) {
   std::string csv = ResultsCsvHeading();
-  for (size_t i = 0; i < list.size(); ++i) {
-    csv += ResultsCsvRow(list.recordNumbers[i], list.records[i], installation, roster);
-  }
+  ResultsCsvWriter writer(installation, roster);
+  list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+    writer.AppendRow(csv, list.RecordNumber(line), DecodeResultRecord(in44));
+    return true;
+  });
   return csv;
 }
 
-bool SaveBrowserCsv(const std::string& utf8Path, const std::string& csv, std::string& error) {
-  if (WriteWholeFile(utf8Path, csv)) {
-    return true;
+Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
+                            const RosterTables& roster, const BrowserList& list) {
+  std::ofstream out(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
+                    std::ios::binary | std::ios::trunc);
+  if (out) {
+    std::string text = ResultsCsvHeading();
+    ResultsCsvWriter writer(installation, roster);
+    const bool read = list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+      writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
+      if (text.size() >= kCsvPieceBytes) {
+        out << text;
+        text.clear();
+      }
+      return static_cast<bool>(out);
+    });
+    out << text;
+    out.close();
+    if (!read) {
+      out.setstate(std::ios::failbit);
+    }
   }
-  error =
-      "ファイルに書き出せませんでした。書き込めるフォルダーか、ほかのプログラムで開いていないか"
-      "確かめてください。\n（" +
-      utf8Path + "）";
-  return false;
+  if (out) {
+    return {};
+  }
+  return Failure{FailureKind::kFailed,
+                 "ファイルに書き出せませんでした。書き込めるフォルダーか、ほかのプログラムで開いて"
+                 "いないか確かめてください。\n（" +
+                     utf8Path + "）"};
 }
 
 std::string BrowserPrintText(const BrowserList& list) {
+  const std::vector<std::string> lines = list.Lines();
   std::string text;
-  for (size_t i = 0; i < list.size(); ++i) {
+  for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       text += '\n';
     }
-    text += list.lines[i];
+    text += lines[i];
   }
   return text;
 }

@@ -7,11 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/installation/installation_settings.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/results_file.h"
 #include "core/roster/roster_tables.h"
@@ -23,49 +26,68 @@ namespace numora {
 inline constexpr int kBrowserScrollMin = 0;
 inline constexpr int kBrowserScrollMax = 6000;
 
-// The texts of many lines kept end to end in one buffer: a list of 100000 lines costs two
-// allocations, not 100000.
-class LineTexts {
- public:
-  size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
-  std::string_view operator[](size_t i) const {
-    const size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
-  }
-  void clear() {
-    text_.clear();
-    ends_.clear();
-  }
-  void reserve(size_t lines, size_t bytes) {
-    ends_.reserve(lines);
-    text_.reserve(bytes);
-  }
-  // The buffer to append the next line's text to; EndLine closes the line.
-  std::string& buffer() { return text_; }
-  void EndLine() { ends_.push_back(text_.size()); }
-  // Every line as a string of its own.
-  std::vector<std::string> ToStrings() const;
+class BrowserLineMaker;
+class BrowserRecords;
 
- private:
-  std::string text_;
-  std::vector<size_t> ends_;
+// A pupil the edit panel's chooser offers: the pupil number it stands for and its text.
+struct PupilChoice {
+  int pupil = 0;
+  std::string text;  // "番号 /  名前"
+  friend bool operator==(const PupilChoice&, const PupilChoice&) = default;
 };
 
-// The list of the browser: every record whose level is not 0, in record order.
-struct BrowserList {
-  std::vector<uint32_t> recordNumbers;    // 1-based record number of each line
-  std::vector<ResultRecord> records;      // the record each line was built from
-  LineTexts lines;                        // the line texts
-  std::vector<std::string> chooserItems;  // "番号 /  名前" for every pupil of the roster
-  std::string notice;  // what the teacher should be told (missing file, unread roster, …)
+// The list of the browser: every record whose level is not 0, in record order. It keeps the
+// record number of each line (4 bytes a line) and the results file open as it was when the list
+// was built, and reads a line's record and makes its text only when asked, so that a list of ten
+// million runs opens at once. A deletion made meanwhile by another program copy puts a new file
+// in place of the old one, which the list goes on reading; a change made in place shows in the
+// line when it is next read.
+class BrowserList {
+ public:
+  BrowserList() = default;
+  // Lists the records of bytes (records × 44 bytes; record n at (n − 1) × 44) whose level is not
+  // 0, with the names and grade labels of the roster and the installation's school.
+  BrowserList(const InstallationSettings& installation, const RosterTables& roster,
+              std::vector<unsigned char> bytes);
 
-  size_t size() const { return recordNumbers.size(); }
+  size_t size() const { return lineRecords_.size(); }
+  bool empty() const { return lineRecords_.empty(); }
+  // 1-based record number of line i.
+  uint32_t RecordNumber(size_t line) const { return lineRecords_[line]; }
+  // The record of line i (a default record when it can no longer be read).
+  ResultRecord Record(size_t line) const;
+  // Whether line i's record holds exactly the bytes of record.
+  bool Shows(size_t line, const ResultRecord& record) const;
+  // The text of line i ("" when its record can no longer be read).
+  std::string Line(size_t line) const;
+  // Appends the text of line i to out; the second form with the record's bytes as VisitLines
+  // hands them.
+  void AppendLine(size_t line, std::string& out) const;
+  void AppendLine(size_t line, const unsigned char* in44, std::string& out) const;
+  // Every line's text (for the tests).
+  std::vector<std::string> Lines() const;
+  // Hands lines first, first + 1, … (count of them, or up to the end) with their records' 44
+  // bytes to visit, reading the records in pieces, until visit returns false. False when a piece
+  // cannot be read.
+  bool VisitLines(size_t first, size_t count,
+                  const std::function<bool(size_t line, const unsigned char* in44)>& visit) const;
   // The line showing record n; npos when no line shows it.
   size_t LineOfRecord(uint32_t n) const;
   // The line to select after record n was deleted: the first record after it (which now carries
   // its number), or the last line when it was the last; npos for an empty list.
   size_t LineAfterDeletion(uint32_t n) const;
+
+  std::vector<PupilChoice> chooser;  // every pupil of the roster, in roster order
+  std::string notice;  // what the teacher should be told (missing file, unread roster, …)
+
+ private:
+  friend BrowserList BuildBrowserList(const InstallationSettings& installation,
+                                      RosterTables& roster, Services& services);
+  bool ReadLine(size_t line, unsigned char* out44) const;
+
+  std::shared_ptr<BrowserRecords> records_;
+  std::vector<uint32_t> lineRecords_;
+  std::shared_ptr<BrowserLineMaker> maker_;
 };
 
 // Width of the record number at the head of each line: 4 characters, more when the file holds
@@ -77,10 +99,6 @@ int RecordNumberWidth(uint32_t recordCount);
 std::string BrowserLineText(const InstallationSettings& installation, const RosterTables& roster,
                             uint32_t n, uint32_t recordCount, const ResultRecord& record);
 
-// Builds the lines of the given raw records (records × 44 bytes; record n at (n − 1) × 44).
-void BuildBrowserLines(const InstallationSettings& installation, const RosterTables& roster,
-                       const unsigned char* bytes, uint32_t records, BrowserList& list);
-
 // "番号 /  名前" of the chooser, for pupil p (the name as the roster stores it).
 std::string PupilChooserText(const RosterTables& roster, int pupil);
 
@@ -88,6 +106,14 @@ std::string PupilChooserText(const RosterTables& roster, int pupil);
 // the list. A missing results file gives an empty list and a notice; so does an unreadable one.
 BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTables& roster,
                              Services& services);
+
+// Reads the roster as BuildBrowserList does and hands the list's lines, in pieces of many lines
+// each ended by "\n", to write, reading the results file in bounded pieces: memory stays the same
+// for a file of any size. Returns what the teacher should be told ("" when nothing); a file that
+// could be read only in part gives the lines read and says so. write returning false stops.
+std::string StreamBrowserLines(const InstallationSettings& installation, RosterTables& roster,
+                               Services& services,
+                               const std::function<bool(std::string_view)>& write);
 
 // What the edit panel shows for record n.
 struct EditPanelFigures {
@@ -102,52 +128,50 @@ struct EditPanelFigures {
 EditPanelFigures DescribeForEdit(const RosterTables& roster, uint32_t n,
                                  const ResultRecord& record);
 
-// The trimmed grade label of the pupil a chooser text names ("" when it names nobody).
-std::string GradeOfChooserText(const RosterTables& roster, std::string_view chooserText);
+// The trimmed grade label of pupil p ("" for no pupil of the roster's range).
+std::string GradeOfPupil(const RosterTables& roster, int pupil);
 
-// The outcome of opening or correcting a record.
-enum class BrowserOutcome {
-  kDone,     // done, and logged
-  kInvalid,  // the input was refused; nothing was written
-  kStale,    // the record is no longer the one shown; nothing was written, rebuild the list
-  kFailed,   // the file could not be read or written; nothing was written
+// The pupil a typed chooser text names: the number before the first "/" (1–5000; full-width
+// digits accepted). A refusal with a Japanese message otherwise.
+Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText);
+
+// The time of the time box rounded to whole seconds (0–99999; 45.6 → 46; full-width digits
+// accepted). A refusal with a Japanese message otherwise.
+Result<int32_t> SecondsOfTimeText(std::string_view timeText);
+
+// The record a line of the list was opened on: its number and its bytes as read anew.
+struct OpenedRecord {
+  uint32_t number = 0;
+  ResultRecord record;
 };
-struct BrowserResult {
-  BrowserOutcome outcome = BrowserOutcome::kFailed;
-  std::string message;  // Japanese, for a message box; empty when there is nothing to say
-};
 
-// Opening line i of the list: reads its record anew into buffer. When the file no longer holds
-// that record at that number, kStale.
-BrowserResult OpenBrowserRecord(const InstallationSettings& installation, Services& services,
-                                const BrowserList& list, size_t line, uint32_t& recordNumber,
-                                ResultRecord& buffer);
-
-// The new pupil and time of "変更して記録" from the chooser's and the time box's texts: the pupil
-// number before the first "/" (1–5000), the time rounded to whole seconds (0–99999; 45.6 → 46).
-// Full-width digits are accepted. False with a Japanese message otherwise.
-bool ParseCorrection(std::string_view chooserText, std::string_view timeText, int16_t& pupil,
-                     int32_t& seconds, std::string& message);
+// Opening line i of the list: reads its record anew. A refusal for a line the list does not
+// have; kStale when the file no longer holds that record at that number; kFailed when it cannot
+// be read.
+Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation, Services& services,
+                                       const BrowserList& list, size_t line);
 
 // Writes record n with the pupil and time replaced and every other byte as in shown, under the
-// results file's lock, provided record n still is shown. The change and its line in the
-// correction log are made together: a change whose line cannot be written is not made.
-BrowserResult ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
-                                  uint32_t n, const ResultRecord& shown, int16_t pupil,
-                                  int32_t seconds);
+// results file's lock, provided record n still is shown (kStale otherwise). The change and its
+// line in the correction log are made together: a change whose line cannot be written is not
+// made (kFailed).
+Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& shown, int16_t pupil,
+                                 int32_t seconds);
 
 // Deletes record n through the crash-safe deletion, provided record n still is shown, together
 // with its line in the correction log. While the leftovers of an interrupted deletion lie in the
 // data folder, kFailed with the explanation of what lies there and what to do.
-BrowserResult DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                  uint32_t n, const ResultRecord& shown);
+Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& shown);
 
 // The list as CSV for a spreadsheet, in the columns of numora-data export (ResultsCsvRow).
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list);
 
-// Writes the CSV text to the file; false with a Japanese error text naming the file.
-bool SaveBrowserCsv(const std::string& utf8Path, const std::string& csv, std::string& error);
+// Writes the list as CSV to the file, in pieces; a failure with a Japanese text naming the file.
+Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
+                            const RosterTables& roster, const BrowserList& list);
 
 // The list's lines as one text, "\n" between lines, for printing.
 std::string BrowserPrintText(const BrowserList& list);

@@ -1,9 +1,12 @@
 #include "core/admin/results_csv.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/cp932.h"
 #include "core/platform/csv.h"
 #include "core/platform/dates.h"
@@ -37,10 +40,6 @@ std::string CsvDate(double date) {
   return text;
 }
 
-std::string CsvTimeOfDay(double time) {
-  return IsShowableDate(time) ? FormatTimeOfDay(time) : std::string();
-}
-
 // A school code such as 01234 is a name, not a number: a spreadsheet that reads it as a number
 // drops the leading zero, and no plain value keeps it in both Excel and LibreOffice. The cell is
 // therefore written as the text formula ="01234" (quoted for the CSV), which both evaluate to the
@@ -67,15 +66,24 @@ std::string CsvSchoolCode(const std::string& code) {
   return quoted + "\"";
 }
 
-bool ValidPupil(int pupil) {
-  return pupil >= 0 && pupil < kPupilSlots;
+// The decimal text of a number.
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
 }
 
-// Compared byte for byte with the record's five bytes, as the results browser compares them.
-bool SameSchool(const InstallationSettings& installation, const ResultRecord& record) {
-  const std::string code = Utf8ToCp932(installation.schoolCode);
-  return code.size() == record.schoolCode.size() &&
-         std::memcmp(code.data(), record.schoolCode.data(), code.size()) == 0;
+// "HH:MM:SS", as FormatTimeOfDay writes it; nothing for a time that is no time.
+void AppendTimeOfDay(std::string& out, double time) {
+  if (!IsShowableDate(time)) {
+    return;
+  }
+  const int s = ShownSecondOfDay(time);
+  const char text[] = {
+      static_cast<char>('0' + s / 36000),     static_cast<char>('0' + (s / 3600) % 10), ':',
+      static_cast<char>('0' + (s / 600) % 6), static_cast<char>('0' + (s / 60) % 10),   ':',
+      static_cast<char>('0' + (s % 60) / 10), static_cast<char>('0' + s % 10)};
+  out.append(text, sizeof text);
 }
 
 }  // namespace
@@ -86,33 +94,112 @@ std::string ResultsCsvHeading() {
 
 std::string ResultsCsvRow(uint32_t recordNumber, const ResultRecord& record,
                           const InstallationSettings& installation, const RosterTables& roster) {
-  const bool valid = ValidPupil(record.pupilNumber);
-  const auto slot = static_cast<size_t>(valid ? record.pupilNumber : 0);
-  const std::string name = valid ? TrimWideBlanks(roster.names[slot]) : std::string();
-  const std::string grade = valid ? TrimWideBlanks(roster.grades[slot]) : std::string();
-  const bool timedOut = record.seconds == kTimeOutSeconds;
-  std::string row = std::to_string(recordNumber);
-  row += ',';
-  row += CsvDate(record.runDate);
-  row += ',';
-  row += CsvTimeOfDay(record.runTime);
-  row += ',';
-  row += std::to_string(record.pupilNumber);
-  row += ',';
-  row += CsvField(name);
-  row += ',';
-  row += CsvField(grade);
-  row += ',';
-  row += std::to_string(record.level);
-  row += ',';
-  row += timedOut ? std::string() : std::to_string(record.seconds);
-  row += timedOut ? ",○," : ",,";
-  row += CsvSchoolCode(TextFieldToUtf8(record.schoolCode));
-  row += ',';
-  row += CsvField(SameSchool(installation, record) ? installation.schoolName
-                                                   : std::string(kOtherSchool));
-  row += "\r\n";
+  ResultsCsvWriter writer(installation, roster);
+  std::string row;
+  writer.AppendRow(row, recordNumber, record);
   return row;
+}
+
+ResultsCsvWriter::ResultsCsvWriter(const InstallationSettings& installation,
+                                   const RosterTables& roster)
+    : roster_(roster),
+      installationCode_(Utf8ToCp932(installation.schoolCode)),
+      schoolNameCell_(CsvField(installation.schoolName)),
+      otherSchoolCell_(CsvField(kOtherSchool)),
+      pupilCells_(kPupilSlots),
+      pupilCellsMade_(kPupilSlots, 0),
+      noPupilCells_(CsvField("") + "," + CsvField("")) {}
+
+const std::string& ResultsCsvWriter::PupilCells(int pupil) {
+  if (!IsPupilSlot(pupil)) {
+    return noPupilCells_;
+  }
+  const auto slot = static_cast<size_t>(pupil);
+  if (pupilCellsMade_[slot] == 0) {
+    pupilCells_[slot] = CsvField(TrimWideBlanks(roster_.names[slot])) + "," +
+                        CsvField(TrimWideBlanks(roster_.grades[slot]));
+    pupilCellsMade_[slot] = 1;
+  }
+  return pupilCells_[slot];
+}
+
+// Compared bit for bit, so that a stored date that is not a number is remembered too.
+const std::string& ResultsCsvWriter::DateCell(double date) {
+  const auto bits = std::bit_cast<uint64_t>(date);
+  if (!haveDate_ || bits != lastDate_) {
+    lastDate_ = bits;
+    lastDateCell_ = CsvDate(date);
+    haveDate_ = true;
+  }
+  return lastDateCell_;
+}
+
+// The school code cell and the school's name cell. The code is compared byte for byte with the
+// installation's, as the results browser compares them.
+void ResultsCsvWriter::AppendSchoolCells(std::string& out, const std::array<char, 5>& code) {
+  if (!haveCode_ || code != lastCode_) {
+    lastCode_ = code;
+    haveCode_ = true;
+    const bool same = installationCode_.size() == code.size() &&
+                      std::memcmp(installationCode_.data(), code.data(), code.size()) == 0;
+    lastCodeCells_ = CsvSchoolCode(TextFieldToUtf8(code));
+    lastCodeCells_ += ',';
+    lastCodeCells_ += same ? schoolNameCell_ : otherSchoolCell_;
+  }
+  out += lastCodeCells_;
+}
+
+void ResultsCsvWriter::AppendRow(std::string& out, uint32_t recordNumber,
+                                 const ResultRecord& record) {
+  const bool timedOut = record.seconds == kTimeOutSeconds;
+  AppendNumber(out, recordNumber);
+  out += ',';
+  out += DateCell(record.runDate);
+  out += ',';
+  AppendTimeOfDay(out, record.runTime);
+  out += ',';
+  AppendNumber(out, record.pupilNumber);
+  out += ',';
+  out += PupilCells(record.pupilNumber);
+  out += ',';
+  AppendNumber(out, record.level);
+  out += ',';
+  if (!timedOut) {
+    AppendNumber(out, record.seconds);
+  }
+  out += timedOut ? ",○," : ",,";
+  AppendSchoolCells(out, record.schoolCode);
+  out += "\r\n";
+}
+
+ChunkedRead WriteResultsCsvRows(const std::string& resultsPath, Services* services,
+                                const InstallationSettings& installation,
+                                const RosterTables& roster,
+                                const std::function<bool(std::string_view)>& write) {
+  ResultsCsvWriter writer(installation, roster);
+  std::string text;
+  text.reserve(kCsvPieceBytes + 4096);
+  bool written = true;
+  ChunkedRead read = ReadRecordsInChunks(
+      resultsPath, services, kReaderRetry,
+      [&](uint32_t first, const unsigned char* bytes, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+          writer.AppendRow(text, first + i,
+                           DecodeResultRecord(bytes + static_cast<size_t>(i) * kResultRecordSize));
+          if (text.size() >= kCsvPieceBytes) {
+            written = write(text);
+            text.clear();
+            if (!written) {
+              return false;
+            }
+          }
+        }
+        return true;
+      });
+  if (written && !text.empty()) {
+    write(text);
+  }
+  return read;
 }
 
 }  // namespace numora

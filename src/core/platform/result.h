@@ -15,6 +15,7 @@ namespace numora {
 enum class FailureKind {
   kRefused,  // the request itself is not allowed (nothing was tried)
   kFailed,   // it was tried and the system did not let it happen
+  kStale,    // what it was to act on changed since it was shown; nothing was done
 };
 
 struct Failure {

@@ -1,10 +1,6 @@
 #include "ui/admin/results_browser_window.h"
 
-#include <QAbstractListModel>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,10 +12,14 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
 #include "core/admin/browser_find.h"
+#include "ui/admin/browser_edit_panel.h"
+#include "ui/admin/browser_layout.h"
+#include "ui/admin/browser_list_model.h"
 #include "ui/common/form_widget.h"
 
 namespace numora {
@@ -27,41 +27,11 @@ namespace numora {
 namespace {
 
 constexpr unsigned kFormColour = 0xFFF8F0;  // very light blue
-constexpr unsigned kEditColour = 0xC0FFFF;  // light yellow
 constexpr unsigned kWhite = 0xFFFFFF;
 constexpr unsigned kTeal = 0xC0C000;
 constexpr unsigned kNavy = 0x800000;
 
 }  // namespace
-
-// The lines of the list, handed to the view on demand: a list of 100000 runs costs no widget
-// items and shows at once.
-class BrowserListModel : public QAbstractListModel {
- public:
-  using QAbstractListModel::QAbstractListModel;
-
-  void Reset(const LineTexts* lines) {
-    beginResetModel();
-    lines_ = lines;
-    endResetModel();
-  }
-  int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() || lines_ == nullptr ? 0 : static_cast<int>(lines_->size());
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (lines_ == nullptr || !index.isValid() || index.row() >= static_cast<int>(lines_->size())) {
-      return {};
-    }
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-      const std::string_view line = (*lines_)[static_cast<size_t>(index.row())];
-      return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    }
-    return {};
-  }
-
- private:
-  const LineTexts* lines_ = nullptr;
-};
 
 ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<OutputDialogs> dialogs)
     : ctx_(ctx),
@@ -78,38 +48,29 @@ ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<Outp
 ResultsBrowserWindow::~ResultsBrowserWindow() = default;
 
 void ResultsBrowserWindow::CreateControls() {
-  auto label = [this](QWidget* parent, const QString& name, const QString& text, int left, int top,
-                      int width, int height, double points, bool bold = false) {
+  auto label = [this](QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    place(l, left, top, width, height);
-    setFontPoints(l, points, bold);
+    Lay(l, name);
     return l;
   };
-  auto button = [this](QWidget* parent, const char* name, const QString& text, int left, int top,
-                       int width, int height, double points) {
+  auto button = [this](QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    place(b, left, top, width, height);
-    setFontPoints(b, points, true);
+    Lay(b, name);
     return b;
   };
   auto panel = [this](QWidget* parent, const char* name, unsigned colour) {
     auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
     SetBackColour(f, colour);
+    Lay(f, name);
     return f;
   };
 
   // The list panel at the top left corner.
   listPanel_ = panel(this, "Picture2", kFormColour);
-  place(listPanel_, 0, 0, 11640, 11520);
-  instruction_ = label(listPanel_, QStringLiteral("Label5"),
-                       QStringLiteral("ダブルクリックすると変更、消去できます"), 240, 120, 9000,
-                       480, 13, true);
+  instruction_ =
+      label(listPanel_, "Label5", QStringLiteral("ダブルクリックすると変更、消去できます"));
   SetForeColour(instruction_, kNavy);
   listView_ = new QListView(listPanel_);
-  listView_->setObjectName(QStringLiteral("List1"));
   listView_->setAccessibleName(QStringLiteral("成績の一覧"));
   listView_->setSelectionMode(QAbstractItemView::SingleSelection);
   listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,36 +78,32 @@ void ResultsBrowserWindow::CreateControls() {
   listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ShowLinesOnCells(listView_);
   SetBackColour(listView_, kWhite);
-  place(listView_, 240, 660, 11160, 10080);
-  setFontPoints(listView_, 12);
+  Lay(listView_, "List1");
   model_ = new BrowserListModel(this);
   listView_->setModel(model_);
   listView_->viewport()->installEventFilter(this);
   listView_->installEventFilter(this);
 
-  printButton_ = button(listPanel_, "Command17", QStringLiteral("印刷"), 240, 10860, 1800, 540, 12);
-  connect(printButton_, &QPushButton::clicked, this, [this] { PrintList(); });
-  exportButton_ =
-      button(listPanel_, "Command18", QStringLiteral("ファイル化"), 2160, 10860, 2040, 540, 12);
+  printButton_ = button(listPanel_, "Command17", QStringLiteral("印刷"));
+  connect(printButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::PrintList); });
+  exportButton_ = button(listPanel_, "Command18", QStringLiteral("ファイル化"));
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
-  connect(exportButton_, &QPushButton::clicked, this, [this] { SaveListAsCsv(); });
+  connect(exportButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::SaveListAsCsv); });
   // One "戻る" leaves the browser (Command4 beside the edit panel): a second one at the list's
   // foot did the same and is left out, and its place tells what the last find or change did.
-  statusLine_ =
-      label(listPanel_, QStringLiteral("statusLine"), QString(), 4400, 10900, 7000, 460, 11, true);
+  statusLine_ = label(listPanel_, "statusLine", QString());
   SetForeColour(statusLine_, 0x006000);  // dark green
 
   // The find: typing jumps to the first matching line from the selected one on, Enter and
   // "次を検索" to the next.
-  findCaption_ = label(listPanel_, QStringLiteral("findCaption"),
-                       QStringLiteral("検索（記録番号・生徒番号・名前）"), 6200, 20, 5200, 300, 9);
+  const QString findText = QStringLiteral("検索（記録番号・生徒番号・名前）");
+  findCaption_ = label(listPanel_, "findCaption", findText);
   findBox_ = new QLineEdit(listPanel_);
-  findBox_->setObjectName(QStringLiteral("findBox"));
-  findBox_->setAccessibleName(QStringLiteral("検索（記録番号・生徒番号・名前）"));
-  place(findBox_, 6200, 300, 3300, 380);
-  setFontPoints(findBox_, 11);
-  findNextButton_ =
-      button(listPanel_, "findNext", QStringLiteral("次を検索"), 9600, 290, 1800, 400, 10);
+  findBox_->setAccessibleName(findText);
+  Lay(findBox_, "findBox");
+  findNextButton_ = button(listPanel_, "findNext", QStringLiteral("次を検索"));
   connect(findBox_, &QLineEdit::textEdited, this, [this] {
     // The line being typed for may be the selected one: the find starts at it, not after it.
     const QModelIndex current = listView_->currentIndex();
@@ -163,66 +120,24 @@ void ResultsBrowserWindow::CreateControls() {
   printText_->setVisible(false);
 
   // The edit panel, hidden until a line is double-clicked.
-  editPanel_ = panel(this, "Picture3", kEditColour);
-  editPanel_->setFrameShape(QFrame::Box);
-  place(editPanel_, 11760, 660, 3360, 8400);
-  label(editPanel_, QStringLiteral("recordCaption"), QStringLiteral("記録番号"), 120, 180, 1380,
-        420, 11);
-  recordLabel_ =
-      label(editPanel_, QStringLiteral("Label1"), QString(), 1500, 60, 1740, 600, 18, true);
-  levelLabel_ =
-      label(editPanel_, QStringLiteral("Label2(1)"), QString(), 120, 780, 1380, 420, 12, true);
-  dateLabel_ =
-      label(editPanel_, QStringLiteral("Label2(2)"), QString(), 1500, 780, 1740, 420, 12, true);
-  pupilChooser_ = new QComboBox(editPanel_);
-  pupilChooser_->setObjectName(QStringLiteral("Combo1"));
-  pupilChooser_->setEditable(true);
-  pupilChooser_->setInsertPolicy(QComboBox::NoInsert);
-  pupilChooser_->setMaxVisibleItems(20);
-  pupilChooser_->setAccessibleName(QStringLiteral("番号 /  名前"));
-  place(pupilChooser_, 120, 1380, 3120, 480);
-  setFontPoints(pupilChooser_, 12);
-  connect(pupilChooser_, &QComboBox::currentTextChanged, this, [this] { PupilChosen(); });
-  gradeLabel_ =
-      label(editPanel_, QStringLiteral("Label2(4)"), QString(), 120, 1980, 3120, 420, 12, true);
-  timeBox_ = new QLineEdit(editPanel_);
-  timeBox_->setObjectName(QStringLiteral("Text1(1)"));
-  timeBox_->setAccessibleName(QStringLiteral("時間（秒）"));
-  timeBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  place(timeBox_, 120, 2640, 1500, 600);
-  setFontPoints(timeBox_, 16, true);
-  unitLabel_ = label(editPanel_, QStringLiteral("Label2(0)"), QStringLiteral("秒"), 1680, 2700, 600,
-                     480, 14, true);
-  timeBar_ = new QScrollBar(Qt::Vertical, editPanel_);
-  timeBar_->setObjectName(QStringLiteral("VScroll1"));
-  timeBar_->setAccessibleName(QStringLiteral("時間（秒）を変える"));
-  timeBar_->setRange(kBrowserScrollMin, kBrowserScrollMax);
-  timeBar_->setSingleStep(1);
-  timeBar_->setPageStep(10);
-  place(timeBar_, 2760, 2520, 360, 3480);
-  connect(timeBar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarMoved(v); });
-  changeButton_ =
-      button(editPanel_, "Command2", QStringLiteral("変更して記録"), 120, 6300, 3120, 600, 12);
-  changeButton_->setEnabled(false);
-  connect(changeButton_, &QPushButton::clicked, this, [this] { RecordChange(); });
-  deleteButton_ = button(editPanel_, "Command3", QStringLiteral("消去"), 120, 7080, 1500, 600, 12);
-  deleteButton_->setEnabled(false);
-  connect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteRecord(); });
-  cancelButton_ =
-      button(editPanel_, "Command6", QStringLiteral("キャンセル"), 1740, 7080, 1500, 600, 12);
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { ClosePanel(); });
-  editPanel_->setVisible(false);
+  editPanel_ = new BrowserEditPanel(*this, this, roster_);
+  connect(editPanel_, &BrowserEditPanel::changeRequested, this,
+          [this] { RunAlone(&ResultsBrowserWindow::RecordChange); });
+  connect(editPanel_, &BrowserEditPanel::deleteRequested, this,
+          [this] { RunAlone(&ResultsBrowserWindow::DeleteRecord); });
 
-  backButton_ = button(this, "Command4", QStringLiteral("戻る"), 11760, 10860, 3360, 540, 12);
-  connect(backButton_, &QPushButton::clicked, this, [this] { Leave(); });
+  backButton_ = button(this, "Command4", QStringLiteral("戻る"));
+  connect(backButton_, &QPushButton::clicked, this,
+          [this] { RunAlone(&ResultsBrowserWindow::Leave); });
 
   // The full-screen cover shown while leaving.
   cover_ = panel(this, "Picture1", kTeal);
-  place(cover_, 0, 0, kCanvasTwipsWidth, kCanvasTwipsHeight);
-  auto* wait = label(cover_, QStringLiteral("Label3"), QStringLiteral("Just a moment, please."), 0,
-                     5160, kCanvasTwipsWidth, 1200, 28, true);
-  wait->setAlignment(Qt::AlignCenter);
+  label(cover_, "Label3", QStringLiteral("Just a moment, please."))->setAlignment(Qt::AlignCenter);
   cover_->setVisible(false);
+}
+
+void ResultsBrowserWindow::Lay(QWidget* widget, const char* name) {
+  browser_layout::Lay(*this, widget, name);
 }
 
 void ResultsBrowserWindow::Load() {
@@ -253,19 +168,6 @@ void ResultsBrowserWindow::FindFrom(size_t after) {
   SelectLine(line);
 }
 
-void ResultsBrowserWindow::WidenChooserList() {
-  // The drop-down list is as wide as its longest item, so that every name shows whole.
-  const QFontMetrics metrics(pupilChooser_->view()->font());
-  int widest = 0;
-  for (int i = 0; i < pupilChooser_->count(); ++i) {
-    widest = std::max(widest, metrics.horizontalAdvance(pupilChooser_->itemText(i)));
-  }
-  const int frame = 2 * pupilChooser_->view()->frameWidth() + 16;
-  const int scrollBar = pupilChooser_->view()->verticalScrollBar()->sizeHint().width();
-  pupilChooser_->view()->setMinimumWidth(
-      std::max(pupilChooser_->width(), widest + frame + scrollBar));
-}
-
 void ResultsBrowserWindow::Unload() {
   UnloadWhenIdle();
 }
@@ -276,21 +178,9 @@ void ResultsBrowserWindow::BuildList() {
   const int scrolled = listView_->verticalScrollBar()->value();
   model_->Reset(nullptr);
   list_ = BuildBrowserList(installation_, roster_, services_);
-  model_->Reset(&list_.lines);
+  model_->Reset(&list_);
   listView_->verticalScrollBar()->setValue(scrolled);
-  const QString typed = pupilChooser_->currentText();
-  {
-    const QSignalBlocker block(pupilChooser_);
-    pupilChooser_->clear();
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(list_.chooserItems.size()));
-    for (const std::string& item : list_.chooserItems) {
-      items << ToQt(item);
-    }
-    pupilChooser_->addItems(items);
-    pupilChooser_->setEditText(typed);
-  }
-  WidenChooserList();
+  editPanel_->SetChoices(list_.chooser);
   if (!list_.notice.empty()) {
     services_.host.ShowMessage("注意", list_.notice);
   }
@@ -315,7 +205,7 @@ bool ResultsBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
       if (index.isValid()) {
         listView_->setCurrentIndex(index);
       }
-      OpenSelectedRecord();
+      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
       return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {
@@ -325,7 +215,7 @@ bool ResultsBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
     // Enter opens the selected line, as a double-click does.
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenSelectedRecord();
+      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
       return true;
     }
   }
@@ -338,50 +228,21 @@ void ResultsBrowserWindow::OpenSelectedRecord() {
   if (selected.isEmpty()) {
     return;
   }
-  const auto line = static_cast<size_t>(selected.front().row());
-  uint32_t n = 0;
-  ResultRecord record;
-  const BrowserResult opened = OpenBrowserRecord(installation_, services_, list_, line, n, record);
-  if (opened.outcome != BrowserOutcome::kDone) {
-    Report(opened);
+  const Result<OpenedRecord> opened = OpenBrowserRecord(
+      installation_, services_, list_, static_cast<size_t>(selected.front().row()));
+  if (!opened) {
+    Report(opened.failure());
     return;
   }
+  const uint32_t n = opened.value().number;
+  const ResultRecord& record = opened.value().record;
   selectedRecord_ = n;
   recordBuffer_ = record;
-  changeButton_->setEnabled(true);
-  deleteButton_->setEnabled(true);
-  const EditPanelFigures f = DescribeForEdit(roster_, n, record);
-  recordLabel_->setText(ToQt(f.recordNumber));
-  levelLabel_->setText(ToQt(f.levelText));
-  dateLabel_->setText(ToQt(f.dateText));
-  {
-    const QSignalBlocker block(pupilChooser_);
-    pupilChooser_->setEditText(ToQt(f.chooserText));
-  }
-  gradeLabel_->setText(ToQt(f.gradeText));
-  settingTime_ = true;
-  timeBox_->setText(ToQt(f.timeText));
-  timeBar_->setValue(f.scrollValue);
-  settingTime_ = false;
-  editPanel_->raise();
-  editPanel_->setVisible(true);
+  editPanel_->ShowRecord(DescribeForEdit(roster_, n, record));
 }
 
 void ResultsBrowserWindow::ClosePanel() {
   editPanel_->setVisible(false);
-}
-
-void ResultsBrowserWindow::ScrollBarMoved(int value) {
-  // Only the teacher's moves write the time: a stored time beyond the bar's range (99999) stays in
-  // the box when the panel opens.
-  if (!settingTime_) {
-    timeBox_->setText(QString::number(value));
-  }
-}
-
-void ResultsBrowserWindow::PupilChosen() {
-  gradeLabel_->setText(
-      ToQt(GradeOfChooserText(roster_, pupilChooser_->currentText().toStdString())));
 }
 
 void ResultsBrowserWindow::RecordChange() {
@@ -389,28 +250,24 @@ void ResultsBrowserWindow::RecordChange() {
   if (selectedRecord_ == 0) {
     return;
   }
-  int16_t pupil = 0;
-  int32_t seconds = 0;
-  std::string message;
-  if (!ParseCorrection(pupilChooser_->currentText().toStdString(), timeBox_->text().toStdString(),
-                       pupil, seconds, message)) {
-    services_.host.ShowMessage("注意", message);
+  const Result<int16_t> pupil = editPanel_->ChosenPupil();
+  const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->TimeText());
+  if (!pupil || !seconds) {
+    services_.host.ShowMessage("注意",
+                               !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
-  const BrowserResult result =
-      ChangeBrowserRecord(installation_, services_, selectedRecord_, recordBuffer_, pupil, seconds);
-  if (result.outcome != BrowserOutcome::kDone) {
-    Report(result);
+  const Result<void> changed = ChangeBrowserRecord(installation_, services_, selectedRecord_,
+                                                   recordBuffer_, pupil.value(), seconds.value());
+  if (!changed) {
+    Report(changed.failure());
     return;
   }
-  recordBuffer_.pupilNumber = pupil;
-  recordBuffer_.seconds = seconds;
+  recordBuffer_.pupilNumber = pupil.value();
+  recordBuffer_.seconds = seconds.value();
   BuildList();
   SelectLine(list_.LineOfRecord(selectedRecord_));
   statusLine_->setText(ToQt(BrowserChangedLine(selectedRecord_)));
-  if (!result.message.empty()) {
-    services_.host.ShowMessage("注意", result.message);
-  }
 }
 
 void ResultsBrowserWindow::DeleteRecord() {
@@ -421,29 +278,26 @@ void ResultsBrowserWindow::DeleteRecord() {
   if (!services_.host.AskOkCancel("注意", "本当に消去しますか")) {
     return;
   }
-  const BrowserResult result =
+  const Result<void> deleted =
       DeleteBrowserRecord(installation_, services_, selectedRecord_, recordBuffer_);
-  if (result.outcome != BrowserOutcome::kDone) {
-    Report(result);
+  if (!deleted) {
+    Report(deleted.failure());
     return;
   }
   BuildList();
   SelectLine(list_.LineAfterDeletion(selectedRecord_));
-  if (!result.message.empty()) {
-    services_.host.ShowMessage("注意", result.message);
-  }
 }
 
-void ResultsBrowserWindow::Report(const BrowserResult& result) {
-  if (result.outcome == BrowserOutcome::kStale) {
+void ResultsBrowserWindow::Report(const Failure& failure) {
+  if (failure.kind == FailureKind::kStale) {
     services_.host.ShowMessage(
-        "注意", result.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
+        "注意", failure.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
     BuildList();
     SelectLine(std::string::npos);
     return;
   }
-  if (!result.message.empty()) {
-    services_.host.ShowMessage("注意", result.message);
+  if (!failure.message.empty()) {
+    services_.host.ShowMessage("注意", failure.message);
   }
 }
 
@@ -491,9 +345,9 @@ void ResultsBrowserWindow::SaveListAsCsv() {
     return;
   }
   const std::string path = QDir::toNativeSeparators(file).toStdString();
-  std::string error;
-  if (!SaveBrowserCsv(path, BrowserCsv(installation_, roster_, list_), error)) {
-    services_.host.ShowMessage("注意", error);
+  const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_);
+  if (!saved) {
+    services_.host.ShowMessage("注意", saved.failure().message);
     return;
   }
   services_.host.ShowMessage(
@@ -504,7 +358,8 @@ void ResultsBrowserWindow::Leave() {
   const Busy busy(this);
   cover_->raise();
   cover_->setVisible(true);
-  services_.host.ProcessEvents();
+  // Painted at once, without letting other events in meanwhile: the hub is built next.
+  cover_->repaint();
   // A fresh hub: one left behind (there is none when the gate opened this window) goes first.
   UnloadHub(ctx_);
   ShowHub(ctx_);
@@ -522,8 +377,13 @@ void ShowResultsBrowser(AppContext& ctx) {
   ctx.resultsBrowser = browser;
   browser->showFullScreen();
   browser->activateWindow();
-  QCoreApplication::processEvents();
-  browser->Load();
+  // The list is built once the window has been shown and painted, as the next step of the event
+  // loop rather than inside a nested one; not at all when the window was left or replaced first.
+  QTimer::singleShot(0, browser, [&ctx, browser] {
+    if (ctx.resultsBrowser == browser) {
+      browser->Load();
+    }
+  });
 }
 
 void UnloadResultsBrowser(AppContext& ctx) {

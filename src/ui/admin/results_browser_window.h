@@ -14,18 +14,17 @@
 #include "ui/common/form_widget.h"
 #include "ui/common/output_dialogs.h"
 
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPrinter;
 class QPushButton;
-class QScrollBar;
 class QTextEdit;
 
 namespace numora {
 
+class BrowserEditPanel;
 class BrowserListModel;
 
 class ResultsBrowserWindow : public FormWidget {
@@ -48,24 +47,32 @@ class ResultsBrowserWindow : public FormWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs a handler unless another one is running. A handler that reads or writes the results file
+  // may wait for another program copy holding it, and that wait lets clicks through: a second
+  // open, change, deletion, print, save or leaving is refused meanwhile instead of running inside
+  // the first. (Message boxes and dialogs are modal and let no click reach the window.)
+  void RunAlone(void (ResultsBrowserWindow::*handler)()) {
+    if (!handlerRunning()) {
+      (this->*handler)();
+    }
+  }
   void CreateControls();
+  // Names the control and places it as the layout table says.
+  void Lay(QWidget* widget, const char* name);
   void BuildList();
   void SelectLine(size_t line);
   void OpenSelectedRecord();
   void ClosePanel();
-  void ScrollBarMoved(int value);
-  void PupilChosen();
   void RecordChange();
   void DeleteRecord();
   // After a refused or failed correction: the message, and a fresh list when the file changed.
-  void Report(const BrowserResult& result);
+  void Report(const Failure& failure);
   void PrintList();
   void SaveListAsCsv();
   // The find: the next line whose record number, pupil number or name matches the find box.
   void FindNext();
   // The first matching line after line `after` (npos: from the top).
   void FindFrom(size_t after);
-  void WidenChooserList();
   void Leave();
 
   AppContext& ctx_;
@@ -76,7 +83,6 @@ class ResultsBrowserWindow : public FormWidget {
   BrowserList list_;
   uint32_t selectedRecord_ = 0;
   ResultRecord recordBuffer_;
-  bool settingTime_ = false;
 
   QFrame* cover_ = nullptr;        // Picture1
   QFrame* listPanel_ = nullptr;    // Picture2
@@ -88,18 +94,7 @@ class ResultsBrowserWindow : public FormWidget {
   QPushButton* findNextButton_ = nullptr;  // "次を検索"
   QPushButton* backButton_ = nullptr;      // Command4
   QTextEdit* printText_ = nullptr;         // RichTextBox1
-  QFrame* editPanel_ = nullptr;            // Picture3
-  QLabel* recordLabel_ = nullptr;          // Label1
-  QLabel* unitLabel_ = nullptr;            // Label2(0)
-  QLabel* levelLabel_ = nullptr;           // Label2(1)
-  QLabel* dateLabel_ = nullptr;            // Label2(2)
-  QLabel* gradeLabel_ = nullptr;           // Label2(4)
-  QComboBox* pupilChooser_ = nullptr;      // Combo1
-  QLineEdit* timeBox_ = nullptr;           // Text1(1)
-  QScrollBar* timeBar_ = nullptr;          // VScroll1
-  QPushButton* changeButton_ = nullptr;    // Command2
-  QPushButton* deleteButton_ = nullptr;    // Command3
-  QPushButton* cancelButton_ = nullptr;    // Command6
+  BrowserEditPanel* editPanel_ = nullptr;  // Picture3
 
   QLabel* findCaption_ = nullptr;
   QLineEdit* findBox_ = nullptr;  // record number, pupil number or name to find

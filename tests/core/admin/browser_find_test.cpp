@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace numora {
@@ -19,17 +20,20 @@ struct Fixture {
     roster.names[3] = "佐藤　花子";
     roster.names[12] = "西村 一郎";
     roster.names[30] = "佐藤 次郎";
-    // Records 1 to 6; record 4 was a level-0 record, so the list skips it.
+    // Records 1 to 12; records 4 and 7 to 11 are level-0 records, so the list skips them.
     const std::vector<std::pair<uint32_t, int16_t>> lines = {{1, 12}, {2, 3}, {3, 30},
                                                              {5, 12}, {6, 2}, {12, 7}};
+    std::vector<unsigned char> bytes(12 * kResultRecordSize);
+    for (uint32_t n = 1; n <= 12; ++n) {
+      EncodeResultRecord(ResultRecord{}, bytes.data() + ResultRecordOffset(n));
+    }
     for (const auto& [n, pupil] : lines) {
       ResultRecord r;
       r.pupilNumber = pupil;
-      list.recordNumbers.push_back(n);
-      list.records.push_back(r);
-      list.lines.buffer() += std::to_string(n);
-      list.lines.EndLine();
+      r.level = 1;
+      EncodeResultRecord(r, bytes.data() + ResultRecordOffset(n));
     }
+    list = BrowserList(InstallationSettings{}, roster, std::move(bytes));
   }
 };
 

@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/results_csv.h"
 #include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
@@ -130,21 +133,25 @@ TEST(BrowserLines, SkipLevelZeroAndKeepRecordOrder) {
       EncodeResultRecord(StoredRun(3, c.levels[i], static_cast<int>(i)),
                          bytes.data() + i * kResultRecordSize);
     }
-    BrowserList list;
-    BuildBrowserLines(state->installation, state->roster, bytes.data(),
-                      static_cast<uint32_t>(c.levels.size()), list);
-    EXPECT_EQ(list.recordNumbers, c.shown);
-    ASSERT_EQ(list.lines.size(), c.shown.size());
+    const BrowserList list(state->installation, state->roster, std::move(bytes));
+    ASSERT_EQ(list.size(), c.shown.size());
     for (size_t i = 0; i < c.shown.size(); ++i) {
-      EXPECT_EQ(list.lines[i].substr(0, 4), AlignRight(std::to_string(c.shown[i]), 4));
-      EXPECT_EQ(list.records[i].seconds, static_cast<int>(c.shown[i] - 1));
+      EXPECT_EQ(list.RecordNumber(i), c.shown[i]);
+      EXPECT_EQ(list.Line(i).substr(0, 4), AlignRight(std::to_string(c.shown[i]), 4));
+      EXPECT_EQ(list.Record(i).seconds, static_cast<int>(c.shown[i] - 1));
     }
   }
 }
 
 TEST(BrowserLines, SelectionAfterDeletionAndChange) {
-  BrowserList list;
-  list.recordNumbers = {1, 2, 4, 5, 7};
+  const auto state = SchoolState();
+  // Records 1 to 7, records 3 and 6 of level 0: lines show 1, 2, 4, 5, 7.
+  std::vector<unsigned char> bytes(7 * kResultRecordSize);
+  for (int i = 0; i < 7; ++i) {
+    EncodeResultRecord(StoredRun(3, i == 2 || i == 5 ? 0 : 1, i),
+                       bytes.data() + static_cast<size_t>(i) * kResultRecordSize);
+  }
+  const BrowserList list(state->installation, state->roster, std::move(bytes));
   struct Case {
     uint32_t deleted;
     size_t line;
@@ -177,9 +184,8 @@ TEST(BrowserEditPanel, FiguresAndTheScrollBarRange) {
     EXPECT_EQ(f.chooserText, "3 /  " + RosterText("山田太郎"));
   }
   EXPECT_EQ(DescribeForEdit(state->roster, 1, StoredRun(77, 1, 5)).gradeText, "");
-  EXPECT_EQ(GradeOfChooserText(state->roster, "4 /  佐藤花子"), "小５");
-  EXPECT_EQ(GradeOfChooserText(state->roster, "佐藤花子"), "");
-  EXPECT_EQ(GradeOfChooserText(state->roster, "9999 / x"), "");
+  EXPECT_EQ(GradeOfPupil(state->roster, 4), "小５");
+  EXPECT_EQ(GradeOfPupil(state->roster, 9999), "");
 }
 
 struct ParseCase {
@@ -194,17 +200,17 @@ class CorrectionInputTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(CorrectionInputTest, AcceptsOrExplainsInJapanese) {
   const ParseCase& c = GetParam();
-  int16_t pupil = -1;
-  int32_t seconds = -1;
-  std::string message;
-  ASSERT_EQ(ParseCorrection(c.chooser, c.time, pupil, seconds, message), c.ok)
-      << c.chooser << " " << c.time << " " << message;
+  // The pupil is checked first: its refusal is the one told when both are wrong.
+  const Result<int16_t> pupil = PupilOfTypedChooserText(c.chooser);
+  const Result<int32_t> seconds = SecondsOfTimeText(c.time);
+  ASSERT_EQ(pupil && seconds, c.ok) << c.chooser << " " << c.time;
   if (c.ok) {
-    EXPECT_EQ(pupil, c.pupil);
-    EXPECT_EQ(seconds, c.seconds);
-    EXPECT_TRUE(message.empty());
+    EXPECT_EQ(pupil.value(), c.pupil);
+    EXPECT_EQ(seconds.value(), c.seconds);
   } else {
-    EXPECT_NE(message.find("何も書き換えていません"), std::string::npos) << message;
+    const Failure& failure = !pupil ? pupil.failure() : seconds.failure();
+    EXPECT_EQ(failure.kind, FailureKind::kRefused);
+    EXPECT_NE(failure.message.find("何も書き換えていません"), std::string::npos) << failure.message;
   }
 }
 
@@ -292,13 +298,13 @@ TEST_F(BrowserFileTest, ListReadsTheRosterAndEveryRecord) {
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   EXPECT_EQ(list.notice, "");
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list.lines[0],
+  EXPECT_EQ(list.Line(0),
             "   1 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++ヌモラ塾");
-  EXPECT_EQ(list.lines[1], "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   35秒 　   4 佐藤花子   小５++他塾");
+  EXPECT_EQ(list.Line(1), "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   35秒 　   4 佐藤花子   小５++他塾");
   // Every pupil of the roster can be chosen, also one no longer listed.
-  EXPECT_EQ(list.chooserItems, (std::vector<std::string>{"3 /  " + RosterText("山田太郎"),
-                                                         "4 /  " + RosterText("佐藤花子"),
-                                                         "9 /  " + RosterText("卒業生")}));
+  EXPECT_EQ(list.chooser, (std::vector<PupilChoice>{{3, "3 /  " + RosterText("山田太郎")},
+                                                    {4, "4 /  " + RosterText("佐藤花子")},
+                                                    {9, "9 /  " + RosterText("卒業生")}}));
 }
 
 TEST_F(BrowserFileTest, MissingResultsFileGivesAnEmptyListAndANotice) {
@@ -326,22 +332,25 @@ TEST_F(BrowserFileTest, LeftOverSafetyCopyRefusesChangeAndDeletion) {
       WriteWholeFile(ResultsSafetyCopyPath(state_->installation), FileBytes(ResultsPath())));
   const std::string before = FileBytes(ResultsPath());
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
-  uint32_t n = 0;
-  ResultRecord buffer;
-  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 1, n, buffer).outcome,
-            BrowserOutcome::kDone);
-  const BrowserResult change =
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 1);
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const uint32_t n = opened.value().number;
+  const ResultRecord buffer = opened.value().record;
+  const Result<void> change =
       ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
-  const BrowserResult deletion =
+  const Result<void> deletion =
       DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
-  for (const BrowserResult* r : {&change, &deletion}) {
-    EXPECT_EQ(r->outcome, BrowserOutcome::kFailed);
-    EXPECT_EQ(r->message.rfind(CorrectionRefusedText(state_->installation), 0), 0u) << r->message;
-    EXPECT_NE(r->message.find("消去は行われていません"), std::string::npos) << r->message;
-    EXPECT_NE(r->message.find("削除するか、別の名前に変えて保管してください"), std::string::npos);
+  for (const Result<void>* r : {&change, &deletion}) {
+    ASSERT_FALSE(*r);
+    const std::string& message = r->failure().message;
+    EXPECT_EQ(r->failure().kind, FailureKind::kFailed);
+    EXPECT_EQ(message.rfind(CorrectionRefusedText(state_->installation), 0), 0u) << message;
+    EXPECT_NE(message.find("消去は行われていません"), std::string::npos) << message;
+    EXPECT_NE(message.find("削除するか、別の名前に変えて保管してください"), std::string::npos);
   }
-  EXPECT_NE(change.message.find("記録 2 は変更していません"), std::string::npos);
-  EXPECT_NE(deletion.message.find("記録 2 は消去していません"), std::string::npos);
+  EXPECT_NE(change.failure().message.find("記録 2 は変更していません"), std::string::npos);
+  EXPECT_NE(deletion.failure().message.find("記録 2 は消去していません"), std::string::npos);
   EXPECT_EQ(FileBytes(ResultsPath()), before);
   EXPECT_TRUE(LogLines().empty());
 }
@@ -350,20 +359,19 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
   WriteRecords(FiveRuns());
   const std::string before = FileBytes(ResultsPath());
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
-  uint32_t n = 0;
-  ResultRecord buffer;
-  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 1, n, buffer).outcome,
-            BrowserOutcome::kDone);
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 1);
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const uint32_t n = opened.value().number;
+  const ResultRecord buffer = opened.value().record;
   ASSERT_EQ(n, 2u);
-  int16_t pupil = 0;
-  int32_t seconds = 0;
-  std::string message;
-  ASSERT_TRUE(ParseCorrection("4 /  佐藤花子", "45.6", pupil, seconds, message));
+  const Result<int16_t> pupil = PupilOfTypedChooserText("4 /  佐藤花子");
+  const Result<int32_t> seconds = SecondsOfTimeText("45.6");
+  ASSERT_TRUE(pupil && seconds);
   fake_.clock.Set(2026, 12, 10, 14, 5, 3);
-  const BrowserResult result =
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, pupil, seconds);
-  ASSERT_EQ(result.outcome, BrowserOutcome::kDone) << result.message;
-  EXPECT_EQ(result.message, "");
+  const Result<void> result = ChangeBrowserRecord(state_->installation, fake_.services, n, buffer,
+                                                  pupil.value(), seconds.value());
+  ASSERT_TRUE(result) << result.failure().message;
 
   const std::string after = FileBytes(ResultsPath());
   ASSERT_EQ(after.size(), before.size());
@@ -392,18 +400,17 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
 TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
   WriteRecords({StoredRun(3, 1, 99999)});
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
-  uint32_t n = 0;
-  ResultRecord buffer;
-  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 0, n, buffer).outcome,
-            BrowserOutcome::kDone);
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 0);
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const uint32_t n = opened.value().number;
+  const ResultRecord buffer = opened.value().record;
   const EditPanelFigures f = DescribeForEdit(state_->roster, n, buffer);
-  int16_t pupil = 0;
-  int32_t seconds = 0;
-  std::string message;
-  ASSERT_TRUE(ParseCorrection(f.chooserText, f.timeText, pupil, seconds, message));
-  ASSERT_EQ(
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, pupil, seconds).outcome,
-      BrowserOutcome::kDone);
+  const Result<int16_t> pupil = PupilOfTypedChooserText(f.chooserText);
+  const Result<int32_t> seconds = SecondsOfTimeText(f.timeText);
+  ASSERT_TRUE(pupil && seconds);
+  ASSERT_TRUE(ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, pupil.value(),
+                                  seconds.value()));
   EXPECT_EQ(SecondsOnDisk(), std::vector<int>{99999});
 }
 
@@ -419,22 +426,22 @@ TEST_F(BrowserFileTest, DeleteRenumbersAndSelectsTheFollowingRecord) {
     WriteRecords(FiveRuns());
     fs::remove(fs::u8path(CorrectionLogPath(state_->installation)));
     const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
-    uint32_t n = 0;
-    ResultRecord buffer;
-    ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list,
-                                list.LineOfRecord(c.deleted), n, buffer)
-                  .outcome,
-              BrowserOutcome::kDone);
-    const BrowserResult result =
+    const Result<OpenedRecord> opened =
+        OpenBrowserRecord(state_->installation, fake_.services, list, list.LineOfRecord(c.deleted));
+    ASSERT_TRUE(opened) << opened.failure().message;
+    const uint32_t n = opened.value().number;
+    const ResultRecord buffer = opened.value().record;
+    const Result<void> result =
         DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
-    ASSERT_EQ(result.outcome, BrowserOutcome::kDone) << result.message;
+    ASSERT_TRUE(result) << result.failure().message;
     EXPECT_EQ(SecondsOnDisk(), c.left);
     const BrowserList rebuilt =
         BuildBrowserList(state_->installation, state_->roster, fake_.services);
     const size_t line = rebuilt.LineAfterDeletion(n);
     EXPECT_EQ(line, c.selected);
-    EXPECT_EQ(rebuilt.records[line].seconds, c.selectedSeconds);
-    EXPECT_EQ(rebuilt.recordNumbers, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(rebuilt.Record(line).seconds, c.selectedSeconds);
+    ASSERT_EQ(rebuilt.size(), 4u);
+    EXPECT_EQ(rebuilt.RecordNumber(3), 4u);
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_NE(LogLines()[0].find("　消去　記録 " + std::to_string(c.deleted) +
                                  "　2026/12/09 "
@@ -455,11 +462,11 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
     fs::remove(fs::u8path(CorrectionLogPath(state_->installation)));
     const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
     const size_t line = list.LineOfRecord(3);
-    uint32_t n = 0;
-    ResultRecord buffer;
-    ASSERT_EQ(
-        OpenBrowserRecord(state_->installation, fake_.services, list, line, n, buffer).outcome,
-        BrowserOutcome::kDone);
+    const Result<OpenedRecord> opened =
+        OpenBrowserRecord(state_->installation, fake_.services, list, line);
+    ASSERT_TRUE(opened) << opened.failure().message;
+    const uint32_t n = opened.value().number;
+    const ResultRecord buffer = opened.value().record;
     std::string error;
     switch (meanwhile) {
       case Meanwhile::kDeletedBefore:
@@ -479,21 +486,83 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
         break;
     }
     const std::string before = FileBytes(ResultsPath());
-    const BrowserResult change =
+    const Result<void> change =
         ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
-    EXPECT_EQ(change.outcome, BrowserOutcome::kStale);
-    EXPECT_NE(change.message.find("記録 3 は、一覧を作った後で変わりました"), std::string::npos)
-        << change.message;
-    const BrowserResult del = DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
-    EXPECT_EQ(del.outcome, BrowserOutcome::kStale) << del.message;
-    uint32_t reopened = 0;
-    ResultRecord again;
-    EXPECT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, line, reopened, again)
-                  .outcome,
-              BrowserOutcome::kStale);
+    ASSERT_FALSE(change);
+    EXPECT_EQ(change.failure().kind, FailureKind::kStale);
+    EXPECT_NE(change.failure().message.find("記録 3 は、一覧を作った後で変わりました"),
+              std::string::npos)
+        << change.failure().message;
+    const Result<void> del = DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+    ASSERT_FALSE(del);
+    EXPECT_EQ(del.failure().kind, FailureKind::kStale) << del.failure().message;
+    const Result<OpenedRecord> again =
+        OpenBrowserRecord(state_->installation, fake_.services, list, line);
+    if (meanwhile == Meanwhile::kChangedInPlace) {
+      // The list reads the file it was built from: a change in place shows in the line, and
+      // opening the line again gives the record as it now is.
+      ASSERT_TRUE(again) << again.failure().message;
+      EXPECT_EQ(again.value().record.seconds, 31);
+      EXPECT_NE(list.Line(line).find("   31秒 "), std::string::npos) << list.Line(line);
+    } else {
+      ASSERT_FALSE(again);
+      EXPECT_EQ(again.failure().kind, FailureKind::kStale);
+    }
     EXPECT_EQ(FileBytes(ResultsPath()), before);
     EXPECT_TRUE(LogLines().empty());
   }
+}
+
+// The list and the export remember the pieces that repeat from one record to the next (date,
+// school code, pupil); a record made after others reads exactly as one made alone.
+TEST_F(BrowserFileTest, LinesAndRowsOfManyRecordsReadAsEachAlone) {
+  ResultRecord notADate = StoredRun(3, 2, 40);
+  notADate.runDate = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<ResultRecord> runs = {StoredRun(3, 1, 40),
+                                          StoredRun(4, 2, 99999, "54321"),
+                                          StoredRun(77, 3, 12),
+                                          StoredRun(3, 4, 5, "12345", 10),
+                                          notADate,
+                                          StoredRun(4, 1, 41, "54321", 10),
+                                          StoredRun(-2, 2, 7, "     "),
+                                          StoredRun(3, 3, 8, "12345", 10)};
+  WriteRecords(runs);
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  ASSERT_EQ(list.size(), runs.size());
+  const std::vector<std::string> lines = list.Lines();
+  std::string rows;
+  ASSERT_TRUE(WriteResultsCsvRows(ResultsPath(), &fake_.services, state_->installation,
+                                  state_->roster,
+                                  [&rows](std::string_view piece) {
+                                    rows += piece;
+                                    return true;
+                                  })
+                  .status == FileStatus::Ok);
+  std::string alone;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const auto n = static_cast<uint32_t>(i + 1);
+    EXPECT_EQ(lines[i], BrowserLineText(state_->installation, state_->roster, n,
+                                        static_cast<uint32_t>(runs.size()), runs[i]));
+    EXPECT_EQ(list.Line(i), lines[i]);
+    alone += ResultsCsvRow(n, runs[i], state_->installation, state_->roster);
+  }
+  EXPECT_EQ(rows, alone);
+}
+
+// A backup put back in place (the file written over, shorter) while the list is open: the lines
+// beyond its end show nothing and opening one tells that the file changed; nothing breaks.
+TEST_F(BrowserFileTest, FileShortenedInPlaceWhileListed) {
+  WriteRecords(FiveRuns());
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
+  ASSERT_EQ(list.size(), 5u);
+  const std::string bytes = FileBytes(ResultsPath());
+  ASSERT_TRUE(WriteWholeFile(ResultsPath(), bytes.substr(0, 2 * kResultRecordSize)));
+  EXPECT_EQ(list.Line(4), "");
+  EXPECT_NE(list.Line(1), "");
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 4);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.failure().kind, FailureKind::kStale);
 }
 
 // The spreadsheet file: a comma in the school's name quoted, a time-out's seconds left empty and
@@ -509,8 +578,7 @@ TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
             "1,2026-12-09,10:11:12,3,山田太郎,小３,1,40,,\"=\"\"01234\"\"\",\"ヌモラ塾, 本校\"\r\n"
             "2,2026-12-09,10:11:12,77,,,2,,○,,他塾\r\n"
             "3,2026-12-09,10:11:12,3,山田太郎,小３,4,1234,,\"=\"\"54321\"\"\",他塾\r\n");
-  EXPECT_EQ(BrowserPrintText(list), std::string(list.lines[0]) + "\n" + std::string(list.lines[1]) +
-                                        "\n" + std::string(list.lines[2]));
+  EXPECT_EQ(BrowserPrintText(list), list.Line(0) + "\n" + list.Line(1) + "\n" + list.Line(2));
 }
 
 TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {
@@ -520,7 +588,7 @@ TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {
   WriteRecords({old});
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list.lines[0],
+  EXPECT_EQ(list.Line(0),
             "   1 2026/12/09　 09:15:00ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++ヌモラ塾");
   EXPECT_NE(BrowserCsv(state_->installation, state_->roster, list).find(",09:15:00,"),
             std::string::npos);
@@ -534,18 +602,21 @@ TEST_F(BrowserFileTest, UnwritableLogRefusesTheCorrectionAndChangesNothing) {
   fs::create_directories(
       fs::u8path(CorrectionLogPath(state_->installation)));  // a folder in its place
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
-  uint32_t n = 0;
-  ResultRecord buffer;
-  ASSERT_EQ(OpenBrowserRecord(state_->installation, fake_.services, list, 0, n, buffer).outcome,
-            BrowserOutcome::kDone);
-  const BrowserResult results[] = {
+  const Result<OpenedRecord> opened =
+      OpenBrowserRecord(state_->installation, fake_.services, list, 0);
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const uint32_t n = opened.value().number;
+  const ResultRecord buffer = opened.value().record;
+  const Result<void> results[] = {
       ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12),
       DeleteBrowserRecord(state_->installation, fake_.services, n, buffer)};
-  for (const BrowserResult& result : results) {
-    EXPECT_EQ(result.outcome, BrowserOutcome::kFailed);
-    EXPECT_NE(result.message.find("修正記録のファイル"), std::string::npos) << result.message;
-    EXPECT_NE(result.message.find(CorrectionLogPath(state_->installation)), std::string::npos);
-    EXPECT_NE(result.message.find("記録 1 は"), std::string::npos) << result.message;
+  for (const Result<void>& result : results) {
+    ASSERT_FALSE(result);
+    const std::string& message = result.failure().message;
+    EXPECT_EQ(result.failure().kind, FailureKind::kFailed);
+    EXPECT_NE(message.find("修正記録のファイル"), std::string::npos) << message;
+    EXPECT_NE(message.find(CorrectionLogPath(state_->installation)), std::string::npos);
+    EXPECT_NE(message.find("記録 1 は"), std::string::npos) << message;
   }
   EXPECT_EQ(FileBytes(ResultsPath()), before);
   for (const std::string& left :
