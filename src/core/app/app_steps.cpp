@@ -18,7 +18,6 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
                        RosterReading* reading) {
   const double today = services.clock.Today();
   ComputeSchoolYear(state.installation, state.roster, today);
-  services.host.ProcessEvents();
   RosterReading read = ReadRoster(state.installation, state.roster, today);
   NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
   if (reading != nullptr) {
