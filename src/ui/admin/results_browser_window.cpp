@@ -1,6 +1,7 @@
 #include "ui/admin/results_browser_window.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -114,10 +115,6 @@ void ResultsBrowserWindow::CreateControls() {
   connect(findNextButton_, &QPushButton::clicked, this, [this] { FindNext(); });
 
   // The text that "印刷" prints: the list's lines, filled when printing.
-  printText_ = new QTextEdit(this);
-  printText_->setObjectName(QStringLiteral("RichTextBox1"));
-  printText_->setReadOnly(true);
-  printText_->setVisible(false);
 
   // The edit panel, hidden until a line is double-clicked.
   editPanel_ = new BrowserEditPanel(*this, this, roster_);
@@ -303,27 +300,27 @@ void ResultsBrowserWindow::Report(const Failure& failure) {
 
 void ResultsBrowserWindow::PrintList() {
   const Busy busy(this);
-  const bool hasSelection = printText_->textCursor().hasSelection();
-  if (!hasSelection) {
-    QFont font = printText_->font();
-    font.setFamilies({QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("MS Gothic"),
-                      QStringLiteral("monospace")});
-    font.setPointSizeF(9);
-    printText_->document()->setDefaultFont(font);
-    printText_->setPlainText(ToQt(BrowserPrintText(list_)));
-  }
+  // The list is printed from a document made for this print only, in a fixed-pitch font so that
+  // the columns of the lines stay aligned on paper.
+  QTextDocument document;
+  QFont font = this->font();
+  font.setFamilies({QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("MS Gothic"),
+                    QStringLiteral("monospace")});
+  font.setPointSizeF(9);
+  document.setDefaultFont(font);
+  document.setPlainText(ToQt(BrowserPrintText(list_)));
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setDocName(QStringLiteral("成績一覧"));
   const PrintChoice choice{QStringLiteral("印刷"), QStringLiteral("印刷（PDFファイルに保存）"),
                            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                .filePath(QStringLiteral("成績一覧.pdf")),
-                           hasSelection};
+                           false};
   if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, services_.host},
                          printer, choice, this)) {
     return;
   }
-  printText_->print(&printer);
+  document.print(&printer);
   if (printer.printerState() == QPrinter::Error) {
     services_.host.ShowMessage("注意",
                                "印刷できませんでした。プリンターを確かめてください。" +

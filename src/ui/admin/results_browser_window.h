@@ -20,7 +20,6 @@ class QLineEdit;
 class QListView;
 class QPrinter;
 class QPushButton;
-class QTextEdit;
 
 namespace numora {
 
@@ -93,7 +92,6 @@ class ResultsBrowserWindow : public FormWidget {
   QPushButton* exportButton_ = nullptr;    // "ファイル化"
   QPushButton* findNextButton_ = nullptr;  // "次を検索"
   QPushButton* backButton_ = nullptr;      // Command4
-  QTextEdit* printText_ = nullptr;         // RichTextBox1
   BrowserEditPanel* editPanel_ = nullptr;  // Picture3
 
   QLabel* findCaption_ = nullptr;
