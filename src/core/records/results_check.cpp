@@ -84,30 +84,54 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
     report << "✗ " << kHead << "の記録番号 " << number << " は" << what << ": " << shown << "\n";
   };
 
+  // Counts the record's problem, if it has one, and lists it while the list has room.
+  auto checkRecord = [&](uint32_t number, const unsigned char* p) {
+    const int pupil = RecordPupil(p);
+    const int level = RecordLevel(p);
+    if (!IsPlaceable(pupil, level)) {
+      if (listing()) {
+        listRecord(number, "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
+                               " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
+                               "0～35）");
+      }
+      return;
+    }
+    if (const char* damage = RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p))) {
+      if (listing()) {
+        listRecord(number, std::string("壊れているため集計から除いています（") + damage + "）");
+      }
+    }
+  };
+
+  // Records in holes of the file are zeros: they are judged like a record of zeros that was read,
+  // the first ones listed and the rest counted, without reading gigabytes of zeros.
+  const unsigned char zeroRecord[kResultRecordSize] = {};
+  const bool zerosHaveProblem = !IsPlaceable(RecordPupil(zeroRecord), RecordLevel(zeroRecord)) ||
+                                RecordDamage(RecordRunDate(zeroRecord), RecordRunTime(zeroRecord),
+                                             RecordSeconds(zeroRecord)) != nullptr;
   const ChunkedRead read = ReadRecordsInChunks(
       path, nullptr, RetryPolicy{},
       [&](uint32_t first, const unsigned char* p, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i, p += kResultRecordSize) {
-          const int pupil = RecordPupil(p);
-          const int level = RecordLevel(p);
-          if (!IsPlaceable(pupil, level)) {
-            if (listing()) {
-              listRecord(first + i,
-                         "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
-                             " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
-                             "0～35）");
-            }
-          } else if (const char* damage =
-                         RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p))) {
-            if (listing()) {
-              listRecord(first + i,
-                         std::string("壊れているため集計から除いています（") + damage + "）");
-            }
-          }
+          checkRecord(first + i, p);
         }
         return true;
       },
-      kCheckChunkRecords);
+      kCheckChunkRecords,
+      [&](uint32_t first, uint32_t n) {
+        if (!zerosHaveProblem) {
+          return true;
+        }
+        uint32_t i = 0;
+        for (; i < n && listed < kListedRecordsLimit; ++i) {
+          checkRecord(first + i, zeroRecord);
+        }
+        if (i < n) {
+          allWell = false;
+          unlisted += n - i;
+        }
+        return true;
+      });
   if (read.status != FileStatus::Ok) {
     report << "✗ " << kHead << "を読めません（" << read.errorText
            << "）。ファイルとフォルダの読み取り権限を確かめてください: " << shown << "\n";
