@@ -264,8 +264,8 @@ void BM_CheckFloor(benchmark::State& bench) {
   peak.Report(bench);
 }
 
-// A results file of zeros (1 GiB, sparse): every record is damaged; the check lists the first
-// ones and counts the rest.
+// A results file of zeros (1 GiB and 8 GiB, sparse): every record is damaged; the check lists the
+// first ones and counts the rest, and judges the records in the file's holes without reading them.
 void BM_CheckZeroFile(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
   AppState& state = school.WithZeros(bench.range(0));
@@ -314,6 +314,7 @@ void RegisterBigSchool() {
   }
   benchmark::RegisterBenchmark("BM_CheckZeroFile", BM_CheckZeroFile)
       ->Arg(1024)
+      ->Arg(8192)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
       ->Repetitions(3)

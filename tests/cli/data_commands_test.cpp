@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "core/platform/utf8_text.h"
 #include "core/records/results_check.h"
 #include "core/records/results_file.h"
+#include "core/records/results_stream.h"
 #include "core/roster/roster.h"
 #include "support/demo_command_test.h"
 #include "support/fakes.h"
@@ -223,6 +225,97 @@ TEST_F(ResultsCommandsTest, CheckOfAFileOfZerosListsTheFirstDamagedRecordsAndCou
   EXPECT_NE(text.find("の長さ " + std::to_string(bytes) + " バイトが 44 の倍数ではありません"),
             std::string::npos);
   EXPECT_LT(text.size(), 128U * 1024);
+}
+
+// A file with holes (stretches never written, which read as zeros) is checked without reading
+// them: each hole's records are handed over as zeros, and the report is byte for byte the one of
+// the same bytes written out in full. Data lie at record boundaries and across them, the listing
+// limit falls inside a hole or is never reached, and the file ends in a hole or in data.
+TEST_F(ResultsCommandsTest, CheckOfAFileWithHolesReportsWhatReadingItWould) {
+  struct Piece {
+    int64_t offset;
+    std::vector<ResultRecord> records;
+    std::string tail;  // bytes after the records
+  };
+  ResultRecord good;
+  good.pupilNumber = 3;
+  good.level = 1;
+  good.runDate = MakeDate(2026, 12, 9);
+  good.runTime = 0.5;
+  good.seconds = 40;
+  ResultRecord outside = good;
+  outside.pupilNumber = 5001;
+  ResultRecord damaged = good;
+  damaged.seconds = -1;
+  const struct {
+    const char* layout;
+    std::vector<Piece> pieces;
+    int64_t length;
+  } cases[] = {
+      {"data, a hole past the listing limit, data, a hole to the end",
+       {{0, {outside, good, damaged}, ""}, {44 * 30000 + 13, {good, outside, damaged}, "xy"}},
+       (int64_t{3} << 20) + 7},
+      {"short holes between data across record boundaries",
+       {{0, {good}, ""}, {16384 + 5, {damaged, good}, ""}, {65536, {outside}, "z"}},
+       65536 + 44 + 1},
+      {"a hole first, data at the end", {{(int64_t{1} << 20) + 20, {outside, good}, "q"}}, -1},
+  };
+  const std::string path = ResultsFilePath(state_->installation);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    {
+      std::ofstream out(testing::NativePath(path), std::ios::binary | std::ios::trunc);
+      for (const Piece& piece : c.pieces) {
+        out.seekp(piece.offset);
+        for (const ResultRecord& r : piece.records) {
+          unsigned char bytes[kResultRecordSize];
+          EncodeResultRecord(r, bytes);
+          out.write(reinterpret_cast<const char*>(bytes), kResultRecordSize);
+        }
+        out << piece.tail;
+      }
+    }
+    if (c.length >= 0) {
+      fs::resize_file(testing::NativePath(path), static_cast<std::uintmax_t>(c.length));
+    }
+    std::string bytes;
+    {
+      std::ifstream in(testing::NativePath(path), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Every record goes to exactly one of the two, in order, and the ones not read are zeros.
+    uint32_t next = 1;
+    bool zerosAreZeros = true;
+    const ChunkedRead read = ReadRecordsInChunks(
+        path, nullptr, RetryPolicy{},
+        [&](uint32_t first, const unsigned char* p, uint32_t n) {
+          EXPECT_EQ(first, next);
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), size_t{n} * kResultRecordSize),
+                    bytes.substr(ResultRecordOffset(first), size_t{n} * kResultRecordSize));
+          next += n;
+          return true;
+        },
+        1000,
+        [&](uint32_t first, uint32_t n) {
+          EXPECT_EQ(first, next);
+          const std::string unread =
+              bytes.substr(ResultRecordOffset(first), size_t{n} * kResultRecordSize);
+          zerosAreZeros = zerosAreZeros && unread.find_first_not_of('\0') == std::string::npos;
+          next += n;
+          return true;
+        });
+    ASSERT_EQ(read.status, FileStatus::Ok);
+    EXPECT_EQ(next, bytes.size() / kResultRecordSize + 1);
+    EXPECT_TRUE(zerosAreZeros);
+
+    std::ostringstream withHoles;
+    const bool wellWithHoles = CheckResultsFile(state_->installation, withHoles);
+    std::ofstream(testing::NativePath(path), std::ios::binary | std::ios::trunc) << bytes;
+    std::ostringstream written;
+    EXPECT_EQ(wellWithHoles, CheckResultsFile(state_->installation, written));
+    EXPECT_EQ(withHoles.str(), written.str());
+  }
 }
 
 TEST_F(ResultsCommandsTest, DemoHistoryGivesMostListedPupilsWeeksOfRunsEndingToday) {

@@ -36,6 +36,9 @@ class LockedFile {
   // Opens an existing file for reading only.
   FileStatus OpenForReading(const std::string& utf8Path);
   bool IsOpen() const;
+  // The open file for the system's own calls (file_holes.h): a HANDLE on Windows, a descriptor
+  // elsewhere.
+  intptr_t NativeHandle() const { return native_; }
   void Close();
 
   FileStatus Length(int64_t& bytes);

@@ -84,6 +84,24 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
     report << "✗ " << kHead << "の記録番号 " << number << " は" << what << ": " << shown << "\n";
   };
 
+  auto listOutside = [&](uint32_t number, int pupil, int level) {
+    listRecord(number, "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
+                           " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
+                           "0～35）");
+  };
+  auto listDamaged = [&](uint32_t number, const char* damage) {
+    listRecord(number, std::string("壊れているため集計から除いています（") + damage + "）");
+  };
+
+  // Records in holes of the file are zeros: they are judged like a record of zeros that was read,
+  // the first ones listed and the rest counted, without reading gigabytes of zeros.
+  const unsigned char zeros[kResultRecordSize] = {};
+  const int zerosPupil = RecordPupil(zeros);
+  const int zerosLevel = RecordLevel(zeros);
+  const bool zerosOutside = !IsPlaceable(zerosPupil, zerosLevel);
+  const char* zerosDamage =
+      zerosOutside ? nullptr
+                   : RecordDamage(RecordRunDate(zeros), RecordRunTime(zeros), RecordSeconds(zeros));
   const ChunkedRead read = ReadRecordsInChunks(
       path, nullptr, RetryPolicy{},
       [&](uint32_t first, const unsigned char* p, uint32_t n) {
@@ -92,22 +110,37 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
           const int level = RecordLevel(p);
           if (!IsPlaceable(pupil, level)) {
             if (listing()) {
-              listRecord(first + i,
-                         "番号 " + std::to_string(pupil) + "・ﾚﾍﾞﾙ" + std::to_string(level) +
-                             " で、表に入らないため集計から除いています（番号は 0～5000、ﾚﾍﾞﾙは "
-                             "0～35）");
+              listOutside(first + i, pupil, level);
             }
           } else if (const char* damage =
                          RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p))) {
             if (listing()) {
-              listRecord(first + i,
-                         std::string("壊れているため集計から除いています（") + damage + "）");
+              listDamaged(first + i, damage);
             }
           }
         }
         return true;
       },
-      kCheckChunkRecords);
+      kCheckChunkRecords,
+      [&](uint32_t first, uint32_t n) {
+        if (!zerosOutside && zerosDamage == nullptr) {
+          return true;
+        }
+        uint32_t i = 0;
+        for (; i < n && listed < kListedRecordsLimit; ++i) {
+          listing();
+          if (zerosOutside) {
+            listOutside(first + i, zerosPupil, zerosLevel);
+          } else {
+            listDamaged(first + i, zerosDamage);
+          }
+        }
+        if (i < n) {
+          allWell = false;
+          unlisted += n - i;
+        }
+        return true;
+      });
   if (read.status != FileStatus::Ok) {
     report << "✗ " << kHead << "を読めません（" << read.errorText
            << "）。ファイルとフォルダの読み取り権限を確かめてください: " << shown << "\n";

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/platform/file_holes.h"
+
 namespace numora {
 
 ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
                                 const RetryPolicy& policy, const RecordChunkFn& each,
-                                uint32_t chunkRecords) {
+                                uint32_t chunkRecords, const ZeroRecordsFn& zeros) {
   ChunkedRead read;
   ResultsFile file;
   auto open = [&]() {
@@ -23,8 +25,28 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
         std::min<int64_t>(read.length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
     std::vector<unsigned char> buffer(static_cast<size_t>(std::max<uint32_t>(chunkRecords, 1)) *
                                       kResultRecordSize);
+    const int64_t end = static_cast<int64_t>(read.records) * kResultRecordSize;
     for (uint32_t done = 0; done < read.records;) {
-      const uint32_t n = std::min(std::max<uint32_t>(chunkRecords, 1), read.records - done);
+      uint32_t n = std::min(std::max<uint32_t>(chunkRecords, 1), read.records - done);
+      if (zeros) {
+        // The records wholly before the next data are zeros; a piece that is read ends with the
+        // record where the next hole begins. The last record is always read, so that a file that
+        // became shorter meanwhile fails here as it would when read.
+        const int64_t at = ResultRecordOffset(done + 1);
+        const int64_t data = NextDataOffset(file, at, end);
+        const auto holed = static_cast<uint32_t>(
+            std::min<int64_t>((data - at) / kResultRecordSize, read.records - done - 1));
+        if (holed > 0) {
+          if (!zeros(done + 1, holed)) {
+            break;
+          }
+          done += holed;
+          continue;
+        }
+        const int64_t hole = NextHoleOffset(file, at, end);
+        const int64_t upToHole = (hole - at + kResultRecordSize - 1) / kResultRecordSize;
+        n = static_cast<uint32_t>(std::clamp<int64_t>(upToHole, 1, n));
+      }
       read.status = file.ReadAt(ResultRecordOffset(done + 1), buffer.data(),
                                 static_cast<size_t>(n) * kResultRecordSize);
       if (read.status != FileStatus::Ok) {

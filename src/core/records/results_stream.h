@@ -20,6 +20,11 @@ inline constexpr uint32_t kRecordsPerChunk = 4096;
 using RecordChunkFn =
     std::function<bool(uint32_t firstRecord, const unsigned char* bytes, uint32_t records)>;
 
+// Called with the number (1-based) of the first of a run of records that lie wholly in holes of
+// the file (all their bytes are zero) and the run's length, instead of reading them; returning
+// false stops the reading.
+using ZeroRecordsFn = std::function<bool(uint32_t firstRecord, uint32_t records)>;
+
 // What a reading in pieces found.
 struct ChunkedRead {
   FileStatus status = FileStatus::Failed;
@@ -33,9 +38,12 @@ struct ChunkedRead {
 // and hands every complete record, oldest first, to each in pieces of at most chunkRecords.
 // Sharing conflicts while opening are retried under the policy (tried once without services).
 // Records appended meanwhile are not read; a file that became shorter while being read is a
-// failure.
+// failure. With zeros, records lying wholly in holes of the file (where the system can tell) go
+// to zeros unread, in runs, and the rest to each as before: a file of gigabytes of zeros is then
+// not read at all.
 ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
                                 const RetryPolicy& policy, const RecordChunkFn& each,
-                                uint32_t chunkRecords = kRecordsPerChunk);
+                                uint32_t chunkRecords = kRecordsPerChunk,
+                                const ZeroRecordsFn& zeros = nullptr);
 
 }  // namespace numora
