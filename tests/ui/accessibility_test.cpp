@@ -74,7 +74,7 @@ class AccessibilityTest : public QObject {
     WriteRoster(env);
     env.clock.Set(2026, 12, 10, 10, 30, 15);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
+    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
 
     QAccessibleInterface* list = Accessible(NameLines(w));

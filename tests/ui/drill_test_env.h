@@ -123,8 +123,8 @@ struct DrillEnv {
   }
 
   ~DrillEnv() {
-    for (QWidget* w : {ctx.evaluation.data(), ctx.drill.data(), ctx.hub.data(), ctx.basefrm.data(),
-                       ctx.namesel.data()}) {
+    for (QWidget* w : {ctx.evaluation.data(), ctx.drill.data(), ctx.hub.data(),
+                       ctx.waitWindow.data(), ctx.nameSelection.data()}) {
       delete w;
     }
     FlushDeletes();

@@ -247,7 +247,7 @@ class EvaluationWindowTest : public QObject {
     QCOMPARE(env.state.run.runEnding, false);
     QCOMPARE(env.state.run.correctCount, 0);
     QVERIFY(drill->runClockActive());
-    QVERIFY(env.ctx.basefrm.isNull());  // the new run's set-up unloads the wait window
+    QVERIFY(env.ctx.waitWindow.isNull());  // the new run's set-up unloads the wait window
   }
 
  private:

@@ -343,11 +343,11 @@ class HubWindowTest : public QObject {
     } else {
       Press(BackButton(hub));
     }
-    QVERIFY(!env.ctx.namesel.isNull());
+    QVERIFY(!env.ctx.nameSelection.isNull());
     QVERIFY(env.ctx.hub.isNull());
     DrillEnv::FlushDeletes();
     QVERIFY(hub.isNull());
-    delete env.ctx.namesel.data();
+    delete env.ctx.nameSelection.data();
   }
 
   void loopFromTheHubThroughADrillBackToAFreshHub() {

@@ -366,7 +366,7 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.namesel.data());
+    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     w->showNormal();
     w->resize(screen);
@@ -383,7 +383,7 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.namesel.data());
+    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
     QVERIFY(QTest::qWaitForWindowActive(w));
     for (std::size_t i = 0; i < 4; ++i) {
       QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), ViewOption(w, i)->isChecked());

@@ -71,7 +71,7 @@ void UseDataRoot(DrillEnv& env) {
 
 NameSelWindow* Show(DrillEnv& env) {
   numora::ShowNameSelection(env.ctx);
-  return qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
+  return qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
 }
 
 QStringList Shown(const QListWidget* list) {
@@ -149,8 +149,8 @@ class NameSelWindowTest : public QObject {
     UseDataRoot(*env_);
   }
   void cleanup() {
-    if (env_->ctx.namesel) {
-      delete env_->ctx.namesel.data();
+    if (env_->ctx.nameSelection) {
+      delete env_->ctx.nameSelection.data();
     }
     env_.reset();
     DrillEnv::FlushDeletes();
@@ -266,7 +266,7 @@ class NameSelWindowTest : public QObject {
     Press(OkButton(w));
     Type(w, Qt::Key_Return, NameLines(w));
     QCOMPARE(env.Played("/snd/ng.wav"), 3);
-    QVERIFY(!w.isNull() && env.ctx.namesel == w);
+    QVERIFY(!w.isNull() && env.ctx.nameSelection == w);
     QVERIFY(env.ctx.hub.isNull());
     QVERIFY(OkButton(w)->isVisibleTo(w));
     QCOMPARE(env.state.session.currentPupil, 0);
@@ -325,7 +325,7 @@ class NameSelWindowTest : public QObject {
     QVERIFY(env.Played("/snd/ng.wav") == 0);
     // The hub is open and has unloaded the selection screen.
     QVERIFY(!env.ctx.hub.isNull());
-    QVERIFY(env.ctx.namesel.isNull());
+    QVERIFY(env.ctx.nameSelection.isNull());
     DrillEnv::FlushDeletes();
     QVERIFY(w.isNull());
   }

@@ -208,7 +208,7 @@ class PupilInputTest : public QObject {
                                    numora::Utf8ToCp932("3,2019,0,0,山田　花子,0,,\r\n")));
     env.clock.Set(2026, 12, 10, 10, 0, 0);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
+    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -321,7 +321,7 @@ class PupilInputTest : public QObject {
     QRect caption;
     bool captionShown = false;
     env.host.hook = [&] {
-      QWidget* w = env.ctx.basefrm.data();
+      QWidget* w = env.ctx.waitWindow.data();
       if (w == nullptr || !w->isVisible()) return false;
       seen = true;
       wait = w->frameGeometry();

@@ -71,7 +71,7 @@ class PupilLoopTest : public QObject {
 
     numora::ShowNameSelection(env.ctx);
     for (int loop = 1; loop <= 3; ++loop) {
-      auto* namesel = qobject_cast<NameSelWindow*>(env.ctx.namesel.data());
+      auto* namesel = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
       QVERIFY(namesel != nullptr);
       const int row = RowOf(NameLines(namesel), QStringLiteral("山田　花子"));
       QVERIFY(row > 0);
@@ -88,7 +88,7 @@ class PupilLoopTest : public QObject {
       QPointer<HubWindow> hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
-      QVERIFY(env.ctx.namesel.isNull());
+      QVERIFY(env.ctx.nameSelection.isNull());
       QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop - 1));
 
       Press(StartButton(hub, 1));
@@ -114,7 +114,7 @@ class PupilLoopTest : public QObject {
       Press(BackButton(hub));  // 戻る(0)
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.hub.isNull());
-      QVERIFY(!env.ctx.namesel.isNull());
+      QVERIFY(!env.ctx.nameSelection.isNull());
       QCOMPARE(OpenTopLevelWindows(), 1);
     }
     QCOMPARE(env.Records().size(), size_t{3});

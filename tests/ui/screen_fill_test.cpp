@@ -71,7 +71,7 @@ class ScreenFillTest : public QObject {
       auto* splash = numora::ShowSplash(env.ctx);
       SetUpTimer(splash)->stop();  // no set-up: only the window is looked at
       form = splash;
-      env.ctx.firstfrm = nullptr;
+      env.ctx.splash = nullptr;
       form->setAttribute(Qt::WA_DeleteOnClose, false);
     } else if (window == QLatin1String("name selection")) {
       env.state.installation.dataRootFolder = env.state.installation.dataFolder;
@@ -79,7 +79,7 @@ class ScreenFillTest : public QObject {
       QVERIFY(numora::WriteWholeFile(env.state.installation.dataRootFolder + "新名簿.txt",
                                      numora::Utf8ToCp932("3,2019,0,0,山田　花子,0,,\r\n")));
       numora::ShowNameSelection(env.ctx);
-      form = qobject_cast<FormWidget*>(env.ctx.namesel.data());
+      form = qobject_cast<FormWidget*>(env.ctx.nameSelection.data());
     } else if (window == QLatin1String("hub")) {
       numora::ShowHub(env.ctx);
       form = qobject_cast<FormWidget*>(env.ctx.hub.data());
@@ -109,7 +109,7 @@ class ScreenFillTest : public QObject {
   void waitWindowIsSmallAndCentred() {
     DrillEnv& env = *env_;
     numora::ShowWaitWindow(env.ctx);
-    QWidget* wait = env.ctx.basefrm.data();
+    QWidget* wait = env.ctx.waitWindow.data();
     QVERIFY(wait != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(wait));
     const QRect s = ScreenArea();

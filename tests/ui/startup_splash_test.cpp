@@ -86,7 +86,7 @@ class StartupSplashTest : public QObject {
     QVERIFY(f.state.installation.developmentLayout);
     QVERIFY(SetUpTimer(splash)->isActive());
     QCOMPARE(SetUpTimer(splash)->interval(), 100);
-    QVERIFY(f.ctx.firstfrm == splash);
+    QVERIFY(f.ctx.splash == splash);
     if (QString(QTest::currentDataTag()) == "winter") splash->grab().save("/tmp/numora_splash.png");
   }
 
@@ -105,7 +105,7 @@ class StartupSplashTest : public QObject {
              qPrintable(message));
     QCOMPARE(f.fakes.host.endedWith.size(), size_t{1});
     QVERIFY(f.fakes.host.endedWith[0] != 0);
-    QVERIFY(!f.ctx.namesel);
+    QVERIFY(!f.ctx.nameSelection);
     QVERIFY(!fs::exists(base_ / "data"));  // nothing written
   }
 
@@ -165,9 +165,9 @@ class StartupSplashTest : public QObject {
     }
     QVERIFY(f.fakes.host.endedWith.empty());
     QCOMPARE(f.state.installation.schoolName, std::string("ひかり小"));
-    QVERIFY(f.ctx.namesel);        // the selection screen is open
+    QVERIFY(f.ctx.nameSelection);  // the selection screen is open
     QTRY_VERIFY(splash.isNull());  // and the splash unloaded
-    if (f.ctx.namesel) delete f.ctx.namesel.data();
+    if (f.ctx.nameSelection) delete f.ctx.nameSelection.data();
   }
 
   // The sound files and the data-change password are checked at start-up and told once; the
@@ -209,7 +209,7 @@ class StartupSplashTest : public QObject {
     const QString message = QString::fromStdString(f.fakes.host.messages[0]);
     for (const QString& part : said) QVERIFY2(message.contains(part), qPrintable(message));
     QVERIFY(f.fakes.host.endedWith.empty());
-    QVERIFY(f.ctx.namesel);
+    QVERIFY(f.ctx.nameSelection);
     // A wrong answer's cue that was told of plays nothing and never ends the program.
     for (int i = 0; i < 6; ++i) {
       QVERIFY(numora::PlayCueWatched(f.state.installation, f.state.sound, f.fakes.services,
@@ -219,13 +219,13 @@ class StartupSplashTest : public QObject {
     QVERIFY(f.fakes.host.endedWith.empty());
     QCOMPARE(f.fakes.sound.played.empty(), longSound);
     QTRY_VERIFY(splash.isNull());
-    if (f.ctx.namesel) delete f.ctx.namesel.data();
+    if (f.ctx.nameSelection) delete f.ctx.nameSelection.data();
   }
 
   void waitWindowShowsWhiteLabel() {
     UiFixture f;
     numora::ShowWaitWindow(f.ctx);
-    auto* w = qobject_cast<numora::WaitWindow*>(f.ctx.basefrm.data());
+    auto* w = qobject_cast<numora::WaitWindow*>(f.ctx.waitWindow.data());
     QVERIFY(w != nullptr);
     QCOMPARE(w->objectName(), QStringLiteral("BASEFRM"));
     QCOMPARE(WaitLabel(w)->text(), QStringLiteral("Just a moment, please."));

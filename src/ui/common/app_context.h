@@ -14,9 +14,9 @@ namespace numora {
 struct AppContext {
   AppState& state;
   Services& services;
-  QPointer<QWidget> firstfrm{};         // splash
-  QPointer<QWidget> basefrm{};          // wait window
-  QPointer<QWidget> namesel{};          // name selection
+  QPointer<QWidget> splash{};           // firstfrm
+  QPointer<QWidget> waitWindow{};       // basefrm
+  QPointer<QWidget> nameSelection{};    // namesel
   QPointer<QWidget> hub{};              // seisekitime1
   QPointer<QWidget> drill{};            // MainFrm
   QPointer<QWidget> evaluation{};       // FrmSyuuryou
@@ -28,7 +28,7 @@ struct AppContext {
 // Opening and closing windows. Each function is defined beside the window it opens.
 void ShowWaitWindow(AppContext& ctx);  // BASEFRM: shows it and lets it paint
 void UnloadWaitWindow(AppContext& ctx);
-void ShowNameSelection(AppContext& ctx);  // loads a fresh namesel and shows it
+void ShowNameSelection(AppContext& ctx);  // loads a fresh name selection and shows it
 void UnloadNameSelection(AppContext& ctx);
 void ShowHub(AppContext& ctx);  // shows the hub, creating it if needed
 void UnloadHub(AppContext& ctx);

@@ -306,22 +306,22 @@ void NameSelWindow::closeEvent(QCloseEvent* event) {
 // ---- Window functions ----
 
 void ShowNameSelection(AppContext& ctx) {
-  if (ctx.namesel != nullptr) {
+  if (ctx.nameSelection != nullptr) {
     UnloadNameSelection(ctx);
   }
   auto* w = new NameSelWindow(ctx);
-  ctx.namesel = w;
+  ctx.nameSelection = w;
   w->loadList();
   w->activateWindow();
   w->resetChoice();
 }
 
 void UnloadNameSelection(AppContext& ctx) {
-  QWidget* w = ctx.namesel.data();
+  QWidget* w = ctx.nameSelection.data();
   if (w == nullptr) {
     return;
   }
-  ctx.namesel = nullptr;
+  ctx.nameSelection = nullptr;
   if (auto* form = qobject_cast<NameSelWindow*>(w)) {
     form->Unload();
   } else {

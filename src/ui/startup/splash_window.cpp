@@ -125,7 +125,7 @@ void SplashWindow::runSetUp() {
 
 SplashWindow* ShowSplash(AppContext& ctx) {
   auto* splash = new SplashWindow(ctx);
-  ctx.firstfrm = splash;
+  ctx.splash = splash;
   splash->begin();
   return splash;
 }

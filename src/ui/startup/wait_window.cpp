@@ -47,10 +47,10 @@ void WaitWindow::placeOnScreen() {
 }
 
 void ShowWaitWindow(AppContext& ctx) {
-  auto* wait = qobject_cast<WaitWindow*>(ctx.basefrm.data());
+  auto* wait = qobject_cast<WaitWindow*>(ctx.waitWindow.data());
   if (wait == nullptr) {
     wait = new WaitWindow;
-    ctx.basefrm = wait;
+    ctx.waitWindow = wait;
   }
   wait->placeOnScreen();
   wait->show();
@@ -60,16 +60,16 @@ void ShowWaitWindow(AppContext& ctx) {
 }
 
 void UnloadWaitWindow(AppContext& ctx) {
-  if (ctx.basefrm) {
-    ctx.basefrm->close();
+  if (ctx.waitWindow) {
+    ctx.waitWindow->close();
   }
-  ctx.basefrm = nullptr;
+  ctx.waitWindow = nullptr;
 }
 
 void UnloadAllWindows(AppContext& ctx) {
   for (QWidget* w : {ctx.resultsBrowser.data(), ctx.standardsEditor.data(), ctx.evaluation.data(),
-                     ctx.drill.data(), ctx.hub.data(), ctx.namesel.data(), ctx.basefrm.data(),
-                     ctx.firstfrm.data()}) {
+                     ctx.drill.data(), ctx.hub.data(), ctx.nameSelection.data(),
+                     ctx.waitWindow.data(), ctx.splash.data()}) {
     if (w != nullptr) {
       w->close();
     }
