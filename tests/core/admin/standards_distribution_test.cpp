@@ -294,7 +294,8 @@ TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
   installation.dataFolder = PathText(dir_) + "/";
   installation.schoolCode = "12345";
   const DistributionFiles files = DistributionFilesOf(installation);
-  ASSERT_EQ(files.results, path_);
+  // Compared as paths: on Windows the folder and the name are joined with either separator.
+  ASSERT_EQ(std::filesystem::u8path(files.results), std::filesystem::u8path(path_));
   std::vector<StoredRun> runs;
   for (int i = 0; i < 300; ++i) runs.push_back({1 + i % 40, 1 + i % 3, 20 + i * 7 % 500});
   const std::vector<unsigned char> bytes = Bytes(runs);
