@@ -58,6 +58,12 @@ ChartPanel* ChartPanelOf(const HubWindow* hub) {
 QPushButton* ChartGraphButton(const HubWindow* hub) {  // "グラフ"
   return Control<QPushButton>(hub, "Command17");
 }
+// The personal time view and its chart panel, opened as a user does: "個人ﾀｲﾑ", then "グラフ".
+ChartPanel* OpenChart(const HubWindow* hub) {
+  numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
+  ChartGraphButton(hub)->click();
+  return ChartPanelOf(hub);
+}
 ChartSurface* ChartPicture(const ChartPanel* panel) {
   return Control<ChartSurface>(panel, "Picture12");
 }
@@ -297,9 +303,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-    ChartGraphButton(hub)->click();
-    auto* panel = ChartPanelOf(hub);
+    auto* panel = OpenChart(hub);
     auto* print = ChartPrintButton(panel);
     QVERIFY(print->isVisible());
 
@@ -383,9 +387,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-    ChartGraphButton(hub)->click();
-    auto* panel = ChartPanelOf(hub);
+    auto* panel = OpenChart(hub);
     ChartOtherPupilsButton(panel)->click();
     auto* roster = ChartRosterList(panel);
     QVERIFY(roster->count() >= 3);
@@ -425,9 +427,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
-    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-    ChartGraphButton(hub)->click();
-    auto* panel = ChartPanelOf(hub);
+    auto* panel = OpenChart(hub);
     auto* classPrint = ChartClassPrintButton(panel);
     QVERIFY(classPrint->isVisible());
     auto* roster = ChartRosterList(panel);
@@ -509,9 +509,7 @@ class ChartPanelTest : public QObject {
       }
     }
     HubWindow* hub = Show(env);
-    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-    ChartGraphButton(hub)->click();
-    auto* panel = ChartPanelOf(hub);
+    auto* panel = OpenChart(hub);
     ChartOtherPupilsButton(panel)->click();
     auto* roster = ChartRosterList(panel);
     for (int k = 0; k < roster->count(); ++k) {
@@ -537,9 +535,7 @@ class ChartPanelTest : public QObject {
   void pupilsDoNotPrint() {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
-    numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-    ChartGraphButton(hub)->click();
-    auto* panel = ChartPanelOf(hub);
+    auto* panel = OpenChart(hub);
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     FakeOutputDialogs* fake = dialogs.get();
     panel->setDialogs(std::move(dialogs));
