@@ -432,6 +432,7 @@ class ChartPanelTest : public QObject {
     QVERIFY(classPrint->isVisible());
     auto* roster = ChartRosterList(panel);
     std::vector<int> listed;
+    listed.reserve(static_cast<std::size_t>(roster->count()));
     for (int k = 0; k < roster->count(); ++k) {
       listed.push_back(PupilOfLine(roster, k));
     }
