@@ -82,6 +82,10 @@ def focused(acc):
     return has_state(acc, pyatspi.STATE_FOCUSED)
 
 
+def checked(acc):
+    return has_state(acc, pyatspi.STATE_CHECKED)
+
+
 def children(acc):
     try:
         return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
@@ -176,6 +180,12 @@ def button(root, caption):
     )
 
 
+def radio(root, caption):
+    return find_one(
+        root, lambda a: role(a) == "radio button" and name(a) == caption and showing(a)
+    )
+
+
 def windows(app):
     return [w for w in children(app) if showing(w)]
 
@@ -224,12 +234,24 @@ def grab_focus(acc):
         return False
 
 
+def centre(acc):
+    """The middle of acc on the desktop."""
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def point_at(acc):
+    """Moves the mouse pointer to the middle of acc, without a click."""
+    x, y = centre(acc)
+    pyatspi.Registry.generateMouseEvent(x, y, "abs")
+
+
 def click(acc, double=False):
     """A left click, or a double-click, of the mouse in the middle of a control, as a user makes it."""
     box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if box.width <= 0 or box.height <= 0:
         raise SessionError(f"'{name(acc)}' has no place on the screen to click")
-    x, y = box.x + box.width // 2, box.y + box.height // 2
+    x, y = centre(acc)
     pyatspi.Registry.generateMouseEvent(x, y, "b1d" if double else "b1c")
     time.sleep(0.15)
 
@@ -246,15 +268,18 @@ KEYSYMS = {
     "Up": 0xFF52,
     "Right": 0xFF53,
     "Down": 0xFF54,
+    "Page_Down": 0xFF56,
     "space": 0x20,
 }
 
 
-def press_key(key, pause=0.15):
-    """One key press and release: a keysym name of KEYSYMS or one printable ASCII character."""
+def press_key(key, pause=0.15, times=1):
+    """Key presses and releases, pause seconds apart: a keysym name of KEYSYMS or one character.
+    A pause of 0 sends keys faster than the program repaints."""
     keysym = KEYSYMS[key] if key in KEYSYMS else ord(key)
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-    time.sleep(pause)
+    for _ in range(times):
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+        time.sleep(pause)
 
 
 def type_text(text, pause=0.15):
@@ -383,6 +408,11 @@ def choose_name(sel, item, shown, what):
     line = name(item)
     how = do_action(item, wanted=("Toggle", "toggle", "Press", "press", "click"))
     ok(f"'{line}' chosen with the action {how}")
+    wait_for_chosen_name(sel, shown, what)
+
+
+def wait_for_chosen_name(sel, shown, what):
+    """Waits for the label beside the name list that shows `shown` (described as `what`)."""
     chosen = wait_for(
         f"the chosen name ({what}) shown beside the list",
         lambda: find_one(

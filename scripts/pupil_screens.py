@@ -1,0 +1,207 @@
+"""The screens of a pupil's session, as the accessibility bus shows them.
+
+Used by scripts/pupil_session.py beside the shared helpers of atspi_helpers.py: the pupil lines
+of the name list, the hub's start buttons, the drill board (target, tiles, hints, 判定), the
+end-of-run cover, the evaluation window, and the level figures numora-data tells.
+"""
+
+import re
+
+from atspi_helpers import (
+    SessionError,
+    button,
+    children,
+    data_tool,
+    enabled,
+    find_one,
+    name,
+    ok,
+    press_key,
+    role,
+    showing,
+    wait_for,
+    window_with,
+    windows,
+)
+
+TARGET_CAPTION = "の約数を押しなさい"
+JUDGE_CAPTION = "判定"
+MENU_CAPTION = "メニューへ"
+RETRY_CAPTION = "もう一度"
+PROBLEMS = 10
+TIME_VIEW_CAPTION = "ﾀｲﾑ表示"
+POINTS_VIEW_CAPTION = "ﾎﾟｲﾝﾄ表示"
+BEST_TIMES_TITLE = "ベスト成績"
+POINTS_TITLE = "獲得ポイント（今まで順位）"
+HINT_CAPTION = "ヒント"
+RECORDING_CAPTION = "成績記録中"
+# Controls of a teacher's hub; a pupil's hub holds none of them, shown or hidden.
+TEACHER_CONTROLS = ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
+
+# Seconds between two keys at a pupil's pace: each one handled before the next.
+PUPIL_PACE = 0.08
+
+
+def pupil_key(key, times=1):
+    """Keys at a pupil's pace."""
+    press_key(key, pause=PUPIL_PACE, times=times)
+
+
+def press_key_now(key):
+    """One key press and release without a pause, so that two come faster than a repaint."""
+    press_key(key, pause=0)
+
+
+# ---- Name selection ----
+
+
+def is_pupil_line(line):
+    # Teachers are listed with the grade "大+"; the first line is the separator.
+    if not line.strip() or line.startswith("－") or line.startswith("大"):
+        return False
+    return re.match(r"^\S+\s+\S", line) is not None
+
+
+def family_name(line):
+    # The name is the line's second field: family and given name joined by a full-width blank.
+    m = re.match(r"^\S+\s+(\S+　?\S*)", line)
+    return re.split("[　 ]", m.group(1))[0] if m else ""
+
+
+def first_pupil(items):
+    """The first pupil's line of the name list: its index, the item and the family name."""
+    index = next((k for k, item in enumerate(items) if is_pupil_line(name(item))), None)
+    if index is None:
+        raise SessionError("no pupil line in the name list")
+    return index, items[index], family_name(name(items[index]))
+
+
+# ---- Hub ----
+
+
+def start_button(win, level):
+    return find_one(
+        win,
+        lambda a: role(a) == "push button"
+        and name(a).startswith("ｽﾀｰﾄ")
+        and name(a).endswith(f"({level})")
+        and showing(a),
+    )
+
+
+def wait_for_hub(app, what, timeout=20):
+    """A hub window with the start button of level 1."""
+    return wait_for(what, lambda: window_with(app, lambda a: start_button(a, 1)), timeout=timeout)
+
+
+def list_title(hub, title):
+    """The title label above the hub's score lists, when it reads title."""
+    return find_one(hub, lambda a: role(a) == "label" and name(a) == title and showing(a))
+
+
+# ---- Drill ----
+
+
+def target_caption_in(win):
+    return find_one(
+        win, lambda a: role(a) == "label" and name(a) == TARGET_CAPTION and showing(a)
+    )
+
+
+def drill_windows(app):
+    """The shown windows with a drill board."""
+    return [w for w in windows(app) if target_caption_in(w)]
+
+
+def end_cover_shown(app):
+    """Whether the cover that hides the board while a finished run is recorded is shown."""
+    return any(
+        find_one(w, lambda a: role(a) == "label" and name(a) == RECORDING_CAPTION and showing(a))
+        for w in windows(app)
+    )
+
+
+def divisors_of(target):
+    return [n for n in range(1, 101) if target % n == 0]
+
+
+class DrillBoard:
+    """The drill screen's board: the target number, the hundred tiles, the hints and 判定."""
+
+    def __init__(self, panel):
+        self.panel = panel
+
+    def target(self):
+        for a in children(self.panel):
+            if role(a) == "label" and showing(a) and name(a).isdigit():
+                return int(name(a))
+        return None
+
+    def tiles(self):
+        return {
+            int(name(a)): a
+            for a in children(self.panel)
+            if role(a) == "push button" and showing(a) and name(a).isdigit()
+        }
+
+    def hints(self):
+        """The numbers the hint panel shows, as texts; none while it is hidden."""
+        hint = find_one(self.panel, lambda a: role(a) == "label" and name(a) == HINT_CAPTION)
+        if hint is None or not showing(hint):
+            return []
+        return [
+            name(a)
+            for a in children(hint.parent)
+            if role(a) == "label" and showing(a) and name(a).isdigit()
+        ]
+
+    def judge(self):
+        return button(self.panel, JUDGE_CAPTION)
+
+    def next_target(self, k, previous):
+        """The target of problem k, once it differs from the previous problem's."""
+        if k > 1:
+            wait_for(
+                f"problem {k} (a new target)",
+                lambda: self.target() is not None and self.target() != previous,
+            )
+        return wait_for("the target number", self.target)
+
+    def wait_until_pressed(self, tile, n):
+        # A pressed divisor tile is turned white and disabled; the press action clicks the button
+        # after its short press animation, so wait for that.
+        wait_for(f"tile {n} to be marked as pressed", lambda: not enabled(tile), timeout=5,
+                 interval=0.05)
+
+
+def drill_board(app):
+    """Waits for the drill screen: the target line, the hundred tiles and 判定."""
+    caption = wait_for(
+        f"the line ending in {TARGET_CAPTION}",
+        lambda: next((t for t in map(target_caption_in, windows(app)) if t), None),
+    )
+    board = DrillBoard(caption.parent)
+    wait_for("the number tiles", lambda: len(board.tiles()) == 100)
+    if board.judge() is None:
+        raise SessionError(f"no {JUDGE_CAPTION} button on the drill screen")
+    ok(f"board with 100 tiles and the {JUDGE_CAPTION} button")
+    return board
+
+
+# ---- Evaluation ----
+
+
+def evaluation_window(app):
+    return window_with(
+        app, lambda a: role(a) == "push button" and name(a) == MENU_CAPTION and showing(a)
+    )
+
+
+# ---- Figures from numora-data ----
+
+
+def level_figures(args):
+    """numora-data stats as a table: (level, pupil) → the row by its column heads."""
+    lines = [l.split("\t") for l in data_tool(args, "stats").splitlines() if l.strip()]
+    head, rows = lines[0], lines[1:]
+    return {(r[0], r[1]): dict(zip(head, r)) for r in rows}
