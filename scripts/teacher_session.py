@@ -568,8 +568,38 @@ def browse(args):
     return lines
 
 
-def browser_stage(args, app, hub, inst):
-    out = args.out
+def time_entry_shown(browser):
+    """The edit panel's time entry, while the panel is open."""
+    return find_one(browser, lambda a: role(a) == "text" and name(a) == TIME_ENTRY and showing(a))
+
+
+def open_record(browser, item):
+    """Double-clicks a list line; returns the edit panel's time entry."""
+    click(item, double=True)
+    return wait_for(
+        "the edit panel with the record's time", lambda: time_entry_shown(browser), timeout=20
+    )
+
+
+class BrowsedRecord:
+    """The results browser's window and list, the line the session works on (its index in the
+    list and what it reads) and the records numora-data browse listed."""
+
+    def __init__(self, browser, lst, index, line, listed):
+        self.browser = browser
+        self.lst = lst
+        self.index = index
+        self.fields = BROWSER_LINE.match(line)
+        self.record = int(self.fields.group(1))
+        self.seconds = int(self.fields.group(3))
+        self.listed = listed
+
+    def item(self, offset=0):
+        return self.lst.getChildAtIndex(self.index + offset)
+
+
+def open_results_browser(args, app, hub, inst):
+    """The gate again, then the results browser; returns it and its record list."""
     step(f"gate again: the password and {BROWSER_CAPTION} open the results browser")
     open_gate(app, hub, inst.password, BROWSER_CAPTION)
     browser = wait_for("the results browser", lambda: results_browser(app), timeout=SCREEN_TIMEOUT)
@@ -583,6 +613,12 @@ def browser_stage(args, app, hub, inst):
         ),
         timeout=SCREEN_TIMEOUT,
     )
+    return browser, lst
+
+
+def check_browser_list(args, browser, lst):
+    """The list equals numora-data browse and opens at the newest runs; returns the third line
+    from the end, the one the session changes."""
     before = browse(args)
     ok(f"the list shows {lst.childCount} lines; numora-data browse lists {len(before)} records")
     if lst.childCount != len(before):
@@ -593,46 +629,43 @@ def browser_stage(args, app, hub, inst):
     if not showing(newest):
         raise SessionError(f"the newest run '{name(newest)}' is not in view when the list opens")
     ok(f"the list opens at the newest runs: '{name(newest)}' is in view")
-    item = lst.getChildAtIndex(index)
-    line = name(item)
-    m = BROWSER_LINE.match(line)
-    if not m:
+    line = name(lst.getChildAtIndex(index))
+    if not BROWSER_LINE.match(line):
         raise SessionError(f"line {index + 1} does not read as a record: '{line}'")
-    record, seconds = int(m.group(1)), int(m.group(3))
+    browsed = BrowsedRecord(browser, lst, index, line, before)
+    record, seconds = browsed.record, browsed.seconds
     if before.get(record) != line:
         raise SessionError(f"window line '{line}' differs from numora-data browse '{before.get(record)}'")
     ok(f"line {index + 1}: '{line}' (record {record}, {seconds} s) equals numora-data browse")
-    screenshot(out, "browser")
-
+    screenshot(args.out, "browser")
     # Before a record is opened the edit panel is hidden, and so are its buttons; where a reader
     # still sees the button, it must not be usable yet.
     change = button(browser, CHANGE_CAPTION)
     if change is not None and enabled(change):
         raise SessionError(f"{CHANGE_CAPTION} is enabled before a record is opened")
+    return browsed
 
-    def open_record(item):
-        click(item, double=True)
-        return wait_for(
-            "the edit panel with the record's time",
-            lambda: find_one(
-                browser,
-                lambda a: role(a) == "text" and name(a) == TIME_ENTRY and showing(a),
-            ),
-            timeout=20,
-        )
 
+def open_browsed_record(args, browsed):
+    """A double-click on the line opens the edit panel with the record's time and number."""
+    browser, record = browsed.browser, browsed.record
     step(f"open record {record}: double-click its line")
-    time_entry = open_record(item)
+    time_entry = open_record(browser, browsed.item())
     wait_for(f"{CHANGE_CAPTION} enabled", lambda: enabled(button(browser, CHANGE_CAPTION)), timeout=10)
     shown = text_of(time_entry)
     panel_labels = label_texts(browser)
     ok(f"edit panel: time '{shown}', labels {panel_labels[:8]}")
-    if shown != str(seconds):
-        raise SessionError(f"the edit panel shows the time '{shown}', the record {seconds}")
+    if shown != str(browsed.seconds):
+        raise SessionError(f"the edit panel shows the time '{shown}', the record {browsed.seconds}")
     if str(record) not in panel_labels:
         raise SessionError(f"the edit panel does not show the record number {record}")
-    screenshot(out, "browser-record")
+    screenshot(args.out, "browser-record")
+    return time_entry
 
+
+def change_time(args, browsed, time_entry):
+    """A new time typed into the panel and stored; returns numora-data browse afterwards."""
+    browser, record, seconds = browsed.browser, browsed.record, browsed.seconds
     new_seconds = seconds + 3 if seconds < 5990 else 45
     step(f"change the time to {new_seconds} s and press {CHANGE_CAPTION}")
     if not grab_focus(time_entry):
@@ -645,6 +678,17 @@ def browser_stage(args, app, hub, inst):
     type_text(str(new_seconds))
     wait_for(f"the time entry to read {new_seconds}", lambda: text_of(time_entry) == str(new_seconds), timeout=10)
     do_action(button(browser, CHANGE_CAPTION))
+    after = check_time_changed(args, browsed, new_seconds)
+    stored = f"記録番号 {record} を変更して記録しました。"
+    wait_for(f"the status line '{stored}'", lambda: stored in label_texts(browser), timeout=10)
+    ok(f"status line: {stored}")
+    screenshot(args.out, "browser-changed")
+    return after
+
+
+def check_time_changed(args, browsed, new_seconds):
+    """numora-data browse and the window's line show the new time of the record alone."""
+    record, before, m = browsed.record, browsed.listed, browsed.fields
 
     def changed():
         now = browse(args)
@@ -658,28 +702,29 @@ def browser_stage(args, app, hub, inst):
     if others or len(after) != len(before):
         raise SessionError(f"other records changed too: {others[:5]}")
     ok(f"numora-data browse: '{after[record]}'; no other record changed")
-    wait_for(
-        "the list line to show the new time",
-        lambda: BROWSER_LINE.match(name(lst.getChildAtIndex(index)) or "")
-        and int(BROWSER_LINE.match(name(lst.getChildAtIndex(index))).group(3)) == new_seconds,
-        timeout=20,
-    )
-    ok("the window's line shows the new time")
-    stored = f"記録番号 {record} を変更して記録しました。"
-    wait_for(f"the status line '{stored}'", lambda: stored in label_texts(browser), timeout=10)
-    ok(f"status line: {stored}")
-    screenshot(out, "browser-changed")
 
+    def line_seconds():
+        line_fields = BROWSER_LINE.match(name(browsed.item()) or "")
+        return int(line_fields.group(3)) if line_fields else None
+
+    wait_for("the list line to show the new time", lambda: line_seconds() == new_seconds, timeout=20)
+    ok("the window's line shows the new time")
+    return after
+
+
+def cancel_deletion(args, app, browsed, inst, after):
+    """消去 on the record, then Enter on the question's focused キャンセル: nothing changes."""
+    browser, record = browsed.browser, browsed.record
     step(f"open record {record} again, press {DELETE_CAPTION} and cancel the question")
     raw_before = read_bytes(inst.results_path)
-    open_record(lst.getChildAtIndex(index))
+    open_record(browser, browsed.item())
     wait_for(f"{DELETE_CAPTION} enabled", lambda: enabled(button(browser, DELETE_CAPTION)), timeout=10)
     do_action(button(browser, DELETE_CAPTION))
     box = wait_for(
         f"the question '{DELETE_QUESTION}'", lambda: message_window(app, DELETE_QUESTION), timeout=20
     )
     ok(f"question box: {label_texts(box)}")
-    screenshot(out, "browser-delete-question")
+    screenshot(args.out, "browser-delete-question")
     cancel = button(box, CANCEL_CAPTION)
     if cancel is None:
         raise SessionError(
@@ -698,29 +743,30 @@ def browser_stage(args, app, hub, inst):
     if os.path.exists(os.path.join(os.path.dirname(inst.results_path), "成績累積データtemp.dat")):
         raise SessionError("a temporary copy of the results file was left behind")
     ok("the results file is unchanged, byte for byte")
-    screenshot(out, "browser-cancelled")
+    screenshot(args.out, "browser-cancelled")
 
+
+def next_record_by_keys(args, browsed):
+    """A click on the line closes the panel; Down and Enter open the next record."""
+    browser, lst, record = browsed.browser, browsed.lst, browsed.record
     step("keyboard: a click on the line closes the panel, Down and Enter open the next record")
-    click(lst.getChildAtIndex(index))
-    wait_for(
-        "the edit panel to close",
-        lambda: find_one(browser, lambda a: role(a) == "text" and name(a) == TIME_ENTRY and showing(a))
-        is None,
-        timeout=10,
-    )
+    click(browsed.item())
+    wait_for("the edit panel to close", lambda: time_entry_shown(browser) is None, timeout=10)
     wait_for("the record list to have the focus", lambda: focused(lst), timeout=10)
     press_key("Down")
-    wait_for("the next line to be selected", lambda: has_selected(lst.getChildAtIndex(index + 1)), timeout=10)
+    wait_for("the next line to be selected", lambda: has_selected(browsed.item(1)), timeout=10)
     press_key("Return")
     wait_for(
         f"the edit panel of record {record + 1}",
-        lambda: str(record + 1) in label_texts(browser)
-        and find_one(browser, lambda a: role(a) == "text" and name(a) == TIME_ENTRY and showing(a)),
+        lambda: str(record + 1) in label_texts(browser) and time_entry_shown(browser),
         timeout=10,
     )
     ok(f"Down and Enter opened record {record + 1}")
-    screenshot(out, "browser-keyboard")
+    screenshot(args.out, "browser-keyboard")
 
+
+def leave_browser(args, app, browser):
+    """戻る with Space: back on a fresh hub, which is returned."""
     step(f"{BACK_CAPTION} with Space: a fresh hub")
     backs = find_all(browser, lambda a: role(a) == "push button" and name(a) == BACK_CAPTION and showing(a))
     if not backs:
@@ -729,8 +775,20 @@ def browser_stage(args, app, hub, inst):
     hub = wait_for("a fresh hub", lambda: fresh_hub(app), timeout=SCREEN_TIMEOUT)
     wait_for("the browser to close", lambda: results_browser(app) is None, timeout=20)
     ok("back on a fresh hub")
-    screenshot(out, "hub-after-browser")
+    screenshot(args.out, "hub-after-browser")
     return hub
+
+
+def browser_stage(args, app, hub, inst):
+    """The results browser: a record's time changed (mouse), a deletion cancelled, the next
+    record opened by keys; returns the fresh hub after it."""
+    browser, lst = open_results_browser(args, app, hub, inst)
+    browsed = check_browser_list(args, browser, lst)
+    time_entry = open_browsed_record(args, browsed)
+    after = change_time(args, browsed, time_entry)
+    cancel_deletion(args, app, browsed, inst, after)
+    next_record_by_keys(args, browsed)
+    return leave_browser(args, app, browser)
 
 
 # ---- Personal time chart ----
