@@ -1,11 +1,12 @@
 """Shared helpers of the scripted sessions that drive the real program through AT-SPI.
 
-Used by scripts/pupil_session.py and scripts/teacher_session.py: step logging, walking and
-searching the accessibility tree, waiting, pressing controls through their Action interface,
-typing keys through the registry (as an on-screen keyboard would), screenshots, starting and
-stopping the program around a session, the screens every session meets (name selection, hub,
-data-change gate, standards editor, results browser), and what numora-data tells of the
-installation: the sessions read no file format themselves.
+Used by scripts/pupil_session.py (with pupil_screens.py) and scripts/teacher_session.py: step
+logging, walking and searching the accessibility tree, waiting, pressing controls through their
+Action interface, typing keys through the registry (as an on-screen keyboard would), pointing and
+clicking with the mouse, screenshots, starting and stopping the program around a session, the
+screens every session meets (name selection, hub, data-change gate, standards editor, results
+browser), and what numora-data tells of the installation: the sessions read no file format
+themselves.
 """
 
 import argparse

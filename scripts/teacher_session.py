@@ -635,7 +635,9 @@ def check_browser_list(args, browser, lst):
     browsed = BrowsedRecord(browser, lst, index, line, before)
     record, seconds = browsed.record, browsed.seconds
     if before.get(record) != line:
-        raise SessionError(f"window line '{line}' differs from numora-data browse '{before.get(record)}'")
+        raise SessionError(
+            f"window line '{line}' differs from numora-data browse '{before.get(record)}'"
+        )
     ok(f"line {index + 1}: '{line}' (record {record}, {seconds} s) equals numora-data browse")
     screenshot(args.out, "browser")
     # Before a record is opened the edit panel is hidden, and so are its buttons; where a reader
@@ -651,7 +653,9 @@ def open_browsed_record(args, browsed):
     browser, record = browsed.browser, browsed.record
     step(f"open record {record}: double-click its line")
     time_entry = open_record(browser, browsed.item())
-    wait_for(f"{CHANGE_CAPTION} enabled", lambda: enabled(button(browser, CHANGE_CAPTION)), timeout=10)
+    wait_for(
+        f"{CHANGE_CAPTION} enabled", lambda: enabled(button(browser, CHANGE_CAPTION)), timeout=10
+    )
     shown = text_of(time_entry)
     panel_labels = label_texts(browser)
     ok(f"edit panel: time '{shown}', labels {panel_labels[:8]}")
@@ -676,7 +680,11 @@ def change_time(args, browsed, time_entry):
         press_key("BackSpace")
     wait_for("an empty time entry", lambda: text_length(time_entry) == 0, timeout=10)
     type_text(str(new_seconds))
-    wait_for(f"the time entry to read {new_seconds}", lambda: text_of(time_entry) == str(new_seconds), timeout=10)
+    wait_for(
+        f"the time entry to read {new_seconds}",
+        lambda: text_of(time_entry) == str(new_seconds),
+        timeout=10,
+    )
     do_action(button(browser, CHANGE_CAPTION))
     after = check_time_changed(args, browsed, new_seconds)
     stored = f"記録番号 {record} を変更して記録しました。"
@@ -707,7 +715,9 @@ def check_time_changed(args, browsed, new_seconds):
         line_fields = BROWSER_LINE.match(name(browsed.item()) or "")
         return int(line_fields.group(3)) if line_fields else None
 
-    wait_for("the list line to show the new time", lambda: line_seconds() == new_seconds, timeout=20)
+    wait_for(
+        "the list line to show the new time", lambda: line_seconds() == new_seconds, timeout=20
+    )
     ok("the window's line shows the new time")
     return after
 
@@ -718,10 +728,14 @@ def cancel_deletion(args, app, browsed, inst, after):
     step(f"open record {record} again, press {DELETE_CAPTION} and cancel the question")
     raw_before = read_bytes(inst.results_path)
     open_record(browser, browsed.item())
-    wait_for(f"{DELETE_CAPTION} enabled", lambda: enabled(button(browser, DELETE_CAPTION)), timeout=10)
+    wait_for(
+        f"{DELETE_CAPTION} enabled", lambda: enabled(button(browser, DELETE_CAPTION)), timeout=10
+    )
     do_action(button(browser, DELETE_CAPTION))
     box = wait_for(
-        f"the question '{DELETE_QUESTION}'", lambda: message_window(app, DELETE_QUESTION), timeout=20
+        f"the question '{DELETE_QUESTION}'",
+        lambda: message_window(app, DELETE_QUESTION),
+        timeout=20,
     )
     ok(f"question box: {label_texts(box)}")
     screenshot(args.out, "browser-delete-question")
@@ -734,7 +748,9 @@ def cancel_deletion(args, app, browsed, inst, after):
     wait_for(f"{CANCEL_CAPTION} to have the focus", lambda: focused(cancel), timeout=10)
     press_key("Return")
     ok(f"Enter on the focused {CANCEL_CAPTION}")
-    wait_for("the question to close", lambda: message_window(app, DELETE_QUESTION) is None, timeout=10)
+    wait_for(
+        "the question to close", lambda: message_window(app, DELETE_QUESTION) is None, timeout=10
+    )
     time.sleep(1.0)
     if read_bytes(inst.results_path) != raw_before:
         raise SessionError("the results file changed although the deletion was cancelled")
@@ -768,7 +784,10 @@ def next_record_by_keys(args, browsed):
 def leave_browser(args, app, browser):
     """戻る with Space: back on a fresh hub, which is returned."""
     step(f"{BACK_CAPTION} with Space: a fresh hub")
-    backs = find_all(browser, lambda a: role(a) == "push button" and name(a) == BACK_CAPTION and showing(a))
+    backs = find_all(
+        browser,
+        lambda a: role(a) == "push button" and name(a) == BACK_CAPTION and showing(a),
+    )
     if not backs:
         raise SessionError(f"the browser has no {BACK_CAPTION} button")
     press_focused(backs[-1], "space", f"the browser's {BACK_CAPTION}")
