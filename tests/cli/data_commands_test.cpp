@@ -318,6 +318,95 @@ TEST_F(ResultsCommandsTest, CheckOfAFileWithHolesReportsWhatReadingItWould) {
   }
 }
 
+// Stretches of zeros really written to the file are judged a run at a time, and the report is
+// byte for byte the one of judging every record: the same bytes with each record's reserved last
+// byte (which no check reads) set to 1, so that no record is all zeros, give the same report. The
+// zeros lie at the start, in the middle, at the end, across a piece read (24576 records) and out
+// of step with the records, mixed one for one with valid records, past and across the listing
+// limit, as a file shorter than one record and before a last partial record.
+TEST_F(ResultsCommandsTest, CheckOfWrittenZerosReportsWhatJudgingEachRecordWould) {
+  ResultRecord good;
+  good.pupilNumber = 3;
+  good.level = 1;
+  good.runDate = MakeDate(2026, 12, 9);
+  good.runTime = 0.5;
+  good.seconds = 40;
+  ResultRecord outside = good;
+  outside.pupilNumber = 5001;
+  ResultRecord damaged = good;
+  damaged.seconds = -1;
+  // A layout is pieces in order: records, or a number of zero bytes.
+  struct Piece {
+    std::vector<ResultRecord> records;
+    size_t zeroBytes = 0;
+  };
+  auto records = [](const ResultRecord& r, size_t count) {
+    return Piece{std::vector<ResultRecord>(count, r), 0};
+  };
+  auto zeroBytes = [](size_t count) { return Piece{{}, count}; };
+  auto zeroRecords = [](size_t count) { return Piece{{}, count * kResultRecordSize}; };
+  constexpr size_t kPiece = 24 * 1024;
+  std::vector<Piece> mixed;
+  for (int i = 0; i < 300; ++i) {
+    mixed.push_back(records(i % 3 == 0 ? damaged : good, 1));
+    mixed.push_back(zeroRecords(1));
+  }
+  const struct {
+    const char* layout;
+    std::vector<Piece> pieces;
+  } cases[] = {
+      {"zeros at the start, past the listing limit", {zeroRecords(300), records(good, 5)}},
+      {"zeros in the middle",
+       {records(good, 2), records(damaged, 1), zeroRecords(50), records(outside, 1),
+        records(good, 3)}},
+      {"zeros at the end", {records(good, 4), records(outside, 2), zeroRecords(250)}},
+      {"the listing limit inside a run of zeros",
+       {records(damaged, 150), zeroRecords(100), records(outside, 20), zeroRecords(3)}},
+      {"zeros across a piece read",
+       {records(good, kPiece - 10), zeroRecords(30), records(damaged, 1), records(good, 2)}},
+      {"a piece read of zeros only, then data",
+       {zeroRecords(kPiece), records(good, 1), zeroRecords(kPiece + 7), records(outside, 1)}},
+      {"zeros out of step with the records",
+       {records(good, 3), zeroBytes(13), zeroRecords(40), zeroBytes(20), records(outside, 2),
+        zeroBytes(44 * 10 + 31)}},
+      {"zeros one for one with valid and damaged records", mixed},
+      {"a file of zeros shorter than one record", {zeroBytes(43)}},
+      {"zeros before a last partial record of zeros", {zeroRecords(220), zeroBytes(17)}},
+      {"zeros before a last partial record with data",
+       {records(good, 1), zeroRecords(5), records(good, 1), zeroBytes(40)}},
+  };
+  const std::string path = ResultsFilePath(state_->installation);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    std::string bytes;
+    for (const Piece& piece : c.pieces) {
+      for (const ResultRecord& r : piece.records) {
+        unsigned char record[kResultRecordSize];
+        EncodeResultRecord(r, record);
+        bytes.append(reinterpret_cast<const char*>(record), kResultRecordSize);
+      }
+      bytes.append(piece.zeroBytes, '\0');
+    }
+    // A partial record with data in the last layout's tail.
+    if (bytes.size() % kResultRecordSize != 0 && c.pieces.back().zeroBytes == 40) {
+      bytes.back() = 'x';
+    }
+    std::string marked = bytes;
+    for (size_t at = kResultRecordSize - 1; at < marked.size(); at += kResultRecordSize) {
+      marked[at] = 1;
+    }
+
+    std::ofstream(testing::NativePath(path), std::ios::binary | std::ios::trunc) << bytes;
+    std::ostringstream zerosReport;
+    const bool zerosWell = CheckResultsFile(state_->installation, zerosReport);
+    std::ofstream(testing::NativePath(path), std::ios::binary | std::ios::trunc) << marked;
+    std::ostringstream eachReport;
+    EXPECT_EQ(zerosWell, CheckResultsFile(state_->installation, eachReport));
+    EXPECT_EQ(zerosReport.str(), eachReport.str());
+    EXPECT_FALSE(zerosWell);
+  }
+}
+
 TEST_F(ResultsCommandsTest, DemoHistoryGivesMostListedPupilsWeeksOfRunsEndingToday) {
   const double today = MakeDate(2026, 12, 10);
   const double now = MakeDateTime(2026, 12, 10, 15, 0, 0);

@@ -1,6 +1,8 @@
 #include "core/records/results_check.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/platform/field_reader.h"
@@ -20,6 +22,29 @@ constexpr int kListedRecordsLimit = 200;
 constexpr uint32_t kCheckChunkRecords = 24 * 1024;
 
 constexpr const char* kHead = "成績ファイル「成績累積データ.dat」";
+
+// How many bytes from p on are zero, up to size: the bytes are tested a block of words at a time,
+// which the compiler turns into a few wide operations, so gigabytes of zeros go at memory speed.
+size_t LeadingZeroBytes(const unsigned char* p, size_t size) {
+  constexpr size_t kWords = 32;
+  constexpr size_t kBlock = kWords * sizeof(uint64_t);
+  size_t at = 0;
+  for (; size - at >= kBlock; at += kBlock) {
+    uint64_t words[kWords];
+    std::memcpy(words, p + at, kBlock);
+    uint64_t any = 0;
+    for (const uint64_t word : words) {
+      any |= word;
+    }
+    if (any != 0) {
+      break;
+    }
+  }
+  while (at < size && p[at] == 0) {
+    ++at;
+  }
+  return at;
+}
 
 }  // namespace
 
@@ -93,8 +118,10 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
     listRecord(number, std::string("壊れているため集計から除いています（") + damage + "）");
   };
 
-  // Records in holes of the file are zeros: they are judged like a record of zeros that was read,
-  // the first ones listed and the rest counted, without reading gigabytes of zeros.
+  // A record of zeros is judged once. Records in holes of the file are zeros, and so are the
+  // records of a stretch read as zero bytes (a file left by a crash or a copy tool may hold
+  // gigabytes of them): each such run is judged in one step like the record of zeros, the first
+  // ones listed and the rest counted, without validating every record.
   const unsigned char zeros[kResultRecordSize] = {};
   const int zerosPupil = RecordPupil(zeros);
   const int zerosLevel = RecordLevel(zeros);
@@ -102,45 +129,63 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
   const char* zerosDamage =
       zerosOutside ? nullptr
                    : RecordDamage(RecordRunDate(zeros), RecordRunTime(zeros), RecordSeconds(zeros));
+  auto judgeZeros = [&](uint32_t first, uint32_t n) {
+    if (!zerosOutside && zerosDamage == nullptr) {
+      return true;
+    }
+    uint32_t i = 0;
+    for (; i < n && listed < kListedRecordsLimit; ++i) {
+      listing();
+      if (zerosOutside) {
+        listOutside(first + i, zerosPupil, zerosLevel);
+      } else {
+        listDamaged(first + i, zerosDamage);
+      }
+    }
+    if (i < n) {
+      allWell = false;
+      unlisted += n - i;
+    }
+    return true;
+  };
   const ChunkedRead read = ReadRecordsInChunks(
       path, nullptr, RetryPolicy{},
       [&](uint32_t first, const unsigned char* p, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i, p += kResultRecordSize) {
+        for (uint32_t i = 0; i < n;) {
           const int pupil = RecordPupil(p);
           const int level = RecordLevel(p);
-          if (!IsPlaceable(pupil, level)) {
-            if (listing()) {
+          const bool outside = !IsPlaceable(pupil, level);
+          const char* damage =
+              outside ? nullptr
+                      : RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p));
+          if (!outside && damage == nullptr) {
+            ++i;
+            p += kResultRecordSize;
+            continue;
+          }
+          // Only a record with a problem can start a run of zeros, so a valid file pays nothing
+          // for the search.
+          const auto zeroRecords = static_cast<uint32_t>(
+              LeadingZeroBytes(p, size_t{n - i} * kResultRecordSize) / kResultRecordSize);
+          if (zeroRecords > 0) {
+            judgeZeros(first + i, zeroRecords);
+            i += zeroRecords;
+            p += size_t{zeroRecords} * kResultRecordSize;
+            continue;
+          }
+          if (listing()) {
+            if (outside) {
               listOutside(first + i, pupil, level);
-            }
-          } else if (const char* damage =
-                         RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p))) {
-            if (listing()) {
+            } else {
               listDamaged(first + i, damage);
             }
           }
+          ++i;
+          p += kResultRecordSize;
         }
         return true;
       },
-      kCheckChunkRecords,
-      [&](uint32_t first, uint32_t n) {
-        if (!zerosOutside && zerosDamage == nullptr) {
-          return true;
-        }
-        uint32_t i = 0;
-        for (; i < n && listed < kListedRecordsLimit; ++i) {
-          listing();
-          if (zerosOutside) {
-            listOutside(first + i, zerosPupil, zerosLevel);
-          } else {
-            listDamaged(first + i, zerosDamage);
-          }
-        }
-        if (i < n) {
-          allWell = false;
-          unlisted += n - i;
-        }
-        return true;
-      });
+      kCheckChunkRecords, judgeZeros);
   if (read.status != FileStatus::Ok) {
     report << "✗ " << kHead << "を読めません（" << read.errorText
            << "）。ファイルとフォルダの読み取り権限を確かめてください: " << shown << "\n";
