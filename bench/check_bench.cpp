@@ -1,7 +1,7 @@
 // The check of a results file of zeros that were really written (left by a crash or a copy tool,
 // so the system holds every block and no hole can be skipped): every record is damaged, the first
-// ones are listed and the rest counted in one line. Reports wall time, CPU time, the peak heap and
-// the size of the report.
+// ones are listed and the rest counted in one line; beside it its floor, one read of the file in
+// the check's pieces. Reports wall time, CPU time, the peak heap and the size of the report.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "core/installation/installation_settings.h"
 #include "core/records/results_check.h"
 #include "core/records/results_file.h"
+#include "core/records/results_stream.h"
 #include "heap_meter.h"
 
 namespace {
@@ -66,6 +67,34 @@ void BM_CheckWrittenZeroFile(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_CheckWrittenZeroFile)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The check reads about a megabyte at a time.
+constexpr uint32_t kCheckPieceRecords = 24 * 1024;
+
+// The floor: one read of every record in the check's pieces, summing one field.
+void BM_CheckWrittenZeroFloor(benchmark::State& bench) {
+  const WrittenZeros file(bench.range(0));
+  const std::string path = numora::ResultsFilePath(file.installation());
+  for (auto _ : bench) {
+    int64_t sum = 0;
+    numora::ReadRecordsInChunks(
+        path, nullptr, numora::RetryPolicy{},
+        [&](uint32_t, const unsigned char* p, uint32_t n) {
+          for (uint32_t i = 0; i < n; ++i, p += numora::kResultRecordSize) {
+            sum += numora::RecordSeconds(p);
+          }
+          return true;
+        },
+        kCheckPieceRecords);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_CheckWrittenZeroFloor)
     ->Arg(1024)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
