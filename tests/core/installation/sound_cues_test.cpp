@@ -204,10 +204,11 @@ TEST_F(SoundCues, ReportedFilesAreSkippedAndNeverEndTheDrill) {
   EXPECT_NE(notice.find("「不合格音1」の音がありません"), std::string::npos) << notice;
 
   f.random.script = {0.0, 0.9};
-  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
-  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+  // What was reported is passed over quietly: no cue fails for it, however often it comes.
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect));
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect));
   for (int i = 0; i < 10; ++i) {
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong));
     PlayCuePlain(state.installation, state.sound, f.services, kCueNotPassed);
     PlayFixedSound(state.installation, state.sound, f.services, "合格.wav");
   }
