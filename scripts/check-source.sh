@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Source rules that keep the code base in shape: every C++ file formatted with the repository's
 # clang-format settings, no Qt or SDL header in the core or the command-line tool, no window
-# handler named after an old form event, no identifier in Japanese, and the core's areas included
-# in one direction only, without cycles. Prints what is wrong and exits 1; silent and 0 otherwise.
+# handler named after an old form event, no message box or end of the program in the core, no
+# identifier in Japanese, and the core's areas included in one direction only, without cycles.
+# Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -26,6 +27,17 @@ layering=$(grep -rln -E '#include *[<"](Q[A-Za-z]+|SDL[^">]*)[">]' src/core src/
 if [ -n "$layering" ]; then
   echo "Qt or SDL headers under src/core or src/cli (both stay free of them):"
   echo "$layering"
+  status=1
+fi
+
+# The core shows nothing, asks nothing and never ends the program: it returns its notices and
+# failures as values, and the windows (through ui/common/window_host.h) or the commands decide what
+# the user sees. No file under src/core declares or calls a message box, a question, the start of
+# another program or the program's end.
+telling=$(grep -rn -E '\b(ShowMessage|AskYesNo|AskOkCancel|EndProgram|StartDetached)\b|\b(std::)?(exit|_Exit|quick_exit|abort)\s*\(' src/core 2>/dev/null)
+if [ -n "$telling" ]; then
+  echo "Message boxes, questions or the program's end under src/core (return the outcome instead):"
+  echo "$telling"
   status=1
 fi
 

@@ -19,14 +19,14 @@ SdlSound::~SdlSound() {
   }
 }
 
-bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
+Result<void> SdlSound::PlayWait(const std::string& path) {
   if (!initialised_) {
     // SDL would otherwise take over SIGINT and SIGTERM, and the program would no longer end
     // when the system asks it to (logging off, shutting down).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      errorText = "音声の装置を使えません。スピーカーやサウンドの設定を確かめてください。";
-      return false;
+      return Failure{FailureKind::kFailed,
+                     "音声の装置を使えません。スピーカーやサウンドの設定を確かめてください。"};
     }
     initialised_ = true;
   }
@@ -36,31 +36,34 @@ bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
   Uint32 length = 0;
   // Only a regular file is opened: a pipe or device under a sound's name would never end.
   if (const int problem = RegularFileProblem(path); problem != 0) {
-    errorText = "音声ファイルを読めません（" + SystemErrorText(problem) + "）: " + ShownPath(path);
-    return false;
+    return Failure{
+        FailureKind::kFailed,
+        "音声ファイルを読めません（" + SystemErrorText(problem) + "）: " + ShownPath(path),
+        problem};
   }
   // Only the header and at most maxSeconds_ of sound are read: a header that declares minutes of
   // sound, or a file of hundreds of megabytes, neither freezes the window nor fills the memory.
-  std::string wav;
-  if (!ReadWavPrefix(path, maxSeconds_, wav, errorText)) {
-    return false;
+  const Result<std::string> read = ReadWavPrefix(path, maxSeconds_);
+  if (!read) {
+    return read.failure();
   }
+  const std::string& wav = read.value();
   SDL_RWops* memory = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (memory == nullptr || SDL_LoadWAV_RW(memory, 1, &spec, &buffer, &length) == nullptr) {
-    errorText = "音声ファイルを読めません（WAV 形式でないか、壊れています）: " + ShownPath(path);
-    return false;
+    return Failure{
+        FailureKind::kFailed,
+        "音声ファイルを読めません（WAV 形式でないか、壊れています）: " + ShownPath(path)};
   }
   SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
   if (device == 0) {
-    errorText = "音声の装置を開けません。スピーカーやサウンドの設定を確かめてください。";
     SDL_FreeWAV(buffer);
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "音声の装置を開けません。スピーカーやサウンドの設定を確かめてください。"};
   }
   if (SDL_QueueAudio(device, buffer, length) != 0) {
-    errorText = "音声を再生できません: " + ShownPath(path);
     SDL_CloseAudioDevice(device);
     SDL_FreeWAV(buffer);
-    return false;
+    return Failure{FailureKind::kFailed, "音声を再生できません: " + ShownPath(path)};
   }
   SDL_FreeWAV(buffer);
   const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
@@ -78,7 +81,7 @@ bool SdlSound::PlayWait(const std::string& path, std::string& errorText) {
     SDL_Delay(5);
   }
   SDL_CloseAudioDevice(device);
-  return true;
+  return {};
 }
 
 }  // namespace numora

@@ -17,7 +17,7 @@ class SdlSound : public SoundOutput {
   ~SdlSound() override;
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
-  bool PlayWait(const std::string& path, std::string& errorText) override;
+  Result<void> PlayWait(const std::string& path) override;
   // The length of the last sound played, in seconds.
   double lastPlayedSeconds() const { return lastPlayedSeconds_; }
 

@@ -28,11 +28,11 @@ int UsageError(std::ostream& err, const std::string& what) {
 }  // namespace
 
 int RunDistributionCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "level"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, kDistributionUsage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder", "level"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kDistributionUsage, err);
   }
+  DataOptions options = parsed.value();
   const auto folder = options.find("program-folder");
   if (folder == options.end() || folder->second.empty()) {
     return UsageError(err, "--program-folder にプログラムのフォルダを指定してください。");

@@ -36,11 +36,12 @@ int Usage(const char* usage, std::ostream& err) {
 // is told with the command's usage.
 bool ParseOptions(const DataCommandArgs& args, std::vector<std::string> valued, const char* usage,
                   DataOptions& options, std::ostream& err) {
-  std::string refused;
-  if (!ParseDataOptions(args, OptionSpec{std::move(valued), {}, 0}, options, refused)) {
-    RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, OptionSpec{std::move(valued), {}, 0});
+  if (!parsed) {
+    RefuseCommandLine(parsed.failure().message, usage, err);
     return false;
   }
+  options = parsed.value();
   return true;
 }
 
@@ -204,18 +205,16 @@ int RunLogCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& 
   if (!SetUpFromOptions(options, kLogUsage, *state, err)) {
     return 2;
   }
-  std::string text;
-  bool exists = false;
-  std::string error;
-  if (!ReadCorrectionLog(state->installation, text, exists, error)) {
-    err << error << "\n";
+  const Result<std::optional<std::string>> log = ReadCorrectionLog(state->installation);
+  if (!log) {
+    err << log.failure().message << "\n";
     return 1;
   }
-  if (!exists) {
+  if (!log.value()) {
     out << "修正記録はまだありません（" << CorrectionLogPath(state->installation) << "）\n";
     return 0;
   }
-  out << text;
+  out << *log.value();
   return 0;
 }
 

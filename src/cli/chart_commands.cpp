@@ -77,14 +77,13 @@ bool WriteText(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(
-          args, {{"program-folder", "pupil", "levels", "filter", "now", "output"}, {"all"}, 0},
-          options, refused)) {
-    err << refused << "\n" << kUsage;
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "pupil", "levels", "filter", "now", "output"}, {"all"}, 0});
+  if (!parsed) {
+    err << parsed.failure().message << "\n" << kUsage;
     return 2;
   }
+  DataOptions options = parsed.value();
   auto option = [&](const char* name) { return OptionValue(options, name); };
 
   const std::string* folder = option("program-folder");
@@ -167,7 +166,7 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   state->roster.gradeFilterText = filter;
 
-  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
+  ShowRebuildOutcome(tool, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }
@@ -184,7 +183,7 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
       ReadChartRecords(state->installation, state->stats, services,
                        all ? ChartScope::ForAll(request) : ChartScope::ForPupil(request));
   if (records.failure) {
-    services.host.ShowMessage("注意", records.failure->message);
+    tool.ShowMessage("注意", records.failure->message);
   }
   const ChartRankings rankings =
       BuildChartRankings(state->roster, state->stats, request.levels, request);

@@ -12,29 +12,23 @@
 
 namespace numora {
 
-bool CommandServices::NoSound::PlayWait(const std::string& /*path*/, std::string& errorText) {
-  errorText = "音は出しません";
-  return false;
+Result<void> CommandServices::NoSound::PlayWait(const std::string& /*path*/) {
+  return Failure{FailureKind::kRefused, "音は出しません"};
 }
 
-void CommandServices::ConsoleHost::ShowMessage(const std::string& title, const std::string& text) {
+void CommandServices::ShowMessage(const std::string& title, const std::string& text) {
   err_ << title << ": " << text << "\n";
 }
 
-void ShowRebuildOutcome(Services& services, const Result<Notices>& rebuilt) {
+void ShowRebuildOutcome(CommandServices& tool, const Result<Notices>& rebuilt) {
   if (rebuilt.ok()) {
     for (const Notice& notice : rebuilt.value()) {
-      services.host.ShowMessage(notice.title, notice.text);
+      tool.ShowMessage(notice.title, notice.text);
     }
     return;
   }
-  services.host.ShowMessage(kScanMessageTitle, rebuilt.failure().message);
-  services.host.EndProgram(1);
-}
-
-bool CommandServices::ConsoleHost::AskYesNo(const std::string& title, const std::string& text) {
-  err_ << title << ": " << text << "\n";
-  return false;
+  tool.ShowMessage(kScanMessageTitle, rebuilt.failure().message);
+  tool.EndProgram(1);
 }
 
 void CommandServices::ConsoleHost::WaitResponsive(double seconds) {

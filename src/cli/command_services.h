@@ -13,18 +13,23 @@
 namespace numora {
 
 // The services the numora-data commands run the program's core code with: a clock standing still
-// at one chosen moment (its ticks, which time the waits, go on), no randomness, no sound, and
-// messages written to the error stream. Waits really wait, so that another program copy's lock on
-// the results file can be waited out.
+// at one chosen moment (its ticks, which time the waits, go on), no randomness and no sound. Waits
+// really wait, so that another program copy's lock on the results file can be waited out. What
+// the windows would show in a message box is written to the error stream.
 class CommandServices {
  public:
-  CommandServices(std::ostream& err, double now) : clock_(now), host_(err) {}
+  CommandServices(std::ostream& err, double now) : clock_(now), err_(err) {}
   CommandServices(const CommandServices&) = delete;
   CommandServices& operator=(const CommandServices&) = delete;
 
   Services& services() { return services_; }
+  // Writes a message as "title: text" on a line of the error stream.
+  void ShowMessage(const std::string& title, const std::string& text);
+  // Records that the command is to end with status, as the program would end after a failure
+  // that leaves nothing to go on with; the command returns and its caller reads endedWith.
+  void EndProgram(int status) { ended_ = status; }
   // The status EndProgram was asked for, or -1 when nothing asked to end.
-  int endedWith() const { return host_.ended; }
+  int endedWith() const { return ended_; }
 
  private:
   class FixedClock : public Clock {
@@ -45,24 +50,12 @@ class CommandServices {
   };
   class NoSound : public SoundOutput {
    public:
-    bool PlayWait(const std::string& /*path*/, std::string& errorText) override;
+    Result<void> PlayWait(const std::string& /*path*/) override;
   };
   class ConsoleHost : public Host {
    public:
-    explicit ConsoleHost(std::ostream& err) : err_(err) {}
     void ProcessEvents() override {}
-    void ShowMessage(const std::string& title, const std::string& text) override;
-    bool AskYesNo(const std::string& title, const std::string& text) override;
     void WaitResponsive(double seconds) override;
-    bool StartDetached(const std::string& /*program*/, const std::vector<std::string>& /*args*/,
-                       const std::string& /*folder*/) override {
-      return false;
-    }
-    void EndProgram(int status) override { ended = status; }
-    int ended = -1;
-
-   private:
-    std::ostream& err_;
   };
 
   FixedClock clock_;
@@ -70,11 +63,13 @@ class CommandServices {
   NoSound sound_;
   ConsoleHost host_;
   Services services_{clock_, random_, sound_, host_};
+  std::ostream& err_;
+  int ended_ = -1;
 };
 
 // Writes what a statistics rebuild has to tell to the error stream. When the results file could
 // not be read, writes why and records the end of the program (endedWith) as the program ends.
-void ShowRebuildOutcome(Services& services, const Result<Notices>& rebuilt);
+void ShowRebuildOutcome(CommandServices& tool, const Result<Notices>& rebuilt);
 
 // "YYYY-MM-DD" (digits only) naming a real calendar day (1900 to 9999) to a date; false for
 // anything else.

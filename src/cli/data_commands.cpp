@@ -19,16 +19,14 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-bool ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec, DataOptions& options,
-                      std::string& error) {
-  options.clear();
+Result<DataOptions> ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec) {
+  DataOptions options;
   size_t words = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0) {
       if (++words > spec.maxWords) {
-        error = "余分な語があります: 「" + Quoted(a) + "」";
-        return false;
+        return Failure{FailureKind::kRefused, "余分な語があります: 「" + Quoted(a) + "」"};
       }
       std::string& rest = options[""];
       if (!rest.empty()) {
@@ -48,16 +46,15 @@ bool ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec, DataO
     }
     const bool valued = Listed(spec.valued, name);
     if (!valued && !Listed(spec.flags, name)) {
-      error = "知らないオプションです: 「" + Quoted(a) + "」";
-      return false;
+      return Failure{FailureKind::kRefused, "知らないオプションです: 「" + Quoted(a) + "」"};
     }
     if (hasInlineValue && !valued) {
-      error = "オプション「--" + Quoted(name) + "」は値をとりません: 「" + Quoted(a) + "」";
-      return false;
+      return Failure{FailureKind::kRefused,
+                     "オプション「--" + Quoted(name) + "」は値をとりません: 「" + Quoted(a) + "」"};
     }
     if (options.count(name) != 0) {
-      error = "オプション「--" + Quoted(name) + "」が2回以上指定されています";
-      return false;
+      return Failure{FailureKind::kRefused,
+                     "オプション「--" + Quoted(name) + "」が2回以上指定されています"};
     }
     if (!valued) {
       options[name] = "";
@@ -68,12 +65,11 @@ bool ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec, DataO
       continue;
     }
     if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-      error = "オプション「" + Quoted(a) + "」の値がありません";
-      return false;
+      return Failure{FailureKind::kRefused, "オプション「" + Quoted(a) + "」の値がありません"};
     }
     options[name] = args[++i];
   }
-  return true;
+  return options;
 }
 
 int RefuseCommandLine(const std::string& reason, const char* usage, std::ostream& err) {
@@ -82,9 +78,9 @@ int RefuseCommandLine(const std::string& reason, const char* usage, std::ostream
 }
 
 bool SetUpInstallation(const std::string& folder, AppState& state, std::ostream& err) {
-  std::string error;
-  if (!SetUpPathsAndSettings(state, WithClosingSeparator(folder), error)) {
-    err << error << "\n";
+  if (const Result<std::string> setUp = SetUpPathsAndSettings(state, WithClosingSeparator(folder));
+      !setUp) {
+    err << setUp.failure().message << "\n";
     return false;
   }
   return true;

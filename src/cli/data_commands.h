@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/platform/result.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -47,10 +48,9 @@ struct OptionSpec {
 using DataOptions = std::map<std::string, std::string>;
 
 // Parses the words after the subcommand strictly. An option the command does not know, a word it
-// does not take, an option given twice, or an option without its value is refused: false, with
-// the Japanese reason (naming the word, at most 200 characters of it) in error.
-bool ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec, DataOptions& options,
-                      std::string& error);
+// does not take, an option given twice, or an option without its value is refused, with the
+// Japanese reason (naming the word, at most 200 characters of it) as the failure's message.
+Result<DataOptions> ParseDataOptions(const DataCommandArgs& args, const OptionSpec& spec);
 
 // Sets up the installation in the program folder as the program sets itself up (a closing
 // separator is added when missing). False, with the reason written to err, when the installation

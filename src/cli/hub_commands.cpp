@@ -24,13 +24,12 @@ constexpr const char* kUsage = UsageLine(DataCommand::kLists);
 }  // namespace
 
 int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args,
-                        {{"program-folder", "pupil", "list", "period", "filter", "now"}, {}, 0},
-                        options, refused)) {
-    return RefuseCommandLine(refused, kUsage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "pupil", "list", "period", "filter", "now"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kUsage, err);
   }
+  DataOptions options = parsed.value();
   auto option = [&](const char* name) { return OptionValue(options, name); };
 
   const std::string* folder = option("program-folder");
@@ -94,7 +93,7 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   state->roster.gradeFilterText = filter;
   SetUpCatalogue(state->catalogue);
 
-  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
+  ShowRebuildOutcome(tool, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {
     return 1;
   }
@@ -105,7 +104,7 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
       BuildHubLists(state->installation, state->catalogue, state->roster, state->stats, services,
                     *list, static_cast<int>(period), listOptions);
   if (built.readFailure) {
-    services.host.ShowMessage("注意", built.readFailure->message);
+    tool.ShowMessage("注意", built.readFailure->message);
   }
   const std::vector<ScoreList>& lists = built.lists;
   for (size_t level = 1; level < lists.size(); ++level) {

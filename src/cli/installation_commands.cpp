@@ -104,24 +104,23 @@ int CheckLoadedFiles(AppState& state, std::ostream& out) {
 
 int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kDemo);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{}, {"refresh-program"}, 1}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{}, {"refresh-program"}, 1});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   const std::string dir = options[""];
   if (dir.empty()) {
     return RefuseCommandLine("作成するフォルダを指定してください。", usage, err);
   }
   const std::string programExecutable = ExecutableFolder() + kProgramFileName;
-  std::string programFolder;
-  std::string error;
   if (options.count("refresh-program") != 0) {
-    if (!RefreshDemoProgram(dir, programExecutable, programFolder, error)) {
-      err << error << "\n";
+    const Result<std::string> refreshed = RefreshDemoProgram(dir, programExecutable);
+    if (!refreshed) {
+      err << refreshed.failure().message << "\n";
       return 1;
     }
-    out << programFolder << "\n";
+    out << refreshed.value() << "\n";
     return 0;
   }
   if (HoldsInstallation(dir)) {
@@ -133,14 +132,16 @@ int RunDemoCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   SystemClock clock;
   const double now = clock.Now();
   const double today = std::floor(now);
-  if (!CreateDemoInstallation(dir, programExecutable, today, programFolder, error)) {
-    err << error << "\n";
+  const Result<std::string> created = CreateDemoInstallation(dir, programExecutable, today);
+  if (!created) {
+    err << created.failure().message << "\n";
     return 1;
   }
+  const std::string& programFolder = created.value();
   // The results history is seeded through the same set-up the program runs.
   auto state = std::make_unique<AppState>();
-  if (!SetUpPathsAndSettings(*state, programFolder, error)) {
-    err << error << "\n";
+  if (const Result<std::string> setUp = SetUpPathsAndSettings(*state, programFolder); !setUp) {
+    err << setUp.failure().message << "\n";
     return 1;
   }
   std::ostringstream rosterReport;
@@ -172,13 +173,12 @@ bool FiveDigitCode(const std::string& text) {
 
 int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kInit);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(
-          args, {{"school-name", "password", "school-code", "start-month", "program"}, {}, 1},
-          options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"school-name", "password", "school-code", "start-month", "program"}, {}, 1});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   const std::string dir = options[""];
   if (dir.empty()) {
     return RefuseCommandLine("作成するフォルダを指定してください。", usage, err);
@@ -238,12 +238,12 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   contents.commonSettings = {
       std::to_string(month), code + *name, "0", "0", "0", *password, "0", "0", "0", "0"};
   contents.emptyResultsFile = true;
-  std::string programFolder;
-  std::string error;
-  if (!CreateInstallation(dir, programExecutable, contents, programFolder, error)) {
-    err << error << "\n";
+  const Result<std::string> created = CreateInstallation(dir, programExecutable, contents);
+  if (!created) {
+    err << created.failure().message << "\n";
     return 1;
   }
+  const std::string& programFolder = created.value();
   out << "学校「" << *name << "」のインストールを作成しました。"
       << "次に numora-data roster-import で名簿を取り込んでください。\n";
   out << programFolder << "\n";
@@ -252,11 +252,11 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 
 int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kCheck);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto folder = options.find("program-folder");
   if (folder == options.end() || folder->second.empty()) {
     return RefuseCommandLine("--program-folder にプログラムのフォルダを指定してください。", usage,
@@ -272,9 +272,8 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
 
   auto state = std::make_unique<AppState>();
   int problems = 0;
-  std::string error;
-  if (!SetUpPathsAndSettings(*state, programFolder, error)) {
-    out << "✗ " << error << "\n";
+  if (const Result<std::string> setUp = SetUpPathsAndSettings(*state, programFolder); !setUp) {
+    out << "✗ " << setUp.failure().message << "\n";
     out << "問題が 1 件あります（これより後の起動用ファイルは確かめられません）。\n";
     return 1;
   }

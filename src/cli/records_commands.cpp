@@ -63,13 +63,12 @@ void RemoveQuietly(const std::string& utf8Path) {
 
 int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kAppend);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args,
-                        {{"program-folder", "pupil", "level", "seconds", "date", "time"}, {}, 0},
-                        options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "pupil", "level", "seconds", "date", "time"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   long long pupil = 0;
   long long level = 0;
   long long seconds = 0;
@@ -111,7 +110,7 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
       AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
                       static_cast<int16_t>(level), static_cast<int32_t>(seconds));
   if (!appended) {
-    tool.services().host.ShowMessage(kUnstoredRunTitle, appended.failure().message);
+    tool.ShowMessage(kUnstoredRunTitle, appended.failure().message);
     return 1;
   }
   // The record number is the file's record count now: the file is never read whole for it.
@@ -131,11 +130,11 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 
 int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kStats);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "today"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder", "today"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   SystemClock systemClock;
   double today = systemClock.Today();
   if (options.count("today") != 0 && !ParseDayOption(options["today"], today)) {
@@ -148,7 +147,7 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 2;
   }
   CommandServices tool(err, today + 0.5);
-  ShowRebuildOutcome(tool.services(), RebuildStatistics(*state, tool.services()));
+  ShowRebuildOutcome(tool, RebuildStatistics(*state, tool.services()));
   if (tool.endedWith() >= 0) {
     return 1;
   }
@@ -186,11 +185,11 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
 
 int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kExport);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "output"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder", "output"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;

@@ -21,12 +21,12 @@ namespace numora {
 
 int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kNameList);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "view", "filter", "today"}, {}, 0}, options,
-                        refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, {{"program-folder", "view", "filter", "today"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto option = [&](const char* name) { return OptionValue(options, name); };
   const std::string* folder = option("program-folder");
   if (folder == nullptr || folder->empty()) {
@@ -58,12 +58,11 @@ int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   Services& services = tool.services();
 
   auto state = std::make_unique<AppState>();
-  std::string error;
-  if (!SetUpPathsAndSettings(*state, *folder, error)) {
-    err << error << "\n";
+  if (const Result<std::string> setUp = SetUpPathsAndSettings(*state, *folder); !setUp) {
+    err << setUp.failure().message << "\n";
     return 1;
   }
-  ShowRebuildOutcome(services, RebuildStatistics(*state, services));
+  ShowRebuildOutcome(tool, RebuildStatistics(*state, services));
   RosterReading reading;
   const NameList list = BuildNameList(*state, services, view, filter, &reading);
   const std::string notice = RosterNotice(reading);

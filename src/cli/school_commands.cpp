@@ -69,11 +69,12 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
                                          const std::vector<std::string>& flags,
                                          const char* missingFolder, const char* usage,
                                          BackupCommandLine& line, std::ostream& err) {
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", folderOption, "now"}, flags, 0}, line.options,
-                        refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, {{"program-folder", folderOption, "now"}, flags, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  line.options = parsed.value();
   const std::string* folder = OptionValue(line.options, folderOption);
   if (folder == nullptr || folder->empty()) {
     return RefuseCommandLine(missingFolder, usage, err);
@@ -92,12 +93,12 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
 
 int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kRosterImport);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder", "from", "now"}, {"write", "dry-run"}, 0}, options,
-                        refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, {{"program-folder", "from", "now"}, {"write", "dry-run"}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   if (options.count("write") != 0 && options.count("dry-run") != 0) {
     return RefuseCommandLine("--write と --dry-run は一緒に指定できません。", usage, err);
   }

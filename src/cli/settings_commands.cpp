@@ -31,11 +31,12 @@ void Row(std::ostream& out, const StandardsRow& row) {
 
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kSettings);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder"}, {"show-password"}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, {{"program-folder"}, {"show-password"}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 1;
@@ -58,11 +59,11 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
 
 int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kStandards);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 1;

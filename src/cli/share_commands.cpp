@@ -14,11 +14,11 @@ namespace numora {
 
 int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kShareTest);
-  DataOptions options;
-  std::string refused;
-  if (!ParseDataOptions(args, {{"program-folder"}, {}, 0}, options, refused)) {
-    return RefuseCommandLine(refused, usage, err);
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;

@@ -18,6 +18,7 @@
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -29,7 +30,8 @@ class DistributionCommandTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(demo_->Create(MakeDate(2026, 12, 10), error)) << error;
     state_ = std::make_unique<AppState>();
-    ASSERT_TRUE(SetUpPathsAndSettings(*state_, demo_->programFolder(), error)) << error;
+    error = testing::MessageOf(SetUpPathsAndSettings(*state_, demo_->programFolder()));
+    ASSERT_TRUE(error.empty()) << error;
     SeedDemoHistory(state_->installation, state_->catalogue, MakeDate(2026, 12, 10));
   }
 

@@ -26,6 +26,7 @@
 #include "core/roster/roster_import.h"
 #include "support/fakes.h"
 #include "support/platform.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -120,7 +121,8 @@ TEST_F(SchoolCommandsTest, InitMakesAnEmptySchoolThatChecksCleanApartFromItsRost
       << err_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(*state, programFolder_, error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(state->installation.schoolCode, "01234");
   EXPECT_EQ(state->installation.schoolName, "みどり小学校");
   EXPECT_EQ(state->installation.schoolYearStartMonth.Number(), 1);
@@ -378,7 +380,8 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   ASSERT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 0) << out_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(*state, programFolder_, error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  ASSERT_TRUE(error.empty()) << error;
   FakeServices fake;
   std::vector<ResultRecord> records;
   ASSERT_TRUE(ReadAllResultRecords(state->installation, fake.services, records, error)) << error;
@@ -398,7 +401,8 @@ TEST_F(SchoolCommandsTest, BackupsTakenDuringAppendsHoldWholeRecords) {
   ASSERT_EQ(InitSchool(), 0) << err_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(*state, programFolder_, error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  ASSERT_TRUE(error.empty()) << error;
   std::atomic<bool> done{false};
   std::thread writer([&] {
     FakeServices fake;

@@ -19,6 +19,7 @@
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
+#include "support/result_text.h"
 
 namespace numora::testing {
 
@@ -35,7 +36,8 @@ class DemoCommandTest : public ::testing::Test {
     programFolder_ = demo_->programFolder();
     base_ = demo_->base();
     state_ = std::make_unique<AppState>();
-    ASSERT_TRUE(SetUpPathsAndSettings(*state_, programFolder_, error)) << error;
+    error = testing::MessageOf(SetUpPathsAndSettings(*state_, programFolder_));
+    ASSERT_TRUE(error.empty()) << error;
   }
   void TearDown() override { demo_.reset(); }
 

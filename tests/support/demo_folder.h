@@ -30,8 +30,14 @@ class DemoFolder {
   bool Create(double today, std::string& error) {
     const std::filesystem::path program = base_ / "numora";
     std::ofstream(program) << "program";
-    return CreateDemoInstallation(PathText(base_ / "demo"), PathText(program), today,
-                                  programFolder_, error);
+    const Result<std::string> created =
+        CreateDemoInstallation(PathText(base_ / "demo"), PathText(program), today);
+    if (!created) {
+      error = created.failure().message;
+      return false;
+    }
+    programFolder_ = created.value();
+    return true;
   }
 
   const std::filesystem::path& base() const { return base_; }

@@ -2,7 +2,8 @@
 
 // Test doubles of the platform services: a clock that moves only when told, scripted random
 // fractions, a sound output that records what it was asked to play, and a host that records
-// messages instead of showing them.
+// messages instead of showing them. The host serves the core (Host) and the windows (WindowHost)
+// alike, so that a window test reads every message, question and start from one place.
 
 #include <cmath>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "core/platform/dates.h"
 #include "core/platform/services.h"
+#include "ui/common/window_host.h"
 
 namespace numora {
 
@@ -52,19 +54,18 @@ class ScriptedRandom : public Random {
 
 class RecordingSound : public SoundOutput {
  public:
-  bool PlayWait(const std::string& path, std::string& errorText) override {
+  Result<void> PlayWait(const std::string& path) override {
     played.push_back(path);
     if (fail) {
-      errorText = "再生できません";
-      return false;
+      return Failure{FailureKind::kFailed, "再生できません"};
     }
-    return true;
+    return {};
   }
   std::vector<std::string> played;
   bool fail = false;
 };
 
-class RecordingHost : public Host {
+class RecordingHost : public Host, public WindowHost {
  public:
   explicit RecordingHost(FakeClock* clock = nullptr) : clock_(clock) {}
   void ProcessEvents() override { ++processed; }

@@ -38,24 +38,13 @@
 namespace numora {
 namespace {
 
-// Waiting really waits; a message is written to the error output and counted.
+// Waiting really waits.
 class ProcessHost : public Host {
  public:
   void ProcessEvents() override {}
-  void ShowMessage(const std::string& title, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    ++messages;
-  }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
   void WaitResponsive(double seconds) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
-  bool StartDetached(const std::string&, const std::vector<std::string>&,
-                     const std::string&) override {
-    return false;
-  }
-  void EndProgram(int status) override { std::exit(100 + status); }
-  int messages = 0;
 };
 
 int Run(const std::vector<std::string>& args) {
@@ -85,7 +74,7 @@ int Run(const std::vector<std::string>& args) {
         return 1;
       }
     }
-    return host.messages == 0 ? 0 : 1;
+    return 0;
   }
   if (command == "delete-first") {
     const int times = std::stoi(args[3]);

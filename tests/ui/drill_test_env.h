@@ -81,7 +81,7 @@ struct DrillEnv {
   HookHost host{&clock};
   Services services{clock, random, sound, host};
   AppState state;
-  AppContext ctx{state, services};
+  AppContext ctx{state, services, host};
 
   static constexpr int kPupil = 3;
 

@@ -29,6 +29,7 @@
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "support/hub_env.h"
+#include "support/result_text.h"
 #include "ui/common/form_widget.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -410,7 +411,8 @@ class HubWindowTest : public QObject {
     env_->clock.SetNow(clock.Now());
     auto& s = env_->state;
     std::string error;
-    QVERIFY2(numora::SetUpPathsAndSettings(s, folder.toStdString(), error), error.c_str());
+    error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, folder.toStdString()));
+    QVERIFY2(error.empty(), error.c_str());
     numora::ReadRoster(s.installation, s.roster, env_->clock.Today());
     s.session.currentPupil = 3;
     s.session.pupilName = s.roster.names[3];

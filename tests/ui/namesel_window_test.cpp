@@ -31,6 +31,7 @@
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/result_text.h"
 #include "ui/roster/version_window.h"
 #include "window_controls.h"
 
@@ -202,23 +203,24 @@ class NameSelWindowTest : public QObject {
   // The window lists exactly what numora-data namelist prints for the same installation.
   void linesEqualTheNameListCommand() {
     const fs::path base = fs::path(env_->dir.path().toStdString()) / "demo";
-    std::string programFolder;
-    std::string error;
     const double today = numora::MakeDate(2026, 12, 10);
-    QVERIFY2(numora::CreateDemoInstallation(numora::PathText(base),
-                                            QCoreApplication::applicationFilePath().toStdString(),
-                                            today, programFolder, error),
-             error.c_str());
+    const numora::Result<std::string> created = numora::CreateDemoInstallation(
+        numora::PathText(base), QCoreApplication::applicationFilePath().toStdString(), today);
+    std::string error = numora::testing::MessageOf(created);
+    QVERIFY2(created, error.c_str());
+    const std::string programFolder = created.value();
     {
       // A few weeks of runs ending today, as numora-data demo seeds them.
       auto seeded = std::make_unique<numora::AppState>();
-      QVERIFY2(numora::SetUpPathsAndSettings(*seeded, programFolder, error), error.c_str());
+      error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(*seeded, programFolder));
+      QVERIFY2(error.empty(), error.c_str());
       numora::ReadRoster(seeded->installation, seeded->roster, today);
       numora::SeedDemoHistory(seeded->installation, seeded->catalogue, today);
     }
     DrillEnv env;
     env.state.installation.programFolder = programFolder;
-    QVERIFY2(numora::SetUpPathsAndSettings(env.state, programFolder, error), error.c_str());
+    error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(env.state, programFolder));
+    QVERIFY2(error.empty(), error.c_str());
     numora::SetSeasonColour(env.state.installation, today);
     env.state.installation.developmentLayout = numora::DevelopmentLayoutFor(programFolder);
     NameSelWindow* w = Show(env);

@@ -83,9 +83,9 @@ void Toggle(QWidget* button) {
 // A sound output that runs a check when a given file starts to play.
 class WatchingSound : public numora::RecordingSound {
  public:
-  bool PlayWait(const std::string& path, std::string& errorText) override {
+  numora::Result<void> PlayWait(const std::string& path) override {
     if (onPlay) onPlay(path);
-    return RecordingSound::PlayWait(path, errorText);
+    return RecordingSound::PlayWait(path);
   }
   std::function<void(const std::string&)> onPlay;
 };
@@ -346,7 +346,7 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     WatchingSound sound;
     numora::Services services{env.clock, env.random, sound, env.host};
-    numora::AppContext ctx{env.state, services};
+    numora::AppContext ctx{env.state, services, env.host};
     env.state.session.currentLevel = 4;
     for (int k = 0; k < 2; ++k) {
       QVERIFY(numora::AppendRunRecord(env.state.installation, services, DrillEnv::kPupil, 4, 20));

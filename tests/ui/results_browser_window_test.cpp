@@ -617,10 +617,8 @@ class ResultsBrowserWindowTest : public QObject {
     return bytes;
   }
   int LogLines() {
-    std::string text;
-    bool exists = false;
-    std::string error;
-    numora::ReadCorrectionLog(env_->state.installation, text, exists, error);
+    const auto log = numora::ReadCorrectionLog(env_->state.installation);
+    const std::string text = log && log.value() ? *log.value() : std::string();
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
   const char* Messages() {

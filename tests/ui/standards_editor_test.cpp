@@ -32,6 +32,7 @@
 #include "core/records/level_standards.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/result_text.h"
 #include "ui/admin/standards_editor_window.h"
 #include "ui/hub/hub_window.h"
 
@@ -675,7 +676,8 @@ void StandardsEditorTest::demoScreenshots() {
   std::string programFolder = program.toStdString();
   if (programFolder.back() != '/') programFolder += '/';
   std::string error;
-  QVERIFY2(numora::SetUpPathsAndSettings(s, programFolder, error), error.c_str());
+  error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, programFolder));
+  QVERIFY2(error.empty(), error.c_str());
   numora::LoadLevelStandards(s.catalogue, env.StandardsPath());
   numora::ReadRoster(s.installation, s.roster, env.clock.Today());
   constexpr int kTeacher = 901;  // 山田先生 of the demo roster

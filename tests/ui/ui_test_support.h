@@ -11,7 +11,7 @@ namespace numora::testing {
 struct UiFixture {
   AppState state;
   FakeServices fakes;
-  AppContext ctx{state, fakes.services};
+  AppContext ctx{state, fakes.services, fakes.host};
 };
 
 }  // namespace numora::testing

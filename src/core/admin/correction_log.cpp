@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "core/platform/cp932.h"
 
@@ -17,22 +18,19 @@ std::filesystem::path NativePath(const std::string& utf8) {
 
 }  // namespace
 
-bool ReadCorrectionLog(const InstallationSettings& installation, std::string& text, bool& exists,
-                       std::string& error) {
+Result<std::optional<std::string>> ReadCorrectionLog(const InstallationSettings& installation) {
   const std::string path = CorrectionLogPath(installation);
   std::error_code ec;
-  exists = std::filesystem::exists(NativePath(path), ec);
-  text.clear();
-  if (!exists) {
-    return true;
+  if (!std::filesystem::exists(NativePath(path), ec)) {
+    return std::optional<std::string>();
   }
   std::ifstream in(NativePath(path), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
-    error = "修正記録のファイルを読めません。\n（" + path + "）";
-    return false;
+    return Failure{FailureKind::kFailed, "修正記録のファイルを読めません。\n（" + path + "）"};
   }
   const std::string utf8 = Cp932ToUtf8(bytes);
+  std::string text;
   text.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
     if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
@@ -40,7 +38,7 @@ bool ReadCorrectionLog(const InstallationSettings& installation, std::string& te
     }
     text += utf8[i];
   }
-  return true;
+  return std::optional<std::string>(std::move(text));
 }
 
 }  // namespace numora

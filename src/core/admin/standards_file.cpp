@@ -189,15 +189,14 @@ StandardsGridReading ReadStandardsGrid(const std::string& utf8Path) {
   return reading;
 }
 
-bool SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows,
-                       std::string& error) {
+Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows) {
   const std::string notSaved = "記録しませんでした（ファイルは元のままです）。";
   if (rows.size() > static_cast<size_t>(kMaxStandardsLevels) + 1) {
-    error = "レベルの行が" + std::to_string(rows.size() - 1) +
-            "行あります。プログラムが使えるのはレベル35までなので、" + notSaved +
-            "ファイルからレベル36以降の行を消してから「元に戻す」を押してください。\n" +
-            ShownPath(utf8Path);
-    return false;
+    return Failure{FailureKind::kRefused,
+                   "レベルの行が" + std::to_string(rows.size() - 1) +
+                       "行あります。プログラムが使えるのはレベル35までなので、" + notSaved +
+                       "ファイルからレベル36以降の行を消してから「元に戻す」を押してください。\n" +
+                       ShownPath(utf8Path)};
   }
   const StandardsRow header = StandardsHeaderRow();
   std::string text;
@@ -205,10 +204,9 @@ bool SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsR
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const std::string& cell = rows[r][c];
       if (cell.find_first_of(",\"\r\n") != std::string::npos) {
-        error =
-            UnwritableCellMessage(static_cast<int>(r), header[c], static_cast<int>(c) + 1, cell) +
-            notSaved;
-        return false;
+        return Failure{FailureKind::kRefused, UnwritableCellMessage(static_cast<int>(r), header[c],
+                                                                    static_cast<int>(c) + 1, cell) +
+                                                  notSaved};
       }
       text += cell;
       text += c + 1 < rows[r].size() ? "," : "\r\n";
@@ -217,19 +215,20 @@ bool SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsR
   bool convertible = true;
   const std::string bytes = Utf8ToCp932(text, &convertible);
   if (!convertible) {
-    error = "Shift-JIS で書けない文字が入っています。直してから記録してください。" + notSaved;
-    return false;
+    return Failure{
+        FailureKind::kRefused,
+        "Shift-JIS で書けない文字が入っています。直してから記録してください。" + notSaved};
   }
   const std::string fresh = NewFileName(utf8Path);
   std::string reason;
   if (!WriteDurably(fresh, bytes, reason) || !RenameOver(fresh, utf8Path, reason)) {
     RemoveQuietly(fresh);
-    error = FileLabel() + "に書き込めません（" + reason + "）。" + notSaved +
-            "フォルダーに書き込めるか、ディスクに空きがあるかを確かめてください。\n" +
-            ShownPath(utf8Path);
-    return false;
+    return Failure{FailureKind::kFailed,
+                   FileLabel() + "に書き込めません（" + reason + "）。" + notSaved +
+                       "フォルダーに書き込めるか、ディスクに空きがあるかを確かめてください。\n" +
+                       ShownPath(utf8Path)};
   }
-  return true;
+  return {};
 }
 
 std::string StandardsNotOverwrittenText(const std::string& utf8Path) {

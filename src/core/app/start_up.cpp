@@ -12,17 +12,14 @@
 
 namespace numora {
 
-bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, std::string& error,
-                           std::string* notice) {
+Result<std::string> SetUpPathsAndSettings(AppState& state, const std::string& programFolder) {
   if (const Result<void> folders = ResolveInstallationFolders(state.installation, programFolder);
       !folders) {
-    error = folders.failure().message;
-    return false;
+    return folders.failure();
   }
 
   if (const Result<void> settings = ReadCommonSettings(state.installation); !settings) {
-    error = settings.failure().message;
-    return false;
+    return settings.failure();
   }
 
   // Identity.
@@ -32,50 +29,43 @@ bool SetUpPathsAndSettings(AppState& state, const std::string& programFolder, st
   const StandardsLoadResult standards =
       LoadLevelStandards(state.catalogue, LevelStandardsPath(state.installation));
   if (!standards.ok) {
-    error = standards.error;
-    return false;
+    return Failure{FailureKind::kFailed, standards.error};
   }
   if (standards.incompleteLastEntry) {
     // The last level would run with empty standards in its missing columns.
-    error =
-        "基準データファイル「タイム回数データ."
-        "txt」の項目が足りません（レベルの行ごとに12項目必要です）。\n" +
-        ShownPath(LevelStandardsPath(state.installation));
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "基準データファイル「タイム回数データ."
+                   "txt」の項目が足りません（レベルの行ごとに12項目必要です）。\n" +
+                       ShownPath(LevelStandardsPath(state.installation))};
   }
-  if (notice != nullptr) {
-    // One word at start-up for everything the program then goes on with: the levels of the
-    // catalogue that would run without a time limit, and the lines that are not loaded.
-    const std::string path = LevelStandardsPath(state.installation);
-    std::string text =
-        StandardsGapsNotice(FindStandardsGaps(state.catalogue, standards, kCatalogueLevels), path);
-    if (standards.tooManyLevels) {
-      text += (text.empty() ? "" : "\n\n") + TooManyLevelsNotice(path);
-    }
-    *notice = text;
+  // One word at start-up for everything the program then goes on with: the levels of the
+  // catalogue that would run without a time limit, and the lines that are not loaded.
+  const std::string path = LevelStandardsPath(state.installation);
+  std::string notice =
+      StandardsGapsNotice(FindStandardsGaps(state.catalogue, standards, kCatalogueLevels), path);
+  if (standards.tooManyLevels) {
+    notice += (notice.empty() ? "" : "\n\n") + TooManyLevelsNotice(path);
   }
   // Standards outside sane bounds give figures nobody meant: the user hears of them at once.
   std::ostringstream bounds;
   // The levels the program plays (its catalogue fixes four), as far as the file holds them.
   const int playedInFile = std::min(4, standards.entriesRead - 1);
-  if (CheckStandardsValues(state.installation, state.catalogue, playedInFile, bounds) > 0 &&
-      notice != nullptr) {
+  if (CheckStandardsValues(state.installation, state.catalogue, playedInFile, bounds) > 0) {
     std::string lines = bounds.str();
     for (size_t at = 0; (at = lines.find("✗ ", at)) != std::string::npos;) {
       lines.erase(at, std::string("✗ ").size());
     }
-    *notice += (notice->empty() ? "" : "\n\n") + lines;
-    while (!notice->empty() && notice->back() == '\n') {
-      notice->pop_back();
+    notice += (notice.empty() ? "" : "\n\n") + lines;
+    while (!notice.empty() && notice.back() == '\n') {
+      notice.pop_back();
     }
   }
 
   // Sound table.
   if (const Result<void> sound = LoadSoundTable(state.installation, state.sound); !sound) {
-    error = sound.failure().message;
-    return false;
+    return sound.failure();
   }
-  return true;
+  return notice;
 }
 
 }  // namespace numora

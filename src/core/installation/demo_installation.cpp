@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/installation/wav_synth.h"
@@ -32,14 +33,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-bool WriteText(const fs::path& file, const std::string& utf8, std::string& error) {
+Result<void> WriteText(const fs::path& file, const std::string& utf8) {
   bool convertible = true;
   const std::string bytes = Utf8ToCp932(utf8, &convertible);
   if (!convertible || !WriteWholeFile(PathText(file), bytes)) {
-    error = "ファイルを書き込めません: " + PathText(file);
-    return false;
+    return Failure{FailureKind::kFailed, "ファイルを書き込めません: " + PathText(file)};
   }
-  return true;
+  return {};
 }
 
 // What a program folder holds besides the program for it to start on Windows: the DLLs it loads
@@ -74,8 +74,7 @@ void ReplaceByCopy(const fs::path& source, const fs::path& target, std::error_co
   }
 }
 
-bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& programFolder,
-                           std::string& error) {
+Result<void> CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& programFolder) {
   std::error_code ec;
   fs::directory_iterator it(sourceFolder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -86,26 +85,26 @@ bool CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path& program
     std::error_code copyError;
     ReplaceByCopy(it->path(), target, copyError);
     if (copyError) {
-      error = "プログラムに必要なファイルをコピーできません: " + PathText(it->path()) + " → " +
-              PathText(target) +
-              "（コピー先のフォルダに書き込めるか、空きがあるか確かめてください）";
-      return false;
+      return Failure{FailureKind::kFailed,
+                     "プログラムに必要なファイルをコピーできません: " + PathText(it->path()) +
+                         " → " + PathText(target) +
+                         "（コピー先のフォルダに書き込めるか、空きがあるか確かめてください）",
+                     NativeErrorNumber(copyError)};
     }
   }
   if (ec) {
-    error = "プログラムのフォルダを読めません: " + PathText(sourceFolder);
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "プログラムのフォルダを読めません: " + PathText(sourceFolder),
+                   NativeErrorNumber(ec)};
   }
-  return true;
+  return {};
 }
 
-bool CopyProgram(const std::string& programExecutable, const fs::path& programFolder,
-                 std::string& error) {
+Result<void> CopyProgram(const std::string& programExecutable, const fs::path& programFolder) {
   const fs::path source = P(programExecutable);
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) {
-    error = "プログラム本体が見つかりません: " + programExecutable;
-    return false;
+    return Failure{FailureKind::kRefused, "プログラム本体が見つかりません: " + programExecutable};
   }
   fs::create_directories(programFolder, ec);
   const fs::path target = programFolder / source.filename();
@@ -117,11 +116,13 @@ bool CopyProgram(const std::string& programExecutable, const fs::path& programFo
                     ec);
   }
   if (ec) {
-    error = "プログラム本体をコピーできません: " + PathText(target) + "（" + SystemErrorText(ec) +
-            "）。コピー先のフォルダと書き込みの権限を確かめてください。";
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "プログラム本体をコピーできません: " + PathText(target) + "（" +
+                       SystemErrorText(ec) +
+                       "）。コピー先のフォルダと書き込みの権限を確かめてください。",
+                   NativeErrorNumber(ec)};
   }
-  return CopyRuntimeCompanions(source.parent_path(), programFolder, error);
+  return CopyRuntimeCompanions(source.parent_path(), programFolder);
 }
 
 // The made-up roster: pupils spread over the grades 幼3 (grade 0) to 中3 (grade 9) of the current
@@ -207,7 +208,7 @@ std::vector<DemoCue> DemoCues() {
   };
 }
 
-bool WriteSounds(const fs::path& soundFolder, std::string& error) {
+Result<void> WriteSounds(const fs::path& soundFolder) {
   std::vector<std::string> table;
   for (const DemoCue& cue : DemoCues()) {
     table.emplace_back(cue.name);
@@ -215,8 +216,8 @@ bool WriteSounds(const fs::path& soundFolder, std::string& error) {
       table.emplace_back(s.baseName);
       if (!WriteWholeFile(PathText(soundFolder / P(std::string(s.baseName) + ".wav")),
                           SynthesiseWav(s.notes))) {
-        error = "音声ファイルを書き込めません: " + PathText(soundFolder) + s.baseName + ".wav";
-        return false;
+        return Failure{FailureKind::kFailed, "音声ファイルを書き込めません: " +
+                                                 PathText(soundFolder) + s.baseName + ".wav"};
       }
     }
     table.emplace_back("*");
@@ -228,11 +229,11 @@ bool WriteSounds(const fs::path& soundFolder, std::string& error) {
   };
   for (const auto& [name, notes] : fixed) {
     if (!WriteWholeFile(PathText(soundFolder / P(name)), SynthesiseWav(notes))) {
-      error = "音声ファイルを書き込めません: " + PathText(soundFolder / P(name));
-      return false;
+      return Failure{FailureKind::kFailed,
+                     "音声ファイルを書き込めません: " + PathText(soundFolder / P(name))};
     }
   }
-  return WriteText(soundFolder / P("新音ファイル.txt"), Lines(table), error);
+  return WriteText(soundFolder / P("新音ファイル.txt"), Lines(table));
 }
 
 }  // namespace
@@ -250,9 +251,8 @@ bool HoldsInstallation(const std::string& dir) {
          fs::exists(base / "apps" / "numora", ec);
 }
 
-bool CreateInstallation(const std::string& dir, const std::string& programExecutable,
-                        const InstallationContents& contents, std::string& programFolder,
-                        std::string& error) {
+Result<std::string> CreateInstallation(const std::string& dir, const std::string& programExecutable,
+                                       const InstallationContents& contents) {
   std::error_code ec;
   const fs::path base = fs::absolute(P(dir), ec).lexically_normal();
   const fs::path apps = base / "apps";
@@ -263,13 +263,15 @@ bool CreateInstallation(const std::string& dir, const std::string& programExecut
   for (const fs::path& folder : {program, sounds, dataFolder}) {
     fs::create_directories(folder, ec);
     if (ec) {
-      error = "フォルダを作れません: " + PathText(folder) + "（" + SystemErrorText(ec) +
-              "）。同じ名前のファイルがないか、書き込みの権限があるかを確かめてください。";
-      return false;
+      return Failure{
+          FailureKind::kFailed,
+          "フォルダを作れません: " + PathText(folder) + "（" + SystemErrorText(ec) +
+              "）。同じ名前のファイルがないか、書き込みの権限があるかを確かめてください。",
+          NativeErrorNumber(ec)};
     }
   }
-  if (!CopyProgram(programExecutable, program, error)) {
-    return false;
+  if (Result<void> copied = CopyProgram(programExecutable, program); !copied) {
+    return copied.failure();
   }
 
   // One field per line, so that empty fields never stand at the end of a line.
@@ -278,53 +280,49 @@ bool CreateInstallation(const std::string& dir, const std::string& programExecut
   for (int i = 2; i <= 10; ++i) {
     pathFields.emplace_back("0");
   }
-  if (!WriteText(apps / P("パスデータ.txt"), Lines(pathFields), error)) {
-    return false;
-  }
-  if (!WriteText(data / P("共通データ.txt"), Lines(contents.commonSettings), error)) {
-    return false;
-  }
-  if (!WriteText(data / P("新名簿.txt"), contents.rosterText, error)) {
-    return false;
-  }
-  if (!WriteText(dataFolder / P("タイム回数データ.txt"), Lines(DefaultStandardsLines()), error)) {
-    return false;
+  const std::pair<fs::path, std::string> texts[] = {
+      {apps / P("パスデータ.txt"), Lines(pathFields)},
+      {data / P("共通データ.txt"), Lines(contents.commonSettings)},
+      {data / P("新名簿.txt"), contents.rosterText},
+      {dataFolder / P("タイム回数データ.txt"), Lines(DefaultStandardsLines())},
+  };
+  for (const auto& [file, text] : texts) {
+    if (Result<void> written = WriteText(file, text); !written) {
+      return written.failure();
+    }
   }
   if (contents.emptyResultsFile &&
       !WriteWholeFile(PathText(dataFolder / P("成績累積データ.dat")), "")) {
-    error = "ファイルを書き込めません: " + PathText(dataFolder / P("成績累積データ.dat"));
-    return false;
+    return Failure{FailureKind::kFailed,
+                   "ファイルを書き込めません: " + PathText(dataFolder / P("成績累積データ.dat"))};
   }
-  if (!WriteSounds(sounds, error)) {
-    return false;
+  if (Result<void> soundsWritten = WriteSounds(sounds); !soundsWritten) {
+    return soundsWritten.failure();
   }
-
-  programFolder = PathText(program) + FolderSeparator();
-  return true;
+  return PathText(program) + FolderSeparator();
 }
 
-bool CreateDemoInstallation(const std::string& dir, const std::string& programExecutable,
-                            double today, std::string& programFolder, std::string& error) {
+Result<std::string> CreateDemoInstallation(const std::string& dir,
+                                           const std::string& programExecutable, double today) {
   InstallationContents contents;
   contents.commonSettings = {"4", "12345みどりが丘小学校", "0", "0", "0", "1234", "0", "0", "0",
                              "0"};
   contents.rosterText = RosterText(today);
-  return CreateInstallation(dir, programExecutable, contents, programFolder, error);
+  return CreateInstallation(dir, programExecutable, contents);
 }
 
-bool RefreshDemoProgram(const std::string& dir, const std::string& programExecutable,
-                        std::string& programFolder, std::string& error) {
+Result<std::string> RefreshDemoProgram(const std::string& dir,
+                                       const std::string& programExecutable) {
   std::error_code ec;
   const fs::path program = fs::absolute(P(dir), ec).lexically_normal() / "apps" / "numora";
   if (!fs::is_directory(program, ec)) {
-    error = "プログラムフォルダが見つかりません: " + PathText(program);
-    return false;
+    return Failure{FailureKind::kRefused,
+                   "プログラムフォルダが見つかりません: " + PathText(program)};
   }
-  if (!CopyProgram(programExecutable, program, error)) {
-    return false;
+  if (Result<void> copied = CopyProgram(programExecutable, program); !copied) {
+    return copied.failure();
   }
-  programFolder = PathText(program) + FolderSeparator();
-  return true;
+  return PathText(program) + FolderSeparator();
 }
 
 }  // namespace numora

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/result.h"
+
 namespace numora {
 
 // A complete demonstration installation under one folder:
@@ -25,11 +27,10 @@ struct InstallationContents {
 std::vector<std::string> DefaultStandardsLines();
 
 // Writes the layout above with the given contents, the default standards and the sound folder,
-// and copies the program executable. On success programFolder is the new program folder (ending
-// with the separator).
-bool CreateInstallation(const std::string& dir, const std::string& programExecutable,
-                        const InstallationContents& contents, std::string& programFolder,
-                        std::string& error);
+// and copies the program executable. Gives the new program folder (ending with the separator), or
+// why the installation could not be written.
+Result<std::string> CreateInstallation(const std::string& dir, const std::string& programExecutable,
+                                       const InstallationContents& contents);
 
 // True when dir already holds an installation (its path file, data root or program folder exists).
 bool HoldsInstallation(const std::string& dir);
@@ -37,13 +38,14 @@ bool HoldsInstallation(const std::string& dir);
 // Writes the installation's files and copies the program executable into its program folder, with
 // what the program needs beside it on Windows (its DLLs, qt.conf, and the plug-in and translation
 // folders) when the executable's folder holds them.
-// today (a date) fixes the school year that the roster's birth years are counted from. On success
-// programFolder is the new program folder (ending with the separator).
-bool CreateDemoInstallation(const std::string& dir, const std::string& programExecutable,
-                            double today, std::string& programFolder, std::string& error);
+// today (a date) fixes the school year that the roster's birth years are counted from. Gives the
+// new program folder (ending with the separator).
+Result<std::string> CreateDemoInstallation(const std::string& dir,
+                                           const std::string& programExecutable, double today);
 
 // Replaces only the program executable (and what it needs beside it) of an existing installation.
-bool RefreshDemoProgram(const std::string& dir, const std::string& programExecutable,
-                        std::string& programFolder, std::string& error);
+// Gives its program folder (ending with the separator).
+Result<std::string> RefreshDemoProgram(const std::string& dir,
+                                       const std::string& programExecutable);
 
 }  // namespace numora

@@ -120,12 +120,10 @@ WavInfo InspectWav(const std::string& utf8Path, double maxSeconds) {
   }
 }
 
-bool ReadWavPrefix(const std::string& utf8Path, double maxSeconds, std::string& wav,
-                   std::string& errorText) {
+Result<std::string> ReadWavPrefix(const std::string& utf8Path, double maxSeconds) {
   const WavInfo info = InspectWav(utf8Path, maxSeconds);
   if (info.problem != WavProblem::kNone && info.problem != WavProblem::kTooLong) {
-    errorText = WavProblemLine(info, LastComponent(utf8Path), utf8Path);
-    return false;
+    return Failure{FailureKind::kFailed, WavProblemLine(info, LastComponent(utf8Path), utf8Path)};
   }
   int64_t bytes = info.dataBytes;
   const auto bound = static_cast<int64_t>(std::floor(maxSeconds * info.byteRate));
@@ -136,10 +134,10 @@ bool ReadWavPrefix(const std::string& utf8Path, double maxSeconds, std::string& 
   LockedFile file;
   if (file.OpenForReading(utf8Path) != FileStatus::Ok ||
       (bytes > 0 && file.ReadAt(info.dataOffset, data.data(), data.size()) != FileStatus::Ok)) {
-    errorText = "音声ファイルを読めません（" + file.lastErrorText() + "）: " + ShownPath(utf8Path);
-    return false;
+    return Failure{FailureKind::kFailed, "音声ファイルを読めません（" + file.lastErrorText() +
+                                             "）: " + ShownPath(utf8Path)};
   }
-  wav.clear();
+  std::string wav;
   wav += "RIFF";
   PutU32(wav, static_cast<uint32_t>(4 + 8 + info.formatChunk.size() + 8 + data.size()));
   wav += "WAVEfmt ";
@@ -148,7 +146,7 @@ bool ReadWavPrefix(const std::string& utf8Path, double maxSeconds, std::string& 
   wav += "data";
   PutU32(wav, static_cast<uint32_t>(data.size()));
   wav += data;
-  return true;
+  return wav;
 }
 
 std::string WavProblemLine(const WavInfo& info, const std::string& fileName,

@@ -11,6 +11,7 @@
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/sound_table.h"
+#include "core/platform/result.h"
 
 namespace numora {
 
@@ -45,9 +46,8 @@ WavInfo InspectWav(const std::string& utf8Path, double maxSeconds = kMaxCueSecon
 
 // A complete WAV file in memory with the header's format and at most maxSeconds of its sound
 // (whole frames), read from the file: what a player may play without blocking longer than that.
-// False with a Japanese error text when the file has no playable sound.
-bool ReadWavPrefix(const std::string& utf8Path, double maxSeconds, std::string& wav,
-                   std::string& errorText);
+// Fails with a Japanese message when the file has no playable sound.
+Result<std::string> ReadWavPrefix(const std::string& utf8Path, double maxSeconds);
 
 // The Japanese line for a problem of the file at path (named by fileName, e.g. "合格.wav"), saying
 // what the user should do.

@@ -21,17 +21,17 @@ const char* const kCueNames[11] = {
 std::string SendPlay(const InstallationSettings& installation, Services& services,
                      const std::string& fileName) {
   const std::string folder = installation.soundFolder;
-  std::string error;
-  bool ok = false;
   if (fileName == ".wav") {
-    error = "音声ファイル名がありません。";
-  } else {
-    ok = services.sound.PlayWait(folder + fileName, error);
+    return "音声ファイル名がありません。";
   }
-  if (!ok && error.empty()) {
-    error = "再生できません: " + folder + fileName;
+  const Result<void> played = services.sound.PlayWait(folder + fileName);
+  if (played) {
+    return {};
   }
-  return ok ? std::string() : error;
+  if (played.failure().message.empty()) {
+    return "再生できません: " + folder + fileName;
+  }
+  return played.failure().message;
 }
 
 // The file of a random variant of cue k, chosen among the files the sound check did not report

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/result.h"
+
 namespace numora {
 
 // Time source. Dates are doubles counting days since 30 December 1899 in local time; the whole
@@ -25,36 +27,24 @@ class Random {
   virtual double Next() = 0;
 };
 
-// Plays one WAV file to the end. Returns false with an error text when the file is missing or
-// cannot be played, or when there is no audio device.
+// Plays one WAV file to the end. Fails with a Japanese message when the file is missing or cannot
+// be played, or when there is no audio device.
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
-  virtual bool PlayWait(const std::string& path, std::string& errorText) = 0;
+  virtual Result<void> PlayWait(const std::string& path) = 0;
 };
 
-// What the core needs from the windowing side: message boxes, letting pending window messages be
-// processed, a wait that keeps windows responsive, starting another program and ending this one.
+// What the core needs from the windowing side: letting pending window messages be processed and
+// a wait that keeps windows responsive. Telling the user something, asking, starting another
+// program and ending this one are left to the windows (ui/common/window_host.h) and the
+// command-line tool: the core returns what happened and they decide.
 class Host {
  public:
   virtual ~Host() = default;
   virtual void ProcessEvents() = 0;
-  // A message box with an OK button; returns when the user has closed it.
-  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
-  // A message box with Yes and No buttons; true for Yes.
-  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
-  // A message box with OK and Cancel buttons; true for OK. Hosts without such a box ask yes/no.
-  virtual bool AskOkCancel(const std::string& title, const std::string& text) {
-    return AskYesNo(title, text);
-  }
   // Waits the given seconds while window messages keep being processed.
   virtual void WaitResponsive(double seconds) = 0;
-  // Starts a program detached from this one; false when it could not be started.
-  virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& workingFolder) = 0;
-  // Unloads every window and ends the program with the given exit status. The real host does
-  // not return; a test host records the call and returns.
-  virtual void EndProgram(int status) = 0;
 };
 
 // The platform services handed to every window and core function that needs them. The program

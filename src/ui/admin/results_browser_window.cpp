@@ -179,7 +179,7 @@ void ResultsBrowserWindow::BuildList() {
   listView_->verticalScrollBar()->setValue(scrolled);
   editPanel_->SetChoices(list_.chooser);
   if (!list_.notice.empty()) {
-    services_.host.ShowMessage("注意", list_.notice);
+    ctx_.windowHost.ShowMessage("注意", list_.notice);
   }
 }
 
@@ -250,8 +250,8 @@ void ResultsBrowserWindow::RecordChange() {
   const Result<int16_t> pupil = editPanel_->ChosenPupil();
   const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->TimeText());
   if (!pupil || !seconds) {
-    services_.host.ShowMessage("注意",
-                               !pupil ? pupil.failure().message : seconds.failure().message);
+    ctx_.windowHost.ShowMessage("注意",
+                                !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
   const Result<void> changed = ChangeBrowserRecord(installation_, services_, selectedRecord_,
@@ -272,7 +272,7 @@ void ResultsBrowserWindow::DeleteRecord() {
   if (selectedRecord_ == 0) {
     return;
   }
-  if (!services_.host.AskOkCancel("注意", "本当に消去しますか")) {
+  if (!ctx_.windowHost.AskOkCancel("注意", "本当に消去しますか")) {
     return;
   }
   const Result<void> deleted =
@@ -287,14 +287,14 @@ void ResultsBrowserWindow::DeleteRecord() {
 
 void ResultsBrowserWindow::Report(const Failure& failure) {
   if (failure.kind == FailureKind::kStale) {
-    services_.host.ShowMessage(
+    ctx_.windowHost.ShowMessage(
         "注意", failure.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
     BuildList();
     SelectLine(std::string::npos);
     return;
   }
   if (!failure.message.empty()) {
-    services_.host.ShowMessage("注意", failure.message);
+    ctx_.windowHost.ShowMessage("注意", failure.message);
   }
 }
 
@@ -316,17 +316,17 @@ void ResultsBrowserWindow::PrintList() {
                            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                .filePath(QStringLiteral("成績一覧.pdf")),
                            false};
-  if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, services_.host},
+  if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
                          printer, choice, this)) {
     return;
   }
   document.print(&printer);
   if (printer.printerState() == QPrinter::Error) {
-    services_.host.ShowMessage("注意",
-                               "印刷できませんでした。プリンターを確かめてください。" +
-                                   (printer.outputFileName().isEmpty()
-                                        ? std::string()
-                                        : "\n（" + printer.outputFileName().toStdString() + "）"));
+    ctx_.windowHost.ShowMessage("注意",
+                                "印刷できませんでした。プリンターを確かめてください。" +
+                                    (printer.outputFileName().isEmpty()
+                                         ? std::string()
+                                         : "\n（" + printer.outputFileName().toStdString() + "）"));
   }
 }
 
@@ -336,7 +336,7 @@ void ResultsBrowserWindow::SaveListAsCsv() {
       QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
           .filePath(QStringLiteral("成績一覧.csv"));
   const QString file = ChooseOutputFile(
-      *dialogs_, OutputContext{installation_, ctx_.state.sound, services_.host},
+      *dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
       QStringLiteral("ファイル化"), suggested, QStringLiteral("CSV (*.csv)"), this);
   if (file.isEmpty()) {
     return;
@@ -344,10 +344,10 @@ void ResultsBrowserWindow::SaveListAsCsv() {
   const std::string path = QDir::toNativeSeparators(file).toStdString();
   const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_);
   if (!saved) {
-    services_.host.ShowMessage("注意", saved.failure().message);
+    ctx_.windowHost.ShowMessage("注意", saved.failure().message);
     return;
   }
-  services_.host.ShowMessage(
+  ctx_.windowHost.ShowMessage(
       "ファイル化", std::to_string(list_.size()) + " 件の成績を書き出しました。\n（" + path + "）");
 }
 

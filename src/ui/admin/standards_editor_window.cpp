@@ -194,7 +194,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
   const std::string path = LevelStandardsPath(installation_);
   const StandardsGridReading reading = ReadStandardsGrid(path);
   if (!reading.ok) {
-    services_.host.ShowMessage(kNoticeTitle, reading.error);
+    ctx_.windowHost.ShowMessage(kNoticeTitle, reading.error);
     if (!atOpening) {
       return;  // the grid keeps what it shows, edits included
     }
@@ -204,7 +204,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
     fileWasRead_ = true;
     grid_.Load(reading.rows);
     if (!reading.notice.empty()) {
-      services_.host.ShowMessage(kNoticeTitle, reading.notice);
+      ctx_.windowHost.ShowMessage(kNoticeTitle, reading.notice);
     }
   }
   table_->makeRows();
@@ -228,7 +228,7 @@ void StandardsEditorWindow::refreshDistribution() {
   DistributionPanel::Update update =
       distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
   if (!update.tell.empty()) {
-    services_.host.ShowMessage(kNoticeTitle, update.tell);
+    ctx_.windowHost.ShowMessage(kNoticeTitle, update.tell);
   }
   if (!update.redraw) {
     return;  // the lists already show these counts
@@ -330,17 +330,16 @@ bool StandardsEditorWindow::saveToFile() {
     placeOverlay();
     showCells();
     table_->showOverlayText();
-    services_.host.ShowMessage(kNoticeTitle, problem.message);
+    ctx_.windowHost.ShowMessage(kNoticeTitle, problem.message);
     table_->overlay()->setFocus();
     return false;
   }
   if (!fileWasRead_) {
-    services_.host.ShowMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
+    ctx_.windowHost.ShowMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
     return false;
   }
   showCover(true);
-  std::string error;
-  const bool saved = SaveStandardsFile(path, grid_.FileRows(), error);
+  const Result<void> saved = SaveStandardsFile(path, grid_.FileRows());
   if (saved) {
     grid_.MarkSaved();
     showCells();
@@ -348,13 +347,13 @@ bool StandardsEditorWindow::saveToFile() {
   }
   showCover(false);
   if (!saved) {
-    services_.host.ShowMessage(kNoticeTitle, error);
+    ctx_.windowHost.ShowMessage(kNoticeTitle, saved.failure().message);
     return false;
   }
   // The running program uses the new standards at once.
   const StandardsLoadResult loaded = LoadLevelStandards(catalogue_, path);
   if (!loaded.ok) {
-    services_.host.ShowMessage(kNoticeTitle, loaded.error);
+    ctx_.windowHost.ShowMessage(kNoticeTitle, loaded.error);
   }
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();
@@ -364,7 +363,7 @@ bool StandardsEditorWindow::saveToFile() {
 
 void StandardsEditorWindow::goBack() {
   const Busy busy(this);
-  if (grid_.dataChanged() && services_.host.AskYesNo(kNoticeTitle, kSaveChangesQuestion)) {
+  if (grid_.dataChanged() && ctx_.windowHost.AskYesNo(kNoticeTitle, kSaveChangesQuestion)) {
     if (!saveToFile()) {
       return;  // what the teacher wanted kept could not be written: stay with the edits
     }

@@ -6,6 +6,7 @@
 #include "core/app/app_state.h"
 #include "core/platform/services.h"
 #include "core/records/statistics.h"
+#include "ui/common/window_host.h"
 
 namespace numora {
 
@@ -14,6 +15,8 @@ namespace numora {
 struct AppContext {
   AppState& state;
   Services& services;
+  // Message boxes, questions, starting another program and ending this one.
+  WindowHost& windowHost;
   QPointer<QWidget> splash{};           // firstfrm
   QPointer<QWidget> waitWindow{};       // basefrm
   QPointer<QWidget> nameSelection{};    // namesel

@@ -9,7 +9,7 @@
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/sound_table.h"
-#include "core/platform/services.h"
+#include "ui/common/window_host.h"
 
 class QPrinter;
 class QWidget;
@@ -35,7 +35,7 @@ class OutputDialogs {
 struct OutputContext {
   const InstallationSettings& installation;
   const SoundTable& sound;
-  Host& host;
+  WindowHost& host;
 };
 
 // The file to write: the save dialog again and again until the user cancels (empty) or chooses a

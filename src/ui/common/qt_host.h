@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "core/platform/services.h"
+#include "ui/common/window_host.h"
 
 namespace numora {
 
-// The real host on Qt: message boxes, event processing, a responsive wait and process start.
-class QtHost : public Host {
+// The real host on Qt: event processing and a responsive wait for the core; message boxes,
+// process start and the program's end for the windows.
+class QtHost : public Host, public WindowHost {
  public:
   void ProcessEvents() override;
   void ShowMessage(const std::string& title, const std::string& text) override;

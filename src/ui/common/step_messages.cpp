@@ -5,13 +5,13 @@
 
 namespace numora {
 
-void ShowNotices(Host& host, const Notices& notices) {
+void ShowNotices(WindowHost& host, const Notices& notices) {
   for (const Notice& notice : notices) {
     host.ShowMessage(notice.title, notice.text);
   }
 }
 
-bool ShowRebuildOutcome(Host& host, const Result<Notices>& rebuilt) {
+bool ShowRebuildOutcome(WindowHost& host, const Result<Notices>& rebuilt) {
   if (rebuilt.ok()) {
     ShowNotices(host, rebuilt.value());
     return true;
@@ -21,7 +21,7 @@ bool ShowRebuildOutcome(Host& host, const Result<Notices>& rebuilt) {
   return false;
 }
 
-bool ShowCueOutcome(Host& host, const Result<void>& played) {
+bool ShowCueOutcome(WindowHost& host, const Result<void>& played) {
   if (played.ok()) {
     return true;
   }

@@ -5,19 +5,19 @@
 // leaves nothing to go on with.
 
 #include "core/platform/result.h"
-#include "core/platform/services.h"
+#include "ui/common/window_host.h"
 
 namespace numora {
 
 // Shows each notice in a message box, in order.
-void ShowNotices(Host& host, const Notices& notices);
+void ShowNotices(WindowHost& host, const Notices& notices);
 
 // Shows what a statistics rebuild has to tell. When the results file could not be read, shows
 // why and ends the program; false then (a test host returns from the end).
-bool ShowRebuildOutcome(Host& host, const Result<Notices>& rebuilt);
+bool ShowRebuildOutcome(WindowHost& host, const Result<Notices>& rebuilt);
 
 // When a watched cue failed (the sound output failed four times in a row), shows why and ends
 // the program; false then.
-bool ShowCueOutcome(Host& host, const Result<void>& played);
+bool ShowCueOutcome(WindowHost& host, const Result<void>& played);
 
 }  // namespace numora

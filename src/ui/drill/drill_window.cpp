@@ -157,7 +157,7 @@ void DrillWindow::judgeAnswer() {
     return;
   }
   if (run_.Judge() == JudgeResult::kCorrect) {
-    ShowCueOutcome(services_.host,
+    ShowCueOutcome(ctx_.windowHost,
                    PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect));
   }
   applyJudgement();
@@ -178,7 +178,7 @@ void DrillWindow::applyJudgement() {
     return;
   }
   if (state_.run.judgeResult == JudgeResult::kCorrect) {
-    ShowCueOutcome(services_.host,
+    ShowCueOutcome(ctx_.windowHost,
                    PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect));
     const bool complete = run_.CountCorrectAnswer();
     statusPanel_->showRemaining(run_.RemainingProblems());
@@ -191,7 +191,7 @@ void DrillWindow::applyJudgement() {
     return;
   }
   board_->showHintPair(run_.Penalise());
-  ShowCueOutcome(services_.host,
+  ShowCueOutcome(ctx_.windowHost,
                  PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
   run_.ClearBoard();
   board_->openAllTiles();
@@ -247,7 +247,7 @@ void DrillWindow::endRun() {
   run_.SetRecordedTime();
   recording_ = RecordRun(state_, services_, state_.session.currentLevel);
   if (!recording_.stored) {
-    services_.host.ShowMessage(kUnstoredRunTitle, recording_.failure);
+    ctx_.windowHost.ShowMessage(kUnstoredRunTitle, recording_.failure);
   }
   ShowWaitWindow(ctx_);
   waitThenShowEvaluation(1.0);
@@ -323,7 +323,7 @@ bool StartDrill(AppContext& ctx) {
     if (name.empty()) {
       name = "レベル" + std::to_string(level);
     }
-    ctx.services.host.ShowMessage(
+    ctx.windowHost.ShowMessage(
         "注意", "「" + name + "」には問題が用意されていません。\nメニューに戻ります。");
     UnloadWaitWindow(ctx);
     ShowHub(ctx);

@@ -114,7 +114,7 @@ void EvaluationWindow::showResults() {
   if (valid) {
     levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
   }
-  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
+  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);

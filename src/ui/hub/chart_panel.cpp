@@ -129,7 +129,7 @@ std::vector<int> ChartPanel::ClassPupils() const {
 void ChartPanel::printClass() {
   const std::vector<int> pupils = ClassPupils();
   if (pupils.empty()) {
-    services_.host.ShowMessage(
+    ctx_.windowHost.ShowMessage(
         "注意", "表示している学年（" + filterText_ +
                     "）には、名簿に載っている人がいません。学年を選び直してから印刷してください。");
     return;
@@ -152,7 +152,7 @@ void ChartPanel::prepare() {
   // Entries left out of the roster were told at the selection screen; a roster that cannot be
   // read at all is told here, since the list of other pupils stays empty.
   if (rows.empty() && !notice.empty()) {
-    services_.host.ShowMessage("注意", notice);
+    ctx_.windowHost.ShowMessage("注意", notice);
   }
   {
     const QSignalBlocker blockRoster(rosterList_);
@@ -228,7 +228,7 @@ std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::st
 
 void ChartPanel::tellReadFailure(const ChartReading& reading) {
   if (reading.failure) {
-    services_.host.ShowMessage("注意", reading.failure->message);
+    ctx_.windowHost.ShowMessage("注意", reading.failure->message);
   }
 }
 
@@ -293,7 +293,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
                            QStringLiteral("グラフを保存するPDFファイル"),
                            QDir::home().filePath(QStringLiteral("グラフ.pdf"))};
   if (!ChoosePrintTarget(*dialogs_,
-                         OutputContext{state_.installation, state_.sound, services_.host}, printer,
+                         OutputContext{state_.installation, state_.sound, ctx_.windowHost}, printer,
                          choice, this)) {
     return;
   }
@@ -313,7 +313,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   }
   QPainter painter;
   if (!painter.begin(&printer)) {
-    services_.host.ShowMessage(
+    ctx_.windowHost.ShowMessage(
         "注意",
         "印刷を始められませんでした。プリンターの設定か、保存先のフォルダを確かめてください。\n" +
             printer.outputFileName().toStdString());

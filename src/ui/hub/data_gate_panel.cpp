@@ -84,13 +84,12 @@ void DataGatePanel::closePanel() {
 }
 
 void DataGatePanel::openChosenWindow(int choice) {
-  Services& services = ctx_.services;
   // The core decides: only a teacher with the password set in the settings file passes.
   const DataGateDecision decision =
       DecideDataGate(ctx_.state.session.pupilName, ctx_.state.installation.dataChangePassword,
                      passwordEntry_->text().toStdString());
   if (decision != DataGateDecision::kOpen) {
-    services.host.ShowMessage(kNoticeTitle, DataGateRefusal(decision));
+    ctx_.windowHost.ShowMessage(kNoticeTitle, DataGateRefusal(decision));
     return;
   }
   if (choice == 0) {

@@ -69,7 +69,7 @@ void HubWindow::refresh() {
   ShowListCaptions();
 
   UnloadNameSelection(ctx_);
-  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
+  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   ++statisticsRebuilds_;
   // Today's total is computed where it is shown. It comes from the one rule for today's total
   // runs (TodayTotalRuns) so that the hub, the drill and the evaluation agree.
@@ -325,7 +325,7 @@ void HubWindow::BuildLists(const HubListStep& step) {
       BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats, services_,
                     step.list, view_.period(), options, progress);
   if (built.readFailure) {
-    services_.host.ShowMessage("注意", built.readFailure->message);
+    ctx_.windowHost.ShowMessage("注意", built.readFailure->message);
   }
   const std::vector<ScoreList>& lists = built.lists;
   for (int level = 1; level <= Levels() && level < static_cast<int>(lists.size()); ++level) {

@@ -114,7 +114,7 @@ void NameSelWindow::showRoster() {
   ++listBuilds_;
   // The roster's problems are told once per program run, at its first reading.
   const bool firstReading = RosterNotReadYet(state_.roster);
-  ShowRebuildOutcome(services_.host, RebuildStatistics(state_, services_));
+  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   RosterReading reading;
   const NameList rows = BuildNameList(state_, services_, nameListView_,
                                       gradeFilterBox_->currentText().toStdString(), &reading);
@@ -133,7 +133,7 @@ void NameSelWindow::showRoster() {
   if (firstReading) {
     const std::string notice = RosterNotice(reading);
     if (!notice.empty()) {
-      services_.host.ShowMessage(kTitleOfNotices, notice);
+      ctx_.windowHost.ShowMessage(kTitleOfNotices, notice);
     }
   }
 }
@@ -209,7 +209,7 @@ void NameSelWindow::confirmName() {
   }
   const int pupil = ConfirmedPupil(chosenNameLabel_->text().toStdString(), chosenPupil_);
   if (pupil == 0) {
-    ShowCueOutcome(services_.host,
+    ShowCueOutcome(ctx_.windowHost,
                    PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
     return;
   }
@@ -230,12 +230,12 @@ void NameSelWindow::confirmName() {
 void NameSelWindow::leaveToLauncher() {
   const Busy busy(this);
   const LauncherCommand launcher = LauncherCommandFor(state_.installation);
-  if (!services_.host.StartDetached(launcher.program, launcher.args, launcher.folder)) {
+  if (!ctx_.windowHost.StartDetached(launcher.program, launcher.args, launcher.folder)) {
     // The program ends all the same; the user learns why no menu appears.
-    services_.host.ShowMessage(kTitleOfNotices,
-                               "プログラムメニューを起動できませんでした。\n" + launcher.program);
+    ctx_.windowHost.ShowMessage(kTitleOfNotices,
+                                "プログラムメニューを起動できませんでした。\n" + launcher.program);
   }
-  services_.host.EndProgram(0);
+  ctx_.windowHost.EndProgram(0);
 }
 
 void NameSelWindow::showVersionBox() {

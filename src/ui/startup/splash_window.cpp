@@ -104,20 +104,21 @@ void SplashWindow::begin() {
 
 void SplashWindow::runSetUp() {
   setUpTimer_->stop();
-  std::string error;
-  std::string notice;
-  if (!SetUpPathsAndSettings(ctx_.state, ctx_.state.installation.programFolder, error, &notice)) {
-    ctx_.services.host.ShowMessage("注意", error);
-    ctx_.services.host.EndProgram(1);
+  const Result<std::string> setUp =
+      SetUpPathsAndSettings(ctx_.state, ctx_.state.installation.programFolder);
+  if (!setUp) {
+    ctx_.windowHost.ShowMessage("注意", setUp.failure().message);
+    ctx_.windowHost.EndProgram(1);
     return;
   }
+  std::string notice = setUp.value();
   // The password and the sound files are checked once here; the sounds reported are not played.
   const std::string checks = StartUpChecksNotice(ctx_.state.installation, ctx_.state.sound);
   if (!checks.empty()) {
     notice += (notice.empty() ? "" : "\n\n") + checks;
   }
   if (!notice.empty()) {
-    ctx_.services.host.ShowMessage("注意", notice);
+    ctx_.windowHost.ShowMessage("注意", notice);
   }
   ShowNameSelection(ctx_);
   close();

@@ -65,10 +65,9 @@ TEST_F(BrowserProcesses, DeletionsWhileOthersAppendKeepEveryAppendedRun) {
   for (int w = 0; w < kWriters; ++w) {
     EXPECT_EQ(byPupil.at(10 + w), testing::Sequence(0, kRunsEach)) << "writer " << w;
   }
-  std::string log;
-  std::string error;
-  bool exists = false;
-  ASSERT_TRUE(ReadCorrectionLog(state->installation, log, exists, error));
+  const Result<std::optional<std::string>> read = ReadCorrectionLog(state->installation);
+  ASSERT_TRUE(read);
+  const std::string log = read.value().value_or(std::string());
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kDeletions);
   EXPECT_FALSE(
       std::filesystem::exists(testing::NativePath(ResultsSafetyCopyPath(state->installation))));

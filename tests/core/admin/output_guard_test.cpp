@@ -21,6 +21,7 @@
 #include "core/platform/paths.h"
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -34,7 +35,8 @@ class OutputGuardTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(demo_->Create(MakeDate(2026, 12, 10), error)) << error;
     state_ = std::make_unique<AppState>();
-    ASSERT_TRUE(SetUpPathsAndSettings(*state_, demo_->programFolder(), error)) << error;
+    error = testing::MessageOf(SetUpPathsAndSettings(*state_, demo_->programFolder()));
+    ASSERT_TRUE(error.empty()) << error;
     ASSERT_TRUE(WriteWholeFile(ResultsFilePath(state_->installation), std::string(88, 'r')));
   }
   std::string Data(const std::string& name) const { return state_->installation.dataFolder + name; }

@@ -265,10 +265,9 @@ class BrowserFileTest : public ::testing::Test {
     return out;
   }
   std::vector<std::string> LogLines() const {
-    std::string text;
-    bool exists = false;
-    std::string error;
-    EXPECT_TRUE(ReadCorrectionLog(state_->installation, text, exists, error)) << error;
+    const Result<std::optional<std::string>> log = ReadCorrectionLog(state_->installation);
+    EXPECT_TRUE(log) << log.failure().message;
+    const std::string text = log && log.value() ? *log.value() : std::string();
     std::vector<std::string> lines;
     size_t from = 0;
     for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {

@@ -21,6 +21,7 @@
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "support/platform.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -303,8 +304,8 @@ TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
   g.Load(r.rows);
   g.PressKey(EditorKey::Other);
   g.TypeText("5");
-  std::string error;
-  ASSERT_TRUE(SaveStandardsFile(path_, g.FileRows(), error)) << error;
+  const Result<void> saved = SaveStandardsFile(path_, g.FileRows());
+  ASSERT_TRUE(saved) << testing::MessageOf(saved);
   EXPECT_EQ(ReadBack(), Utf8ToCp932(std::string(kHeader) + "405,60,100,3,1.5,,0,7,1,,,\r\n" +
                                     "35,55,abc,3,1.5,,,14,2,x,,9\r\n"));
   EXPECT_EQ(FilesInFolder(), 1u);  // no new file left behind
@@ -331,12 +332,13 @@ TEST_F(StandardsFileTest, TruncatedAndLongFilesAreToldAndKeptWhole) {
 
   std::vector<StandardsRow> rows{StandardsHeaderRow()};
   rows.insert(rows.end(), r.rows.begin(), r.rows.end());
-  std::string error;
-  EXPECT_FALSE(SaveStandardsFile(path_, rows, error));
-  EXPECT_NE(error.find("35"), std::string::npos);
+  const Result<void> refused = SaveStandardsFile(path_, rows);
+  EXPECT_FALSE(refused);
+  EXPECT_NE(testing::MessageOf(refused).find("35"), std::string::npos);
   EXPECT_EQ(ReadBack(), Utf8ToCp932(text));
   rows.resize(36);
-  EXPECT_TRUE(SaveStandardsFile(path_, rows, error)) << error;
+  const Result<void> saved = SaveStandardsFile(path_, rows);
+  EXPECT_TRUE(saved) << testing::MessageOf(saved);
 }
 
 TEST_F(StandardsFileTest, MissingFileIsToldWithItsPath) {
@@ -351,8 +353,8 @@ TEST_F(StandardsFileTest, RefusesCellsTheFileCannotCarry) {
   for (const char* bad : {"1,5", "a\r\nb", "\"q\"", "x\"", "😀"}) {
     std::vector<StandardsRow> rows{StandardsHeaderRow(), Row(1)};
     rows[1][1] = bad;
-    std::string error;
-    EXPECT_FALSE(SaveStandardsFile(path_, rows, error)) << bad;
+    const std::string error = testing::MessageOf(SaveStandardsFile(path_, rows));
+    EXPECT_FALSE(error.empty()) << bad;
     EXPECT_NE(error.find("記録しませんでした"), std::string::npos) << error;
     EXPECT_EQ(ReadBack(), "keep") << bad;
   }
@@ -362,8 +364,9 @@ TEST_F(StandardsFileTest, ReadOnlyFolderLeavesTheOldFile) {
   Write("keep");
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   if (testing::PermissionBitsDoNotBind()) GTEST_SKIP() << "root writes anywhere";
-  std::string error;
-  EXPECT_FALSE(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}, error));
+  const std::string error =
+      testing::MessageOf(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("書き込めません"), std::string::npos);
   EXPECT_NE(error.find(dir_.string()), std::string::npos);
   EXPECT_EQ(ReadBack(), "keep");
@@ -372,8 +375,9 @@ TEST_F(StandardsFileTest, ReadOnlyFolderLeavesTheOldFile) {
 TEST_F(StandardsFileTest, AFailedReplaceLeavesNoNewFileBehind) {
   // A folder in place of the file: the new file is written but cannot be renamed over it.
   fs::create_directories(fs::u8path(path_) / "x");
-  std::string error;
-  EXPECT_FALSE(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}, error));
+  const std::string error =
+      testing::MessageOf(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("書き込めません"), std::string::npos);
   EXPECT_NE(error.find(dir_.string()), std::string::npos);
   EXPECT_EQ(FilesInFolder(), 1u);
@@ -389,20 +393,18 @@ TEST_F(StandardsFileTest, SavesAtOnceLeaveOneWholeFile) {
     other[0] = "99";
     b.push_back(other);
   }
-  std::string error;
-  ASSERT_TRUE(SaveStandardsFile(path_, a, error));
+  ASSERT_TRUE(SaveStandardsFile(path_, a));
   const std::string bytesA = ReadBack();
-  ASSERT_TRUE(SaveStandardsFile(path_, b, error));
+  ASSERT_TRUE(SaveStandardsFile(path_, b));
   const std::string bytesB = ReadBack();
   std::atomic<bool> failed{false};
   std::string firstFailure;
   std::mutex failureLock;
   auto writer = [&](const std::vector<StandardsRow>& rows) {
-    std::string e;
     for (int i = 0; i < 100; ++i) {
-      if (!SaveStandardsFile(path_, rows, e)) {
+      if (const Result<void> saved = SaveStandardsFile(path_, rows); !saved) {
         const std::lock_guard<std::mutex> hold(failureLock);
-        if (!failed.exchange(true)) firstFailure = e;
+        if (!failed.exchange(true)) firstFailure = saved.failure().message;
       }
     }
   };

@@ -23,6 +23,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
 #include "support/platform.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -64,17 +65,18 @@ TEST_F(DemoInstallationTest, WritesACompleteInstallationTheProgramCanStartFrom) 
   // Any file serves as the program to copy here.
   const fs::path fakeProgram = base_ / "numora";
   ASSERT_TRUE(WriteWholeFile(PathText(fakeProgram), "#!/bin/sh\n"));
-  std::string programFolder, error;
   const double today = MakeDate(2026, 3, 15);  // school year 2025 with start month 4
-  ASSERT_TRUE(CreateDemoInstallation(PathText(base_ / "demo"), PathText(fakeProgram), today,
-                                     programFolder, error))
-      << error;
+  const Result<std::string> created =
+      CreateDemoInstallation(PathText(base_ / "demo"), PathText(fakeProgram), today);
+  ASSERT_TRUE(created) << created.failure().message;
+  const std::string& programFolder = created.value();
   EXPECT_EQ(programFolder, PathText(base_ / "demo" / "apps" / "numora") + kFolderSeparator);
   EXPECT_TRUE(fs::exists(base_ / "demo" / "apps" / "numora" / "numora"));
   EXPECT_TRUE(HoldsInstallation(PathText(base_ / "demo")));
 
   AppState s;
-  ASSERT_TRUE(SetUpPathsAndSettings(s, programFolder, error)) << error;
+  const Result<std::string> setUp = SetUpPathsAndSettings(s, programFolder);
+  ASSERT_TRUE(setUp) << setUp.failure().message;
   EXPECT_EQ(s.installation.dataRootFolder, PathText(base_ / "demo" / "data") + kFolderSeparator);
   EXPECT_EQ(s.installation.schoolCode, "12345");
   EXPECT_FALSE(s.installation.schoolName.empty());
@@ -160,9 +162,8 @@ TEST_F(DemoInstallationTest, WritesACompleteInstallationTheProgramCanStartFrom) 
 }
 
 TEST_F(DemoInstallationTest, MissingProgramIsAnError) {
-  std::string programFolder, error;
-  EXPECT_FALSE(CreateDemoInstallation(PathText(base_ / "demo"), PathText(base_ / "nothing"),
-                                      MakeDate(2026, 5, 1), programFolder, error));
+  const std::string error = testing::MessageOf(CreateDemoInstallation(
+      PathText(base_ / "demo"), PathText(base_ / "nothing"), MakeDate(2026, 5, 1)));
   EXPECT_NE(error.find("プログラム本体"), std::string::npos) << error;
 }
 
@@ -170,9 +171,8 @@ TEST_F(DemoInstallationTest, FolderOntoAFileIsExplainedInJapanese) {
   std::ofstream(base_ / "afile") << "not a folder";
   const fs::path program = base_ / "numora";
   std::ofstream(program) << "program";
-  std::string programFolder, error;
-  EXPECT_FALSE(CreateDemoInstallation(PathText(base_ / "afile" / "demo"), PathText(program),
-                                      MakeDate(2026, 5, 1), programFolder, error));
+  const std::string error = testing::MessageOf(CreateDemoInstallation(
+      PathText(base_ / "afile" / "demo"), PathText(program), MakeDate(2026, 5, 1)));
   EXPECT_NE(error.find("フォルダを作れません"), std::string::npos) << error;
   const std::string reason = error.substr(error.find("（"));
   for (char c : reason) {
@@ -202,10 +202,9 @@ TEST_F(DemoInstallationTest, CopiesWhatTheProgramNeedsBesideItAndNothingElse) {
   const fs::path program = installed / "numora.exe";
   ASSERT_TRUE(WriteWholeFile(PathText(program), "program"));
 
-  std::string programFolder, error;
-  ASSERT_TRUE(CreateDemoInstallation(PathText(base_ / "demo"), PathText(program),
-                                     MakeDate(2026, 5, 1), programFolder, error))
-      << error;
+  const Result<std::string> created =
+      CreateDemoInstallation(PathText(base_ / "demo"), PathText(program), MakeDate(2026, 5, 1));
+  ASSERT_TRUE(created) << created.failure().message;
   const fs::path copy = base_ / "demo" / "apps" / "numora";
   EXPECT_TRUE(fs::exists(copy / "numora.exe"));
   for (const std::string& name : needed) {
@@ -219,8 +218,10 @@ TEST_F(DemoInstallationTest, CopiesWhatTheProgramNeedsBesideItAndNothingElse) {
   for (const std::string& name : needed) {
     ASSERT_TRUE(WriteWholeFile(PathText(installed / name), "new " + name));
   }
-  ASSERT_TRUE(RefreshDemoProgram(PathText(base_ / "demo"), PathText(program), programFolder, error))
-      << error;
+  const Result<std::string> refreshed =
+      RefreshDemoProgram(PathText(base_ / "demo"), PathText(program));
+  ASSERT_TRUE(refreshed) << refreshed.failure().message;
+  EXPECT_EQ(refreshed.value(), created.value());
   for (const std::string& name : needed) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(PathText(copy / name), bytes)) << name;

@@ -16,6 +16,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -63,7 +64,8 @@ TEST(Installation, ResolvesFoldersSettingsIdentityStandardsAndSounds) {
   Installation inst;
   AppState s;
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  ASSERT_TRUE(error.empty()) << error;
   const std::string root = PathText(inst.dataRoot) + kSep;
   EXPECT_EQ(s.installation.programFolder, inst.ProgramFolder());
   EXPECT_FALSE(s.installation.developmentLayout);
@@ -123,7 +125,8 @@ TEST(Installation, DevelopmentLayoutIgnoresThePathFile) {
   std::string error;
   // The fixed development data root does not exist here, so the common settings file is missing
   // there; the folders resolved so far show the rule.
-  EXPECT_FALSE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error));
+  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  EXPECT_TRUE(!error.empty());
   EXPECT_TRUE(s.installation.developmentLayout);
   const std::string root = RootOf(PathText(inst.program)) + "KT0042" + kSep + "ネブロなし" + kSep;
   EXPECT_EQ(s.installation.dataRootFolder, root);
@@ -134,7 +137,8 @@ TEST(Installation, ProductFamilyWordKeepsTheNormalLayout) {
   Installation inst("apps", "kt0042-ZeLanto");
   AppState s;
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  ASSERT_TRUE(error.empty()) << error;
   EXPECT_FALSE(s.installation.developmentLayout);
   EXPECT_EQ(s.installation.dataFolder, PathText(inst.dataRoot) + kSep + "kt0042-ZeLanto" + kSep);
 }
@@ -186,7 +190,8 @@ TEST(Installation, MissingOrShortFilesStopWithTheFileAndItsPath) {
     }
     AppState s;
     std::string error;
-    EXPECT_FALSE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error)) << c.name;
+    error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+    EXPECT_TRUE(!error.empty()) << c.name;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
     EXPECT_NE(error.find(PathText(file)), std::string::npos) << c.name << ": " << error;
   }
@@ -202,9 +207,9 @@ TEST(Installation, LevelLinesPastThe35thAreNotLoadedAndTold) {
   const fs::path file = inst.dataRoot / "numora" / fs::u8path("タイム回数データ.txt");
   WriteCp932(file, standards);
   AppState s;
-  std::string error;
-  std::string notice;
-  ASSERT_TRUE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error, &notice)) << error;
+  const Result<std::string> setUp = SetUpPathsAndSettings(s, inst.ProgramFolder());
+  ASSERT_TRUE(setUp) << setUp.failure().message;
+  const std::string& notice = setUp.value();
   EXPECT_EQ(s.catalogue.standards[35].targetTime, 35);
   EXPECT_NE(notice.find("36番目からのレベルの行は読みません"), std::string::npos) << notice;
   EXPECT_NE(notice.find(PathText(file)), std::string::npos) << notice;
@@ -237,9 +242,9 @@ TEST(Installation, LevelsWithoutUsableStandardsAreToldInOneNotice) {
     const fs::path file = inst.dataRoot / "numora" / fs::u8path("タイム回数データ.txt");
     WriteCp932(file, c.text);
     AppState s;
-    std::string error;
-    std::string notice = "left over";
-    ASSERT_TRUE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error, &notice)) << c.name;
+    const Result<std::string> setUp = SetUpPathsAndSettings(s, inst.ProgramFolder());
+    ASSERT_TRUE(setUp) << c.name;
+    const std::string& notice = setUp.value();
     if (c.told.empty()) {
       EXPECT_EQ(notice, "") << c.name;
       continue;
@@ -271,7 +276,8 @@ TEST(Installation, DataRootWithoutClosingSeparator) {
              PathText(inst.dataRoot) + "\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   AppState s;
   std::string error;
-  ASSERT_TRUE(SetUpPathsAndSettings(s, inst.ProgramFolder(), error)) << error;
+  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(s.installation.dataRootFolder, PathText(inst.dataRoot) + kSep);
 }
 

@@ -131,9 +131,9 @@ TEST_F(SoundCues, SdlOutputPlaysToTheEndAndReportsMissingFiles) {
   ASSERT_TRUE(WriteWholeFile(path, wav));
 
   SdlSound sound;
-  std::string error;
   const uint32_t before = SystemClock().TickCount();
-  ASSERT_TRUE(sound.PlayWait(path, error)) << error;
+  const Result<void> played = sound.PlayWait(path);
+  ASSERT_TRUE(played) << played.failure().message;
   EXPECT_GE(SystemClock().TickCount() - before, 180u);
   // Failures are told in Japanese; a pipe under a sound's name is refused, never waited on.
   struct Case {
@@ -147,8 +147,9 @@ TEST_F(SoundCues, SdlOutputPlaysToTheEndAndReportsMissingFiles) {
   ASSERT_EQ(::mkfifo((state.installation.soundFolder + "pipe.wav").c_str(), 0600), 0);
   ASSERT_TRUE(WriteWholeFile(state.installation.soundFolder + "text.wav", "not a sound"));
   for (const Case& c : cases) {
-    EXPECT_FALSE(sound.PlayWait(state.installation.soundFolder + c.name, error));
-    EXPECT_EQ(error.rfind(c.said, 0), 0U) << error;
+    const Result<void> refused = sound.PlayWait(state.installation.soundFolder + c.name);
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.failure().message.rfind(c.said, 0), 0U) << refused.failure().message;
   }
 }
 
@@ -203,10 +204,11 @@ TEST_F(SoundCues, ReportedFilesAreSkippedAndNeverEndTheDrill) {
   EXPECT_NE(notice.find("「不合格音1」の音がありません"), std::string::npos) << notice;
 
   f.random.script = {0.0, 0.9};
-  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
-  PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect);
+  // What was reported is passed over quietly: no cue fails for it, however often it comes.
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect));
+  EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueCorrect));
   for (int i = 0; i < 10; ++i) {
-    PlayCueWatched(state.installation, state.sound, f.services, kCueWrong);
+    EXPECT_TRUE(PlayCueWatched(state.installation, state.sound, f.services, kCueWrong));
     PlayCuePlain(state.installation, state.sound, f.services, kCueNotPassed);
     PlayFixedSound(state.installation, state.sound, f.services, "合格.wav");
   }
@@ -224,13 +226,15 @@ TEST_F(SoundCues, SdlOutputPlaysNoLongerThanItsBound) {
   const std::filesystem::path d = dir;
   testing::WriteSparseWav(d / "long.wav", 680);
   SdlSound sound(0.2);
-  std::string error;
-  ASSERT_TRUE(sound.PlayWait(PathText(d / "long.wav"), error)) << error;
+  const Result<void> played = sound.PlayWait(PathText(d / "long.wav"));
+  ASSERT_TRUE(played) << played.failure().message;
   EXPECT_GT(sound.lastPlayedSeconds(), 0.0);
   EXPECT_LE(sound.lastPlayedSeconds(), 0.2);
   testing::WriteBytes(d / "header.wav", testing::WavHeader(0));
-  EXPECT_FALSE(sound.PlayWait(PathText(d / "header.wav"), error));
-  EXPECT_NE(error.find("には音が入っていません"), std::string::npos) << error;
+  const Result<void> refused = sound.PlayWait(PathText(d / "header.wav"));
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.failure().message.find("には音が入っていません"), std::string::npos)
+      << refused.failure().message;
 }
 
 }  // namespace
