@@ -49,6 +49,9 @@ std::string Shape(int shape) {
       return Repeat(numora::Utf8ToCp932("12,1997,0,0,山田　太郎,0,,\r\n"));  // a roster
     case 6:
       return Repeat("\xFF\xFE\r\n");  // bytes invalid in CP932 on every line
+    case 8:
+      // A roster with one invalid byte on every line among valid characters.
+      return Repeat("12,1997,\xFF," + numora::Utf8ToCp932("山田　太郎,0,,\r\n"));
     default:
       return Repeat(
           "\xEF\xBB\xBF"
@@ -69,7 +72,7 @@ void BM_FieldReader(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_FieldReader)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FieldReader)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The loaders from files on disk: a 10 MiB sound table of blank lines, a 10 MiB roster and a
 // 10 MiB standards file.

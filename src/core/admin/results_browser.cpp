@@ -140,16 +140,30 @@ class BrowserLineMaker {
   // The decimal text of the number right-aligned in width characters (its last width characters
   // when longer); width 0 writes it as it is.
   static void AppendRightAligned(std::string& line, int64_t value, int width) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<int>(end - digits);
+    // The digits are written backwards to the end of a row of blanks, so that the number and its
+    // padding go to the line in one piece.
+    char text[40];
+    std::memset(text, ' ', sizeof text);
+    char* const end = text + sizeof text;
+    char* first = end;
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+      *--first = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+      *--first = '-';
+    }
+    const auto length = static_cast<size_t>(end - first);
+    const auto wanted = static_cast<size_t>(width);
     if (width == 0) {
-      line.append(digits, end);
-    } else if (length >= width) {
-      line.append(end - width, end);
+      line.append(first, length);
+    } else if (wanted <= sizeof text) {
+      line.append(end - wanted, wanted);
     } else {
-      line.append(static_cast<size_t>(width - length), ' ');
-      line.append(digits, end);
+      line.append(wanted - length, ' ');
+      line.append(first, length);
     }
   }
 
