@@ -4,8 +4,11 @@
 # C:\ヌモラ with a data root on a network share; a demo installation is made with the installed
 # numora-data.exe; the installed numora.exe starts on it and one whole pupil run is played with
 # mouse and keyboard events (scripts/windows_session.py: name selection, O.K., the hub, level 1,
-# ten problems read from the screen, the evaluation, back to the hub); the run must then be listed
-# by numora-data.exe browse. Finally the uninstaller runs silently and must keep the data.
+# ten problems read from the screen, the evaluation, back to the hub), then a teacher's way on the
+# same program (a teacher's name, the data-change gate with the password, the standards editor
+# left unchanged, the results browser listing the run just played, the chart panel, back to the
+# name selection); the run must then be listed by numora-data.exe browse. Finally the uninstaller
+# runs silently and must keep the data.
 #
 # Use: scripts/windows-session.sh [SETUP_EXE]   (default: the newest installer in dist/)
 # Screenshots and logs go to build-windows-gui/wine-session/ (kept as CI artefacts). Exits 0 only
@@ -122,15 +125,15 @@ browse() {
 browse >"${out}/browse-before.txt"
 say "results before the run: $(wc -l <"${out}/browse-before.txt") lines"
 
-say "the pupil run (screenshots in ${out}/shots)"
+say "the pupil run and the teacher's way (screenshots in ${out}/shots)"
 set +e
 python3 scripts/windows_session.py --program 'C:\demo\apps\numora\numora.exe' \
-  --shots "${out}/shots" 2>&1 | tee "${out}/session.log"
+  --data-tool "${tool}" --shots "${out}/shots" 2>&1 | tee "${out}/session.log"
 status=${PIPESTATUS[0]}
 set -e
 # The program is ended with its wine server; the run was stored at its end.
 wineserver -k >/dev/null 2>&1 || true
-[ "${status}" -eq 0 ] || fail "the pupil run (see ${out}/session.log)"
+[ "${status}" -eq 0 ] || fail "the session (see ${out}/session.log)"
 
 browse >"${out}/browse-after.txt"
 new_lines="$(diff "${out}/browse-before.txt" "${out}/browse-after.txt" | sed -n 's/^> //p' || true)"

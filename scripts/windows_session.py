@@ -9,11 +9,19 @@ the name selection screen (a name chosen in the list with the keyboard, O.K. cli
 (level 1 started with the key 1), ten problems (every divisor tile clicked, each checked to have
 turned from green, then 判定 clicked; a misread number only costs a penalty and the problem is
 read again), the end-of-run cover, the evaluation window and メニューへ, and the hub again.
+Then the teacher's way: 戻る(0) to the name selection screen, the first teacher of the list (the
+list is ordered by year of birth, and the teachers are the oldest), the teacher's hub, データ処理
+and the data-change password (as numora-data settings tells it), the level standards editor
+left with 戻る without a change, the gate again and the results browser, which must list the run
+just played (its record number, date and time read with Tesseract from the list's last lines and
+checked against the line numora-data browse added), back to a fresh hub, the personal time view
+and its chart panel, 戻る, and the name selection screen again.
 A screenshot of every step goes to --shots. Exits 0 only when every step worked.
 """
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -39,6 +47,30 @@ LEVEL1_TARGETS = {4, 6, 8, 9, 10, 12, 14, 15, 16, 18, 20}
 PROBLEMS = 10
 TITLE = "ヌモラ"
 EVALUATION_TITLE = "終了"
+# The teacher's windows. The hub's data-change gate (a green panel) and its buttons, relative to
+# the hub; the standards editor and the results browser, each a window of its own with its title.
+HUB_BACK = (13100 + 950, 130 + 450)  # 戻る(0)
+HUB_DATA = (11100 + 850, 130 + 280)  # データ処理, a teacher's only
+HUB_BACKGROUND = (3950, 900)  # between the title and the pupil's name
+GATE_PANEL = (4000 + 200, 2500 + 200)  # inside the gate panel, beside its label
+GATE_PASSWORD = (4000 + 500 + 3000, 2500 + 950 + 250)
+GATE_BROWSER = (4000 + 500 + 1450, 2500 + 1750 + 350)  # データ変更
+GATE_EDITOR = (4000 + 3600 + 1450, 2500 + 1750 + 350)  # 合格タイムデータ変更
+GATE_GREEN = "00C000"
+EDITOR_TITLE = "合格タイムデータ変更"
+EDITOR_PANEL = (10000, 400)  # the panel's background between the title and the lists
+EDITOR_BLUE_GREY = "E0E8F0"  # &H00F0E8E0 as RGB
+EDITOR_BACK = (11400 + 2580 + 590, 9800 + 400)  # 戻る
+BROWSER_TITLE = "成績データの変更"
+BROWSER_BACKGROUND = (13000, 300)  # the form above the (hidden) edit panel
+BROWSER_BLUE = "F0F8FF"  # &H00FFF8F0 as RGB
+BROWSER_LIST = (240, 660, 11160, 10080)  # left, top, width, height
+BROWSER_BACK = (11760 + 1680, 10860 + 270)  # 戻る
+PERSONAL_TIMES = (300 + 100 + 2 * 1560 + 750, 1150 + 60 + 200)  # the view option 個人ﾀｲﾑ
+CHART_BUTTON = (8500 + 850, 1740 + 240)  # グラフ
+CHART_PANEL = (120 + 12120, 1740 + 5000)  # the orange gap between the chart and the lists
+CHART_ORANGE = "FF8000"  # &H000080FF as RGB
+CHART_BACK = (120 + 12180 + 1440, 1740 + 8900 + 350)  # 戻る
 
 
 class SessionError(Exception):
@@ -133,6 +165,38 @@ class Screen:
 
     def key(self, *keys):
         run("xdotool", "key", "--delay", "80", *keys)
+
+    def type_text(self, text):
+        run("xdotool", "type", "--delay", "80", text)
+
+    def titled_window(self, title):
+        """The largest visible window with this title, or None."""
+        found = self.windows(title)
+        if not found:
+            return None
+        return max(found, key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
+
+    def read_lines(self, rect, characters):
+        """The lines Tesseract reads in rect (twips), keeping only the given characters; the
+        lines of two ways of reading (black levels) together."""
+        left, top, width, height = rect
+        x0, y0 = self.px(left, top)
+        x1, y1 = self.px(left + width, top + height)
+        crop = f"{x1 - x0}x{y1 - y0}+{x0}+{y0}"
+        source = self.grab()
+        lines = []
+        for threshold in (55, 70):
+            ocr = os.path.join(self.shots, "ocr.png")
+            subprocess.run(
+                ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
+                 "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20",
+                 ocr],
+                check=True,
+            )
+            text = run("tesseract", ocr, "-", "--psm", "6", "-c",
+                       f"tessedit_char_whitelist={characters}", check=False)
+            lines += [line for line in text.splitlines() if line.strip()]
+        return lines
 
     def read_numbers(self, rect, image=None):
         """The whole numbers Tesseract reads in rect (twips), one per way of reading it.
@@ -349,13 +413,220 @@ def evaluation_and_back(screen):
     screen.screenshot("hub-after")
 
 
+# ---- The teacher's way ----
+
+
+class DataTool:
+    """numora-data.exe of the installation, under the same wine prefix as the program."""
+
+    def __init__(self, tool, program_folder):
+        self.tool = tool
+        self.program_folder = program_folder
+
+    def lines(self, *command):
+        out = subprocess.run(["wine", self.tool, *command, "--program-folder",
+                              self.program_folder], check=True, capture_output=True).stdout
+        return out.decode("utf-8", errors="replace").replace("\r", "").splitlines()
+
+    def password(self):
+        # The last line of settings is the data-change password: its name, a tab, its value.
+        last = self.lines("settings", "--show-password")[-1]
+        return last.split("\t", 1)[1] if "\t" in last else ""
+
+
+RECORD_LINE = re.compile(r"^\s*(\d+) (\d{4})/(\d\d)/(\d\d)\D+(\d\d):(\d\d):(\d\d)")
+
+
+def new_record(before, after):
+    """The line browse lists after the run and not before it, as its digits up to the time of
+    day: record number, date and time."""
+    old = set(before)
+    added = [line for line in after if line not in old and RECORD_LINE.match(line)]
+    if not added:
+        raise SessionError("numora-data browse lists no new run")
+    log(f"numora-data browse lists the new run: {added[-1]}")
+    return "".join(RECORD_LINE.match(added[-1]).groups())
+
+
+def fit_to_hub(screen):
+    window = wait_for("the hub", lambda: screen.titled_window(TITLE), timeout=30)
+    screen.fit_to(window)
+    return window
+
+
+def choose_teacher(screen):
+    log("hub: 戻る(0) to the name selection screen")
+    for attempt in range(1, 5):
+        screen.click(*HUB_BACK)
+        try:
+            wait_for("the name selection screen's light-blue panel",
+                     lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, timeout=15)
+            break
+        except SessionError:
+            log(f"戻る(0) clicked, no name selection screen yet (attempt {attempt})")
+            fit_to_hub(screen)
+    else:
+        raise SessionError("戻る(0) did not lead to the name selection screen")
+    screen.fit_to(main_window(screen))
+    time.sleep(1.0)  # the list is filled behind a cover
+    # The list's first line is a separator; the teachers, born first, come next.
+    screen.click(*NAMESEL_LIST_FIRST_LINE)
+    screen.key("Down")
+    time.sleep(0.4)
+    screen.screenshot("namesel-teacher")
+    screen.click(*NAMESEL_OK)
+    wait_for("the selection screen to make way for the teacher's hub",
+             lambda: screen.colour(*NAMESEL_PANEL) != PANEL_BLUE, timeout=15)
+    log("O.K. accepted the first teacher")
+
+
+def hub_loaded(screen):
+    """Waits for the hub's loading cover, of the hub's background colour, to go: the gate's place
+    then shows a level column's start button instead."""
+    fit_to_hub(screen)
+
+    def cover_gone():
+        image = screen.grab()
+        return screen.colour(*GATE_PANEL, image) != screen.colour(*HUB_BACKGROUND, image)
+
+    wait_for("the hub's loading cover to go", cover_gone, timeout=60)
+
+
+def open_gate(screen, password, label):
+    """データ処理 on a teacher's hub: the green gate panel; the password typed into it."""
+    hub_loaded(screen)
+    for attempt in range(1, 6):
+        screen.click(*HUB_DATA)
+        try:
+            wait_for("the green data-change gate", lambda: screen.colour(*GATE_PANEL) == GATE_GREEN,
+                     timeout=8)
+            break
+        except SessionError:
+            # A click the busy hub did not take; a pupil's hub has no such button.
+            log(f"データ処理 clicked, no gate panel (attempt {attempt})")
+            fit_to_hub(screen)
+    else:
+        raise SessionError("データ処理 opened no gate panel: is the hub a teacher's?")
+    screen.click(*GATE_PASSWORD)
+    screen.type_text(password)
+    time.sleep(0.3)
+    screen.screenshot(label)
+    log(f"gate open, the password typed ({len(password)} characters)")
+
+
+def leave_window(screen, title, back):
+    """戻る in a teacher's window: the window closes and a hub is shown again."""
+    for attempt in range(1, 4):
+        screen.click(*back)
+        try:
+            wait_for(f"the window {title} to close", lambda: not screen.windows(title), timeout=15)
+            break
+        except SessionError:
+            log(f"戻る clicked, {title} is still open (attempt {attempt})")
+    else:
+        raise SessionError(f"戻る did not close {title} (a question or a message may be open)")
+    fit_to_hub(screen)
+
+
+def hub_ready(screen):
+    """The hub after its loading cover: the gate's place shows neither the cover nor the gate."""
+    hub_loaded(screen)
+    time.sleep(0.5)
+    if screen.colour(*GATE_PANEL) == GATE_GREEN:
+        raise SessionError("the new hub shows the gate panel")
+
+
+def standards_editor(screen, password):
+    log("teacher's hub: データ処理, the password, 合格タイムデータ変更")
+    open_gate(screen, password, "gate")
+    screen.click(*GATE_EDITOR)
+    window = wait_for(f"the window {EDITOR_TITLE}", lambda: screen.titled_window(EDITOR_TITLE),
+                      timeout=30)
+    screen.fit_to(window)
+    wait_for("the editor's blue-grey panel",
+             lambda: screen.colour(*EDITOR_PANEL) == EDITOR_BLUE_GREY, timeout=30)
+    time.sleep(1.0)
+    screen.screenshot("editor")
+    log("standards editor shown; 戻る without a change")
+    leave_window(screen, EDITOR_TITLE, EDITOR_BACK)
+    hub_ready(screen)
+    screen.screenshot("hub-after-editor")
+
+
+def results_browser(screen, password, record):
+    log("teacher's hub: データ処理, the password, データ変更")
+    open_gate(screen, password, "gate-again")
+    screen.click(*GATE_BROWSER)
+    window = wait_for(f"the window {BROWSER_TITLE}", lambda: screen.titled_window(BROWSER_TITLE),
+                      timeout=30)
+    screen.fit_to(window)
+    wait_for("the browser's light-blue form",
+             lambda: screen.colour(*BROWSER_BACKGROUND) == BROWSER_BLUE, timeout=30)
+    # The list opens at its end, where the newest run is: its number, date and time are read
+    # from the left part of the list's last lines.
+    left, top, width, height = BROWSER_LIST
+    last_lines = (left, top + height - 2400, 4200, 2400)
+
+    def run_listed():
+        lines = screen.read_lines(last_lines, "0123456789/:")
+        return any(record in "".join(c for c in line if c.isdigit()) for line in lines)
+
+    try:
+        wait_for("the new run in the browser's list", run_listed, timeout=30, interval=0.5)
+    finally:
+        screen.screenshot("browser")
+    log(f"the browser lists the new run ({record[:-14]}, {record[-14:-6]} {record[-6:]})")
+    leave_window(screen, BROWSER_TITLE, BROWSER_BACK)
+    hub_ready(screen)
+    screen.screenshot("hub-after-browser")
+
+
+def chart_panel(screen):
+    log("teacher's hub: 個人ﾀｲﾑ, グラフ")
+    for attempt in range(1, 4):
+        screen.click(*PERSONAL_TIMES)
+        time.sleep(1.0)
+        screen.click(*CHART_BUTTON)
+        try:
+            wait_for("the orange chart panel",
+                     lambda: screen.colour(*CHART_PANEL) == CHART_ORANGE, timeout=15)
+            break
+        except SessionError:
+            log(f"no chart panel yet (attempt {attempt})")
+    else:
+        raise SessionError("個人ﾀｲﾑ and グラフ opened no chart panel")
+    time.sleep(0.5)
+    screen.screenshot("chart")
+    screen.click(*CHART_BACK)
+    wait_for("the chart panel to close",
+             lambda: screen.colour(*CHART_PANEL) != CHART_ORANGE, timeout=15)
+    screen.screenshot("hub-after-chart")
+    log("chart panel closed with 戻る")
+    for attempt in range(1, 4):
+        screen.click(*HUB_BACK)
+        try:
+            wait_for("the name selection screen's light-blue panel",
+                     lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, timeout=15)
+            break
+        except SessionError:
+            log(f"戻る(0) clicked, no name selection screen yet (attempt {attempt})")
+    else:
+        raise SessionError("戻る(0) did not lead to the name selection screen")
+    time.sleep(1.0)
+    screen.screenshot("namesel-end")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the program's Windows path")
     parser.add_argument("--shots", required=True, help="folder for the screenshots")
+    parser.add_argument("--data-tool", required=True, help="numora-data.exe's Windows path")
     args = parser.parse_args()
     os.makedirs(args.shots, exist_ok=True)
     screen = Screen(args.shots)
+    tool = DataTool(args.data_tool, args.program.rpartition("\\")[0])
+    password = tool.password()
+    before = tool.lines("browse")
     log(f"start {args.program}")
     program = subprocess.Popen(["wine", args.program], stdout=subprocess.DEVNULL,
                                stderr=open(os.path.join(args.shots, "program.log"), "w"))
@@ -366,6 +637,12 @@ def main():
         play_problems(screen)
         evaluation_and_back(screen)
         log("whole run played: name, hub, ten problems, evaluation, hub")
+        record = new_record(before, tool.lines("browse"))
+        choose_teacher(screen)
+        standards_editor(screen, password)
+        results_browser(screen, password, record)
+        chart_panel(screen)
+        log("teacher's way: gate, editor, browser with the new run, chart, name selection")
         return 0
     except SessionError as e:
         log(f"FAILED: {e}")
