@@ -122,7 +122,9 @@ void BM_LoadLevelStandards(benchmark::State& state) {
   Files& f = TheFiles();
   const std::string path = (f.folder / "standards.txt").string();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(numora::LoadLevelStandards(f.state->catalogue, path).entriesRead);
+    const numora::Result<numora::StandardsLoad> loaded =
+        numora::LoadLevelStandards(f.state->catalogue, path);
+    benchmark::DoNotOptimize(loaded.ok() ? loaded.value().entriesRead : -1);
   }
 }
 BENCHMARK(BM_LoadLevelStandards)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -74,13 +74,13 @@ int CheckLoadedFiles(AppState& state, std::ostream& out) {
 
   const std::string standardsPath = LevelStandardsPath(state.installation);
   AppState scratch;
-  const StandardsLoadResult standards = LoadLevelStandards(scratch.catalogue, standardsPath);
-  if (standards.ok) {
+  const Result<StandardsLoad> standards = LoadLevelStandards(scratch.catalogue, standardsPath);
+  if (standards) {
     for (const StandardsGap& gap :
-         FindStandardsGaps(state.catalogue, standards, kCatalogueLevels)) {
+         FindStandardsGaps(state.catalogue, standards.value(), kCatalogueLevels)) {
       report(StandardsGapLine(gap, standardsPath));
     }
-    if (standards.tooManyLevels) {
+    if (standards.value().tooManyLevels) {
       report(TooManyLevelsNotice(standardsPath));
     }
   }
@@ -93,9 +93,10 @@ int CheckLoadedFiles(AppState& state, std::ostream& out) {
     report(line);
   }
   // Standards values outside their bounds, as the start-up tells them.
-  if (standards.ok) {
-    problems += CheckStandardsValues(state.installation, state.catalogue,
-                                     std::min(kCatalogueLevels, standards.entriesRead - 1), out);
+  if (standards) {
+    problems +=
+        CheckStandardsValues(state.installation, state.catalogue,
+                             std::min(kCatalogueLevels, standards.value().entriesRead - 1), out);
   }
   return problems;
 }

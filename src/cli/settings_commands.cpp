@@ -68,11 +68,13 @@ int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ost
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 1;
   }
-  const StandardsGridReading reading = ReadStandardsGrid(LevelStandardsPath(state->installation));
-  if (!reading.ok) {
-    err << reading.error << "\n";
+  const Result<StandardsGridReading> read =
+      ReadStandardsGrid(LevelStandardsPath(state->installation));
+  if (!read) {
+    err << read.failure().message << "\n";
     return 1;
   }
+  const StandardsGridReading& reading = read.value();
   if (!reading.notice.empty()) {
     err << reading.notice << "\n";
   }

@@ -56,7 +56,9 @@ std::string StandardsText() {
 struct EditorEnv : DrillEnv {
   EditorEnv() {
     WriteStandards(StandardsText());
-    numora::LoadLevelStandards(state.catalogue, StandardsPath());
+    if (!numora::LoadLevelStandards(state.catalogue, StandardsPath())) {
+      qFatal("the test's standards file could not be loaded");
+    }
   }
   ~EditorEnv() {
     delete ctx.standardsEditor.data();
@@ -678,7 +680,7 @@ void StandardsEditorTest::demoScreenshots() {
   std::string error;
   error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, programFolder));
   QVERIFY2(error.empty(), error.c_str());
-  numora::LoadLevelStandards(s.catalogue, env.StandardsPath());
+  QVERIFY(numora::LoadLevelStandards(s.catalogue, env.StandardsPath()).ok());
   numora::ReadRoster(s.installation, s.roster, env.clock.Today());
   constexpr int kTeacher = 901;  // 山田先生 of the demo roster
   s.session.currentPupil = kTeacher;

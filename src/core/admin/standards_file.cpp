@@ -148,15 +148,14 @@ std::string UnwritableCellMessage(int level, const std::string& head, int column
 
 }  // namespace
 
-StandardsGridReading ReadStandardsGrid(const std::string& utf8Path) {
-  StandardsGridReading reading;
+Result<StandardsGridReading> ReadStandardsGrid(const std::string& utf8Path) {
   std::string bytes;
   if (!ReadWholeFile(utf8Path, bytes)) {
-    reading.error = FileLabel() + "が見つからないか読めません。表は空のまま開きます。" +
-                    "このファイルは上書きしません。\n" + ShownPath(utf8Path);
-    return reading;
+    return Failure{FailureKind::kFailed,
+                   FileLabel() + "が見つからないか読めません。表は空のまま開きます。" +
+                       "このファイルは上書きしません。\n" + ShownPath(utf8Path)};
   }
-  reading.ok = true;
+  StandardsGridReading reading;
   FieldReader in = FieldReader::FromBytes(bytes);
   int line = -1;
   while (!in.AtEnd()) {

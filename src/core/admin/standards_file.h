@@ -16,18 +16,17 @@ inline constexpr int kMaxStandardsLevels = 35;
 
 // The level lines of the file as cell texts.
 struct StandardsGridReading {
-  bool ok = false;                 // false: the file could not be read (error says why)
   std::vector<StandardsRow> rows;  // level 1 first; the header line is not among them
   bool incompleteLastRow = false;  // the file ended inside a line: its missing cells are empty
-  std::string error;               // Japanese text naming the file and its full path
   std::string notice;              // what the teacher should know about what was read
 };
 
 // Reads the file as a stream of fields twelve at a time, drops the header line's twelve and
 // keeps every following group as one row. Each field is shown as read: numeric text as its number
 // ("010" as "10", "1.50" as "1.5"), other text unchanged, an empty field empty. More than 35 level
-// lines are all kept (and told in notice) so that nothing of the file is hidden.
-StandardsGridReading ReadStandardsGrid(const std::string& utf8Path);
+// lines are all kept (and told in notice) so that nothing of the file is hidden. A file that
+// cannot be read fails with a Japanese message naming the file and its full path.
+Result<StandardsGridReading> ReadStandardsGrid(const std::string& utf8Path);
 
 // Writes the rows (row 0 the header) as the program's standards file: each cell's text as it
 // is, a comma after columns 1 to 11 and CR LF after column 12, in CP932. The text is written to a

@@ -26,11 +26,12 @@ Result<std::string> SetUpPathsAndSettings(AppState& state, const std::string& pr
   InitialiseIdentity(state.catalogue);
 
   // Level standards.
-  const StandardsLoadResult standards =
+  const Result<StandardsLoad> loaded =
       LoadLevelStandards(state.catalogue, LevelStandardsPath(state.installation));
-  if (!standards.ok) {
-    return Failure{FailureKind::kFailed, standards.error};
+  if (!loaded) {
+    return loaded.failure();
   }
+  const StandardsLoad& standards = loaded.value();
   if (standards.incompleteLastEntry) {
     // The last level would run with empty standards in its missing columns.
     return Failure{FailureKind::kFailed,

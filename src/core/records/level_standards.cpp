@@ -84,17 +84,17 @@ std::string LevelStandardsPath(const InstallationSettings& installation) {
   return installation.dataFolder + kFileName;
 }
 
-StandardsLoadResult LoadLevelStandards(LevelCatalogue& catalogue, const std::string& path) {
-  StandardsLoadResult result;
+Result<StandardsLoad> LoadLevelStandards(LevelCatalogue& catalogue, const std::string& path) {
   std::string bytes;
   int errorNumber = 0;
   if (!ReadWholeFile(path, bytes, errorNumber)) {
-    result.error = std::string("基準データファイル「") + kFileName +
-                   "」が見つからないか読めません（" + SystemErrorText(errorNumber) +
-                   "）。ファイルの場所と読み取りの権限を確かめてください。\n" + ShownPath(path);
-    return result;
+    return Failure{FailureKind::kFailed,
+                   std::string("基準データファイル「") + kFileName +
+                       "」が見つからないか読めません（" + SystemErrorText(errorNumber) +
+                       "）。ファイルの場所と読み取りの権限を確かめてください。\n" + ShownPath(path),
+                   errorNumber};
   }
-  result.ok = true;
+  StandardsLoad result;
   FieldReader in = FieldReader::FromBytes(bytes);
   int n = -1;
   while (!in.AtEnd()) {
@@ -119,7 +119,7 @@ StandardsLoadResult LoadLevelStandards(LevelCatalogue& catalogue, const std::str
 }
 
 std::vector<StandardsGap> FindStandardsGaps(const LevelCatalogue& catalogue,
-                                            const StandardsLoadResult& loaded, int levels) {
+                                            const StandardsLoad& loaded, int levels) {
   std::vector<StandardsGap> gaps;
   for (int level = 1; level <= levels && level < kLevelSlots; ++level) {
     const LevelStandard& s = catalogue.standards[static_cast<size_t>(level)];

@@ -6,6 +6,7 @@
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/platform/result.h"
 
 namespace numora {
 
@@ -16,9 +17,7 @@ namespace numora {
 std::string LevelStandardsPath(const InstallationSettings& installation);
 
 // What a load found besides the values themselves.
-struct StandardsLoadResult {
-  bool ok = false;                   // false: the file could not be read; the table is unchanged
-  std::string error;                 // Japanese text naming the file and its full path
+struct StandardsLoad {
   int entriesRead = 0;               // entries filled, the header's entry 0 included
   bool incompleteLastEntry = false;  // the file ended inside a group of twelve fields
   bool tooManyLevels = false;        // more than 35 level lines; the rest was not loaded
@@ -28,8 +27,9 @@ struct StandardsLoadResult {
 // 0 (the header line) on. A line with fewer or more fields shifts the following fields into the
 // next entry. Entries after the last one read keep their values. Numeric columns take the numeric
 // value of their text (0 when it is not numeric); the general columns keep numbers, texts or
-// nothing. Only entries 0 to 35 exist: fields beyond them are not loaded.
-StandardsLoadResult LoadLevelStandards(LevelCatalogue& catalogue, const std::string& path);
+// nothing. Only entries 0 to 35 exist: fields beyond them are not loaded. A file that cannot be
+// read fails with a Japanese message naming the file and its full path, the table unchanged.
+Result<StandardsLoad> LoadLevelStandards(LevelCatalogue& catalogue, const std::string& path);
 
 // A level of the catalogue that cannot run as a timed level: the file has no line for it, or its
 // target or minimum time is not positive. Such a level runs without a time limit and its runs
@@ -41,7 +41,7 @@ struct StandardsGap {
 
 // The gaps among levels 1 to levels, for a table loaded with the given result.
 std::vector<StandardsGap> FindStandardsGaps(const LevelCatalogue& catalogue,
-                                            const StandardsLoadResult& loaded, int levels);
+                                            const StandardsLoad& loaded, int levels);
 
 // numora-data check's line for one gap, naming the file and its full path.
 std::string StandardsGapLine(const StandardsGap& gap, const std::string& path);

@@ -192,15 +192,16 @@ void StandardsEditorWindow::activate() {
 
 void StandardsEditorWindow::loadGrid(bool atOpening) {
   const std::string path = LevelStandardsPath(installation_);
-  const StandardsGridReading reading = ReadStandardsGrid(path);
-  if (!reading.ok) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, reading.error);
+  const Result<StandardsGridReading> read = ReadStandardsGrid(path);
+  if (!read) {
+    ctx_.windowHost.ShowMessage(kNoticeTitle, read.failure().message);
     if (!atOpening) {
       return;  // the grid keeps what it shows, edits included
     }
     fileWasRead_ = false;
     grid_.Load({});
   } else {
+    const StandardsGridReading& reading = read.value();
     fileWasRead_ = true;
     grid_.Load(reading.rows);
     if (!reading.notice.empty()) {
@@ -351,9 +352,9 @@ bool StandardsEditorWindow::saveToFile() {
     return false;
   }
   // The running program uses the new standards at once.
-  const StandardsLoadResult loaded = LoadLevelStandards(catalogue_, path);
-  if (!loaded.ok) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, loaded.error);
+  const Result<StandardsLoad> loaded = LoadLevelStandards(catalogue_, path);
+  if (!loaded) {
+    ctx_.windowHost.ShowMessage(kNoticeTitle, loaded.failure().message);
   }
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();

@@ -291,8 +291,9 @@ const char* const kHeader =
 TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
   Write(std::string(kHeader) + "040,60,100,3,1.50,,0,7,1,,,\r\n" +
         "35,55,abc,3,1.5,,,14,2,x,,9\r\n");
-  const StandardsGridReading r = ReadStandardsGrid(path_);
-  ASSERT_TRUE(r.ok) << r.error;
+  const Result<StandardsGridReading> read = ReadStandardsGrid(path_);
+  ASSERT_TRUE(read) << testing::MessageOf(read);
+  const StandardsGridReading& r = read.value();
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[0],
             (StandardsRow{"40", "60", "100", "3", "1.5", "", "0", "7", "1", "", "", ""}));
@@ -311,7 +312,7 @@ TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
   EXPECT_EQ(FilesInFolder(), 1u);  // no new file left behind
 
   AppState s;
-  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_).ok);
+  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_));
   EXPECT_EQ(s.catalogue.standards[1].targetTime, 405);
   EXPECT_EQ(s.catalogue.standards[1].pointMultiplier, 1.5f);
 }
@@ -321,8 +322,9 @@ TEST_F(StandardsFileTest, TruncatedAndLongFilesAreToldAndKeptWhole) {
   for (int l = 1; l <= 37; ++l) text += std::to_string(l) + ",60,100,3,1,10,0,7,1,,,\r\n";
   text += "99,60";
   Write(text);
-  const StandardsGridReading r = ReadStandardsGrid(path_);
-  ASSERT_TRUE(r.ok);
+  const Result<StandardsGridReading> read = ReadStandardsGrid(path_);
+  ASSERT_TRUE(read) << testing::MessageOf(read);
+  const StandardsGridReading& r = read.value();
   EXPECT_EQ(r.rows.size(), 38u);
   EXPECT_TRUE(r.incompleteLastRow);
   EXPECT_EQ(r.rows[37][1], "60");
@@ -342,10 +344,10 @@ TEST_F(StandardsFileTest, TruncatedAndLongFilesAreToldAndKeptWhole) {
 }
 
 TEST_F(StandardsFileTest, MissingFileIsToldWithItsPath) {
-  const StandardsGridReading r = ReadStandardsGrid(path_);
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("タイム回数データ.txt"), std::string::npos);
-  EXPECT_NE(r.error.find(dir_.string()), std::string::npos);
+  const Result<StandardsGridReading> r = ReadStandardsGrid(path_);
+  EXPECT_FALSE(r);
+  EXPECT_NE(testing::MessageOf(r).find("タイム回数データ.txt"), std::string::npos);
+  EXPECT_NE(testing::MessageOf(r).find(dir_.string()), std::string::npos);
 }
 
 TEST_F(StandardsFileTest, RefusesCellsTheFileCannotCarry) {

@@ -105,7 +105,7 @@ TEST_F(CommaDecimalLocaleTest, StandardsFileMultiplierIsReadAndShownAsWritten) {
       Utf8ToCp932("目標Time,最低Time,ｸﾘｱﾎﾟｲﾝﾄ,ｸﾘｱ回数,ﾎﾟｲﾝﾄ倍率,禁回,禁点,判期間,禁期間,,,\r\n"
                   "40,60,100,3,1.5,10,0,7.5,1,,,\r\n")));
   AppState state;
-  ASSERT_TRUE(LoadLevelStandards(state.catalogue, PathText(file)).ok);
+  ASSERT_TRUE(LoadLevelStandards(state.catalogue, PathText(file)));
   EXPECT_EQ(state.catalogue.standards[1].pointMultiplier, 1.5F);
   EXPECT_EQ(state.catalogue.standards[1].passPeriodDays.Number(), 7.5);
   // 20 seconds against 40 earn 11 base points, × 1.5 → 16.

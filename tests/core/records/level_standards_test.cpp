@@ -10,6 +10,7 @@
 #include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
+#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -44,8 +45,9 @@ const char* const kHeader =
 TEST_F(LevelStandardsTest, LoadsHeaderIntoEntryZeroAndLevelsByLine) {
   Write(std::string(kHeader) + "40,60,100,3,1,10,0,7,1,,,\r\n" + "35,55,120,3,1.5,,,14,2,x,,9\r\n");
   AppState s;
-  const StandardsLoadResult r = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(r.ok) << r.error;
+  const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
+  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  const StandardsLoad& r = loaded.value();
   EXPECT_EQ(r.entriesRead, 3);
   EXPECT_FALSE(r.incompleteLastEntry);
   const LevelStandard& h = s.catalogue.standards[0];
@@ -81,12 +83,12 @@ TEST_F(LevelStandardsTest, NumericColumnsConvertText) {
   for (const auto& c : cases) {
     Write(std::string(kHeader) + c.field + ",0,0,0,0,,,,,,,\r\n");
     AppState s;
-    ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_).ok);
+    ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_));
     EXPECT_EQ(s.catalogue.standards[1].targetTime, c.expected) << c.field;
   }
   Write(std::string(kHeader) + "0,0,0,99999,0.1,,,,,,,\r\n");
   AppState s;
-  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_).ok);
+  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_));
   EXPECT_EQ(s.catalogue.standards[1].clearCount, 32767);      // held within the 16-bit column
   EXPECT_EQ(s.catalogue.standards[1].pointMultiplier, 0.1f);  // single precision, not 0.1 double
 }
@@ -95,8 +97,9 @@ TEST_F(LevelStandardsTest, ShortLineShiftsFieldsIntoTheNextEntry) {
   Write(std::string(kHeader) + "40,60,100,3,1,10,0,7,1,,\r\n" +  // eleven fields
         "35,55,120,3,2,,,14,2,,,\r\n");
   AppState s;
-  const StandardsLoadResult r = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(r.ok);
+  const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
+  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  const StandardsLoad& r = loaded.value();
   // Level 1 takes "35" from the next line as its twelfth field; level 2 starts at "55".
   EXPECT_EQ(s.catalogue.standards[1].overPracticePeriodDays.Number(), 1);
   EXPECT_EQ(s.catalogue.standards[2].targetTime, 55);
@@ -109,7 +112,7 @@ TEST_F(LevelStandardsTest, LoadingDoesNotClearLaterEntries) {
   AppState s;
   for (int l = 1; l <= 35; ++l) s.catalogue.standards[static_cast<size_t>(l)].targetTime = 1000 + l;
   Write(std::string(kHeader) + "40,60,100,3,1,10,0,7,1,,,\r\n");
-  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_).ok);
+  ASSERT_TRUE(LoadLevelStandards(s.catalogue, path_));
   EXPECT_EQ(s.catalogue.standards[1].targetTime, 40);
   EXPECT_EQ(s.catalogue.standards[2].targetTime, 1002);
   EXPECT_EQ(s.catalogue.standards[35].targetTime, 1035);
@@ -118,10 +121,10 @@ TEST_F(LevelStandardsTest, LoadingDoesNotClearLaterEntries) {
 TEST_F(LevelStandardsTest, MissingFileLeavesTheTableAndNamesThePath) {
   AppState s;
   s.catalogue.standards[1].targetTime = 77;
-  const StandardsLoadResult r = LoadLevelStandards(s.catalogue, path_);
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("タイム回数データ.txt"), std::string::npos);
-  EXPECT_NE(r.error.find(path_), std::string::npos);
+  const Result<StandardsLoad> r = LoadLevelStandards(s.catalogue, path_);
+  EXPECT_FALSE(r);
+  EXPECT_NE(testing::MessageOf(r).find("タイム回数データ.txt"), std::string::npos);
+  EXPECT_NE(testing::MessageOf(r).find(path_), std::string::npos);
   EXPECT_EQ(s.catalogue.standards[1].targetTime, 77);
 }
 
@@ -130,8 +133,9 @@ TEST_F(LevelStandardsTest, MoreThan35LevelLinesLoadsThe35First) {
   for (int l = 1; l <= 40; ++l) text += std::to_string(l) + ",60,100,3,1,10,0,7,1,,,\r\n";
   Write(text);
   AppState s;
-  const StandardsLoadResult r = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(r.ok);
+  const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
+  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  const StandardsLoad& r = loaded.value();
   EXPECT_TRUE(r.tooManyLevels);
   EXPECT_EQ(r.entriesRead, 36);
   EXPECT_EQ(s.catalogue.standards[35].targetTime, 35);
