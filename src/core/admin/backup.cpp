@@ -63,17 +63,17 @@ bool ReadResultsUnderLock(const std::string& path, Services& services, std::stri
                           std::string& error) {
   const ResultsOutcome outcome = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t /*records*/, std::string& /*failure*/) {
-        int64_t length = 0;
-        FileStatus status = file.Length(length);
-        if (status != FileStatus::Ok) {
-          return status;
+      [&](ResultsFile& file, uint32_t /*records*/) -> Result<void> {
+        const Result<int64_t> length = file.Length();
+        if (!length) {
+          return length.failure();
         }
-        bytes.assign(static_cast<size_t>(length), '\0');
-        return length == 0 ? FileStatus::Ok : file.ReadAt(0, bytes.data(), bytes.size());
+        bytes.assign(static_cast<size_t>(length.value()), '\0');
+        return bytes.empty() ? Result<void>() : file.ReadAt(0, bytes.data(), bytes.size());
       });
-  if (outcome.status != FileStatus::Ok) {
-    error = "記録ファイルを読めません: " + ShownPath(path) + "（" + outcome.errorText + "）";
+  if (!outcome.status) {
+    error = "記録ファイルを読めません: " + ShownPath(path) + "（" +
+            outcome.status.failure().message + "）";
     return false;
   }
   return true;
@@ -84,21 +84,22 @@ bool WriteResultsUnderLock(const std::string& path, Services& services, const st
                            std::string& error) {
   const ResultsOutcome outcome =
       RetryOnResultsFile(path, services, kWriterRetry, ResultsAccess::Write,
-                         [&](ResultsFile& file, uint32_t /*records*/, std::string& /*failure*/) {
-                           FileStatus status = FileStatus::Ok;
+                         [&](ResultsFile& file, uint32_t /*records*/) {
+                           Result<void> status;
                            if (!bytes.empty()) {
                              status = file.WriteAt(0, bytes.data(), bytes.size());
                            }
-                           if (status == FileStatus::Ok) {
+                           if (status) {
                              status = file.Truncate(static_cast<int64_t>(bytes.size()));
                            }
-                           if (status == FileStatus::Ok) {
+                           if (status) {
                              status = file.Sync();
                            }
                            return status;
                          });
-  if (outcome.status != FileStatus::Ok) {
-    error = "記録ファイルを書き込めません: " + ShownPath(path) + "（" + outcome.errorText + "）";
+  if (!outcome.status) {
+    error = "記録ファイルを書き込めません: " + ShownPath(path) + "（" +
+            outcome.status.failure().message + "）";
     return false;
   }
   return true;
@@ -201,9 +202,9 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
       return Failed(error + "。バックアップは途中までです: " + PathText(folder));
     }
     const std::string copy = PathText(folder / P(relative));
-    bool stopped = false;
-    if (!WriteNewFile(copy, bytes, true, nullptr, error, stopped)) {
-      return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+    if (const Result<WriteEnd> written = WriteNewFile(copy, bytes, true, nullptr); !written) {
+      return Failed(written.failure().message +
+                    "。バックアップは途中までです: " + PathText(folder));
     }
     if (!SameBytes(copy, bytes)) {
       return Failed("バックアップのコピーが元と一致しません: " + ShownPath(copy) +
@@ -211,11 +212,10 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
     }
     list << bytes.size() << "\t" << relative << "\n";
   }
-  std::string error;
-  bool stopped = false;
-  if (!WriteNewFile(PathText(folder / P(kBackupListName)), list.str(), true, nullptr, error,
-                    stopped)) {
-    return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+  const Result<WriteEnd> listed =
+      WriteNewFile(PathText(folder / P(kBackupListName)), list.str(), true, nullptr);
+  if (!listed) {
+    return Failed(listed.failure().message + "。バックアップは途中までです: " + PathText(folder));
   }
   return PathText(folder);
 }
@@ -302,14 +302,13 @@ Result<std::string> ApplyRestore(const InstallationSettings& installation, Servi
       }
     } else {
       const std::string fresh = item.targetPath + ".restore";
-      bool stopped = false;
-      int systemError = 0;
-      bool busy = false;
-      if (!WriteNewFile(fresh, bytes, false, nullptr, error, stopped) ||
-          !ReplaceOpenFile(fresh, item.targetPath, systemError, busy)) {
+      const Result<WriteEnd> written = WriteNewFile(fresh, bytes, false, nullptr);
+      const Result<void> put =
+          written ? ReplaceOpenFile(fresh, item.targetPath) : Result<void>(written.failure());
+      if (!put) {
         RemoveFile(fresh);
         return Failed("ファイルを戻せません: " + ShownPath(item.targetPath) + "（" +
-                      (error.empty() ? SystemErrorText(systemError) : error) +
+                      put.failure().message +
                       "）。プログラムを閉じてからもう一度実行してください。戻す前のファイルは " +
                       aside.value() + " にあります。");
       }
