@@ -455,7 +455,7 @@ ChartReading ReadChartRecords(const InstallationSettings& installation,
         piece.resize(static_cast<size_t>(std::min(count, kPieceRecords)) * kResultRecordSize);
         for (uint32_t first = 1; first <= count;) {
           const uint32_t n = std::min(kPieceRecords, count - first + 1);
-          const Result<void> s = RereadWhenShortened(file.ReadAt(
+          Result<void> s = RereadWhenShortened(file.ReadAt(
               ResultRecordOffset(first), piece.data(), static_cast<size_t>(n) * kResultRecordSize));
           if (!s) {
             return s;

@@ -137,7 +137,7 @@ ResultsOutcome RetryOnResultsFile(const std::string& utf8Path, Services& service
   outcome.status = RetryOnConflict(services, policy, [&]() -> Result<void> {
     ResultsFile file;
     outcome.failedStep = ResultsStep::kOpening;
-    const Result<void> opened = OpenForAccess(utf8Path, access, file);
+    Result<void> opened = OpenForAccess(utf8Path, access, file);
     if (!opened) {
       return opened;
     }

@@ -13,7 +13,7 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
   ChunkedRead read;
   ResultsFile file;
   auto open = [&]() -> Result<void> {
-    const Result<void> opened = file.OpenForReading(utf8Path);
+    Result<void> opened = file.OpenForReading(utf8Path);
     if (!opened) {
       return opened;
     }
