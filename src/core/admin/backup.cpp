@@ -59,8 +59,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 // The results file's bytes, read under its lock.
-bool ReadResultsUnderLock(const std::string& path, Services& services, std::string& bytes,
-                          std::string& error) {
+Result<std::string> ReadResultsUnderLock(const std::string& path, Services& services) {
+  std::string bytes;
   const ResultsOutcome outcome = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t /*records*/) -> Result<void> {
@@ -72,16 +72,15 @@ bool ReadResultsUnderLock(const std::string& path, Services& services, std::stri
         return bytes.empty() ? Result<void>() : file.ReadAt(0, bytes.data(), bytes.size());
       });
   if (!outcome.status) {
-    error = "記録ファイルを読めません: " + ShownPath(path) + "（" +
-            outcome.status.failure().message + "）";
-    return false;
+    return Failed("記録ファイルを読めません: " + ShownPath(path) + "（" +
+                  outcome.status.failure().message + "）");
   }
-  return true;
+  return bytes;
 }
 
 // Writes the results file's bytes in place under its lock.
-bool WriteResultsUnderLock(const std::string& path, Services& services, const std::string& bytes,
-                           std::string& error) {
+Result<void> WriteResultsUnderLock(const std::string& path, Services& services,
+                                   const std::string& bytes) {
   const ResultsOutcome outcome =
       RetryOnResultsFile(path, services, kWriterRetry, ResultsAccess::Write,
                          [&](ResultsFile& file, uint32_t /*records*/) {
@@ -98,24 +97,25 @@ bool WriteResultsUnderLock(const std::string& path, Services& services, const st
                            return status;
                          });
   if (!outcome.status) {
-    error = "記録ファイルを書き込めません: " + ShownPath(path) + "（" +
-            outcome.status.failure().message + "）";
-    return false;
+    return Failed("記録ファイルを書き込めません: " + ShownPath(path) + "（" +
+                  outcome.status.failure().message + "）");
   }
-  return true;
+  return {};
 }
 
-bool ReadSource(const InstallationSettings& installation, Services& services,
-                const std::string& path, std::string& bytes, std::string& error) {
+// The bytes of a file that is backed up: the results file under its lock, any other as it is.
+Result<std::string> ReadSource(const InstallationSettings& installation, Services& services,
+                               const std::string& path) {
   if (path == ResultsFilePath(installation)) {
-    return ReadResultsUnderLock(path, services, bytes, error);
+    return ReadResultsUnderLock(path, services);
   }
+  std::string bytes;
   int readError = 0;
   if (!ReadWholeFile(path, bytes, readError, kMaxBackupFileBytes)) {
-    error = "ファイルを読めません: " + ShownPath(path) + "（" + SystemErrorText(readError) + "）";
-    return false;
+    return Failed("ファイルを読めません: " + ShownPath(path) + "（" + SystemErrorText(readError) +
+                  "）");
   }
-  return true;
+  return bytes;
 }
 
 bool SameBytes(const std::string& path, const std::string& bytes) {
@@ -196,11 +196,12 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
   std::ostringstream list;
   list << "numora バックアップ\n";
   for (const std::string& relative : relatives) {
-    std::string bytes;
-    std::string error;
-    if (!ReadSource(installation, services, TargetOf(installation, relative), bytes, error)) {
-      return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+    const Result<std::string> read =
+        ReadSource(installation, services, TargetOf(installation, relative));
+    if (!read) {
+      return Failed(read.failure().message + "。バックアップは途中までです: " + PathText(folder));
     }
+    const std::string& bytes = read.value();
     const std::string copy = PathText(folder / P(relative));
     if (const Result<WriteEnd> written = WriteNewFile(copy, bytes, true, nullptr); !written) {
       return Failed(written.failure().message +
@@ -295,10 +296,11 @@ Result<std::string> ApplyRestore(const InstallationSettings& installation, Servi
       return Failed("バックアップのファイルを読めません: " + ShownPath(item.backupPath) +
                     "。戻す前のファイルは " + aside.value() + " にあります。");
     }
-    std::string error;
     if (item.targetPath == ResultsFilePath(installation)) {
-      if (!WriteResultsUnderLock(item.targetPath, services, bytes, error)) {
-        return Failed(error + "。戻す前のファイルは " + aside.value() + " にあります。");
+      if (const Result<void> written = WriteResultsUnderLock(item.targetPath, services, bytes);
+          !written) {
+        return Failed(written.failure().message + "。戻す前のファイルは " + aside.value() +
+                      " にあります。");
       }
     } else {
       const std::string fresh = item.targetPath + ".restore";

@@ -417,7 +417,7 @@ DistributionReading DistributionCache::Read(const DistributionFiles& files, Serv
     reading.fileMissing = false;
     failure.clear();
     // A file replaced while it was read is read again at once; only a busy file is waited for.
-    Result<AttemptEnd> s = Failure{FailureKind::kStale};
+    Result<AttemptEnd> s = Failure{FailureKind::kStale, {}};
     for (int tries = 0; tries < 3 && FailedWith(s, FailureKind::kStale); ++tries) {
       s = Attempt(files);
       if (!s && !s.failure().message.empty()) {

@@ -93,7 +93,6 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
   enum class Outcome { Done, Stopped, Missing, Changed, Refused, LogFailed, NotReplaced, Error };
   Outcome outcome = Outcome::Error;
   LeftoverWait leftovers;
-  std::string refusal;
   int replaceRefusals = 0;
   bool replaceBusy = false;
 
@@ -105,13 +104,14 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
           outcome = why;
           return AttemptFailure(FailureKind::kFailed);
         };
-        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
-          case CorrectionWay::Clear:
-            break;
-          case CorrectionWay::Wait:
-            return AttemptFailure(FailureKind::kConflict);
-          case CorrectionWay::Refused:
-            return fail(Outcome::Refused);
+        // Leftovers still being settled by another copy ask for another attempt (kConflict);
+        // leftovers that cannot be settled refuse the deletion (kRefused).
+        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        if (FailedWith(way, FailureKind::kRefused)) {
+          outcome = Outcome::Refused;
+        }
+        if (!way) {
+          return way;
         }
         if (!proceed(DeleteStep::Locked)) {
           return fail(Outcome::Stopped);
@@ -293,7 +293,7 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
     case Outcome::Changed:
       return Failure{FailureKind::kStale, ChangedRecordText(n)};
     case Outcome::Refused:
-      return Failure{FailureKind::kFailed, refusal};
+      return failed;
     case Outcome::LogFailed:
       return Failure{FailureKind::kFailed,
                      "記録を消去できませんでした。消去は修正記録に書いてから行いますが、" +

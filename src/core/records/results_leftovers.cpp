@@ -419,10 +419,10 @@ std::string SettleInterruptedCorrections(const InstallationSettings& installatio
   return Joined(notes, SettleLeftoversUnderLock(installation, file));
 }
 
-CorrectionWay ClearWayForCorrection(const InstallationSettings& installation, Services& services,
-                                    LockedFile& file, LeftoverWait& wait, std::string& refusal) {
+Result<void> ClearWayForCorrection(const InstallationSettings& installation, Services& services,
+                                   LockedFile& file, LeftoverWait& wait) {
   if (!CorrectionLeftoversLie(installation)) {
-    return CorrectionWay::Clear;
+    return {};
   }
   // Another copy of the program may be finishing its own correction: give it a few seconds before
   // treating what lies there as left over.
@@ -432,20 +432,20 @@ CorrectionWay ClearWayForCorrection(const InstallationSettings& installation, Se
     wait.firstSeenMs = now;
   }
   if (now - wait.firstSeenMs < kLeftoverPatienceMs) {
-    return CorrectionWay::Wait;
+    return AttemptFailure(FailureKind::kConflict);
   }
   const std::string notes = SettleLeftoversUnderLock(installation, file);
   if (PathExists(PendingCorrectionPath(installation))) {
-    refusal = "前回の修正が途中で止まったままで、片付けられません。何も書き換えていません。\n" +
-              notes + Located(PendingCorrectionPath(installation));
-    return CorrectionWay::Refused;
+    return Failure{
+        FailureKind::kRefused,
+        "前回の修正が途中で止まったままで、片付けられません。何も書き換えていません。\n" + notes +
+            Located(PendingCorrectionPath(installation))};
   }
   if (PathExists(ResultsSafetyCopyPath(installation)) ||
       PathExists(ResultsNewFilePath(installation))) {
-    refusal = CorrectionRefusedText(installation);
-    return CorrectionWay::Refused;
+    return Failure{FailureKind::kRefused, CorrectionRefusedText(installation)};
   }
-  return CorrectionWay::Clear;
+  return {};
 }
 
 }  // namespace numora

@@ -284,10 +284,8 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
   bool missing = false;
   bool changed = false;
   bool stopped = false;
-  bool refused = false;
   bool logFailed = false;
   LeftoverWait leftovers;
-  std::string refusal;
   const ResultsOutcome done = RetryOnResultsFile(
       ResultsFilePath(installation), services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t count) -> Result<void> {
@@ -295,13 +293,11 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
           why = true;
           return AttemptFailure(FailureKind::kFailed);
         };
-        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
-          case CorrectionWay::Clear:
-            break;
-          case CorrectionWay::Wait:
-            return AttemptFailure(FailureKind::kConflict);
-          case CorrectionWay::Refused:
-            return fail(refused);
+        // Leftovers still being settled by another copy ask for another attempt (kConflict);
+        // leftovers that cannot be settled refuse the change (kRefused).
+        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        if (!way) {
+          return way;
         }
         if (!proceed(ChangeStep::Locked)) {
           return fail(stopped);
@@ -389,8 +385,8 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
   if (stopped) {
     return Failure{FailureKind::kFailed, "変更を途中で止めました"};
   }
-  if (refused) {
-    return Failure{FailureKind::kFailed, refusal};
+  if (failed.kind == FailureKind::kRefused) {
+    return failed;
   }
   if (changed) {
     return Failure{FailureKind::kStale, ChangedRecordText(n)};
