@@ -50,11 +50,16 @@ Result<void> NoSecondWrite(const Result<void>& written) {
 Result<void> OpenForAccess(const std::string& utf8Path, ResultsAccess access, ResultsFile& file) {
   Result<void> s = file.Open(utf8Path);
   if (access == ResultsAccess::Read) {
-    // A folder that only allows reading still lets the results be shown.
-    if (!s && file.OpenForReading(utf8Path)) {
-      return {};
+    if (s) {
+      return s;
     }
-    return s;
+    // A folder that only allows reading still lets the results be shown. When that fails too,
+    // the open's kind (worth retrying or not) goes with the reason the reading open gives.
+    const Result<void> reading = file.OpenForReading(utf8Path);
+    if (reading) {
+      return reading;
+    }
+    return Failure{s.failure().kind, reading.failure().message, reading.failure().systemError};
   }
   if (s) {
     s = file.TryLock();
