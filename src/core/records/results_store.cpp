@@ -55,7 +55,7 @@ Result<void> OpenForAccess(const std::string& utf8Path, ResultsAccess access, Re
     }
     // A folder that only allows reading still lets the results be shown. When that fails too,
     // the open's kind (worth retrying or not) goes with the reason the reading open gives.
-    const Result<void> reading = file.OpenForReading(utf8Path);
+    Result<void> reading = file.OpenForReading(utf8Path);
     if (reading) {
       return reading;
     }
