@@ -155,10 +155,10 @@ void BM_KeyAfterAnAppend(benchmark::State& state) {
   ResetHeapPeak();
   for (auto _ : state) {
     state.PauseTiming();
-    std::string error;
-    if (!numora::AppendRecordToFile(files.results, fakes.services,
-                                    numora::bench::BigSchoolRecord(7, 10), error)) {
-      state.SkipWithError(error.c_str());
+    const numora::Result<void> appended = numora::AppendRecordToFile(
+        files.results, fakes.services, numora::bench::BigSchoolRecord(7, 10));
+    if (!appended) {
+      state.SkipWithError(appended.failure().message.c_str());
       break;
     }
     state.ResumeTiming();

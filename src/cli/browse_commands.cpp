@@ -60,11 +60,12 @@ bool ParseRecordOption(std::map<std::string, std::string>& options, uint32_t& n,
 // Reads record n: false with the message written when there is none.
 bool ReadNamedRecord(const InstallationSettings& installation, Services& services, uint32_t n,
                      ResultRecord& record, std::ostream& err) {
-  std::string error;
-  if (!ReadResultRecord(installation, services, n, record, error)) {
-    err << error << "（" << ResultsFilePath(installation) << "）\n";
+  const Result<ResultRecord> read = ReadResultRecord(installation, services, n);
+  if (!read) {
+    err << read.failure().message << "（" << ResultsFilePath(installation) << "）\n";
     return false;
   }
+  record = read.value();
   return true;
 }
 

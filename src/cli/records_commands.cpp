@@ -117,8 +117,8 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   uint32_t count = 0;
   {
     ResultsFile file;
-    if (file.OpenForReading(ResultsFilePath(state->installation)) == FileStatus::Ok) {
-      file.RecordCount(count);
+    if (file.OpenForReading(ResultsFilePath(state->installation))) {
+      count = file.RecordCount().valueOr(0);
     }
   }
   out << "記録しました: 記録番号 " << count << "　" << FormatShortDate(day) << " "
@@ -237,13 +237,13 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
                             csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
                             return static_cast<bool>(csv);
                           });
-  const bool missing = read.status != FileStatus::Ok && read.errorNumber == kErrorMissingFile;
-  if (read.status != FileStatus::Ok && !missing) {
+  const bool missing = FailedWithError(read.status, kErrorMissingFile);
+  if (!read.status && !missing) {
     if (toFile) {
       fileOut.close();
       RemoveQuietly(temporary);
     }
-    err << "成績ファイル「成績累積データ.dat」を読めません（" << read.errorText
+    err << "成績ファイル「成績累積データ.dat」を読めません（" << read.status.failure().message
         << "）。ファイルとフォルダの読み取り権限を確かめてください: "
         << ShownPath(ResultsFilePath(state->installation)) << "\n";
     return 1;

@@ -180,26 +180,24 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     }
     const std::string copy =
         state->installation.dataRootFolder + "新名簿_" + MomentStamp(now) + "まで.txt";
-    std::string error;
-    bool stopped = false;
-    if (!WriteNewFile(copy, old, true, nullptr, error, stopped)) {
-      err << error << "\n今の名簿の控えを作れないため、名簿は書き換えませんでした。\n";
+    if (const Result<WriteEnd> kept = WriteNewFile(copy, old, true, nullptr); !kept) {
+      err << kept.failure().message
+          << "\n今の名簿の控えを作れないため、名簿は書き換えませんでした。\n";
       return 1;
     }
     out << "今の名簿の控え: " << copy << "\n";
   }
   const std::string fresh = rosterPath + ".new";
-  std::string error;
-  bool stopped = false;
   bool convertible = true;
   const std::string cp932 = Utf8ToCp932(text, &convertible);
-  int systemError = 0;
-  bool busy = false;
-  if (!convertible || !WriteNewFile(fresh, cp932, false, nullptr, error, stopped) ||
-      !ReplaceOpenFile(fresh, rosterPath, systemError, busy)) {
+  Result<void> written = Failure{FailureKind::kFailed, SystemErrorText(0)};
+  if (convertible) {
+    const Result<WriteEnd> made = WriteNewFile(fresh, cp932, false, nullptr);
+    written = made ? ReplaceOpenFile(fresh, rosterPath) : Result<void>(made.failure());
+  }
+  if (!written) {
     RemoveFile(fresh);
-    err << "名簿を書き込めません: " << ShownPath(rosterPath) << "（"
-        << (error.empty() ? SystemErrorText(systemError) : error)
+    err << "名簿を書き込めません: " << ShownPath(rosterPath) << "（" << written.failure().message
         << "）。名簿を開いているプログラムを閉じてから、もう一度実行してください。\n";
     return 1;
   }

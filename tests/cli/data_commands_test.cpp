@@ -305,7 +305,7 @@ TEST_F(ResultsCommandsTest, CheckOfAFileWithHolesReportsWhatReadingItWould) {
           next += n;
           return true;
         });
-    ASSERT_EQ(read.status, FileStatus::Ok);
+    ASSERT_TRUE(read.status.ok());
     EXPECT_EQ(next, bytes.size() / kResultRecordSize + 1);
     EXPECT_TRUE(zerosAreZeros);
 

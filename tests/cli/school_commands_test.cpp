@@ -25,6 +25,7 @@
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 #include "support/result_text.h"
 
@@ -383,8 +384,10 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   FakeServices fake;
-  std::vector<ResultRecord> records;
-  ASSERT_TRUE(ReadAllResultRecords(state->installation, fake.services, records, error)) << error;
+  const Result<std::vector<ResultRecord>> read =
+      ReadAllResultRecords(state->installation, fake.services);
+  ASSERT_TRUE(testing::Succeeded(read));
+  const std::vector<ResultRecord>& records = read.value();
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(records[0].pupilNumber, 2);
   EXPECT_EQ(records[0].seconds, 47);

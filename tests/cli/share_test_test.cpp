@@ -34,9 +34,8 @@ std::string Slurp(const fs::path& path) {
 // A lock that only this side knows of, as some network-share clients keep them.
 class LocalOnlyLock : public ShareLock {
  public:
-  FileStatus TryLock() override { return FileStatus::Ok; }
+  Result<void> TryLock() override { return {}; }
   void Unlock() override {}
-  std::string ErrorText() const override { return {}; }
 };
 
 class ShareTestTest : public testing::DemoCommandTest {

@@ -19,6 +19,7 @@
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/result_text.h"
 
 namespace numora::testing {
@@ -52,11 +53,10 @@ class DemoCommandTest : public ::testing::Test {
     return command(args, out_, err_);
   }
   std::vector<ResultRecord> Records() {
-    std::vector<ResultRecord> records;
-    std::string error;
-    EXPECT_TRUE(ReadAllResultRecords(state_->installation, fake_.services, records, error))
-        << error;
-    return records;
+    const Result<std::vector<ResultRecord>> read =
+        ReadAllResultRecords(state_->installation, fake_.services);
+    EXPECT_TRUE(Succeeded(read));
+    return read.valueOr({});
   }
   // The lines of a text, each ended by `end`.
   static std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {

@@ -79,9 +79,9 @@ int Run(const std::vector<std::string>& args) {
   if (command == "delete-first") {
     const int times = std::stoi(args[3]);
     for (int i = 0; i < times; ++i) {
-      std::string error;
-      if (!DeleteResultRecord(state->installation, services, 1, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+      const Result<void> deleted = DeleteResultRecord(state->installation, services, 1);
+      if (!deleted) {
+        std::fprintf(stderr, "%s\n", deleted.failure().message.c_str());
         return 1;
       }
     }
@@ -90,54 +90,55 @@ int Run(const std::vector<std::string>& args) {
   if (command == "delete-killed" && (args.size() == 5 || args.size() == 6)) {
     const auto n = static_cast<uint32_t>(std::stoul(args[3]));
     const int step = std::stoi(args[4]);
-    std::string error;
-    ResultRecord deleted;
-    if (!ReadResultRecord(state->installation, services, n, deleted, error)) {
+    const Result<ResultRecord> read = ReadResultRecord(state->installation, services, n);
+    if (!read) {
       return 1;
     }
+    const ResultRecord& deleted = read.value();
     const std::string line =
         args.size() == 6 ? DeletionLogLine(clock.Now(), n, deleted) : std::string();
-    DeleteResultRecord(
-        state->installation, services, n, error,
+    const Result<void> done = DeleteResultRecord(
+        state->installation, services, n,
         [step](DeleteStep s) {
           if (static_cast<int>(s) == step) {
             testing::KillThisProcess();
           }
           return true;
         },
-        &deleted, nullptr, line);
-    std::fprintf(stderr, "%s\n", error.c_str());
+        &deleted, line);
+    std::fprintf(stderr, "%s\n", done ? "" : done.failure().message.c_str());
     return 0;
   }
   if (command == "change-killed" && args.size() == 6) {
     const auto n = static_cast<uint32_t>(std::stoul(args[3]));
     const int step = std::stoi(args[4]);
-    std::string error;
-    ResultRecord before;
-    if (!ReadResultRecord(state->installation, services, n, before, error)) {
+    const Result<ResultRecord> read = ReadResultRecord(state->installation, services, n);
+    if (!read) {
       return 1;
     }
+    const ResultRecord& before = read.value();
     ResultRecord after = before;
     after.seconds = std::stoi(args[5]);
-    RewriteResultRecord(state->installation, services, n, after, error, &before, nullptr,
-                        ChangeLogLine(clock.Now(), n, before, after), [step](ChangeStep s) {
-                          if (static_cast<int>(s) == step) {
-                            testing::KillThisProcess();
-                          }
-                          return true;
-                        });
-    std::fprintf(stderr, "%s\n", error.c_str());
+    const Result<void> done =
+        RewriteResultRecord(state->installation, services, n, after, &before,
+                            ChangeLogLine(clock.Now(), n, before, after), [step](ChangeStep s) {
+                              if (static_cast<int>(s) == step) {
+                                testing::KillThisProcess();
+                              }
+                              return true;
+                            });
+    std::fprintf(stderr, "%s\n", done ? "" : done.failure().message.c_str());
     return 0;
   }
   if ((command == "change-loop" && args.size() == 4) ||
       (command == "delete-loop" && args.size() == 3)) {
     const auto n = command == "change-loop" ? static_cast<uint32_t>(std::stoul(args[3])) : 1u;
     for (;;) {
-      ResultRecord shown;
-      std::string error;
-      if (!ReadResultRecord(state->installation, services, n, shown, error)) {
+      const Result<ResultRecord> read = ReadResultRecord(state->installation, services, n);
+      if (!read) {
         return command == "delete-loop" ? 0 : 1;
       }
+      const ResultRecord shown = read.value();
       const Result<void> result =
           command == "change-loop"
               ? ChangeBrowserRecord(state->installation, services, n, shown, shown.pupilNumber,

@@ -17,6 +17,7 @@
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 
 namespace numora::testing {
@@ -45,10 +46,10 @@ class SharedResultsFolderTest : public ::testing::Test {
 
   std::vector<ResultRecord> Records() {
     FakeServices fake;
-    std::vector<ResultRecord> out;
-    std::string error;
-    EXPECT_TRUE(ReadAllResultRecords(state->installation, fake.services, out, error)) << error;
-    return out;
+    const Result<std::vector<ResultRecord>> read =
+        ReadAllResultRecords(state->installation, fake.services);
+    EXPECT_TRUE(testing::Succeeded(read));
+    return read.valueOr({});
   }
 
   // Seconds of each pupil's records in file order.

@@ -139,10 +139,7 @@ struct DrillEnv {
   }
 
   std::vector<ResultRecord> Records() {
-    std::vector<ResultRecord> records;
-    std::string error;
-    ReadAllResultRecords(state.installation, services, records, error);
-    return records;
+    return ReadAllResultRecords(state.installation, services).valueOr({});
   }
 };
 

@@ -252,8 +252,7 @@ class ResultsBrowserWindowTest : public QObject {
     Open();
     DoubleClickRow(3);  // record 5, 52 s
     // Another computer deletes record 1 meanwhile: record 5 is now the 61-second run.
-    std::string error;
-    QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1, error));
+    QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1).ok());
     const std::string before = FileBytes();
     TimeBox()->setText(QStringLiteral("50"));
     QTest::mouseClick(ChangeButton(), Qt::LeftButton);
@@ -265,7 +264,7 @@ class ResultsBrowserWindowTest : public QObject {
 
     env_->host.messages.clear();
     DoubleClickRow(2);  // now record 4, the 52-second run
-    QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1, error));
+    QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1).ok());
     QTest::mouseClick(DeleteButton(), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{2});  // the question, then the refusal
     QVERIFY2(env_->host.messages[1].find("何も書き換えていません") != std::string::npos,

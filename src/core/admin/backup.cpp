@@ -59,62 +59,63 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 // The results file's bytes, read under its lock.
-bool ReadResultsUnderLock(const std::string& path, Services& services, std::string& bytes,
-                          std::string& error) {
+Result<std::string> ReadResultsUnderLock(const std::string& path, Services& services) {
+  std::string bytes;
   const ResultsOutcome outcome = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t /*records*/, std::string& /*failure*/) {
-        int64_t length = 0;
-        FileStatus status = file.Length(length);
-        if (status != FileStatus::Ok) {
-          return status;
+      [&](ResultsFile& file, uint32_t /*records*/) -> Result<void> {
+        const Result<int64_t> length = file.Length();
+        if (!length) {
+          return length.failure();
         }
-        bytes.assign(static_cast<size_t>(length), '\0');
-        return length == 0 ? FileStatus::Ok : file.ReadAt(0, bytes.data(), bytes.size());
+        bytes.assign(static_cast<size_t>(length.value()), '\0');
+        return bytes.empty() ? Result<void>() : file.ReadAt(0, bytes.data(), bytes.size());
       });
-  if (outcome.status != FileStatus::Ok) {
-    error = "記録ファイルを読めません: " + ShownPath(path) + "（" + outcome.errorText + "）";
-    return false;
+  if (!outcome.status) {
+    return Failed("記録ファイルを読めません: " + ShownPath(path) + "（" +
+                  outcome.status.failure().message + "）");
   }
-  return true;
+  return bytes;
 }
 
 // Writes the results file's bytes in place under its lock.
-bool WriteResultsUnderLock(const std::string& path, Services& services, const std::string& bytes,
-                           std::string& error) {
+Result<void> WriteResultsUnderLock(const std::string& path, Services& services,
+                                   const std::string& bytes) {
   const ResultsOutcome outcome =
       RetryOnResultsFile(path, services, kWriterRetry, ResultsAccess::Write,
-                         [&](ResultsFile& file, uint32_t /*records*/, std::string& /*failure*/) {
-                           FileStatus status = FileStatus::Ok;
+                         [&](ResultsFile& file, uint32_t /*records*/) {
+                           Result<void> status;
                            if (!bytes.empty()) {
                              status = file.WriteAt(0, bytes.data(), bytes.size());
                            }
-                           if (status == FileStatus::Ok) {
+                           if (status) {
                              status = file.Truncate(static_cast<int64_t>(bytes.size()));
                            }
-                           if (status == FileStatus::Ok) {
+                           if (status) {
                              status = file.Sync();
                            }
                            return status;
                          });
-  if (outcome.status != FileStatus::Ok) {
-    error = "記録ファイルを書き込めません: " + ShownPath(path) + "（" + outcome.errorText + "）";
-    return false;
+  if (!outcome.status) {
+    return Failed("記録ファイルを書き込めません: " + ShownPath(path) + "（" +
+                  outcome.status.failure().message + "）");
   }
-  return true;
+  return {};
 }
 
-bool ReadSource(const InstallationSettings& installation, Services& services,
-                const std::string& path, std::string& bytes, std::string& error) {
+// The bytes of a file that is backed up: the results file under its lock, any other as it is.
+Result<std::string> ReadSource(const InstallationSettings& installation, Services& services,
+                               const std::string& path) {
   if (path == ResultsFilePath(installation)) {
-    return ReadResultsUnderLock(path, services, bytes, error);
+    return ReadResultsUnderLock(path, services);
   }
+  std::string bytes;
   int readError = 0;
   if (!ReadWholeFile(path, bytes, readError, kMaxBackupFileBytes)) {
-    error = "ファイルを読めません: " + ShownPath(path) + "（" + SystemErrorText(readError) + "）";
-    return false;
+    return Failed("ファイルを読めません: " + ShownPath(path) + "（" + SystemErrorText(readError) +
+                  "）");
   }
-  return true;
+  return bytes;
 }
 
 bool SameBytes(const std::string& path, const std::string& bytes) {
@@ -195,15 +196,16 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
   std::ostringstream list;
   list << "numora バックアップ\n";
   for (const std::string& relative : relatives) {
-    std::string bytes;
-    std::string error;
-    if (!ReadSource(installation, services, TargetOf(installation, relative), bytes, error)) {
-      return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+    const Result<std::string> read =
+        ReadSource(installation, services, TargetOf(installation, relative));
+    if (!read) {
+      return Failed(read.failure().message + "。バックアップは途中までです: " + PathText(folder));
     }
+    const std::string& bytes = read.value();
     const std::string copy = PathText(folder / P(relative));
-    bool stopped = false;
-    if (!WriteNewFile(copy, bytes, true, nullptr, error, stopped)) {
-      return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+    if (const Result<WriteEnd> written = WriteNewFile(copy, bytes, true, nullptr); !written) {
+      return Failed(written.failure().message +
+                    "。バックアップは途中までです: " + PathText(folder));
     }
     if (!SameBytes(copy, bytes)) {
       return Failed("バックアップのコピーが元と一致しません: " + ShownPath(copy) +
@@ -211,11 +213,10 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
     }
     list << bytes.size() << "\t" << relative << "\n";
   }
-  std::string error;
-  bool stopped = false;
-  if (!WriteNewFile(PathText(folder / P(kBackupListName)), list.str(), true, nullptr, error,
-                    stopped)) {
-    return Failed(error + "。バックアップは途中までです: " + PathText(folder));
+  const Result<WriteEnd> listed =
+      WriteNewFile(PathText(folder / P(kBackupListName)), list.str(), true, nullptr);
+  if (!listed) {
+    return Failed(listed.failure().message + "。バックアップは途中までです: " + PathText(folder));
   }
   return PathText(folder);
 }
@@ -295,21 +296,21 @@ Result<std::string> ApplyRestore(const InstallationSettings& installation, Servi
       return Failed("バックアップのファイルを読めません: " + ShownPath(item.backupPath) +
                     "。戻す前のファイルは " + aside.value() + " にあります。");
     }
-    std::string error;
     if (item.targetPath == ResultsFilePath(installation)) {
-      if (!WriteResultsUnderLock(item.targetPath, services, bytes, error)) {
-        return Failed(error + "。戻す前のファイルは " + aside.value() + " にあります。");
+      if (const Result<void> written = WriteResultsUnderLock(item.targetPath, services, bytes);
+          !written) {
+        return Failed(written.failure().message + "。戻す前のファイルは " + aside.value() +
+                      " にあります。");
       }
     } else {
       const std::string fresh = item.targetPath + ".restore";
-      bool stopped = false;
-      int systemError = 0;
-      bool busy = false;
-      if (!WriteNewFile(fresh, bytes, false, nullptr, error, stopped) ||
-          !ReplaceOpenFile(fresh, item.targetPath, systemError, busy)) {
+      const Result<WriteEnd> written = WriteNewFile(fresh, bytes, false, nullptr);
+      const Result<void> put =
+          written ? ReplaceOpenFile(fresh, item.targetPath) : Result<void>(written.failure());
+      if (!put) {
         RemoveFile(fresh);
         return Failed("ファイルを戻せません: " + ShownPath(item.targetPath) + "（" +
-                      (error.empty() ? SystemErrorText(systemError) : error) +
+                      put.failure().message +
                       "）。プログラムを閉じてからもう一度実行してください。戻す前のファイルは " +
                       aside.value() + " にあります。");
       }

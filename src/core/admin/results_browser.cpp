@@ -296,9 +296,10 @@ class FileRecords : public BrowserRecords {
  public:
   explicit FileRecords(ResultsFile file) : file_(std::move(file)) {}
   bool Read(uint32_t first, uint32_t count, unsigned char* out) override {
-    return first >= 1 &&
-           file_.ReadAt(ResultRecordOffset(first), out,
-                        static_cast<size_t>(count) * kResultRecordSize) == FileStatus::Ok;
+    return first >= 1 && file_
+                             .ReadAt(ResultRecordOffset(first), out,
+                                     static_cast<size_t>(count) * kResultRecordSize)
+                             .ok();
   }
   ResultsFile& file() { return file_; }
 
@@ -443,6 +444,20 @@ ListStart StartList(const InstallationSettings& installation, RosterTables& rost
   return start;
 }
 
+// Opens the results file for reading and takes its length once.
+Result<void> OpenMeasured(ResultsFile& file, const std::string& path, int64_t& length) {
+  Result<void> opened = file.OpenForReading(path);
+  if (!opened) {
+    return opened;
+  }
+  const Result<int64_t> bytes = file.Length();
+  if (!bytes) {
+    return bytes.failure();
+  }
+  length = bytes.value();
+  return {};
+}
+
 std::string UnreadableText(const std::string& errorText, const std::string& path) {
   return "成績のファイルを読めません（" + errorText +
          "）。一覧は空です。ほかのコンピュータで使用中でないか確かめてください。\n（" + path + "）";
@@ -477,21 +492,19 @@ BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTab
     auto records = std::make_shared<FileRecords>(ResultsFile{});
     ResultsFile& file = records->file();
     int64_t length = 0;
-    FileStatus status = RetryOnConflict(services, kReaderRetry, [&] {
-      const FileStatus s = file.OpenForReading(start.path);
-      return s == FileStatus::Ok ? file.Length(length) : s;
-    });
+    Result<void> status = RetryOnConflict(services, kReaderRetry,
+                                          [&] { return OpenMeasured(file, start.path, length); });
     const auto count = static_cast<uint32_t>(
         std::min<int64_t>(length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
-    if (status == FileStatus::Ok) {
+    if (status) {
       // Reserved for every record, touched only as far as lines are listed.
       list.lineRecords_.reserve(count);
       std::vector<unsigned char> piece(static_cast<size_t>(kRecordsPerChunk) * kResultRecordSize);
-      for (uint32_t done = 0; done < count && status == FileStatus::Ok;) {
+      for (uint32_t done = 0; done < count && status;) {
         const uint32_t n = std::min(kRecordsPerChunk, count - done);
         status = file.ReadAt(ResultRecordOffset(done + 1), piece.data(),
                              static_cast<size_t>(n) * kResultRecordSize);
-        for (uint32_t i = 0; status == FileStatus::Ok && i < n; ++i) {
+        for (uint32_t i = 0; status && i < n; ++i) {
           if (RecordLevel(piece.data() + static_cast<size_t>(i) * kResultRecordSize) != 0) {
             list.lineRecords_.push_back(done + i + 1);
           }
@@ -499,11 +512,11 @@ BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTab
         done += n;
       }
     }
-    if (status == FileStatus::Ok) {
+    if (status) {
       list.records_ = records;
       list.maker_ = std::make_shared<BrowserLineMaker>(installation, roster, count);
     } else {
-      start.notices.push_back(UnreadableText(file.lastErrorText(), start.path));
+      start.notices.push_back(UnreadableText(status.failure().message, start.path));
       list.lineRecords_ = {};
     }
   }
@@ -521,21 +534,19 @@ std::string StreamBrowserLines(const InstallationSettings& installation, RosterT
     // before the first line is made. Records appended meanwhile are left for the next browse.
     ResultsFile file;
     int64_t length = 0;
-    FileStatus status = RetryOnConflict(services, kReaderRetry, [&] {
-      FileStatus s = file.OpenForReading(start.path);
-      return s == FileStatus::Ok ? file.Length(length) : s;
-    });
+    Result<void> status = RetryOnConflict(services, kReaderRetry,
+                                          [&] { return OpenMeasured(file, start.path, length); });
     const auto records = static_cast<uint32_t>(
         std::min<int64_t>(length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
     BrowserLineMaker maker(installation, roster, records);
     std::vector<unsigned char> piece(static_cast<size_t>(kRecordsPerChunk) * kResultRecordSize);
     std::string text;
     uint32_t done = 0;
-    while (status == FileStatus::Ok && done < records) {
+    while (status && done < records) {
       const uint32_t n = std::min(kRecordsPerChunk, records - done);
       status = file.ReadAt(ResultRecordOffset(done + 1), piece.data(),
                            static_cast<size_t>(n) * kResultRecordSize);
-      if (status != FileStatus::Ok) {
+      if (!status) {
         break;
       }
       text.clear();
@@ -551,11 +562,12 @@ std::string StreamBrowserLines(const InstallationSettings& installation, RosterT
       }
       done += n;
     }
-    if (status != FileStatus::Ok) {
+    if (!status) {
+      const std::string& reason = status.failure().message;
       start.notices.push_back(
-          done == 0 ? UnreadableText(file.lastErrorText(), start.path)
-                    : "成績のファイルを途中までしか読めません（" + file.lastErrorText() +
-                          "）。一覧は記録 " + std::to_string(done) +
+          done == 0 ? UnreadableText(reason, start.path)
+                    : "成績のファイルを途中までしか読めません（" + reason + "）。一覧は記録 " +
+                          std::to_string(done) +
                           " までです。ほかのコンピュータで使用中でないか確かめてください。\n（" +
                           start.path + "）");
     }
@@ -617,17 +629,19 @@ Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
   }
   OpenedRecord opened;
   opened.number = list.RecordNumber(line);
-  std::string error;
-  if (!ReadResultRecord(installation, services, opened.number, opened.record, error)) {
+  const Result<ResultRecord> read = ReadResultRecord(installation, services, opened.number);
+  if (!read) {
     // A record that is gone was deleted meanwhile by another computer.
     ResultsFile probe;
-    uint32_t count = 0;
-    if (probe.OpenForReading(ResultsFilePath(installation)) == FileStatus::Ok &&
-        probe.RecordCount(count) == FileStatus::Ok && opened.number > count) {
-      return Failure{FailureKind::kStale, StaleText(opened.number)};
+    if (probe.OpenForReading(ResultsFilePath(installation))) {
+      const Result<uint32_t> count = probe.RecordCount();
+      if (count && opened.number > count.value()) {
+        return Failure{FailureKind::kStale, StaleText(opened.number)};
+      }
     }
-    return Failure{FailureKind::kFailed, error};
+    return Failure{FailureKind::kFailed, read.failure().message};
   }
+  opened.record = read.value();
   if (!list.Shows(line, opened.record)) {
     return Failure{FailureKind::kStale, StaleText(opened.number)};
   }
@@ -640,16 +654,16 @@ Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Servi
   ResultRecord changed = shown;
   changed.pupilNumber = pupil;
   changed.seconds = seconds;
-  std::string error;
-  bool stale = false;
   // The change and its line in the correction log are made together, or neither.
   const std::string line = ChangeLogLine(services.clock.Now(), n, shown, changed);
-  if (!RewriteResultRecord(installation, services, n, changed, error, &shown, &stale, line)) {
-    if (stale) {
+  const Result<void> rewritten =
+      RewriteResultRecord(installation, services, n, changed, &shown, line);
+  if (!rewritten) {
+    if (rewritten.failure().kind == FailureKind::kStale) {
       return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return Failure{FailureKind::kFailed, error + "\n記録 " + std::to_string(n) +
-                                             " は変更していません。\n（" +
+    return Failure{FailureKind::kFailed, rewritten.failure().message + "\n記録 " +
+                                             std::to_string(n) + " は変更していません。\n（" +
                                              ResultsFilePath(installation) + "）"};
   }
   return {};
@@ -657,15 +671,14 @@ Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Servi
 
 Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
                                  uint32_t n, const ResultRecord& shown) {
-  std::string error;
-  bool stale = false;
   // The deletion and its line in the correction log are made together, or neither.
   const std::string line = DeletionLogLine(services.clock.Now(), n, shown);
-  if (!DeleteResultRecord(installation, services, n, error, {}, &shown, &stale, line)) {
-    if (stale) {
+  const Result<void> deleted = DeleteResultRecord(installation, services, n, {}, &shown, line);
+  if (!deleted) {
+    if (deleted.failure().kind == FailureKind::kStale) {
       return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return Failure{FailureKind::kFailed, error + "\n記録 " + std::to_string(n) +
+    return Failure{FailureKind::kFailed, deleted.failure().message + "\n記録 " + std::to_string(n) +
                                              " は消去していません。\n（" +
                                              ResultsFilePath(installation) + "）"};
   }

@@ -8,6 +8,7 @@
 
 #include "core/installation/table_sizes.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/system_error.h"
 #include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
 
@@ -128,43 +129,44 @@ DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services&
   DistributionReading reading;
   std::string failure;
   std::vector<unsigned char> piece;
-  const FileStatus status = RetryOnConflict(services, kReaderRetry, [&]() {
+  const Result<void> status = RetryOnConflict(services, kReaderRetry, [&]() {
     LevelDistributionBuilder builder(level);
     ResultsFile file;
     reading.fileMissing = false;
-    FileStatus s = file.OpenForReading(utf8Path);
+    Result<void> s = file.OpenForReading(utf8Path);
     std::error_code ec;
-    if (s == FileStatus::Failed &&
+    if (FailedWith(s, FailureKind::kFailed) &&
         !std::filesystem::exists(std::filesystem::u8path(utf8Path), ec) && !ec) {
       reading.fileMissing = true;
       reading.distribution = builder.Finish();
-      return FileStatus::Ok;
+      return Result<void>();
     }
     uint32_t count = 0;
-    if (s == FileStatus::Ok) {
-      s = file.RecordCount(count);
+    if (s) {
+      const Result<uint32_t> records = file.RecordCount();
+      s = records ? Result<void>() : Result<void>(records.failure());
+      count = records.valueOr(0);
     }
     // Only the records there at the start: appends made meanwhile are for the next refresh.
-    for (uint32_t done = 0; s == FileStatus::Ok && done < count;) {
+    for (uint32_t done = 0; s && done < count;) {
       const size_t n = std::min<size_t>(kPieceRecords, count - done);
       piece.resize(n * kResultRecordSize);
-      s = file.ReadAt(ResultRecordOffset(done + 1), piece.data(), piece.size());
-      if (s == FileStatus::Failed && file.lastError() == -1) {
-        s = FileStatus::Conflict;  // shortened while being read: read it again
-      }
-      if (s == FileStatus::Ok) {
+      // Shortened while being read: read it again.
+      s = RereadWhenShortened(
+          file.ReadAt(ResultRecordOffset(done + 1), piece.data(), piece.size()));
+      if (s) {
         builder.Add(piece.data(), n);
         done += static_cast<uint32_t>(n);
       }
     }
-    if (s == FileStatus::Ok) {
+    if (s) {
       reading.distribution = builder.Finish();
     } else {
-      failure = file.lastErrorText();
+      failure = s.failure().message;
     }
     return s;
   });
-  if (status != FileStatus::Ok) {
+  if (!status) {
     reading.ok = false;
     reading.distribution = LevelDistributionBuilder(level).Finish();
     reading.error = UnreadableText(utf8Path, failure);
@@ -310,8 +312,7 @@ void DistributionCache::Forget() {
   tallies_.Clear();
 }
 
-FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& missing, bool& replaced,
-                                      std::string& failure) {
+Result<DistributionCache::AttemptEnd> DistributionCache::Attempt(const DistributionFiles& files) {
   // Looked at before the records are read: whatever changes after these looks is caught by the
   // next refresh.
   const FileLook log = LookAt(files.correctionLog);
@@ -320,21 +321,25 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   const bool identified = FileIdOf(files.results, id);
   const int64_t writeTime = LookAt(files.results).writeTime;
 
+  // A file replaced while it was read: read again at once, with the system's reason when it gave
+  // one.
+  auto replaced = [](std::string reason) {
+    return Failure{FailureKind::kStale, std::move(reason)};
+  };
   ResultsFile file;
-  FileStatus s = file.OpenForReading(files.results);
-  if (s == FileStatus::Failed && !Exists(files.results)) {
+  const Result<void> opened = file.OpenForReading(files.results);
+  if (FailedWith(opened, FailureKind::kFailed) && !Exists(files.results)) {
     Forget();
-    missing = true;
-    return FileStatus::Ok;
+    return AttemptEnd::kMissing;
   }
-  uint32_t count = 0;
-  if (s == FileStatus::Ok) {
-    s = file.RecordCount(count);
+  if (!opened) {
+    return opened.failure();
   }
-  if (s != FileStatus::Ok) {
-    failure = file.lastErrorText();
-    return s;
+  const Result<uint32_t> records = file.RecordCount();
+  if (!records) {
+    return records.failure();
   }
+  const uint32_t count = records.value();
   // Reads 44 bytes of record n into out.
   auto readRecord = [&file](uint32_t n, std::array<unsigned char, kResultRecordSize>& out) {
     return file.ReadAt(ResultRecordOffset(n), out.data(), out.size());
@@ -346,8 +351,7 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   if (same && records_ > 0) {
     std::array<unsigned char, kResultRecordSize> first{};
     std::array<unsigned char, kResultRecordSize> last{};
-    same = readRecord(1, first) == FileStatus::Ok && readRecord(records_, last) == FileStatus::Ok &&
-           first == first_ && last == last_;
+    same = readRecord(1, first) && readRecord(records_, last) && first == first_ && last == last_;
   }
   if (!same) {
     Forget();
@@ -360,31 +364,34 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   for (uint32_t done = from; done < count;) {
     const size_t n = std::min<size_t>(kPieceRecords, count - done);
     piece.resize(n * kResultRecordSize);
-    s = file.ReadAt(ResultRecordOffset(done + 1), piece.data(), piece.size());
-    if (s != FileStatus::Ok) {
-      failure = file.lastErrorText();
-      replaced = s == FileStatus::Failed && file.lastError() == -1;  // shortened while read
+    const Result<void> s = file.ReadAt(ResultRecordOffset(done + 1), piece.data(), piece.size());
+    if (!s) {
       Forget();
-      return replaced ? FileStatus::Conflict : s;
+      if (FailedWithError(s, kErrorShortFile)) {
+        return replaced(s.failure().message);  // shortened while read
+      }
+      return s.failure();
     }
     tallies_.Add(piece.data(), n);
     done += static_cast<uint32_t>(n);
     lastReadRecords_ += static_cast<uint32_t>(n);
   }
-  if (count > 0 &&
-      (readRecord(1, first_) != FileStatus::Ok || readRecord(count, last_) != FileStatus::Ok)) {
-    failure = file.lastErrorText();
-    replaced = true;
-    Forget();
-    return FileStatus::Conflict;
+  if (count > 0) {
+    Result<void> ends = readRecord(1, first_);
+    if (ends) {
+      ends = readRecord(count, last_);
+    }
+    if (!ends) {
+      Forget();
+      return replaced(ends.failure().message);
+    }
   }
   // A file put in its place meanwhile (a deletion): what was read may be either file.
   FileId after;
   const bool identifiedAfter = FileIdOf(files.results, after);
   if (identified != identifiedAfter || (identified && after != id)) {
-    replaced = true;
     Forget();
-    return FileStatus::Conflict;
+    return replaced({});
   }
   if (count != from) {
     ++generation_;
@@ -399,26 +406,35 @@ FileStatus DistributionCache::Attempt(const DistributionFiles& files, bool& miss
   logWriteTime_ = log.writeTime;
   // A correction seen under way may rewrite a record after it was read here.
   correctionUnderWay_ = pendingBefore || Exists(files.pendingCorrection);
-  return FileStatus::Ok;
+  return AttemptEnd::kCounted;
 }
 
 DistributionReading DistributionCache::Read(const DistributionFiles& files, Services& services,
                                             int level) {
   DistributionReading reading;
   std::string failure;
-  const FileStatus status = RetryOnConflict(services, kReaderRetry, [&]() {
+  const Result<void> status = RetryOnConflict(services, kReaderRetry, [&]() -> Result<void> {
     reading.fileMissing = false;
     failure.clear();
     // A file replaced while it was read is read again at once; only a busy file is waited for.
-    FileStatus s = FileStatus::Conflict;
-    bool replaced = true;
-    for (int tries = 0; tries < 3 && s == FileStatus::Conflict && replaced; ++tries) {
-      replaced = false;
-      s = Attempt(files, reading.fileMissing, replaced, failure);
+    Result<AttemptEnd> s = Failure{FailureKind::kStale, {}};
+    for (int tries = 0; tries < 3 && FailedWith(s, FailureKind::kStale); ++tries) {
+      s = Attempt(files);
+      if (!s && !s.failure().message.empty()) {
+        failure = s.failure().message;
+      }
     }
-    return s;
+    if (s) {
+      reading.fileMissing = s.value() == AttemptEnd::kMissing;
+      return {};
+    }
+    Failure failed = s.failure();
+    if (failed.kind == FailureKind::kStale) {
+      failed.kind = FailureKind::kConflict;  // replaced again and again: waited for as busy
+    }
+    return failed;
   });
-  if (status != FileStatus::Ok) {
+  if (!status) {
     Forget();
     reading.ok = false;
     reading.distribution = LevelDistributionBuilder(level).Finish();

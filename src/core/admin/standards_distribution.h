@@ -130,10 +130,15 @@ class DistributionCache {
   uint32_t lastReadRecords() const { return lastReadRecords_; }
 
  private:
-  // One attempt: Ok, Conflict (the file is busy, or replaced meanwhile when replaced is set: try
-  // again) or Failed.
-  FileStatus Attempt(const DistributionFiles& files, bool& missing, bool& replaced,
-                     std::string& failure);
+  // How an attempt that did not fail ended.
+  enum class AttemptEnd {
+    kCounted,  // the tallies hold the file's records
+    kMissing,  // there is no results file: nothing is counted
+  };
+  // One attempt, or its failure: kConflict when the file is busy (try again after a wait), kStale
+  // when it was replaced meanwhile (try again at once), else kFailed. The failure's message is the
+  // system's reason, empty when the file was replaced without one.
+  Result<AttemptEnd> Attempt(const DistributionFiles& files);
   void Forget();
 
   DistributionTallies tallies_;

@@ -71,19 +71,17 @@ bool WriteDurably(const std::string& path, const std::string& bytes, std::string
 bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
   constexpr int kTries = 20;
   constexpr DWORD kPauseMs = 50;
-  int systemError = 0;
   for (int attempt = 1;; ++attempt) {
-    bool busy = false;
-    if (ReplaceOpenFile(from, to, systemError, busy)) {
+    const Result<void> replaced = ReplaceOpenFile(from, to);
+    if (replaced) {
       return true;
     }
-    if (!busy || attempt == kTries) {
-      break;
+    if (replaced.failure().kind != FailureKind::kConflict || attempt == kTries) {
+      reason = "ファイルを置き換えられません（" + replaced.failure().message + "）";
+      return false;
     }
     Sleep(kPauseMs);
   }
-  reason = "ファイルを置き換えられません（" + SystemErrorText(systemError) + "）";
-  return false;
 }
 
 void RemoveQuietly(const std::string& path) {

@@ -121,19 +121,20 @@ void SeedDemoHistory(const InstallationSettings& installation, const LevelCatalo
 
   // Written straight after the last complete record, under the lock like any append.
   ResultsFile file;
-  if (OpenResultsFile(installation, file) != FileStatus::Ok || file.TryLock() != FileStatus::Ok) {
+  if (!OpenResultsFile(installation, file) || !file.TryLock()) {
     return;
   }
-  uint32_t count = 0;
-  if (file.RecordCount(count) != FileStatus::Ok) {
+  const Result<uint32_t> stored = file.RecordCount();
+  if (!stored) {
     return;
   }
+  const uint32_t count = stored.value();
   std::vector<unsigned char> bytes(records.size() * kResultRecordSize);
   for (size_t i = 0; i < records.size(); ++i) {
     EncodeResultRecord(records[i], bytes.data() + i * kResultRecordSize);
   }
-  if (file.WriteAt(ResultRecordOffset(count + 1), bytes.data(), bytes.size()) == FileStatus::Ok) {
-    file.Sync();
+  if (file.WriteAt(ResultRecordOffset(count + 1), bytes.data(), bytes.size())) {
+    (void)file.Sync();
   }
 }
 

@@ -448,26 +448,24 @@ ChartReading ReadChartRecords(const InstallationSettings& installation,
   const std::string path = ResultsFilePath(installation);
   const ResultsOutcome done = RetryOnResultsFile(
       path, services, kReaderRetry, ResultsAccess::Read,
-      [&](ResultsFile& file, uint32_t count, std::string&) {
+      [&](ResultsFile& file, uint32_t count) -> Result<void> {
         // Each attempt starts afresh: a file shortened while being read (another copy deleted a
         // record) is read again from its first record.
         reading.records = ChartRecords(scope);
         piece.resize(static_cast<size_t>(std::min(count, kPieceRecords)) * kResultRecordSize);
         for (uint32_t first = 1; first <= count;) {
           const uint32_t n = std::min(kPieceRecords, count - first + 1);
-          const FileStatus s = file.ReadAt(ResultRecordOffset(first), piece.data(),
-                                           static_cast<size_t>(n) * kResultRecordSize);
-          if (s != FileStatus::Ok) {
-            return s == FileStatus::Failed && file.lastError() == kErrorShortFile
-                       ? FileStatus::Conflict
-                       : s;
+          Result<void> s = RereadWhenShortened(file.ReadAt(
+              ResultRecordOffset(first), piece.data(), static_cast<size_t>(n) * kResultRecordSize));
+          if (!s) {
+            return s;
           }
           reading.records.AddPiece(piece.data(), n);
           first += n;
         }
-        return FileStatus::Ok;
+        return {};
       });
-  if (done.status != FileStatus::Ok) {
+  if (!done.status) {
     // The chart then shows the records of the last statistics rebuild.
     reading.records = ChartRecords(scope);
     const int32_t kept = std::min<int32_t>(stats.resultEntryCount, kMaxResultEntries);
@@ -476,8 +474,8 @@ ChartReading ReadChartRecords(const InstallationSettings& installation,
     }
     reading.failure = Failure{FailureKind::kFailed,
                               "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
-                                  path + "（" + done.errorText + "）",
-                              done.errorNumber};
+                                  path + "（" + done.status.failure().message + "）",
+                              done.status.failure().systemError};
   }
   return reading;
 }

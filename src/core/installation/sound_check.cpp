@@ -47,15 +47,19 @@ WavInfo InspectWav(const std::string& utf8Path, double maxSeconds) {
                 SystemErrorText(problem));
   }
   LockedFile file;
-  int64_t length = 0;
-  if (file.OpenForReading(utf8Path) != FileStatus::Ok || file.Length(length) != FileStatus::Ok) {
+  const Result<void> opened = file.OpenForReading(utf8Path);
+  const Result<int64_t> measured = opened ? file.Length() : Result<int64_t>(opened.failure());
+  if (!measured) {
+    const Failure& failed = measured.failure();
     return Fail(
-        info, IsMissingFileError(file.lastError()) ? WavProblem::kMissing : WavProblem::kUnreadable,
-        file.lastErrorText());
+        info,
+        IsMissingFileError(failed.systemError) ? WavProblem::kMissing : WavProblem::kUnreadable,
+        failed.message);
   }
+  const int64_t length = measured.value();
   unsigned char riff[12];
-  if (length < 12 || file.ReadAt(0, riff, sizeof riff) != FileStatus::Ok ||
-      std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+  if (length < 12 || !file.ReadAt(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return Fail(info, WavProblem::kNotWav);
   }
   // The chunks after "WAVE": the format first, then the sound data.
@@ -69,8 +73,8 @@ WavInfo InspectWav(const std::string& utf8Path, double maxSeconds) {
       }
       return Fail(info, WavProblem::kNoSound);
     }
-    if (file.ReadAt(at, head, sizeof head) != FileStatus::Ok) {
-      return Fail(info, WavProblem::kUnreadable, file.lastErrorText());
+    if (const Result<void> read = file.ReadAt(at, head, sizeof head); !read) {
+      return Fail(info, WavProblem::kUnreadable, read.failure().message);
     }
     const uint32_t size = U32(head + 4);
     if (std::memcmp(head, "fmt ", 4) == 0) {
@@ -78,8 +82,8 @@ WavInfo InspectWav(const std::string& utf8Path, double maxSeconds) {
         return Fail(info, WavProblem::kBadHeader, "音の形式（fmt）の長さが正しくありません");
       }
       info.formatChunk.resize(size);
-      if (file.ReadAt(at + 8, info.formatChunk.data(), size) != FileStatus::Ok) {
-        return Fail(info, WavProblem::kUnreadable, file.lastErrorText());
+      if (const Result<void> read = file.ReadAt(at + 8, info.formatChunk.data(), size); !read) {
+        return Fail(info, WavProblem::kUnreadable, read.failure().message);
       }
       const auto* f = reinterpret_cast<const unsigned char*>(info.formatChunk.data());
       const uint16_t channels = U16(f + 2);
@@ -132,10 +136,15 @@ Result<std::string> ReadWavPrefix(const std::string& utf8Path, double maxSeconds
   }
   std::string data(static_cast<size_t>(bytes), '\0');
   LockedFile file;
-  if (file.OpenForReading(utf8Path) != FileStatus::Ok ||
-      (bytes > 0 && file.ReadAt(info.dataOffset, data.data(), data.size()) != FileStatus::Ok)) {
-    return Failure{FailureKind::kFailed, "音声ファイルを読めません（" + file.lastErrorText() +
-                                             "）: " + ShownPath(utf8Path)};
+  Result<void> read = file.OpenForReading(utf8Path);
+  if (read && bytes > 0) {
+    read = file.ReadAt(info.dataOffset, data.data(), data.size());
+  }
+  if (!read) {
+    return Failure{
+        FailureKind::kFailed,
+        "音声ファイルを読めません（" + read.failure().message + "）: " + ShownPath(utf8Path),
+        read.failure().systemError};
   }
   std::string wav;
   wav += "RIFF";

@@ -17,23 +17,24 @@
 #include <functional>
 #include <string>
 
+#include "core/platform/result.h"
+
 namespace numora {
 
-// Puts the file fromPath in place of toPath (UTF-8 paths). False with the system's error number
-// when it could not; busy is set when that is worth retrying (another process holds a file in a
-// way that prevents the replacement for now). When it fails, toPath is as it was, or (busy then)
-// holds the file another program copy put in place while this one replaced it the slow way.
-bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                     bool& busy);
+// Puts the file fromPath in place of toPath (UTF-8 paths). When it could not, the failure carries
+// the system's error number and its Japanese text, and is a kConflict when that is worth retrying
+// (another process holds a file in a way that prevents the replacement for now). When it fails,
+// toPath is as it was, or (a conflict then) holds the file another program copy put in place while
+// this one replaced it the slow way.
+Result<void> ReplaceOpenFile(const std::string& fromPath, const std::string& toPath);
 
 // The name the old file has for a moment while ReplaceOpenFile (or a deletion on a share that
 // refuses to rename over an open file) replaces it the slow way.
 std::string ReplacingNameOf(const std::string& path);
 
 // Gives a file that no one holds open another name in the same folder, replacing a file of that
-// name, durably. False with the system's error number; busy as for ReplaceOpenFile.
-bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                bool& busy);
+// name, durably. Fails as ReplaceOpenFile does.
+Result<void> RenameFile(const std::string& fromPath, const std::string& toPath);
 
 #ifndef _WIN32
 // Tests only: the rename() that ReplaceOpenFile and RenameFile call, to play a network share that
@@ -42,13 +43,19 @@ using RenameCall = int (*)(const char* fromPath, const char* toPath);
 void SetRenameCallForTesting(RenameCall call);
 #endif
 
+// How a write that may be stopped half-way ended.
+enum class WriteEnd {
+  kComplete,  // every byte is written and on the disk
+  kStopped,   // the half-way hook stopped it: the file is left as it is
+};
+
 // Writes bytes as a new file and makes it durable (flushed to the disk). exclusive: fail when the
 // file exists, else replace its contents. atHalf is called when half the bytes are written;
-// returning false stops there and leaves the file as it is (stopped is set; tests use it to stop a
-// writer half-way). A file that could not be written completely is removed. False with a Japanese
-// error text naming the file.
-bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
-                  const std::function<bool()>& atHalf, std::string& error, bool& stopped);
+// returning false stops there and leaves the file as it is (WriteEnd::kStopped; tests use it to
+// stop a writer half-way). A file that could not be written completely is removed. The failure's
+// message is a Japanese text naming the file.
+Result<WriteEnd> WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
+                              const std::function<bool()>& atHalf);
 // Makes a creation, rename or removal in the folder durable (POSIX; Windows does it with the
 // write-through renames).
 void SyncFolder(const std::string& folder);

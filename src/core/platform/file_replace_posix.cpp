@@ -24,36 +24,33 @@ void SetRenameCallForTesting(RenameCall call) {
   renameCall = call;
 }
 
-bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                     bool& busy) {
-  return RenameFile(fromPath, toPath, systemError, busy);
+Result<void> ReplaceOpenFile(const std::string& fromPath, const std::string& toPath) {
+  return RenameFile(fromPath, toPath);
 }
 
-bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                bool& busy) {
-  busy = false;
+Result<void> RenameFile(const std::string& fromPath, const std::string& toPath) {
   if (Rename(fromPath.c_str(), toPath.c_str()) == 0) {
-    systemError = 0;
-    return true;
+    return {};
   }
-  systemError = errno;
+  const int error = errno;
   // Some network shares (SMB through FUSE) refuse to rename a file, or over a file, that is open.
-  busy = systemError == EBUSY || systemError == ETXTBSY;
-  return false;
+  const bool busy = error == EBUSY || error == ETXTBSY;
+  return Failure{busy ? FailureKind::kConflict : FailureKind::kFailed, SystemErrorText(error),
+                 error};
 }
 
 std::string ReplacingNameOf(const std::string& path) {
   return path + ".replacing";
 }
 
-bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
-                  const std::function<bool()>& atHalf, std::string& error, bool& stopped) {
-  stopped = false;
+Result<WriteEnd> WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
+                              const std::function<bool()>& atHalf) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
-    error = Quoted(path) + " を作れません（" + SystemErrorText(errno) + "）";
-    return false;
+    const int error = errno;
+    return Failure{FailureKind::kFailed,
+                   Quoted(path) + " を作れません（" + SystemErrorText(error) + "）", error};
   }
   const size_t half = bytes.size() / 2;
   bool ok = true;
@@ -73,21 +70,20 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclus
   put(0, half);
   if (ok && atHalf && !atHalf()) {
     ::close(fd);
-    stopped = true;
-    return false;
+    return WriteEnd::kStopped;
   }
   put(half, bytes.size());
   if (ok) {
     ok = ::fsync(fd) == 0;
   }
-  if (!ok) {
-    error = Quoted(path) + " に書き込めません（" + SystemErrorText(errno) + "）";
-  }
+  const int error = ok ? 0 : errno;
   ::close(fd);
   if (!ok) {
     ::unlink(path.c_str());  // an unfinished file of our own is of no use to anyone
+    return Failure{FailureKind::kFailed,
+                   Quoted(path) + " に書き込めません（" + SystemErrorText(error) + "）", error};
   }
-  return ok;
+  return WriteEnd::kComplete;
 }
 
 void SyncFolder(const std::string& folder) {

@@ -20,6 +20,12 @@ bool IsBusyError(DWORD e) {
   return IsSharingConflict(static_cast<int>(e), false);
 }
 
+// A rename that failed with the system's error: a conflict when busy (worth another try).
+Failure RenameFailure(DWORD error, bool busy) {
+  return Failure{busy ? FailureKind::kConflict : FailureKind::kFailed,
+                 SystemErrorText(static_cast<int>(error)), static_cast<int>(error)};
+}
+
 std::wstring FullPath(const std::wstring& path) {
   const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) {
@@ -68,54 +74,45 @@ void DiscardAside(const std::wstring& aside) {
 
 // The old file steps aside, the new one takes its name, and the old one is discarded; or, when
 // there is no file to replace, a plain rename. Only one copy at a time runs this (the guard).
-bool ReplaceStepByStep(const std::wstring& from, const std::wstring& to, const std::wstring& aside,
-                       int& systemError, bool& busy) {
+Result<void> ReplaceStepByStep(const std::wstring& from, const std::wstring& to,
+                               const std::wstring& aside) {
   if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      return true;
+      return {};
     }
     const DWORD error = GetLastError();
-    systemError = static_cast<int>(error);
     // A file put there meanwhile is replaced on the next try.
-    busy = IsBusyError(error) || error == ERROR_ALREADY_EXISTS;
-    return false;
+    return RenameFailure(error, IsBusyError(error) || error == ERROR_ALREADY_EXISTS);
   }
   if (!MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
-    systemError = static_cast<int>(error);
     // An old file left aside that is still open elsewhere, or the file held without shared
     // deletion: worth another try.
-    busy = IsBusyError(error) || error == ERROR_ACCESS_DENIED;
-    return false;
+    return RenameFailure(error, IsBusyError(error) || error == ERROR_ACCESS_DENIED);
   }
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);  // the old file back
-    systemError = static_cast<int>(error);
-    busy = IsBusyError(error);
-    return false;
+    return RenameFailure(error, IsBusyError(error));
   }
   DiscardAside(aside);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                     bool& busy) {
-  busy = false;
-  systemError = 0;
+Result<void> ReplaceOpenFile(const std::string& fromPath, const std::string& toPath) {
   const std::wstring from = WideFromUtf8(fromPath);
   const std::wstring to = WideFromUtf8(toPath);
   DWORD error = 0;
   // Only a file is replaced: a folder under its name stays as it is.
   const DWORD attributes = GetFileAttributesW(to.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    systemError = kErrorNotRegularFile;
-    return false;
+    return Failure{FailureKind::kFailed, SystemErrorText(kErrorNotRegularFile),
+                   kErrorNotRegularFile};
   }
   if (RenameWithPosixSemantics(from, to, error)) {
-    return true;
+    return {};
   }
   // Not offered here (older systems, many network shares, wine): one program copy at a time
   // replaces the file the slow way, as its name is empty for a moment. The guard is a file opened
@@ -125,13 +122,10 @@ bool ReplaceOpenFile(const std::string& fromPath, const std::string& toPath, int
                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (guard == INVALID_HANDLE_VALUE) {
     error = GetLastError();
-    systemError = static_cast<int>(error);
     // Held, or just being removed, by another copy.
-    busy = IsBusyError(error) || error == ERROR_ACCESS_DENIED;
-    return false;
+    return RenameFailure(error, IsBusyError(error) || error == ERROR_ACCESS_DENIED);
   }
-  const bool replaced =
-      ReplaceStepByStep(from, to, WideFromUtf8(ReplacingNameOf(toPath)), systemError, busy);
+  Result<void> replaced = ReplaceStepByStep(from, to, WideFromUtf8(ReplacingNameOf(toPath)));
   CloseHandle(guard);
   return replaced;
 }
@@ -140,29 +134,23 @@ std::string ReplacingNameOf(const std::string& path) {
   return path + ".replacing";
 }
 
-bool RenameFile(const std::string& fromPath, const std::string& toPath, int& systemError,
-                bool& busy) {
-  busy = false;
+Result<void> RenameFile(const std::string& fromPath, const std::string& toPath) {
   if (MoveFileExW(WideFromUtf8(fromPath).c_str(), WideFromUtf8(toPath).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    systemError = 0;
-    return true;
+    return {};
   }
   const DWORD error = GetLastError();
-  systemError = static_cast<int>(error);
-  busy = IsBusyError(error) || error == ERROR_ACCESS_DENIED;
-  return false;
+  return RenameFailure(error, IsBusyError(error) || error == ERROR_ACCESS_DENIED);
 }
 
-bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
-                  const std::function<bool()>& atHalf, std::string& error, bool& stopped) {
-  stopped = false;
+Result<WriteEnd> WriteNewFile(const std::string& path, const std::string& bytes, bool exclusive,
+                              const std::function<bool()>& atHalf) {
   HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
                          exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    error =
-        Quoted(path) + " を作れません（" + SystemErrorText(static_cast<int>(GetLastError())) + "）";
-    return false;
+    const int error = static_cast<int>(GetLastError());
+    return Failure{FailureKind::kFailed,
+                   Quoted(path) + " を作れません（" + SystemErrorText(error) + "）", error};
   }
   const size_t half = bytes.size() / 2;
   bool ok = true;
@@ -178,22 +166,20 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, bool exclus
   put(0, half);
   if (ok && atHalf && !atHalf()) {
     CloseHandle(h);
-    stopped = true;
-    return false;
+    return WriteEnd::kStopped;
   }
   put(half, bytes.size());
   if (ok) {
     ok = FlushFileBuffers(h) != 0;
   }
-  if (!ok) {
-    error = Quoted(path) + " に書き込めません（" +
-            SystemErrorText(static_cast<int>(GetLastError())) + "）";
-  }
+  const int error = ok ? 0 : static_cast<int>(GetLastError());
   CloseHandle(h);
   if (!ok) {
     DeleteFileW(WideFromUtf8(path).c_str());  // an unfinished file of our own is of no use
+    return Failure{FailureKind::kFailed,
+                   Quoted(path) + " に書き込めません（" + SystemErrorText(error) + "）", error};
   }
-  return ok;
+  return WriteEnd::kComplete;
 }
 
 void SyncFolder(const std::string& /*folder*/) {}

@@ -18,67 +18,70 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
   if (this != &other) {
     Close();
     path_ = std::move(other.path_);
-    lastError_ = other.lastError_;
     locked_ = std::exchange(other.locked_, false);
     native_ = std::exchange(other.native_, kClosed);
   }
   return *this;
 }
 
-FileStatus LockedFile::Open(const std::string& utf8Path) {
-  Close();
-  path_ = utf8Path;
-  const FileStatus st = OpenNative(true);
-  return st == FileStatus::Ok ? RefuseUnlessDiskFile() : st;
+Failure FileFailure(int error, bool whileLocking) {
+  return Failure{
+      IsSharingConflict(error, whileLocking) ? FailureKind::kConflict : FailureKind::kFailed,
+      SystemErrorText(error), error};
 }
 
-FileStatus LockedFile::OpenForReading(const std::string& utf8Path) {
+Result<void> LockedFile::Open(const std::string& utf8Path) {
   Close();
   path_ = utf8Path;
-  const FileStatus st = OpenNative(false);
-  return st == FileStatus::Ok ? RefuseUnlessDiskFile() : st;
+  Result<void> opened = OpenNative(true);
+  return opened ? RefuseUnlessDiskFile() : opened;
 }
 
-FileStatus LockedFile::ReadAt(int64_t offset, void* buffer, size_t n) {
+Result<void> LockedFile::OpenForReading(const std::string& utf8Path) {
+  Close();
+  path_ = utf8Path;
+  Result<void> opened = OpenNative(false);
+  return opened ? RefuseUnlessDiskFile() : opened;
+}
+
+Result<void> LockedFile::ReadAt(int64_t offset, void* buffer, size_t n) {
   auto* p = static_cast<unsigned char*>(buffer);
   while (n > 0) {
     const int64_t got = ReadSome(offset, p, n);
     if (got < 0) {
-      return Fail();
+      return LastFailure();
     }
     if (got == 0) {
-      lastError_ = kErrorShortFile;
-      return FileStatus::Failed;
+      return FileFailure(kErrorShortFile);
     }
     p += got;
     offset += got;
     n -= static_cast<size_t>(got);
   }
-  return FileStatus::Ok;
+  return {};
 }
 
-FileStatus LockedFile::WriteAt(int64_t offset, const void* buffer, size_t n) {
+Result<void> LockedFile::WriteAt(int64_t offset, const void* buffer, size_t n) {
   const auto* p = static_cast<const unsigned char*>(buffer);
   while (n > 0) {
     const int64_t put = WriteSome(offset, p, n);
     if (put < 0) {
-      return Fail();
+      return LastFailure();
     }
     p += put;
     offset += put;
     n -= static_cast<size_t>(put);
   }
-  return FileStatus::Ok;
+  return {};
 }
 
-FileStatus LockedFile::TryLock() {
+Result<void> LockedFile::TryLock() {
   const int error = LockNative();
   if (error != 0) {
-    lastError_ = error;
-    return IsSharingConflict(error, true) ? FileStatus::Conflict : FileStatus::Failed;
+    return FileFailure(error, true);
   }
   locked_ = true;
-  return FileStatus::Ok;
+  return {};
 }
 
 void LockedFile::Unlock() {
@@ -91,10 +94,6 @@ void LockedFile::Unlock() {
 
 bool LockedFile::IsOpen() const {
   return native_ != kClosed;
-}
-
-std::string LockedFile::lastErrorText() const {
-  return SystemErrorText(lastError_);
 }
 
 }  // namespace numora

@@ -35,24 +35,22 @@ constexpr int kSetLock = F_SETLK;
 
 }  // namespace
 
-FileStatus LockedFile::Fail() {
-  lastError_ = errno;
-  return IsSharingConflict(lastError_, false) ? FileStatus::Conflict : FileStatus::Failed;
+Failure LockedFile::LastFailure() {
+  return FileFailure(errno);
 }
 
 // Only a regular file is opened. The open does not wait (O_NONBLOCK), so a pipe or device under
 // its name is refused here instead of blocking the first read.
-FileStatus LockedFile::RefuseUnlessDiskFile() {
+Result<void> LockedFile::RefuseUnlessDiskFile() {
   struct stat st {};
   if (::fstat(Fd(native_), &st) == 0 && S_ISREG(st.st_mode)) {
-    return FileStatus::Ok;
+    return {};
   }
   Close();
-  lastError_ = kErrorNotRegularFile;
-  return FileStatus::Failed;
+  return FileFailure(kErrorNotRegularFile);
 }
 
-FileStatus LockedFile::OpenNative(bool forWriting) {
+Result<void> LockedFile::OpenNative(bool forWriting) {
   const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = OpenRetryingInterrupts(path_, flags);
   if (fd < 0 && errno == ENOENT && forWriting) {
@@ -61,15 +59,15 @@ FileStatus LockedFile::OpenNative(bool forWriting) {
     struct stat aside {};
     if (::lstat(ReplacingNameOf(path_).c_str(), &aside) == 0) {
       errno = EBUSY;
-      return Fail();
+      return LastFailure();
     }
     fd = OpenRetryingInterrupts(path_, flags | O_CREAT);
   }
   if (fd < 0) {
-    return Fail();
+    return LastFailure();
   }
   native_ = fd;
-  return FileStatus::Ok;
+  return {};
 }
 
 void LockedFile::Close() {
@@ -81,13 +79,12 @@ void LockedFile::Close() {
   native_ = kClosed;
 }
 
-FileStatus LockedFile::Length(int64_t& bytes) {
+Result<int64_t> LockedFile::Length() {
   struct stat st {};
   if (::fstat(Fd(native_), &st) != 0) {
-    return Fail();
+    return LastFailure();
   }
-  bytes = static_cast<int64_t>(st.st_size);
-  return FileStatus::Ok;
+  return static_cast<int64_t>(st.st_size);
 }
 
 int64_t LockedFile::ReadSome(int64_t offset, void* buffer, size_t n) {
@@ -106,18 +103,18 @@ int64_t LockedFile::WriteSome(int64_t offset, const void* buffer, size_t n) {
   return put;
 }
 
-FileStatus LockedFile::Truncate(int64_t bytes) {
+Result<void> LockedFile::Truncate(int64_t bytes) {
   if (::ftruncate(Fd(native_), static_cast<off_t>(bytes)) != 0) {
-    return Fail();
+    return LastFailure();
   }
-  return FileStatus::Ok;
+  return {};
 }
 
-FileStatus LockedFile::Sync() {
+Result<void> LockedFile::Sync() {
   if (::fsync(Fd(native_)) != 0) {
-    return Fail();
+    return LastFailure();
   }
-  return FileStatus::Ok;
+  return {};
 }
 
 int LockedFile::LockNative() {

@@ -46,37 +46,35 @@ DWORD Chunk(size_t n) {
 
 }  // namespace
 
-FileStatus LockedFile::Fail() {
-  lastError_ = static_cast<int>(GetLastError());
-  return IsSharingConflict(lastError_, false) ? FileStatus::Conflict : FileStatus::Failed;
+Failure LockedFile::LastFailure() {
+  return FileFailure(static_cast<int>(GetLastError()));
 }
 
 // Only a file on a disk is opened: a device or pipe under its name is refused.
-FileStatus LockedFile::RefuseUnlessDiskFile() {
+Result<void> LockedFile::RefuseUnlessDiskFile() {
   if (GetFileType(Handle(native_)) == FILE_TYPE_DISK) {
-    return FileStatus::Ok;
+    return {};
   }
   Close();
-  lastError_ = kErrorNotRegularFile;
-  return FileStatus::Failed;
+  return FileFailure(kErrorNotRegularFile);
 }
 
-FileStatus LockedFile::OpenNative(bool forWriting) {
+Result<void> LockedFile::OpenNative(bool forWriting) {
   if (!forWriting) {
     HANDLE h = OpenShared(path_, GENERIC_READ, OPEN_EXISTING);
     if (h == INVALID_HANDLE_VALUE) {
-      return Fail();
+      return LastFailure();
     }
     native_ = std::bit_cast<intptr_t>(h);
-    return FileStatus::Ok;
+    return {};
   }
   HANDLE h = OpenShared(path_, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
     // Missing while another copy puts a new file in its place: busy, not to be created anew.
     if (GetFileAttributesW(WideFromUtf8(ReplacingNameOf(path_)).c_str()) !=
         INVALID_FILE_ATTRIBUTES) {
-      lastError_ = ERROR_SHARING_VIOLATION;
-      return FileStatus::Conflict;
+      constexpr int kBusy = ERROR_SHARING_VIOLATION;
+      return Failure{FailureKind::kConflict, SystemErrorText(kBusy), kBusy};
     }
     h = OpenShared(path_, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
   }
@@ -84,14 +82,13 @@ FileStatus LockedFile::OpenNative(bool forWriting) {
     // A folder under the file's name is refused as what it is, not as "access denied".
     const DWORD error = GetLastError();
     if (IsFolder(path_)) {
-      lastError_ = kErrorNotRegularFile;
-      return FileStatus::Failed;
+      return FileFailure(kErrorNotRegularFile);
     }
     SetLastError(error);
-    return Fail();
+    return LastFailure();
   }
   native_ = std::bit_cast<intptr_t>(h);
-  return FileStatus::Ok;
+  return {};
 }
 
 void LockedFile::Close() {
@@ -103,13 +100,12 @@ void LockedFile::Close() {
   native_ = kClosed;
 }
 
-FileStatus LockedFile::Length(int64_t& bytes) {
+Result<int64_t> LockedFile::Length() {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(Handle(native_), &size)) {
-    return Fail();
+    return LastFailure();
   }
-  bytes = size.QuadPart;
-  return FileStatus::Ok;
+  return static_cast<int64_t>(size.QuadPart);
 }
 
 int64_t LockedFile::ReadSome(int64_t offset, void* buffer, size_t n) {
@@ -131,20 +127,20 @@ int64_t LockedFile::WriteSome(int64_t offset, const void* buffer, size_t n) {
   return put;
 }
 
-FileStatus LockedFile::Truncate(int64_t bytes) {
+Result<void> LockedFile::Truncate(int64_t bytes) {
   FILE_END_OF_FILE_INFO info{};
   info.EndOfFile.QuadPart = bytes;
   if (!SetFileInformationByHandle(Handle(native_), FileEndOfFileInfo, &info, sizeof info)) {
-    return Fail();
+    return LastFailure();
   }
-  return FileStatus::Ok;
+  return {};
 }
 
-FileStatus LockedFile::Sync() {
+Result<void> LockedFile::Sync() {
   if (!FlushFileBuffers(Handle(native_))) {
-    return Fail();
+    return LastFailure();
   }
-  return FileStatus::Ok;
+  return {};
 }
 
 int LockedFile::LockNative() {

@@ -13,9 +13,10 @@
 namespace numora {
 
 enum class FailureKind {
-  kRefused,  // the request itself is not allowed (nothing was tried)
-  kFailed,   // it was tried and the system did not let it happen
-  kStale,    // what it was to act on changed since it was shown; nothing was done
+  kRefused,   // the request itself is not allowed (nothing was tried)
+  kFailed,    // it was tried and the system did not let it happen
+  kStale,     // what it was to act on changed since it was shown; nothing was done
+  kConflict,  // another user holds the file or its lock: worth trying again
 };
 
 struct Failure {
@@ -41,6 +42,8 @@ class [[nodiscard]] Result {
   bool ok() const { return std::holds_alternative<T>(outcome_); }
   explicit operator bool() const { return ok(); }
   const T& value() const { return std::get<T>(outcome_); }
+  // The value, or the fallback when it failed.
+  T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
   const Failure& failure() const { return std::get<Failure>(outcome_); }
 
  private:
@@ -60,5 +63,15 @@ class [[nodiscard]] Result<void> {
  private:
   std::optional<Failure> failure_;
 };
+
+// True when the outcome is a failure of the given kind, or one with the given system error.
+template <typename T>
+bool FailedWith(const Result<T>& outcome, FailureKind kind) {
+  return !outcome.ok() && outcome.failure().kind == kind;
+}
+template <typename T>
+bool FailedWithError(const Result<T>& outcome, int systemError) {
+  return !outcome.ok() && outcome.failure().systemError == systemError;
+}
 
 }  // namespace numora

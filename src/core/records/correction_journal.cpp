@@ -71,26 +71,31 @@ constexpr const char* kEndMark = "終";
 constexpr const char* kChangeWord = "変更";
 constexpr const char* kDeletionWord = "消去";
 
-std::string LogWriteError(const std::string& logPath, const LockedFile& file) {
-  return "修正記録のファイル " + Quoted(logPath) + " に書き込めません（" + file.lastErrorText() +
-         "）。フォルダーに書き込めるか確かめてください。";
+Failure LogWriteError(const std::string& logPath, const Failure& cause) {
+  return Failure{FailureKind::kFailed,
+                 "修正記録のファイル " + Quoted(logPath) + " に書き込めません（" + cause.message +
+                     "）。フォルダーに書き込めるか確かめてください。",
+                 cause.systemError};
 }
 
 // The log's bytes from `at` on; false when it cannot be read.
 bool LogBytesFrom(const std::string& logPath, int64_t at, int64_t& length, std::string& tail) {
   LockedFile file;
-  if (file.OpenForReading(logPath) != FileStatus::Ok) {
+  const Result<void> opened = file.OpenForReading(logPath);
+  if (!opened) {
     length = 0;
     tail.clear();
-    return IsMissingFileError(file.lastError());
+    return IsMissingFileError(opened.failure().systemError);
   }
-  if (file.Length(length) != FileStatus::Ok) {
+  const Result<int64_t> bytes = file.Length();
+  if (!bytes) {
     return false;
   }
+  length = bytes.value();
   tail.clear();
   if (length > at) {
     tail.resize(static_cast<size_t>(length - at));
-    return file.ReadAt(at, tail.data(), tail.size()) == FileStatus::Ok;
+    return file.ReadAt(at, tail.data(), tail.size()).ok();
   }
   return true;
 }
@@ -125,8 +130,8 @@ std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& delet
   return Moment(moment) + "　消去　記録 " + std::to_string(n) + "　" + RecordSummary(deleted);
 }
 
-bool WritePendingCorrection(const std::string& path, const PendingCorrection& pending,
-                            const HalfWayHook& atHalf, std::string& error, bool& stopped) {
+Result<WriteEnd> WritePendingCorrection(const std::string& path, const PendingCorrection& pending,
+                                        const HalfWayHook& atHalf) {
   const bool change = pending.kind == CorrectionKind::Change;
   std::string text = std::string(kHeading) + "\r\n";
   text += std::string(kKindLabel) + (change ? kChangeWord : kDeletionWord) + "\r\n";
@@ -139,7 +144,7 @@ bool WritePendingCorrection(const std::string& path, const PendingCorrection& pe
   text += std::string(kLineLabel) + pending.line + "\r\n";
   text += std::string(kEndMark) + "\r\n";
   // A file left by an earlier correction was settled before this one began: replace it.
-  return WriteNewFile(path, Utf8ToCp932(text), false, atHalf, error, stopped);
+  return WriteNewFile(path, Utf8ToCp932(text), false, atHalf);
 }
 
 PendingState ReadPendingCorrection(const std::string& path, PendingCorrection& pending) {
@@ -188,43 +193,44 @@ PendingState ReadPendingCorrection(const std::string& path, PendingCorrection& p
   return PendingState::Complete;
 }
 
-bool CorrectionLogLength(const std::string& logPath, int64_t& length, std::string& error) {
+Result<int64_t> CorrectionLogLength(const std::string& logPath) {
   LockedFile file;
-  if (file.Open(logPath) != FileStatus::Ok || file.Length(length) != FileStatus::Ok) {
-    error = LogWriteError(logPath, file);
-    return false;
+  const Result<void> opened = file.Open(logPath);
+  if (!opened) {
+    return LogWriteError(logPath, opened.failure());
   }
-  return true;
+  Result<int64_t> length = file.Length();
+  if (!length) {
+    return LogWriteError(logPath, length.failure());
+  }
+  return length;
 }
 
-bool AppendLogLine(const std::string& logPath, const std::string& line, int64_t at,
-                   const HalfWayHook& atHalf, std::string& error, bool& stopped) {
-  stopped = false;
+Result<WriteEnd> AppendLogLine(const std::string& logPath, const std::string& line, int64_t at,
+                               const HalfWayHook& atHalf) {
   const std::string bytes = LogBytes(line);
   LockedFile file;
-  FileStatus s = file.Open(logPath);
+  Result<void> s = file.Open(logPath);
   const size_t half = bytes.size() / 2;
-  if (s == FileStatus::Ok) {
+  if (s) {
     s = file.WriteAt(at, bytes.data(), half);
   }
-  if (s == FileStatus::Ok && atHalf && !atHalf()) {
-    stopped = true;
-    return false;
+  if (s && atHalf && !atHalf()) {
+    return WriteEnd::kStopped;
   }
-  if (s == FileStatus::Ok) {
+  if (s) {
     s = file.WriteAt(at + static_cast<int64_t>(half), bytes.data() + half, bytes.size() - half);
   }
-  if (s == FileStatus::Ok) {
+  if (s) {
     s = file.Sync();
   }
-  if (s != FileStatus::Ok) {
-    error = LogWriteError(logPath, file);
+  if (!s) {
     if (file.IsOpen()) {
-      file.Truncate(at);  // no half line stays behind
+      (void)file.Truncate(at);  // no half line stays behind
     }
-    return false;
+    return LogWriteError(logPath, s.failure());
   }
-  return true;
+  return WriteEnd::kComplete;
 }
 
 LogTail ReadLogTail(const std::string& logPath, const std::string& line, int64_t at) {
@@ -246,27 +252,36 @@ LogTail ReadLogTail(const std::string& logPath, const std::string& line, int64_t
   return LogTail::Other;
 }
 
-bool CompleteLogLine(const std::string& logPath, const std::string& line, int64_t at,
-                     std::string& error) {
-  bool stopped = false;
+Result<void> CompleteLogLine(const std::string& logPath, const std::string& line, int64_t at) {
+  int64_t end = at;
   switch (ReadLogTail(logPath, line, at)) {
     case LogTail::Line:
-      return true;
+      return {};
     case LogTail::Nothing:
     case LogTail::Part:
       // The whole line again from where it began: the part already there is overwritten alike.
-      return AppendLogLine(logPath, line, at, {}, error, stopped);
-    case LogTail::Other:
       break;
+    case LogTail::Other: {
+      // Someone else wrote after the place of the line: it goes at the end, unless it is there.
+      int64_t length = 0;
+      std::string tail;
+      if (LogBytesFrom(logPath, 0, length, tail) &&
+          tail.find(LogBytes(line)) != std::string::npos) {
+        return {};
+      }
+      const Result<int64_t> logLength = CorrectionLogLength(logPath);
+      if (!logLength) {
+        return logLength.failure();
+      }
+      end = logLength.value();
+      break;
+    }
   }
-  // Someone else wrote after the place of the line: it goes at the end, unless it is there.
-  int64_t length = 0;
-  std::string tail;
-  if (LogBytesFrom(logPath, 0, length, tail) && tail.find(LogBytes(line)) != std::string::npos) {
-    return true;
+  const Result<WriteEnd> appended = AppendLogLine(logPath, line, end, {});
+  if (!appended) {
+    return appended.failure();
   }
-  return CorrectionLogLength(logPath, length, error) &&
-         AppendLogLine(logPath, line, length, {}, error, stopped);
+  return {};
 }
 
 bool WithdrawLogLine(const std::string& logPath, const std::string& line, int64_t at) {
@@ -278,8 +293,7 @@ bool WithdrawLogLine(const std::string& logPath, const std::string& line, int64_
     return RemoveFile(logPath);  // the log began with this line: there was none before
   }
   LockedFile file;
-  return file.Open(logPath) == FileStatus::Ok && file.Truncate(at) == FileStatus::Ok &&
-         file.Sync() == FileStatus::Ok;
+  return file.Open(logPath) && file.Truncate(at) && file.Sync();
 }
 
 }  // namespace numora

@@ -21,6 +21,8 @@
 #include <string>
 
 #include "core/installation/installation_settings.h"
+#include "core/platform/file_replace.h"
+#include "core/platform/result.h"
 #include "core/records/result_record.h"
 
 namespace numora {
@@ -57,10 +59,10 @@ struct PendingCorrection {
 // killed (tests only).
 using HalfWayHook = std::function<bool()>;
 
-// Writes the pending correction as a new file and flushes it. False with a Japanese error text
-// naming the file; stopped when atHalf stopped it.
-bool WritePendingCorrection(const std::string& path, const PendingCorrection& pending,
-                            const HalfWayHook& atHalf, std::string& error, bool& stopped);
+// Writes the pending correction as a new file and flushes it (WriteEnd::kStopped when atHalf
+// stopped it). The failure's message is a Japanese text naming the file.
+Result<WriteEnd> WritePendingCorrection(const std::string& path, const PendingCorrection& pending,
+                                        const HalfWayHook& atHalf);
 
 enum class PendingState {
   None,        // no pending file
@@ -69,14 +71,15 @@ enum class PendingState {
 };
 PendingState ReadPendingCorrection(const std::string& path, PendingCorrection& pending);
 
-// The log's length in bytes (0 when there is no log yet). False with a Japanese error text when
-// the log cannot be written (a folder in its place, no permission).
-bool CorrectionLogLength(const std::string& logPath, int64_t& length, std::string& error);
+// The log's length in bytes (0 when there is no log yet). A failure with a Japanese text when the
+// log cannot be written (a folder in its place, no permission).
+Result<int64_t> CorrectionLogLength(const std::string& logPath);
 
-// Appends the line (UTF-8) to the log as CP932 with CR LF at the given length and flushes it.
-// False with a Japanese error text naming the file; stopped when atHalf stopped it half-way.
-bool AppendLogLine(const std::string& logPath, const std::string& line, int64_t at,
-                   const HalfWayHook& atHalf, std::string& error, bool& stopped);
+// Appends the line (UTF-8) to the log as CP932 with CR LF at the given length and flushes it
+// (WriteEnd::kStopped when atHalf stopped it half-way). The failure's message is a Japanese text
+// naming the file.
+Result<WriteEnd> AppendLogLine(const std::string& logPath, const std::string& line, int64_t at,
+                               const HalfWayHook& atHalf);
 
 // What follows the log's first `at` bytes, compared with the line as AppendLogLine writes it.
 enum class LogTail {
@@ -88,9 +91,8 @@ enum class LogTail {
 LogTail ReadLogTail(const std::string& logPath, const std::string& line, int64_t at);
 
 // Makes the log hold the pending line after its first `at` bytes: the rest of a line that was cut
-// short is appended, a missing line appended at the end. False with an error text.
-bool CompleteLogLine(const std::string& logPath, const std::string& line, int64_t at,
-                     std::string& error);
+// short is appended, a missing line appended at the end. A failure with a Japanese text.
+Result<void> CompleteLogLine(const std::string& logPath, const std::string& line, int64_t at);
 // Takes the line (or the part of it) that follows the first `at` bytes out of the log again;
 // anything else there is left alone. False when the log could not be shortened.
 bool WithdrawLogLine(const std::string& logPath, const std::string& line, int64_t at);

@@ -84,8 +84,8 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
   {
     // The program appends to the file: it must open for writing too.
     ResultsFile writable;
-    if (writable.Open(path) != FileStatus::Ok) {
-      report << "✗ " << kHead << "に書き込めません（" << writable.lastErrorText()
+    if (const Result<void> opened = writable.Open(path); !opened) {
+      report << "✗ " << kHead << "に書き込めません（" << opened.failure().message
              << "）。成績を記録できません。ファイルとフォルダの権限を確かめてください: " << shown
              << "\n";
       allWell = false;
@@ -186,8 +186,8 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
         return true;
       },
       kCheckChunkRecords, judgeZeros);
-  if (read.status != FileStatus::Ok) {
-    report << "✗ " << kHead << "を読めません（" << read.errorText
+  if (!read.status) {
+    report << "✗ " << kHead << "を読めません（" << read.status.failure().message
            << "）。ファイルとフォルダの読み取り権限を確かめてください: " << shown << "\n";
     return false;
   }

@@ -14,68 +14,73 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-bool WholeOpenFile(LockedFile& file, std::string& bytes) {
-  int64_t length = 0;
-  if (file.Length(length) != FileStatus::Ok) {
-    return false;
+// Every byte of the open file, a partial record at its end included.
+Result<std::string> WholeOpenFile(LockedFile& file) {
+  const Result<int64_t> length = file.Length();
+  if (!length) {
+    return length.failure();
   }
-  bytes.resize(static_cast<size_t>(length));
-  return file.ReadAt(0, bytes.data(), bytes.size()) == FileStatus::Ok;
+  std::string bytes(static_cast<size_t>(length.value()), '\0');
+  const Result<void> read = file.ReadAt(0, bytes.data(), bytes.size());
+  if (!read) {
+    return read.failure();
+  }
+  return bytes;
 }
 
 // How often a deletion whose new file is ready tries to put it in place while the system refuses
 // because the results file is open, a second apart.
 constexpr int kReplaceAttempts = 10;
 
-enum class AsideResult { Replaced, Busy, Failed };
-
 // The replacement where the share refuses to rename over an open file: with every handle of this
 // program closed (the caller's lock is gone with them), the old file steps aside under
 // ReplacingNameOf(path), which other copies see as "busy" while the name is empty. It is locked
 // again and must still hold exactly the bytes the new file was made from: a run another copy
 // appended between the close and the step aside sends the old file back and the deletion starts
-// over. Then the new file takes the name and the old one is removed.
-AsideResult ReplaceStandingAside(const std::string& path, const std::string& newPath,
-                                 const std::string& snapshot, int& error) {
+// over (a kConflict). Then the new file takes the name and the old one is removed.
+Result<void> ReplaceStandingAside(const std::string& path, const std::string& newPath,
+                                  const std::string& snapshot) {
   const std::string aside = ReplacingNameOf(path);
-  bool busy = false;
-  if (!RenameFile(path, aside, error, busy)) {
-    return busy ? AsideResult::Busy : AsideResult::Failed;
+  Result<void> renamed = RenameFile(path, aside);
+  if (!renamed) {
+    return renamed;
   }
   auto putBack = [&](bool madeByOpen) {
-    int e = 0;
-    bool b = false;
     if (!PathExists(path)) {
-      RenameFile(aside, path, e, b);
+      (void)RenameFile(aside, path);
     } else if (madeByOpen) {
       RemoveFile(aside);  // an empty file the open below made after another copy put it back
     }
   };
   {
     LockedFile held;
-    std::string bytes;
-    int64_t length = -1;
-    if (held.Open(aside) != FileStatus::Ok || held.Length(length) != FileStatus::Ok ||
-        held.TryLock() != FileStatus::Ok || !WholeOpenFile(held, bytes) || bytes != snapshot) {
+    const Result<void> opened = held.Open(aside);
+    const Result<int64_t> length = opened ? held.Length() : Result<int64_t>(opened.failure());
+    const bool same = length && held.TryLock() && [&] {
+      const Result<std::string> bytes = WholeOpenFile(held);
+      return bytes && bytes.value() == snapshot;
+    }();
+    if (!same) {
       held.Close();
-      putBack(length == 0);
-      return AsideResult::Busy;
+      putBack(length && length.value() == 0);
+      return AttemptFailure(FailureKind::kConflict);
     }
-    if (!RenameFile(newPath, path, error, busy)) {
+    renamed = RenameFile(newPath, path);
+    if (!renamed) {
       held.Close();
       putBack(false);
-      return busy ? AsideResult::Busy : AsideResult::Failed;
+      return renamed;
     }
   }
   RemoveFile(aside);
-  return AsideResult::Replaced;
+  return {};
 }
 
 }  // namespace
 
-bool DeleteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                        std::string& error, const DeleteStepHook& afterStep,
-                        const ResultRecord* expected, bool* stale, const std::string& logLine) {
+Result<void> DeleteResultRecord(const InstallationSettings& installation, Services& services,
+                                uint32_t n, const DeleteStepHook& afterStep,
+                                const ResultRecord* expected, const std::string& logLine) {
   const std::string path = ResultsFilePath(installation);
   const std::string copyPath = ResultsSafetyCopyPath(installation);
   const std::string newPath = ResultsNewFilePath(installation);
@@ -88,43 +93,44 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
   enum class Outcome { Done, Stopped, Missing, Changed, Refused, LogFailed, NotReplaced, Error };
   Outcome outcome = Outcome::Error;
   LeftoverWait leftovers;
-  std::string refusal;
   int replaceRefusals = 0;
   bool replaceBusy = false;
 
   const ResultsOutcome done = RetryOnResultsFile(
       path, services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t /*records*/, std::string& failure) {
+      [&](ResultsFile& file, uint32_t /*records*/) -> Result<void> {
         outcome = Outcome::Error;
-        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
-          case CorrectionWay::Clear:
-            break;
-          case CorrectionWay::Wait:
-            return FileStatus::Conflict;
-          case CorrectionWay::Refused:
-            outcome = Outcome::Refused;
-            return FileStatus::Failed;
+        auto fail = [&](Outcome why) {
+          outcome = why;
+          return AttemptFailure(FailureKind::kFailed);
+        };
+        // Leftovers still being settled by another copy ask for another attempt (kConflict);
+        // leftovers that cannot be settled refuse the deletion (kRefused).
+        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        if (FailedWith(way, FailureKind::kRefused)) {
+          outcome = Outcome::Refused;
+        }
+        if (!way) {
+          return way;
         }
         if (!proceed(DeleteStep::Locked)) {
-          outcome = Outcome::Stopped;
-          return FileStatus::Failed;
+          return fail(Outcome::Stopped);
         }
 
         // Every byte of the file, a partial record at its end included.
-        std::string bytes;
-        if (!WholeOpenFile(file, bytes)) {
-          return FileStatus::Failed;
+        const Result<std::string> whole = WholeOpenFile(file);
+        if (!whole) {
+          return NotRetried(whole.failure());
         }
+        const std::string& bytes = whole.value();
         const uint64_t count = bytes.size() / kResultRecordSize;
         if (n < 1 || n > count) {
-          outcome = Outcome::Missing;
-          return FileStatus::Failed;
+          return fail(Outcome::Missing);
         }
         const auto* records = reinterpret_cast<const unsigned char*>(bytes.data());
         const auto before = static_cast<size_t>(ResultRecordOffset(n));
         if (expected != nullptr && !HoldsRecord(records + before, *expected)) {
-          outcome = Outcome::Changed;
-          return FileStatus::Failed;
+          return fail(Outcome::Changed);
         }
 
         // Whatever fails from here on takes back what this attempt wrote; the results file was
@@ -143,22 +149,19 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           RemoveFile(copyPath);
           SyncFolder(folder);
         };
-        bool stopped = false;
-        auto stop = [&]() {
-          outcome = stopped ? Outcome::Stopped : outcome;
-          return FileStatus::Failed;
-        };
 
         // The safety copy: every byte of the file as it is.
-        if (!WriteNewFile(
-                copyPath, bytes, true, [&]() { return proceed(DeleteStep::CopyPartWritten); },
-                failure, stopped)) {
-          return stop();
+        const Result<WriteEnd> copied = WriteNewFile(
+            copyPath, bytes, true, [&]() { return proceed(DeleteStep::CopyPartWritten); });
+        if (!copied) {
+          return copied.failure();
+        }
+        if (copied.value() == WriteEnd::kStopped) {
+          return fail(Outcome::Stopped);
         }
         SyncFolder(folder);
         if (!proceed(DeleteStep::CopyWritten)) {
-          outcome = Outcome::Stopped;
-          return FileStatus::Failed;
+          return fail(Outcome::Stopped);
         }
 
         // The deletion written down before it is made.
@@ -167,25 +170,27 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
           pending.record = n;
           pending.before = DecodeResultRecord(records + before);
           pending.line = logLine;
-          if (!CorrectionLogLength(logPath, pending.logLength, failure)) {
+          const Result<int64_t> logLength = CorrectionLogLength(logPath);
+          if (!logLength) {
             outcome = Outcome::LogFailed;
             takeBack();
-            return FileStatus::Failed;
+            return logLength.failure();
           }
+          pending.logLength = logLength.value();
           pendingBegun = true;
-          if (!WritePendingCorrection(
-                  pendingPath, pending, [&]() { return proceed(DeleteStep::PendingPartWritten); },
-                  failure, stopped)) {
-            if (!stopped) {
-              outcome = Outcome::LogFailed;
-              takeBack();
-            }
-            return stop();
+          const Result<WriteEnd> written = WritePendingCorrection(
+              pendingPath, pending, [&]() { return proceed(DeleteStep::PendingPartWritten); });
+          if (!written) {
+            outcome = Outcome::LogFailed;
+            takeBack();
+            return written.failure();
+          }
+          if (written.value() == WriteEnd::kStopped) {
+            return fail(Outcome::Stopped);
           }
           SyncFolder(folder);
           if (!proceed(DeleteStep::PendingWritten)) {
-            outcome = Outcome::Stopped;
-            return FileStatus::Failed;
+            return fail(Outcome::Stopped);
           }
         }
 
@@ -195,34 +200,29 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
         kept.append(bytes, 0, before);
         kept.append(bytes, before + kResultRecordSize,
                     static_cast<size_t>(count - n) * kResultRecordSize);
-        if (!WriteNewFile(
-                newPath, kept, true, [&]() { return proceed(DeleteStep::NewPartWritten); }, failure,
-                stopped)) {
-          if (!stopped) {
-            takeBack();
-          }
-          return stop();
+        const Result<WriteEnd> made = WriteNewFile(
+            newPath, kept, true, [&]() { return proceed(DeleteStep::NewPartWritten); });
+        if (!made) {
+          takeBack();
+          return made.failure();
         }
-        if (!proceed(DeleteStep::NewWritten)) {
-          outcome = Outcome::Stopped;
-          return FileStatus::Failed;
+        if (made.value() == WriteEnd::kStopped || !proceed(DeleteStep::NewWritten)) {
+          return fail(Outcome::Stopped);
         }
 
         // The log line, before the results file changes.
         if (logged) {
           logBegun = true;
-          if (!AppendLogLine(
-                  logPath, logLine, pending.logLength,
-                  [&]() { return proceed(DeleteStep::LogPartWritten); }, failure, stopped)) {
-            if (!stopped) {
-              outcome = Outcome::LogFailed;
-              takeBack();
-            }
-            return stop();
+          const Result<WriteEnd> appended =
+              AppendLogLine(logPath, logLine, pending.logLength,
+                            [&]() { return proceed(DeleteStep::LogPartWritten); });
+          if (!appended) {
+            outcome = Outcome::LogFailed;
+            takeBack();
+            return appended.failure();
           }
-          if (!proceed(DeleteStep::LogWritten)) {
-            outcome = Outcome::Stopped;
-            return FileStatus::Failed;
+          if (appended.value() == WriteEnd::kStopped || !proceed(DeleteStep::LogWritten)) {
+            return fail(Outcome::Stopped);
           }
         }
 
@@ -230,47 +230,40 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
         // elsewhere. The new file is locked first, so the lock stays on whatever file the name
         // gives until the deletion is over.
         ResultsFile fresh;
-        if (fresh.Open(newPath) == FileStatus::Ok) {
-          fresh.TryLock();
+        if (fresh.Open(newPath)) {
+          (void)fresh.TryLock();
         }
-        int replaceError = 0;
-        bool busy = false;
-        bool replaced = ReplaceOpenFile(newPath, path, replaceError, busy);
-        if (!replaced && busy) {
+        Result<void> replaced = ReplaceOpenFile(newPath, path);
+        if (FailedWith(replaced, FailureKind::kConflict)) {
           // Refused while the file is open, perhaps only because this program holds it.
           fresh.Close();
           file.Close();
-          const AsideResult aside = ReplaceStandingAside(path, newPath, bytes, replaceError);
-          replaced = aside == AsideResult::Replaced;
-          busy = aside == AsideResult::Busy;
-          if (replaced && fresh.Open(path) == FileStatus::Ok) {
-            fresh.TryLock();  // when another copy has it already, it waits out the leftovers
+          replaced = ReplaceStandingAside(path, newPath, bytes);
+          if (replaced && fresh.Open(path)) {
+            (void)fresh.TryLock();  // when another copy has it already, it waits out the leftovers
           }
         }
         if (!replaced) {
-          failure = SystemErrorText(replaceError);
           takeBack();
           outcome = Outcome::NotReplaced;
-          replaceBusy = busy;
+          replaceBusy = replaced.failure().kind == FailureKind::kConflict;
           // Busy: the results file is untouched; all over again after a second, a few times.
-          if (busy && ++replaceRefusals < kReplaceAttempts) {
+          if (replaceBusy && ++replaceRefusals < kReplaceAttempts) {
             services.host.WaitResponsive(1.0);
-            return FileStatus::Conflict;
+            return replaced;
           }
-          return FileStatus::Failed;
+          return NotRetried(replaced.failure());
         }
         SyncFolder(folder);
         if (!proceed(DeleteStep::Replaced)) {
-          outcome = Outcome::Stopped;
-          return FileStatus::Failed;
+          return fail(Outcome::Stopped);
         }
 
         if (logged) {
           RemoveFile(pendingPath);
           SyncFolder(folder);
           if (!proceed(DeleteStep::PendingRemoved)) {
-            outcome = Outcome::Stopped;
-            return FileStatus::Failed;
+            return fail(Outcome::Stopped);
           }
         }
 
@@ -278,58 +271,57 @@ bool DeleteResultRecord(const InstallationSettings& installation, Services& serv
         RemoveFile(copyPath);
         SyncFolder(folder);
         if (!proceed(DeleteStep::CopyRemoved)) {
-          outcome = Outcome::Stopped;
-          return FileStatus::Failed;
+          return fail(Outcome::Stopped);
         }
         outcome = Outcome::Done;
-        return FileStatus::Ok;
+        return {};
       });
 
-  if (done.status == FileStatus::Ok) {
-    return true;
+  if (done.status) {
+    return {};
   }
   if (done.failedStep != ResultsStep::kWork) {
     outcome = Outcome::Error;  // the last attempt could not even open or lock the file
   }
-  if (stale != nullptr) {
-    *stale = outcome == Outcome::Changed || (outcome == Outcome::Missing && expected != nullptr);
-  }
+  const Failure& failed = done.status.failure();
   switch (outcome) {
     case Outcome::Stopped:
-      error = "消去を途中で止めました";
-      break;
+      return Failure{FailureKind::kFailed, "消去を途中で止めました"};
     case Outcome::Missing:
-      error = MissingRecordText(n);
-      break;
+      return Failure{expected != nullptr ? FailureKind::kStale : FailureKind::kFailed,
+                     MissingRecordText(n)};
     case Outcome::Changed:
-      error = ChangedRecordText(n);
-      break;
+      return Failure{FailureKind::kStale, ChangedRecordText(n)};
     case Outcome::Refused:
-      error = refusal;
-      break;
+      return failed;
     case Outcome::LogFailed:
-      error = "記録を消去できませんでした。消去は修正記録に書いてから行いますが、" +
-              done.errorText + "\n記録は消去前のままです";
-      break;
+      return Failure{FailureKind::kFailed,
+                     "記録を消去できませんでした。消去は修正記録に書いてから行いますが、" +
+                         failed.message + "\n記録は消去前のままです",
+                     failed.systemError};
     case Outcome::NotReplaced:
-      error =
+      return Failure{
+          FailureKind::kFailed,
           "記録を消去できませんでした。成績累積データ.dat を、記録を消去した新しいファイルと"
           "置き換えられません（" +
-          done.errorText + "）。" +
-          (replaceBusy
-               ? "ほかのプログラムやコンピュータがこのファイルを開いたままか、保存先（ネット"
-                 "ワークの共有フォルダなど）が開いているファイルの置き換えを許していません。"
-               : "フォルダの書き込み権限を確かめてください。") +
-          "記録は消去前のままです";
-      break;
+              failed.message + "）。" +
+              (replaceBusy
+                   ? "ほかのプログラムやコンピュータがこのファイルを開いたままか、保存先（ネット"
+                     "ワークの共有フォルダなど）が開いているファイルの置き換えを許していません。"
+                   : "フォルダの書き込み権限を確かめてください。") +
+              "記録は消去前のままです",
+          failed.systemError};
     default:
-      error = done.status == FileStatus::Conflict
-                  ? "成績ファイルが他のコンピュータで使用中のため、消去できませんでした（" +
-                        done.errorText + "）。しばらく待ってからやり直してください"
-                  : "記録を消去できませんでした（" + done.errorText + "）。記録は消去前のままです";
-      break;
+      if (failed.kind == FailureKind::kConflict) {
+        return Failure{FailureKind::kConflict,
+                       "成績ファイルが他のコンピュータで使用中のため、消去できませんでした（" +
+                           failed.message + "）。しばらく待ってからやり直してください",
+                       failed.systemError};
+      }
+      return Failure{FailureKind::kFailed,
+                     "記録を消去できませんでした（" + failed.message + "）。記録は消去前のままです",
+                     failed.systemError};
   }
-  return false;
 }
 
 }  // namespace numora

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/installation/installation_settings.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/result_record.h"
 #include "core/records/results_leftovers.h"
@@ -52,12 +53,13 @@ using DeleteStepHook = std::function<bool(DeleteStep)>;
 // noticed and the deletion starts over.
 //
 // Leftovers of an interrupted correction (results_leftovers.h) are settled first; a safety copy or
-// a new file that is still there stops the deletion, with CorrectionRefusedText in error. expected
-// and stale work as for RewriteResultRecord: a record that is no longer the one the user saw is
-// not deleted.
-bool DeleteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                        std::string& error, const DeleteStepHook& afterStep = {},
-                        const ResultRecord* expected = nullptr, bool* stale = nullptr,
-                        const std::string& logLine = {});
+// a new file that is still there stops the deletion, with CorrectionRefusedText as the failure's
+// message. expected works as for RewriteResultRecord: a record that is no longer the one the user
+// saw is not deleted (a kStale failure). Another failure's message is the Japanese text for the
+// user; it is a kConflict when the file stayed in use by another program copy.
+Result<void> DeleteResultRecord(const InstallationSettings& installation, Services& services,
+                                uint32_t n, const DeleteStepHook& afterStep = {},
+                                const ResultRecord* expected = nullptr,
+                                const std::string& logLine = {});
 
 }  // namespace numora

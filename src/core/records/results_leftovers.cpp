@@ -19,11 +19,13 @@ using Records = std::vector<std::string_view>;
 // Every byte of a file, read without a lock; empty when it cannot be read.
 std::string WholeFile(const std::string& path) {
   LockedFile file;
-  int64_t length = 0;
   std::string bytes;
-  if (file.OpenForReading(path) == FileStatus::Ok && file.Length(length) == FileStatus::Ok) {
-    bytes.resize(static_cast<size_t>(length));
-    if (file.ReadAt(0, bytes.data(), bytes.size()) != FileStatus::Ok) {
+  if (!file.OpenForReading(path)) {
+    return bytes;
+  }
+  if (const Result<int64_t> length = file.Length()) {
+    bytes.resize(static_cast<size_t>(length.value()));
+    if (!file.ReadAt(0, bytes.data(), bytes.size())) {
       bytes.clear();
     }
   }
@@ -31,12 +33,12 @@ std::string WholeFile(const std::string& path) {
 }
 
 bool WholeOpenFile(LockedFile& file, std::string& bytes) {
-  int64_t length = 0;
-  if (file.Length(length) != FileStatus::Ok) {
+  const Result<int64_t> length = file.Length();
+  if (!length) {
     return false;
   }
-  bytes.resize(static_cast<size_t>(length));
-  return file.ReadAt(0, bytes.data(), bytes.size()) == FileStatus::Ok;
+  bytes.resize(static_cast<size_t>(length.value()));
+  return file.ReadAt(0, bytes.data(), bytes.size()).ok();
 }
 
 // The complete records of a file's bytes; a partial record at the end is left out.
@@ -318,11 +320,11 @@ std::string SettlePending(const InstallationSettings& installation,
   }
   const std::string logPath = CorrectionLogPath(installation);
   if (PendingReached(installation, pending, currentBytes)) {
-    std::string error;
-    if (!CompleteLogLine(logPath, pending.line, pending.logLength, error)) {
+    const Result<void> completed = CompleteLogLine(logPath, pending.line, pending.logLength);
+    if (!completed) {
       // Kept, so that the trace is not lost; corrections wait until the log can be written.
       return CorrectionName(pending) + "が途中で止まりましたが、修正記録に書き加えられません。" +
-             error;
+             completed.failure().message;
     }
     RemoveFile(pendingPath);
     return CorrectionName(pending) +
@@ -390,13 +392,11 @@ bool RestoreStrandedResultsFile(const std::string& path) {
     // A deletion that is alive holds the file standing aside locked while it puts the new one in
     // place.
     LockedFile held;
-    if (held.Open(aside) != FileStatus::Ok || held.TryLock() != FileStatus::Ok) {
+    if (!held.Open(aside) || !held.TryLock()) {
       return false;
     }
   }
-  int error = 0;
-  bool busy = false;
-  return !PathExists(path) && RenameFile(aside, path, error, busy);
+  return !PathExists(path) && RenameFile(aside, path).ok();
 }
 
 std::string SettleInterruptedCorrections(const InstallationSettings& installation) {
@@ -413,17 +413,16 @@ std::string SettleInterruptedCorrections(const InstallationSettings& installatio
     return notes;
   }
   ResultsFile file;
-  if (file.Open(path) != FileStatus::Ok || file.TryLock() != FileStatus::Ok ||
-      !file.StillAtPath()) {
+  if (!file.Open(path) || !file.TryLock() || !file.StillAtPath()) {
     return notes;  // another program copy is at work: it settles, or the next start does
   }
   return Joined(notes, SettleLeftoversUnderLock(installation, file));
 }
 
-CorrectionWay ClearWayForCorrection(const InstallationSettings& installation, Services& services,
-                                    LockedFile& file, LeftoverWait& wait, std::string& refusal) {
+Result<void> ClearWayForCorrection(const InstallationSettings& installation, Services& services,
+                                   LockedFile& file, LeftoverWait& wait) {
   if (!CorrectionLeftoversLie(installation)) {
-    return CorrectionWay::Clear;
+    return {};
   }
   // Another copy of the program may be finishing its own correction: give it a few seconds before
   // treating what lies there as left over.
@@ -433,20 +432,20 @@ CorrectionWay ClearWayForCorrection(const InstallationSettings& installation, Se
     wait.firstSeenMs = now;
   }
   if (now - wait.firstSeenMs < kLeftoverPatienceMs) {
-    return CorrectionWay::Wait;
+    return AttemptFailure(FailureKind::kConflict);
   }
   const std::string notes = SettleLeftoversUnderLock(installation, file);
   if (PathExists(PendingCorrectionPath(installation))) {
-    refusal = "前回の修正が途中で止まったままで、片付けられません。何も書き換えていません。\n" +
-              notes + Located(PendingCorrectionPath(installation));
-    return CorrectionWay::Refused;
+    return Failure{
+        FailureKind::kRefused,
+        "前回の修正が途中で止まったままで、片付けられません。何も書き換えていません。\n" + notes +
+            Located(PendingCorrectionPath(installation))};
   }
   if (PathExists(ResultsSafetyCopyPath(installation)) ||
       PathExists(ResultsNewFilePath(installation))) {
-    refusal = CorrectionRefusedText(installation);
-    return CorrectionWay::Refused;
+    return Failure{FailureKind::kRefused, CorrectionRefusedText(installation)};
   }
-  return CorrectionWay::Clear;
+  return {};
 }
 
 }  // namespace numora

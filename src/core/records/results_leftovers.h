@@ -18,6 +18,7 @@
 
 #include "core/installation/installation_settings.h"
 #include "core/platform/locked_file.h"
+#include "core/platform/result.h"
 #include "core/platform/services.h"
 
 namespace numora {
@@ -55,17 +56,14 @@ struct LeftoverWait {
   bool seen = false;
   uint32_t firstSeenMs = 0;
 };
-enum class CorrectionWay {
-  Clear,    // nothing lies in the way (any pending correction is settled)
-  Wait,     // leftovers that may still belong to another copy finishing its correction
-  Refused,  // a safety copy, a kept new file or an unsettled pending correction lies there
-};
 // At the start of an attempt of a change or deletion, with the results file open and locked in
-// file. Leftovers are given a few seconds (another program copy finishing its own deletion may
-// still be removing them) and are then settled; what cannot be settled refuses the correction
-// with the explanation in refusal.
-CorrectionWay ClearWayForCorrection(const InstallationSettings& installation, Services& services,
-                                    LockedFile& file, LeftoverWait& wait, std::string& refusal);
+// file: succeeds when nothing lies in the way (any pending correction is settled). Leftovers are
+// given a few seconds (another program copy finishing its own deletion may still be removing
+// them): meanwhile a kConflict failure asks for another attempt. Then they are settled; what
+// cannot be settled (a safety copy, a kept new file or an unsettled pending correction) refuses
+// the correction with a kRefused failure whose message explains it.
+Result<void> ClearWayForCorrection(const InstallationSettings& installation, Services& services,
+                                   LockedFile& file, LeftoverWait& wait);
 
 // True while a pending correction, a safety copy or a new file lies in the data folder.
 bool CorrectionLeftoversLie(const InstallationSettings& installation);

@@ -89,19 +89,19 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
   const std::string path = ResultsFilePath(installation);
   const NewestRecords read =
       ReadNewestRecords(path, services, kScanRetry, kScanWindowRecords, buffer);
-  const FileStatus st = read.status;
   const uint32_t firstRecord = read.firstRecord;
   const uint32_t records = read.records;
-  if (st != FileStatus::Ok) {
+  if (!read.status) {
     // One plain sentence first (what is wrong, where, what to do), then the diagnostic text.
+    const Failure& failed = read.status.failure();
     return Failure{FailureKind::kFailed,
                    "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（" +
-                       read.errorText +
+                       failed.message +
                        "）。ファイルとフォルダの読み取り権限を確かめてください。\n" +
                        ShownPath(path) + "\n\n" +
-                       ScanErrorMessage(ScanStepOf(read.failedStep), read.errorNumber,
-                                        read.errorText, 0, 0, 0, 0, 0, 0),
-                   read.errorNumber};
+                       ScanErrorMessage(ScanStepOf(read.failedStep), failed.systemError,
+                                        failed.message, 0, 0, 0, 0, 0, 0),
+                   failed.systemError};
   }
 
   // A safety copy (or a new file) left by an interrupted delete: every other figure is shown as

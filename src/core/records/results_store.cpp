@@ -17,12 +17,12 @@ namespace numora {
 namespace {
 
 // Why the results file could not be written, in plain words, and what to do about it.
-std::string WriteFailureText(FileStatus st, const std::string& failure, const std::string& path) {
-  if (st == FileStatus::Conflict) {
-    return "成績ファイル「成績累積データ.dat」が他のコンピュータで使用中のままです（" + failure +
-           "）。しばらく待ってからやり直してください。\n" + ShownPath(path);
+std::string WriteFailureText(const Failure& failure, const std::string& path) {
+  if (failure.kind == FailureKind::kConflict) {
+    return "成績ファイル「成績累積データ.dat」が他のコンピュータで使用中のままです（" +
+           failure.message + "）。しばらく待ってからやり直してください。\n" + ShownPath(path);
   }
-  return "成績ファイル「成績累積データ.dat」に書き込めません（" + failure +
+  return "成績ファイル「成績累積データ.dat」に書き込めません（" + failure.message +
          "）。フォルダの書き込み権限とディスクの空きを確かめてください。\n" + ShownPath(path);
 }
 
@@ -40,24 +40,33 @@ std::string FormatSecondsForMessage(int32_t seconds) {
 
 // A write under the lock that met a conflict is not tried again: a record is never written
 // twice.
-FileStatus NoSecondWrite(FileStatus st) {
-  return st == FileStatus::Conflict ? FileStatus::Failed : st;
+Result<void> NoSecondWrite(const Result<void>& written) {
+  if (!written) {
+    return NotRetried(written.failure());
+  }
+  return written;
 }
 
-FileStatus OpenForAccess(const std::string& utf8Path, ResultsAccess access, ResultsFile& file) {
-  FileStatus s = file.Open(utf8Path);
+Result<void> OpenForAccess(const std::string& utf8Path, ResultsAccess access, ResultsFile& file) {
+  Result<void> s = file.Open(utf8Path);
   if (access == ResultsAccess::Read) {
-    // A folder that only allows reading still lets the results be shown.
-    if (s != FileStatus::Ok && file.OpenForReading(utf8Path) == FileStatus::Ok) {
-      s = FileStatus::Ok;
+    if (s) {
+      return s;
     }
-    return s;
+    // A folder that only allows reading still lets the results be shown. When that fails too,
+    // the open's kind (worth retrying or not) goes with the reason the reading open gives.
+    Result<void> reading = file.OpenForReading(utf8Path);
+    if (reading) {
+      return reading;
+    }
+    return Failure{s.failure().kind, reading.failure().message, reading.failure().systemError};
   }
-  if (s == FileStatus::Ok) {
+  if (s) {
     s = file.TryLock();
   }
-  if (s == FileStatus::Ok && !file.StillAtPath()) {
-    s = FileStatus::Conflict;
+  if (s && !file.StillAtPath()) {
+    // Replaced by a deletion between the open and the lock: the next attempt opens the new file.
+    s = AttemptFailure(FailureKind::kConflict);
   }
   return s;
 }
@@ -72,37 +81,32 @@ std::string ResultsSafetyCopyPath(const InstallationSettings& installation) {
   return installation.dataFolder + "成績累積データtemp.dat";
 }
 
-FileStatus ResultsFile::RecordCount(uint32_t& count) {
-  int64_t bytes = 0;
-  const FileStatus st = Length(bytes);
-  if (st != FileStatus::Ok) {
-    return st;
+Result<uint32_t> ResultsFile::RecordCount() {
+  const Result<int64_t> bytes = Length();
+  if (!bytes) {
+    return bytes.failure();
   }
-  const int64_t records = bytes / static_cast<int64_t>(kResultRecordSize);
-  count = static_cast<uint32_t>(std::min<int64_t>(records, UINT32_MAX));
-  return FileStatus::Ok;
+  const int64_t records = bytes.value() / static_cast<int64_t>(kResultRecordSize);
+  return static_cast<uint32_t>(std::min<int64_t>(records, UINT32_MAX));
 }
 
-FileStatus ReadRecordAt(ResultsFile& file, uint32_t n, ResultRecord& record) {
+Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n) {
   unsigned char bytes[kResultRecordSize];
-  const FileStatus st = file.ReadAt(ResultRecordOffset(n), bytes, kResultRecordSize);
-  if (st == FileStatus::Ok) {
-    record = DecodeResultRecord(bytes);
+  const Result<void> read = file.ReadAt(ResultRecordOffset(n), bytes, kResultRecordSize);
+  if (!read) {
+    return read.failure();
   }
-  return st;
+  return DecodeResultRecord(bytes);
 }
 
-FileStatus RetryOnConflict(Services& services, const RetryPolicy& policy,
-                           const std::function<FileStatus()>& attempt) {
+Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
+                             const std::function<Result<void>()>& attempt) {
   double waited = 0;
   double delay = policy.firstDelaySeconds;
   for (;;) {
-    const FileStatus st = attempt();
-    if (st != FileStatus::Conflict) {
-      return st;
-    }
-    if (waited >= policy.patienceSeconds) {
-      return FileStatus::Conflict;
+    Result<void> tried = attempt();
+    if (!FailedWith(tried, FailureKind::kConflict) || waited >= policy.patienceSeconds) {
+      return tried;
     }
     const double wait = std::min(delay, policy.patienceSeconds - waited);
     services.host.WaitResponsive(wait);
@@ -111,59 +115,74 @@ FileStatus RetryOnConflict(Services& services, const RetryPolicy& policy,
   }
 }
 
+Failure AttemptFailure(FailureKind kind) {
+  return Failure{kind, SystemErrorText(0), 0};
+}
+
+Result<void> RereadWhenShortened(Result<void> read) {
+  if (FailedWithError(read, kErrorShortFile)) {
+    Failure again = read.failure();
+    again.kind = FailureKind::kConflict;
+    return again;
+  }
+  return read;
+}
+
+Failure NotRetried(Failure failure) {
+  if (failure.kind == FailureKind::kConflict) {
+    failure.kind = FailureKind::kFailed;
+  }
+  return failure;
+}
+
 ResultsOutcome RetryOnResultsFile(const std::string& utf8Path, Services& services,
                                   const RetryPolicy& policy, ResultsAccess access,
                                   const ResultsWork& work) {
   ResultsOutcome outcome;
-  outcome.status = RetryOnConflict(services, policy, [&]() {
+  outcome.status = RetryOnConflict(services, policy, [&]() -> Result<void> {
     ResultsFile file;
-    std::string failure;
     outcome.failedStep = ResultsStep::kOpening;
-    FileStatus s = OpenForAccess(utf8Path, access, file);
-    uint32_t records = 0;
-    if (s == FileStatus::Ok) {
-      outcome.failedStep = ResultsStep::kMeasuring;
-      s = file.RecordCount(records);
+    Result<void> opened = OpenForAccess(utf8Path, access, file);
+    if (!opened) {
+      return opened;
     }
-    if (s == FileStatus::Ok) {
-      outcome.failedStep = ResultsStep::kWork;
-      s = work(file, records, failure);
+    outcome.failedStep = ResultsStep::kMeasuring;
+    const Result<uint32_t> records = file.RecordCount();
+    if (!records) {
+      return records.failure();
     }
-    if (s != FileStatus::Ok) {
-      outcome.errorNumber = file.lastError();
-      outcome.errorText = failure.empty() ? file.lastErrorText() : failure;
-    }
-    return s;
+    outcome.failedStep = ResultsStep::kWork;
+    return work(file, records.value());
   });
   return outcome;
 }
 
-FileStatus OpenResultsFile(const InstallationSettings& installation, ResultsFile& file) {
+Result<void> OpenResultsFile(const InstallationSettings& installation, ResultsFile& file) {
   return file.Open(ResultsFilePath(installation));
 }
 
-bool AppendRecordToFile(const std::string& utf8Path, Services& services, ResultRecord record,
-                        std::string& error) {
+Result<void> AppendRecordToFile(const std::string& utf8Path, Services& services,
+                                ResultRecord record) {
   const ResultsOutcome done = RetryOnResultsFile(
       utf8Path, services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t count, std::string&) {
+      [&](ResultsFile& file, uint32_t count) {
         const double now = services.clock.Now();
         // The time of day is stored in whole seconds, as the clock shows it.
         record.runDate = std::floor(now);
         record.runTime = WholeSecondTimeOfDay(now);
         unsigned char bytes[kResultRecordSize];
         EncodeResultRecord(record, bytes);
-        FileStatus s = file.WriteAt(ResultRecordOffset(count + 1), bytes, kResultRecordSize);
-        if (s == FileStatus::Ok) {
+        Result<void> s = file.WriteAt(ResultRecordOffset(count + 1), bytes, kResultRecordSize);
+        if (s) {
           s = file.Sync();
         }
         return NoSecondWrite(s);
       });
-  if (done.status == FileStatus::Ok) {
-    return true;
+  if (done.status) {
+    return {};
   }
-  error = WriteFailureText(done.status, done.errorText, utf8Path);
-  return false;
+  const Failure& failed = done.status.failure();
+  return Failure{failed.kind, WriteFailureText(failed, utf8Path), failed.systemError};
 }
 
 std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double moment,
@@ -181,12 +200,14 @@ Result<void> AppendRunRecord(const InstallationSettings& installation, Services&
   record.level = level;
   record.seconds = seconds;
   record.schoolCode = MakeTextField(installation.schoolCode);
-  std::string error;
-  if (AppendRecordToFile(ResultsFilePath(installation), services, record, error)) {
+  const Result<void> stored = AppendRecordToFile(ResultsFilePath(installation), services, record);
+  if (stored) {
     return {};
   }
-  return Failure{FailureKind::kFailed,
-                 UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), error)};
+  return Failure{
+      FailureKind::kFailed,
+      UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), stored.failure().message),
+      stored.failure().systemError};
 }
 
 NewestRecords ReadNewestRecords(const std::string& utf8Path, Services& services,
@@ -195,70 +216,72 @@ NewestRecords ReadNewestRecords(const std::string& utf8Path, Services& services,
   NewestRecords read;
   const ResultsOutcome done =
       RetryOnResultsFile(utf8Path, services, policy, ResultsAccess::Read,
-                         [&](ResultsFile& file, uint32_t count, std::string&) {
+                         [&](ResultsFile& file, uint32_t count) -> Result<void> {
                            read.records = std::min(count, maxRecords);
                            read.firstRecord = count - read.records + 1;
                            buffer.resize(static_cast<size_t>(read.records) * kResultRecordSize);
-                           const FileStatus s = file.ReadAt(ResultRecordOffset(read.firstRecord),
-                                                            buffer.data(), buffer.size());
                            // Shortened while being read (another copy deleted a record): read it
                            // again.
-                           if (s == FileStatus::Failed && file.lastError() == kErrorShortFile) {
-                             return FileStatus::Conflict;
-                           }
-                           return s;
+                           return RereadWhenShortened(file.ReadAt(
+                               ResultRecordOffset(read.firstRecord), buffer.data(), buffer.size()));
                          });
   read.status = done.status;
   read.failedStep = done.failedStep;
-  if (done.status != FileStatus::Ok) {
-    read.errorNumber = done.errorNumber;
-    read.errorText = done.errorText;
-  }
   return read;
 }
 
-bool ReadAllResultRecords(const InstallationSettings& installation, Services& services,
-                          std::vector<ResultRecord>& records, std::string& error) {
-  records.clear();
+Result<std::vector<ResultRecord>> ReadAllResultRecords(const InstallationSettings& installation,
+                                                       Services& services) {
   std::vector<unsigned char> bytes;
   const NewestRecords read =
       ReadNewestRecords(ResultsFilePath(installation), services, kReaderRetry,
                         std::numeric_limits<uint32_t>::max(), bytes);
-  if (read.status != FileStatus::Ok) {
-    error = ReadFailureText(read.errorText, ResultsFilePath(installation));
-    return false;
+  if (!read.status) {
+    const Failure& failed = read.status.failure();
+    return Failure{failed.kind, ReadFailureText(failed.message, ResultsFilePath(installation)),
+                   failed.systemError};
   }
+  std::vector<ResultRecord> records;
   records.reserve(read.records);
   for (size_t i = 0; i < read.records; ++i) {
     records.push_back(DecodeResultRecord(bytes.data() + i * kResultRecordSize));
   }
-  return true;
+  return records;
 }
 
-bool ReadResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                      ResultRecord& record, std::string& error) {
+Result<ResultRecord> ReadResultRecord(const InstallationSettings& installation, Services& services,
+                                      uint32_t n) {
   bool missing = false;
+  ResultRecord record;
   const ResultsOutcome done =
       RetryOnResultsFile(ResultsFilePath(installation), services, kReaderRetry, ResultsAccess::Read,
-                         [&](ResultsFile& file, uint32_t count, std::string&) {
+                         [&](ResultsFile& file, uint32_t count) -> Result<void> {
                            if (n < 1 || n > count) {
                              missing = true;
-                             return FileStatus::Failed;
+                             return AttemptFailure(FailureKind::kFailed);
                            }
-                           return ReadRecordAt(file, n, record);
+                           const Result<ResultRecord> read = ReadRecordAt(file, n);
+                           if (!read) {
+                             return read.failure();
+                           }
+                           record = read.value();
+                           return {};
                          });
-  if (done.status == FileStatus::Ok) {
-    return true;
+  if (done.status) {
+    return record;
   }
-  error = missing ? MissingRecordText(n)
-                  : ReadFailureText(done.errorText, ResultsFilePath(installation));
-  return false;
+  if (missing) {
+    return Failure{FailureKind::kFailed, MissingRecordText(n)};
+  }
+  const Failure& failed = done.status.failure();
+  return Failure{failed.kind, ReadFailureText(failed.message, ResultsFilePath(installation)),
+                 failed.systemError};
 }
 
-bool RewriteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                         const ResultRecord& record, std::string& error,
-                         const ResultRecord* expected, bool* stale, const std::string& logLine,
-                         const ChangeStepHook& afterStep) {
+Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& record,
+                                 const ResultRecord* expected, const std::string& logLine,
+                                 const ChangeStepHook& afterStep) {
   const std::string pendingPath = PendingCorrectionPath(installation);
   const std::string logPath = CorrectionLogPath(installation);
   const bool logged = !logLine.empty();
@@ -266,38 +289,34 @@ bool RewriteResultRecord(const InstallationSettings& installation, Services& ser
   bool missing = false;
   bool changed = false;
   bool stopped = false;
-  bool refused = false;
   bool logFailed = false;
   LeftoverWait leftovers;
-  std::string refusal;
   const ResultsOutcome done = RetryOnResultsFile(
       ResultsFilePath(installation), services, kWriterRetry, ResultsAccess::Write,
-      [&](ResultsFile& file, uint32_t count, std::string& failure) {
-        switch (ClearWayForCorrection(installation, services, file, leftovers, refusal)) {
-          case CorrectionWay::Clear:
-            break;
-          case CorrectionWay::Wait:
-            return FileStatus::Conflict;
-          case CorrectionWay::Refused:
-            refused = true;
-            return FileStatus::Failed;
+      [&](ResultsFile& file, uint32_t count) -> Result<void> {
+        auto fail = [](bool& why) {
+          why = true;
+          return AttemptFailure(FailureKind::kFailed);
+        };
+        // Leftovers still being settled by another copy ask for another attempt (kConflict);
+        // leftovers that cannot be settled refuse the change (kRefused).
+        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        if (!way) {
+          return way;
         }
-        stopped = !proceed(ChangeStep::Locked);
-        if (stopped) {
-          return FileStatus::Failed;
+        if (!proceed(ChangeStep::Locked)) {
+          return fail(stopped);
         }
         if (n < 1 || n > count) {
-          missing = true;
-          return FileStatus::Failed;
+          return fail(missing);
         }
         unsigned char current[kResultRecordSize];
-        FileStatus s = file.ReadAt(ResultRecordOffset(n), current, kResultRecordSize);
-        if (s != FileStatus::Ok) {
+        Result<void> s = file.ReadAt(ResultRecordOffset(n), current, kResultRecordSize);
+        if (!s) {
           return NoSecondWrite(s);
         }
         if (expected != nullptr && !HoldsRecord(current, *expected)) {
-          changed = true;
-          return FileStatus::Failed;
+          return fail(changed);
         }
 
         // The change written down, and its line in the log, before the record changes.
@@ -308,83 +327,88 @@ bool RewriteResultRecord(const InstallationSettings& installation, Services& ser
           pending.before = DecodeResultRecord(current);
           pending.after = record;
           pending.line = logLine;
-          if (!CorrectionLogLength(logPath, pending.logLength, failure)) {
+          const Result<int64_t> logLength = CorrectionLogLength(logPath);
+          if (!logLength) {
             logFailed = true;
-            return FileStatus::Failed;
+            return logLength.failure();
           }
-          if (!WritePendingCorrection(
-                  pendingPath, pending, [&]() { return proceed(ChangeStep::PendingPartWritten); },
-                  failure, stopped)) {
-            logFailed = !stopped;
-            return FileStatus::Failed;
+          pending.logLength = logLength.value();
+          const Result<WriteEnd> written = WritePendingCorrection(
+              pendingPath, pending, [&]() { return proceed(ChangeStep::PendingPartWritten); });
+          if (!written) {
+            logFailed = true;
+            return written.failure();
+          }
+          if (written.value() == WriteEnd::kStopped) {
+            return fail(stopped);
           }
           SyncFolder(installation.dataFolder);
           if (!proceed(ChangeStep::PendingWritten)) {
-            stopped = true;
-            return FileStatus::Failed;
+            return fail(stopped);
           }
-          if (!AppendLogLine(
-                  logPath, logLine, pending.logLength,
-                  [&]() { return proceed(ChangeStep::LogPartWritten); }, failure, stopped)) {
-            if (!stopped) {
-              logFailed = true;
-              RemoveFile(pendingPath);
-            }
-            return FileStatus::Failed;
+          const Result<WriteEnd> appended =
+              AppendLogLine(logPath, logLine, pending.logLength,
+                            [&]() { return proceed(ChangeStep::LogPartWritten); });
+          if (!appended) {
+            logFailed = true;
+            RemoveFile(pendingPath);
+            return appended.failure();
           }
-          if (!proceed(ChangeStep::LogWritten)) {
-            stopped = true;
-            return FileStatus::Failed;
+          if (appended.value() == WriteEnd::kStopped || !proceed(ChangeStep::LogWritten)) {
+            return fail(stopped);
           }
         }
 
         unsigned char bytes[kResultRecordSize];
         EncodeResultRecord(record, bytes);
         s = file.WriteAt(ResultRecordOffset(n), bytes, kResultRecordSize);
-        if (s == FileStatus::Ok) {
+        if (s) {
           s = file.Sync();
         }
-        if (s != FileStatus::Ok) {
+        if (!s) {
           // The record is as it was, or as written: the pending correction decides which, now.
           if (logged) {
-            failure = file.lastErrorText();
             SettleLeftoversUnderLock(installation, file);
           }
           return NoSecondWrite(s);
         }
         if (!proceed(ChangeStep::Rewritten)) {
-          stopped = true;
-          return FileStatus::Failed;
+          return fail(stopped);
         }
         if (logged) {
           RemoveFile(pendingPath);
           if (!proceed(ChangeStep::PendingRemoved)) {
-            stopped = true;
-            return FileStatus::Failed;
+            return fail(stopped);
           }
         }
-        return FileStatus::Ok;
+        return {};
       });
-  if (done.status == FileStatus::Ok) {
-    return true;
+  if (done.status) {
+    return {};
   }
-  if (stale != nullptr) {
-    *stale = changed || (missing && expected != nullptr);
-  }
+  const Failure& failed = done.status.failure();
   if (stopped) {
-    error = "変更を途中で止めました";
-  } else if (refused) {
-    error = refusal;
-  } else if (changed) {
-    error = ChangedRecordText(n);
-  } else if (missing) {
-    error = MissingRecordText(n);
-  } else if (logFailed) {
-    error = "記録を変更できませんでした。変更は修正記録に書いてから行いますが、" + done.errorText;
-  } else {
-    error = WriteFailureText(done.status, done.errorText, ResultsFilePath(installation));
+    return Failure{FailureKind::kFailed, "変更を途中で止めました"};
   }
-  return false;
+  if (failed.kind == FailureKind::kRefused) {
+    return failed;
+  }
+  if (changed) {
+    return Failure{FailureKind::kStale, ChangedRecordText(n)};
+  }
+  if (missing) {
+    return Failure{expected != nullptr ? FailureKind::kStale : FailureKind::kFailed,
+                   MissingRecordText(n)};
+  }
+  if (logFailed) {
+    return Failure{
+        FailureKind::kFailed,
+        "記録を変更できませんでした。変更は修正記録に書いてから行いますが、" + failed.message,
+        failed.systemError};
+  }
+  return Failure{
+      failed.kind == FailureKind::kConflict ? FailureKind::kConflict : FailureKind::kFailed,
+      WriteFailureText(failed, ResultsFilePath(installation)), failed.systemError};
 }
 
 std::string MissingRecordText(uint32_t n) {

@@ -33,11 +33,11 @@ std::string ResultsSafetyCopyPath(const InstallationSettings& installation);
 class ResultsFile : public LockedFile {
  public:
   // Complete records: the length ÷ 44, rounded down.
-  FileStatus RecordCount(uint32_t& count);
+  Result<uint32_t> RecordCount();
 };
 
 // Reads record n (1 ≤ n ≤ record count) without a lock.
-FileStatus ReadRecordAt(ResultsFile& file, uint32_t n, ResultRecord& record);
+Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n);
 
 // How an operation waits between attempts that met a sharing conflict: the first wait, the
 // longest wait (each wait doubles up to it) and the total time after which it gives up.
@@ -53,10 +53,11 @@ inline constexpr RetryPolicy kWriterRetry{0.005, 0.05, 30.0};
 // The scan: one second apart.
 inline constexpr RetryPolicy kReaderRetry{1.0, 1.0, 30.0};
 
-// Runs attempt until it gives something other than Conflict, waiting between attempts through
-// services.host.WaitResponsive (windows stay responsive). Conflict when the patience ran out.
-FileStatus RetryOnConflict(Services& services, const RetryPolicy& policy,
-                           const std::function<FileStatus()>& attempt);
+// Runs attempt until it gives something other than a kConflict failure, waiting between attempts
+// through services.host.WaitResponsive (windows stay responsive). The last attempt's conflict when
+// the patience ran out.
+Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
+                             const std::function<Result<void>()>& attempt);
 
 // How each attempt of an operation opens the results file.
 enum class ResultsAccess {
@@ -78,16 +79,26 @@ enum class ResultsStep : int {
 
 // What an operation on the results file ended with.
 struct ResultsOutcome {
-  FileStatus status = FileStatus::Failed;
+  // The failure's message is in the system's words, or in the work's own.
+  Result<void> status = Failure{};
   ResultsStep failedStep = ResultsStep::kOpening;  // where the last attempt stopped
-  int errorNumber = 0;
-  std::string errorText;  // the failure in the system's words, or in the work's own
 };
 
-// The work of one attempt on the open file with its count of complete records. Conflict asks for
-// another attempt; the work may describe a failure in its own words through failure.
-using ResultsWork =
-    std::function<FileStatus(ResultsFile& file, uint32_t records, std::string& failure)>;
+// The work of one attempt on the open file with its count of complete records. A kConflict
+// failure asks for another attempt; the work may describe a failure in its own words.
+using ResultsWork = std::function<Result<void>(ResultsFile& file, uint32_t records)>;
+
+// A failure of an attempt that the system did not report (the file was replaced meanwhile, a
+// leftover is still being settled, the work found nothing to do): its message is the system's
+// text for error number 0, as every such attempt has always reported it.
+Failure AttemptFailure(FailureKind kind);
+// A read that met the end of the file (another program copy deleted a record meanwhile) as a
+// kConflict, so that the attempt is made again on the file as it is now; any other outcome as it
+// is.
+Result<void> RereadWhenShortened(Result<void> read);
+// The failure as one that ends the operation: a kConflict becomes kFailed (a record written
+// under the lock is never written twice; a read that failed half-way is not tried again).
+Failure NotRetried(Failure failure);
 
 // One operation on the results file at utf8Path: each attempt opens the file as access says,
 // counts its records and runs work; attempts that meet a sharing conflict are repeated under the
@@ -99,14 +110,14 @@ ResultsOutcome RetryOnResultsFile(const std::string& utf8Path, Services& service
 // --- Operations of the program ------------------------------------------------------------------
 
 // Opens the results file of the installation (creating it when missing).
-FileStatus OpenResultsFile(const InstallationSettings& installation, ResultsFile& file);
+Result<void> OpenResultsFile(const InstallationSettings& installation, ResultsFile& file);
 
 // Writes one record at the end of the file under the lock: just after the last complete record,
 // so a partial record left by an interrupted write is overwritten. runDate and runTime of the
 // record are taken from services.clock once the lock is held. Sharing conflicts are retried
-// (kWriterRetry). False with a Japanese error text when the record could not be stored.
-bool AppendRecordToFile(const std::string& utf8Path, Services& services, ResultRecord record,
-                        std::string& error);
+// (kWriterRetry). A failure with a Japanese text when the record could not be stored.
+Result<void> AppendRecordToFile(const std::string& utf8Path, Services& services,
+                                ResultRecord record);
 
 // Appends a run: the given pupil, level and seconds (schoolCode from the installation). When it
 // cannot be stored, the failure's message (UnstoredRunMessage) tells the run's pupil, level, time
@@ -121,12 +132,10 @@ std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double mom
 
 // What a read of the newest records of a results file found.
 struct NewestRecords {
-  FileStatus status = FileStatus::Failed;
+  Result<void> status = Failure{};
   uint32_t firstRecord = 1;  // record number (1-based) of the first record read
   uint32_t records = 0;      // complete records read into the buffer
   ResultsStep failedStep = ResultsStep::kOpening;  // where a failure happened
-  int errorNumber = 0;
-  std::string errorText;
 };
 // Reads the raw bytes of the newest complete records, at most maxRecords of them, into buffer
 // (records × 44 bytes, oldest first). A folder that only allows reading still lets the records be
@@ -137,13 +146,14 @@ NewestRecords ReadNewestRecords(const std::string& utf8Path, Services& services,
                                 std::vector<unsigned char>& buffer);
 
 // Reads every complete record of the results file (oldest first). Sharing conflicts are retried
-// once a second; false with a Japanese error text on any other failure.
-bool ReadAllResultRecords(const InstallationSettings& installation, Services& services,
-                          std::vector<ResultRecord>& records, std::string& error);
+// once a second; a failure with a Japanese text on any other failure.
+Result<std::vector<ResultRecord>> ReadAllResultRecords(const InstallationSettings& installation,
+                                                       Services& services);
 
-// Reads record n (1-based); false with an error text when it does not exist or cannot be read.
-bool ReadResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                      ResultRecord& record, std::string& error);
+// Reads record n (1-based); a failure with a Japanese text when it does not exist or cannot be
+// read.
+Result<ResultRecord> ReadResultRecord(const InstallationSettings& installation, Services& services,
+                                      uint32_t n);
 
 // The steps of a change in place, in order, for tests that stop or kill it between two steps. The
 // steps of the pending correction and the log are taken only when the change is logged.
@@ -161,17 +171,19 @@ enum class ChangeStep {
 using ChangeStepHook = std::function<bool(ChangeStep)>;
 
 // Writes record n (1-based, an existing record) in place under the lock; no other record is
-// touched. False with a Japanese error text when it could not be written. When expected is given,
-// record n must still hold exactly its 44 bytes once the lock is held (the record the user saw):
-// when it does not, or when there is no record n any more, nothing is written and *stale (when
-// given) is set. When logLine is not empty, the change and its line in the correction log are made
-// together (correction_journal.h): the pending correction, the line, the record, and the pending
-// correction removed. Leftovers of an interrupted correction are settled first; a safety copy or
-// new file of an interrupted deletion refuses the change (CorrectionRefusedText).
-bool RewriteResultRecord(const InstallationSettings& installation, Services& services, uint32_t n,
-                         const ResultRecord& record, std::string& error,
-                         const ResultRecord* expected = nullptr, bool* stale = nullptr,
-                         const std::string& logLine = {}, const ChangeStepHook& afterStep = {});
+// touched. A failure with a Japanese text when it could not be written (a kConflict when the file
+// stayed in use by another program copy). When expected is given, record n must still hold exactly
+// its 44 bytes once the lock is held (the record the user saw): when it does not, or when there is
+// no record n any more, nothing is written and the failure is a kStale one. When logLine is not
+// empty, the change and its line in the correction log are made together (correction_journal.h):
+// the pending correction, the line, the record, and the pending correction removed. Leftovers of an
+// interrupted correction are settled first; a safety copy or new file of an interrupted deletion
+// refuses the change (CorrectionRefusedText).
+Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
+                                 uint32_t n, const ResultRecord& record,
+                                 const ResultRecord* expected = nullptr,
+                                 const std::string& logLine = {},
+                                 const ChangeStepHook& afterStep = {});
 
 // Why record n was left alone: it is not there, or it is no longer the record the user saw.
 std::string MissingRecordText(uint32_t n);

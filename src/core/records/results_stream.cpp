@@ -12,15 +12,20 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
                                 uint32_t chunkRecords, const ZeroRecordsFn& zeros) {
   ChunkedRead read;
   ResultsFile file;
-  auto open = [&]() {
-    FileStatus s = file.OpenForReading(utf8Path);
-    if (s == FileStatus::Ok) {
-      s = file.Length(read.length);
+  auto open = [&]() -> Result<void> {
+    Result<void> opened = file.OpenForReading(utf8Path);
+    if (!opened) {
+      return opened;
     }
-    return s;
+    const Result<int64_t> length = file.Length();
+    if (!length) {
+      return length.failure();
+    }
+    read.length = length.value();
+    return {};
   };
   read.status = services != nullptr ? RetryOnConflict(*services, policy, open) : open();
-  if (read.status == FileStatus::Ok) {
+  if (read.status) {
     read.records = static_cast<uint32_t>(
         std::min<int64_t>(read.length / static_cast<int64_t>(kResultRecordSize), UINT32_MAX));
     std::vector<unsigned char> buffer(static_cast<size_t>(std::max<uint32_t>(chunkRecords, 1)) *
@@ -47,10 +52,10 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
         const int64_t upToHole = (hole - at + kResultRecordSize - 1) / kResultRecordSize;
         n = static_cast<uint32_t>(std::clamp<int64_t>(upToHole, 1, n));
       }
-      read.status = file.ReadAt(ResultRecordOffset(done + 1), buffer.data(),
-                                static_cast<size_t>(n) * kResultRecordSize);
-      if (read.status != FileStatus::Ok) {
-        read.status = FileStatus::Failed;
+      const Result<void> got = file.ReadAt(ResultRecordOffset(done + 1), buffer.data(),
+                                           static_cast<size_t>(n) * kResultRecordSize);
+      if (!got) {
+        read.status = NotRetried(got.failure());
         break;
       }
       if (!each(done + 1, buffer.data(), n)) {
@@ -58,10 +63,6 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
       }
       done += n;
     }
-  }
-  if (read.status != FileStatus::Ok) {
-    read.errorNumber = file.lastError();
-    read.errorText = file.lastErrorText();
   }
   return read;
 }

@@ -27,11 +27,9 @@ using ZeroRecordsFn = std::function<bool(uint32_t firstRecord, uint32_t records)
 
 // What a reading in pieces found.
 struct ChunkedRead {
-  FileStatus status = FileStatus::Failed;
-  int64_t length = 0;    // file length in bytes when the reading started
-  uint32_t records = 0;  // complete records then (length ÷ 44)
-  int errorNumber = 0;
-  std::string errorText;  // Japanese reason of a failure
+  Result<void> status = Failure{};  // a failure's message is its Japanese reason
+  int64_t length = 0;               // file length in bytes when the reading started
+  uint32_t records = 0;             // complete records then (length ÷ 44)
 };
 
 // Opens the results file at utf8Path for reading (never creating it), takes its record count once

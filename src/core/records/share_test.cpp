@@ -22,17 +22,16 @@ fs::path P(const std::string& utf8) {
 class ResultsLock : public ShareLock {
  public:
   explicit ResultsLock(const std::string& path) : path_(path) {}
-  FileStatus TryLock() override {
+  Result<void> TryLock() override {
     if (!file_.IsOpen()) {
-      const FileStatus opened = file_.Open(path_);
-      if (opened != FileStatus::Ok) {
+      Result<void> opened = file_.Open(path_);
+      if (!opened) {
         return opened;
       }
     }
     return file_.TryLock();
   }
   void Unlock() override { file_.Close(); }
-  std::string ErrorText() const override { return file_.lastErrorText(); }
 
  private:
   std::string path_;
@@ -97,20 +96,20 @@ class Side {
 // Tries the other side's lock: true when it is seen (the file is locked by someone else).
 bool OtherLockSeen(const ShareLockFactory& locks, const std::string& path) {
   std::unique_ptr<ShareLock> probe = locks(path);
-  const FileStatus s = probe->TryLock();
+  const Result<void> s = probe->TryLock();
   probe->Unlock();
-  return s == FileStatus::Conflict;
+  return FailedWith(s, FailureKind::kConflict);
 }
 
 // Takes the lock, trying again while another holds it (a pupil's run being stored, or the other
-// side's lock not yet released), at most seconds.
-bool TakeLock(const Side& side, ShareLock& lock, double seconds) {
-  FileStatus s = FileStatus::Failed;
+// side's lock not yet released), at most seconds. The last try's failure when it was not taken.
+Result<void> TakeLock(const Side& side, ShareLock& lock, double seconds) {
+  Result<void> s = Failure{};
   side.WaitFor(seconds, [&] {
     s = lock.TryLock();
-    return s != FileStatus::Conflict;
+    return !FailedWith(s, FailureKind::kConflict);
   });
-  return s == FileStatus::Ok;
+  return s;
 }
 
 }  // namespace
@@ -178,16 +177,17 @@ ShareTestResult RunShareTest(const InstallationSettings& installation, const Clo
         << again << "\n";
     return ShareTestResult::kPartnerStopped;
   };
-  auto lockFailed = [&](const ShareLock& lock) {
-    out << "✗ 成績ファイルをロックできません（" << lock.ErrorText() << "）: " << ShownPath(results)
+  auto lockFailed = [&](const Failure& failure) {
+    out << "✗ 成績ファイルをロックできません（" << failure.message << "）: " << ShownPath(results)
         << "\n";
     return ShareTestResult::kFailed;
   };
   // Holds the lock until the other side has said whether it saw it.
   auto holdAndAsk = [&](bool& seen) -> ShareTestResult {
     std::unique_ptr<ShareLock> lock = locks(results);
-    if (!TakeLock(io, *lock, timing.stepSeconds)) {
-      return lockFailed(*lock);
+    const Result<void> taken = TakeLock(io, *lock, timing.stepSeconds);
+    if (!taken) {
+      return lockFailed(taken.failure());
     }
     io.Write(mine / "locked", "1");
     if (!io.WaitFor(timing.stepSeconds, [&] { return io.Exists(theirs / "seen"); })) {

@@ -23,9 +23,9 @@ namespace numora {
 class ShareLock {
  public:
   virtual ~ShareLock() = default;
-  virtual FileStatus TryLock() = 0;  // Conflict when someone else holds it
+  // A kConflict failure when someone else holds it; a failure's message is the system's reason.
+  virtual Result<void> TryLock() = 0;
   virtual void Unlock() = 0;
-  virtual std::string ErrorText() const = 0;  // of the last failure
 };
 // Opens a fresh lock of the file at path (each call its own open, as another computer's is).
 using ShareLockFactory = std::function<std::unique_ptr<ShareLock>(const std::string& path)>;

@@ -26,6 +26,7 @@
 #include "core/roster/roster.h"
 #include "core/roster/roster_test_support.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -471,22 +472,23 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
     ASSERT_TRUE(opened) << opened.failure().message;
     const uint32_t n = opened.value().number;
     const ResultRecord buffer = opened.value().record;
-    std::string error;
     switch (meanwhile) {
       case Meanwhile::kDeletedBefore:
-        ASSERT_TRUE(DeleteResultRecord(state_->installation, fake_.services, 1, error)) << error;
+        ASSERT_TRUE(
+            testing::Succeeded(DeleteResultRecord(state_->installation, fake_.services, 1)));
         break;
       case Meanwhile::kChangedInPlace: {
         ResultRecord other = buffer;
         other.seconds = 31;
-        ASSERT_TRUE(RewriteResultRecord(state_->installation, fake_.services, 3, other, error))
-            << error;
+        ASSERT_TRUE(testing::Succeeded(
+            RewriteResultRecord(state_->installation, fake_.services, 3, other)));
         break;
       }
       case Meanwhile::kDeletedItself:
-        ASSERT_TRUE(DeleteResultRecord(state_->installation, fake_.services, 3, error)) << error;
-        ASSERT_TRUE(DeleteResultRecord(state_->installation, fake_.services, 3, error)) << error;
-        ASSERT_TRUE(DeleteResultRecord(state_->installation, fake_.services, 3, error)) << error;
+        for (int i = 0; i < 3; ++i) {
+          ASSERT_TRUE(
+              testing::Succeeded(DeleteResultRecord(state_->installation, fake_.services, 3)));
+        }
         break;
     }
     const std::string before = FileBytes(ResultsPath());
@@ -541,7 +543,7 @@ TEST_F(BrowserFileTest, LinesAndRowsOfManyRecordsReadAsEachAlone) {
                                     rows += piece;
                                     return true;
                                   })
-                  .status == FileStatus::Ok);
+                  .status.ok());
   std::string alone;
   for (size_t i = 0; i < runs.size(); ++i) {
     const auto n = static_cast<uint32_t>(i + 1);

@@ -19,6 +19,7 @@
 #include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 
 namespace numora {
@@ -313,7 +314,6 @@ TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
     return static_cast<long>(std::filesystem::file_size(std::filesystem::u8path(path_)) /
                              kResultRecordSize);
   };
-  std::string error;
   constexpr long kWhole = -1;  // the whole file is read again
   struct Step {
     const char* what;
@@ -336,9 +336,8 @@ TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
          changed.pupilNumber = 5;
          changed.level = 2;
          changed.seconds = 3;
-         ASSERT_TRUE(RewriteResultRecord(installation, fakes.services, 150, changed, error, nullptr,
-                                         nullptr, "変更"))
-             << error;
+         ASSERT_TRUE(testing::Succeeded(
+             RewriteResultRecord(installation, fakes.services, 150, changed, nullptr, "変更")));
          std::filesystem::last_write_time(p, written);
        },
        kWhole},
@@ -350,9 +349,8 @@ TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
       {"nothing changed again", [] {}, 0},
       {"a run deleted: a new file in its place",
        [&] {
-         ASSERT_TRUE(DeleteResultRecord(installation, fakes.services, 10, error, {}, nullptr,
-                                        nullptr, "消去"))
-             << error;
+         ASSERT_TRUE(testing::Succeeded(
+             DeleteResultRecord(installation, fakes.services, 10, {}, nullptr, "消去")));
        },
        kWhole},
       {"the first record written over without a log line", [&] { overwrite(1); }, kWhole},

@@ -104,8 +104,8 @@ TEST_F(PlatformFilesTest, FilesInJapaneseFoldersAreFoundByTheirNames) {
   EXPECT_EQ(reader.NextText(), "①");
 
   LockedFile file;
-  ASSERT_EQ(file.Open(In("成績累積データ.dat")), FileStatus::Ok);
-  ASSERT_EQ(file.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(file.Open(In("成績累積データ.dat")).ok());
+  ASSERT_TRUE(file.TryLock().ok());
   EXPECT_TRUE(fs::exists(folder_ / testing::NativePath("成績累積データ.dat")));
 }
 
@@ -113,25 +113,27 @@ TEST_F(PlatformFilesTest, ReadsThatMeetTheEndOfTheFileFailAlikeAsShort) {
   const std::string path = In("成績累積データ.dat");
   ASSERT_TRUE(WriteWholeFile(path, "12345"));
   LockedFile file;
-  ASSERT_EQ(file.OpenForReading(path), FileStatus::Ok);
+  ASSERT_TRUE(file.OpenForReading(path).ok());
   struct Case {
     int64_t offset;
     size_t n;
-    FileStatus status;
-    int error;
+    bool read;
   } cases[] = {
-      {1, 4, FileStatus::Ok, 0},                    // up to the last byte
-      {2, 8, FileStatus::Failed, kErrorShortFile},  // runs past the end
-      {5, 1, FileStatus::Failed, kErrorShortFile},  // starts at the end
-      {9, 1, FileStatus::Failed, kErrorShortFile},  // starts past the end
+      {1, 4, true},   // up to the last byte
+      {2, 8, false},  // runs past the end
+      {5, 1, false},  // starts at the end
+      {9, 1, false},  // starts past the end
   };
   for (const Case& c : cases) {
     char bytes[8] = {};
-    EXPECT_EQ(file.ReadAt(c.offset, bytes, c.n), c.status) << c.offset;
-    if (c.status == FileStatus::Ok) {
+    const Result<void> read = file.ReadAt(c.offset, bytes, c.n);
+    EXPECT_EQ(read.ok(), c.read) << c.offset;
+    if (c.read) {
       EXPECT_EQ(std::string(bytes, c.n), "2345");
     } else {
-      EXPECT_EQ(file.lastError(), c.error) << c.offset;
+      EXPECT_EQ(read.failure().kind, FailureKind::kFailed) << c.offset;
+      EXPECT_EQ(read.failure().systemError, kErrorShortFile) << c.offset;
+      EXPECT_EQ(read.failure().message, SystemErrorText(kErrorShortFile)) << c.offset;
     }
   }
 }
@@ -142,14 +144,13 @@ TEST_F(PlatformFilesTest, ReplacesAFileThatIsOpenAndLockedHereAndOpenElsewhere) 
   ASSERT_TRUE(WriteWholeFile(target, "old"));
   ASSERT_TRUE(WriteWholeFile(fresh, "new!"));
   LockedFile locked;
-  ASSERT_EQ(locked.Open(target), FileStatus::Ok);
-  ASSERT_EQ(locked.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(locked.Open(target).ok());
+  ASSERT_TRUE(locked.TryLock().ok());
   LockedFile reader;
-  ASSERT_EQ(reader.OpenForReading(target), FileStatus::Ok);
+  ASSERT_TRUE(reader.OpenForReading(target).ok());
 
-  int error = 0;
-  bool busy = false;
-  ASSERT_TRUE(ReplaceOpenFile(fresh, target, error, busy)) << error;
+  const Result<void> replaced = ReplaceOpenFile(fresh, target);
+  ASSERT_TRUE(replaced.ok()) << replaced.failure().message;
 
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(target, bytes));
@@ -157,11 +158,11 @@ TEST_F(PlatformFilesTest, ReplacesAFileThatIsOpenAndLockedHereAndOpenElsewhere) 
   EXPECT_FALSE(fs::exists(testing::NativePath(fresh)));
   // The handles opened before still see the old file and know it was replaced.
   char old[3] = {};
-  EXPECT_EQ(reader.ReadAt(0, old, 3), FileStatus::Ok);
+  EXPECT_TRUE(reader.ReadAt(0, old, 3).ok());
   EXPECT_EQ(std::string(old, 3), "old");
   EXPECT_FALSE(locked.StillAtPath());
   LockedFile now;
-  ASSERT_EQ(now.Open(target), FileStatus::Ok);
+  ASSERT_TRUE(now.Open(target).ok());
   EXPECT_TRUE(now.StillAtPath());
   // Once the old handles are closed, nothing of the old file is left (where it had to step
   // aside, its name goes with its last handle).
@@ -174,11 +175,10 @@ TEST_F(PlatformFilesTest, ReplacesAFileThatIsOpenAndLockedHereAndOpenElsewhere) 
 TEST_F(PlatformFilesTest, AFailedReplacementLeavesTheFileAsItWas) {
   const std::string target = In("成績累積データ.dat");
   ASSERT_TRUE(WriteWholeFile(target, "old"));
-  int error = 0;
-  bool busy = true;
-  EXPECT_FALSE(ReplaceOpenFile(In("ない.dat"), target, error, busy));
-  EXPECT_NE(error, 0);
-  EXPECT_FALSE(busy);
+  const Result<void> replaced = ReplaceOpenFile(In("ない.dat"), target);
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_NE(replaced.failure().systemError, 0);
+  EXPECT_EQ(replaced.failure().kind, FailureKind::kFailed);
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(target, bytes));
   EXPECT_EQ(bytes, "old");

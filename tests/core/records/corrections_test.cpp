@@ -24,6 +24,7 @@
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 
 #ifndef _WIN32
@@ -169,15 +170,15 @@ TEST_F(CorrectionsTest, StoppedAtEveryStepLeavesNothingOrTheCorrectionWithItsLin
     after.seconds = 5;
     const std::string line = change ? ChangeLogLine(fake_.clock.Now(), 3, runs[2], after)
                                     : DeletionLogLine(fake_.clock.Now(), 3, runs[2]);
-    std::string error;
     if (change) {
-      EXPECT_FALSE(
-          RewriteResultRecord(Installation(), fake_.services, 3, after, error, &runs[2], nullptr,
-                              line, [&](ChangeStep s) { return static_cast<int>(s) != c.step; }));
+      EXPECT_FALSE(RewriteResultRecord(Installation(), fake_.services, 3, after, &runs[2], line,
+                                       [&](ChangeStep s) { return static_cast<int>(s) != c.step; })
+                       .ok());
     } else {
       EXPECT_FALSE(DeleteResultRecord(
-          Installation(), fake_.services, 3, error,
-          [&](DeleteStep s) { return static_cast<int>(s) != c.step; }, &runs[2], nullptr, line));
+                       Installation(), fake_.services, 3,
+                       [&](DeleteStep s) { return static_cast<int>(s) != c.step; }, &runs[2], line)
+                       .ok());
     }
     const std::vector<int> unchanged = {10, 20, 38, 40, 50};
     const std::vector<int> corrected =
@@ -206,13 +207,13 @@ TEST_F(CorrectionsTest, StoppedAtEveryStepLeavesNothingOrTheCorrectionWithItsLin
       const std::string filesBefore = FileBytes(ResultsPath()) + FileBytes(LogPath());
       ResultRecord first = runs[0];
       first.seconds = 11;
-      EXPECT_FALSE(RewriteResultRecord(Installation(), fake_.services, 1, first, error, &runs[0],
-                                       nullptr, "line"));
+      const std::string error = testing::FailureText(
+          RewriteResultRecord(Installation(), fake_.services, 1, first, &runs[0], "line"));
       EXPECT_EQ(error, CorrectionRefusedText(Installation()));
       EXPECT_NE(error.find("記録の変更も消去もできません"), std::string::npos);
-      EXPECT_FALSE(
-          DeleteResultRecord(Installation(), fake_.services, 1, error, {}, &runs[0], nullptr, "x"));
-      EXPECT_EQ(error, CorrectionRefusedText(Installation()));
+      EXPECT_EQ(testing::FailureText(
+                    DeleteResultRecord(Installation(), fake_.services, 1, {}, &runs[0], "x")),
+                CorrectionRefusedText(Installation()));
       EXPECT_EQ(FileBytes(ResultsPath()) + FileBytes(LogPath()), filesBefore);
       fs::remove(testing::NativePath(CopyPath()));  // as the teacher is told
     } else {
@@ -221,9 +222,9 @@ TEST_F(CorrectionsTest, StoppedAtEveryStepLeavesNothingOrTheCorrectionWithItsLin
 
     // The next correction goes through with its own line.
     const size_t logLength = FileBytes(LogPath()).size();
-    ASSERT_TRUE(DeleteResultRecord(Installation(), fake_.services, 1, error, {}, &runs[0], nullptr,
-                                   DeletionLogLine(fake_.clock.Now(), 1, runs[0])))
-        << error;
+    ASSERT_TRUE(
+        testing::Succeeded(DeleteResultRecord(Installation(), fake_.services, 1, {}, &runs[0],
+                                              DeletionLogLine(fake_.clock.Now(), 1, runs[0]))));
     EXPECT_GT(FileBytes(LogPath()).size(), logLength);
   }
 }
@@ -330,9 +331,8 @@ TEST_F(CorrectionsTest, LeftoverNewFileIsRemovedWhenRedundantAndKeptOtherwise) {
   EXPECT_NE(told[0].find("成績累積データ.dat にない記録があります"), std::string::npos);
   EXPECT_NE(Check().find("✗ 前回、成績の記録の消去が途中で止まり、「成績累積データnew.dat」"),
             std::string::npos);
-  std::string error;
-  EXPECT_FALSE(DeleteResultRecord(Installation(), fake_.services, 1, error));
-  EXPECT_EQ(error, CorrectionRefusedText(Installation()));
+  EXPECT_EQ(testing::FailureText(DeleteResultRecord(Installation(), fake_.services, 1)),
+            CorrectionRefusedText(Installation()));
   EXPECT_EQ(FileBytes(NewPath()), Encoded({Stored(10), Stored(99, 7)}));
   EXPECT_EQ(Seconds(), (std::vector<int>{10, 20, 38, 40}));
 }
@@ -344,10 +344,9 @@ TEST_F(CorrectionsTest, CheckSettlesAPendingCorrectionAndSaysWhatItFound) {
   ResultRecord after = Stored(38);
   after.seconds = 5;
   const std::string line = ChangeLogLine(fake_.clock.Now(), 3, Stored(38), after);
-  std::string error;
-  ASSERT_FALSE(RewriteResultRecord(Installation(), fake_.services, 3, after, error, nullptr,
-                                   nullptr, line,
-                                   [](ChangeStep s) { return s != ChangeStep::LogPartWritten; }));
+  ASSERT_FALSE(RewriteResultRecord(Installation(), fake_.services, 3, after, nullptr, line,
+                                   [](ChangeStep s) { return s != ChangeStep::LogPartWritten; })
+                   .ok());
   std::string report = Check();
   EXPECT_NE(report.find("※ 記録 3 の変更は途中で止まり、成績のファイルは変わっていません"),
             std::string::npos)
@@ -420,10 +419,9 @@ TEST_F(CorrectionsTest, DeletionOnAShareThatRefusesRenamingAnOpenFileClosesItsOw
   const RefusingShare share;
   Write(ResultsPath(), {Stored(10), Stored(20), Stored(38)});
   const uint32_t ticks = fake_.clock.TickCount();
-  std::string error;
-  ASSERT_TRUE(DeleteResultRecord(Installation(), fake_.services, 2, error, {}, nullptr, nullptr,
-                                 DeletionLogLine(fake_.clock.Now(), 2, Stored(20))))
-      << error;
+  ASSERT_TRUE(
+      testing::Succeeded(DeleteResultRecord(Installation(), fake_.services, 2, {}, nullptr,
+                                            DeletionLogLine(fake_.clock.Now(), 2, Stored(20)))));
   EXPECT_GT(RefusingShare::refused, 0) << "the one-step rename over the open file was refused";
   EXPECT_EQ(Seconds(), (std::vector<int>{10, 38}));
   EXPECT_NE(Cp932ToUtf8(FileBytes(LogPath())).find("　消去　記録 2　"), std::string::npos);
@@ -443,9 +441,9 @@ TEST_F(CorrectionsTest, DeletionOnAShareThatRefusesRenamingAnOpenFileClosesItsOw
       ASSERT_TRUE(AppendRunRecord(Installation(), other.services, 9, 1, 77));
     }
   };
-  ASSERT_TRUE(DeleteResultRecord(Installation(), fake_.services, 1, error, {}, nullptr, nullptr,
-                                 DeletionLogLine(fake_.clock.Now(), 1, Stored(10))))
-      << error;
+  ASSERT_TRUE(
+      testing::Succeeded(DeleteResultRecord(Installation(), fake_.services, 1, {}, nullptr,
+                                            DeletionLogLine(fake_.clock.Now(), 1, Stored(10)))));
   EXPECT_TRUE(appended);
   EXPECT_EQ(Seconds(), (std::vector<int>{38, 77}));
   EXPECT_FALSE(Exists(ReplacingNameOf(ResultsPath())));
@@ -457,9 +455,10 @@ TEST_F(CorrectionsTest, ARenameThatStaysRefusedNamesTheTrueCauseAndChangesNothin
   Write(ResultsPath(), {Stored(10), Stored(20), Stored(38)});
   WriteLog({"earlier"});
   const std::string before = FileBytes(ResultsPath()) + FileBytes(LogPath());
-  std::string error;
-  EXPECT_FALSE(DeleteResultRecord(Installation(), fake_.services, 2, error, {}, nullptr, nullptr,
-                                  DeletionLogLine(fake_.clock.Now(), 2, Stored(20))));
+  const std::string error =
+      testing::FailureText(DeleteResultRecord(Installation(), fake_.services, 2, {}, nullptr,
+                                              DeletionLogLine(fake_.clock.Now(), 2, Stored(20))));
+  ASSERT_FALSE(error.empty());
   EXPECT_NE(error.find("置き換えられません"), std::string::npos) << error;
   EXPECT_NE(error.find("開いているファイルの置き換えを許していません"), std::string::npos) << error;
   EXPECT_EQ(error.find("他のコンピュータで使用中"), std::string::npos) << error;
@@ -478,7 +477,7 @@ TEST_F(CorrectionsTest, ARenameThatStaysRefusedNamesTheTrueCauseAndChangesNothin
 TEST_F(CorrectionsTest, AResultsFileLeftStandingAsideIsPutBack) {
   Write(ReplacingNameOf(ResultsPath()), {Stored(10), Stored(20)});
   ResultsFile file;
-  EXPECT_EQ(file.Open(ResultsPath()), FileStatus::Conflict);
+  EXPECT_TRUE(FailedWith(file.Open(ResultsPath()), FailureKind::kConflict));
   EXPECT_FALSE(Exists(ResultsPath()));
   EXPECT_TRUE(Start().empty());
   EXPECT_EQ(Seconds(), (std::vector<int>{10, 20}));

@@ -16,6 +16,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 
 namespace numora {
@@ -79,10 +80,10 @@ class ResultsFileTest : public ::testing::Test {
     WriteBytes(Path(), bytes + tail);
   }
   std::vector<ResultRecord> Records() {
-    std::vector<ResultRecord> out;
-    std::string error;
-    EXPECT_TRUE(ReadAllResultRecords(state->installation, fake.services, out, error)) << error;
-    return out;
+    const Result<std::vector<ResultRecord>> read =
+        ReadAllResultRecords(state->installation, fake.services);
+    EXPECT_TRUE(testing::Succeeded(read));
+    return read.valueOr({});
   }
   std::vector<int> SecondsInFile() {
     std::vector<int> out;
@@ -209,24 +210,24 @@ TEST_F(ResultsFileTest, AppendOverwritesATrailingPartialRecord) {
 TEST_F(ResultsFileTest, ReadersCountOnlyCompleteRecords) {
   WriteRecords({MakeRun(1, 1, 30)}, std::string(43, 'x'));
   ResultsFile file;
-  ASSERT_EQ(OpenResultsFile(state->installation, file), FileStatus::Ok);
-  uint32_t count = 0;
-  ASSERT_EQ(file.RecordCount(count), FileStatus::Ok);
-  EXPECT_EQ(count, 1u);
+  ASSERT_TRUE(OpenResultsFile(state->installation, file).ok());
+  const Result<uint32_t> count = file.RecordCount();
+  ASSERT_TRUE(count.ok());
+  EXPECT_EQ(count.value(), 1u);
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{30}));
 }
 
 TEST_F(ResultsFileTest, OpeningCreatesAnEmptyFile) {
   ResultsFile file;
-  ASSERT_EQ(OpenResultsFile(state->installation, file), FileStatus::Ok);
+  ASSERT_TRUE(OpenResultsFile(state->installation, file).ok());
   EXPECT_TRUE(fs::exists(testing::NativePath(Path())));
   EXPECT_EQ(fs::file_size(testing::NativePath(Path())), 0u);
 }
 
 TEST_F(ResultsFileTest, AppendWaitsForAnotherWritersLockThenGivesUpWithTheRunsDetails) {
   ResultsFile other;  // another program copy holding the lock
-  ASSERT_EQ(OpenResultsFile(state->installation, other), FileStatus::Ok);
-  ASSERT_EQ(other.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(OpenResultsFile(state->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
   fake.clock.Set(2026, 12, 10, 10, 5, 0);
 
   const Result<void> appended = AppendRunRecord(state->installation, fake.services, 12, 3, 47);
@@ -258,8 +259,8 @@ class ReleasingHost : public RecordingHost {
 
 TEST_F(ResultsFileTest, AppendTakesTheMomentOnceTheLockIsHeld) {
   ResultsFile other;
-  ASSERT_EQ(OpenResultsFile(state->installation, other), FileStatus::Ok);
-  ASSERT_EQ(other.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(OpenResultsFile(state->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
   ReleasingHost host(&fake.clock, &other, 9);
   Services services{fake.clock, fake.random, fake.sound, host};
   // The retries carry the clock over into the next second: the stored second shows when the
@@ -289,60 +290,66 @@ TEST(RetryOnConflict, WaitsBetweenAttemptsUpToThePatience) {
   struct Case {
     RetryPolicy policy;
     int conflicts;  // attempts that meet a conflict before one succeeds
-    FileStatus result;
+    bool succeeds;  // else it ends with the last attempt's conflict
     double waited;
     int attempts;
   } cases[] = {
-      {kReaderRetry, 0, FileStatus::Ok, 0, 1},
-      {kReaderRetry, 3, FileStatus::Ok, 3, 4},
-      {kReaderRetry, 1000, FileStatus::Conflict, 30, 31},
-      {{0.25, 1, 2}, 1000, FileStatus::Conflict, 2, 5},  // 0.25 + 0.5 + 1 + 0.25
-      {kWriterRetry, 2, FileStatus::Ok, 0.015, 3},
+      {kReaderRetry, 0, true, 0, 1},
+      {kReaderRetry, 3, true, 3, 4},
+      {kReaderRetry, 1000, false, 30, 31},
+      {{0.25, 1, 2}, 1000, false, 2, 5},  // 0.25 + 0.5 + 1 + 0.25
+      {kWriterRetry, 2, true, 0.015, 3},
   };
   for (const auto& c : cases) {
     FakeServices fake;
     int attempts = 0;
-    const FileStatus st = RetryOnConflict(fake.services, c.policy, [&]() {
-      return ++attempts <= c.conflicts ? FileStatus::Conflict : FileStatus::Ok;
+    const Result<void> st = RetryOnConflict(fake.services, c.policy, [&]() -> Result<void> {
+      if (++attempts <= c.conflicts) {
+        return Failure{FailureKind::kConflict, "使用中 " + std::to_string(attempts)};
+      }
+      return {};
     });
-    EXPECT_EQ(st, c.result);
+    EXPECT_EQ(st.ok(), c.succeeds);
+    if (!c.succeeds) {
+      EXPECT_EQ(st.failure().kind, FailureKind::kConflict);
+      EXPECT_EQ(st.failure().message, "使用中 " + std::to_string(c.attempts));
+    }
     EXPECT_NEAR(fake.host.waited, c.waited, 1e-9);
     EXPECT_EQ(attempts, c.attempts);
   }
   FakeServices fake;
   int attempts = 0;
-  EXPECT_EQ(RetryOnConflict(fake.services, kReaderRetry,
-                            [&]() {
-                              ++attempts;
-                              return FileStatus::Failed;
-                            }),
-            FileStatus::Failed);
+  EXPECT_TRUE(FailedWith(RetryOnConflict(fake.services, kReaderRetry,
+                                         [&]() -> Result<void> {
+                                           ++attempts;
+                                           return Failure{FailureKind::kFailed, "壊れています"};
+                                         }),
+                         FailureKind::kFailed));
   EXPECT_EQ(attempts, 1);  // other errors are not retried
 }
 
 TEST_F(ResultsFileTest, LocksExcludeEachOtherWithinOneProgramToo) {
   ResultsFile a;
   ResultsFile b;
-  ASSERT_EQ(OpenResultsFile(state->installation, a), FileStatus::Ok);
-  ASSERT_EQ(OpenResultsFile(state->installation, b), FileStatus::Ok);
-  ASSERT_EQ(a.TryLock(), FileStatus::Ok);
-  EXPECT_EQ(b.TryLock(), FileStatus::Conflict);
+  ASSERT_TRUE(OpenResultsFile(state->installation, a).ok());
+  ASSERT_TRUE(OpenResultsFile(state->installation, b).ok());
+  ASSERT_TRUE(a.TryLock().ok());
+  EXPECT_TRUE(FailedWith(b.TryLock(), FailureKind::kConflict));
   {
     ResultsFile reader;  // opening and closing another copy does not drop a's lock
-    ASSERT_EQ(OpenResultsFile(state->installation, reader), FileStatus::Ok);
+    ASSERT_TRUE(OpenResultsFile(state->installation, reader).ok());
   }
-  EXPECT_EQ(b.TryLock(), FileStatus::Conflict);
+  EXPECT_TRUE(FailedWith(b.TryLock(), FailureKind::kConflict));
   a.Close();
-  EXPECT_EQ(b.TryLock(), FileStatus::Ok);
+  EXPECT_TRUE(b.TryLock().ok());
 }
 
 TEST_F(ResultsFileTest, AnOpenFileNoticesThatADeletionReplacedIt) {
   WriteRecords({MakeRun(1, 1, 1)});
   ResultsFile old;
-  ASSERT_EQ(OpenResultsFile(state->installation, old), FileStatus::Ok);
+  ASSERT_TRUE(OpenResultsFile(state->installation, old).ok());
   EXPECT_TRUE(old.StillAtPath());
-  std::string error;
-  ASSERT_TRUE(DeleteResultRecord(state->installation, fake.services, 1, error)) << error;
+  ASSERT_TRUE(testing::Succeeded(DeleteResultRecord(state->installation, fake.services, 1)));
   EXPECT_FALSE(old.StillAtPath());  // an append holding it opens the file again
   ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 2, 1, 5));
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{5}));
@@ -352,13 +359,13 @@ TEST_F(ResultsFileTest, AnOpenFileNoticesThatADeletionReplacedIt) {
 
 TEST_F(ResultsFileTest, RewriteChangesOnlyTheOneRecord) {
   WriteRecords({MakeRun(1, 1, 30), MakeRun(2, 1, 31), MakeRun(3, 1, 32)});
-  ResultRecord r;
-  std::string error;
-  ASSERT_TRUE(ReadResultRecord(state->installation, fake.services, 2, r, error)) << error;
+  const Result<ResultRecord> read = ReadResultRecord(state->installation, fake.services, 2);
+  ASSERT_TRUE(testing::Succeeded(read));
+  ResultRecord r = read.value();
   EXPECT_EQ(r, MakeRun(2, 1, 31));
   r.pupilNumber = 9;
   r.seconds = 46;
-  ASSERT_TRUE(RewriteResultRecord(state->installation, fake.services, 2, r, error)) << error;
+  ASSERT_TRUE(testing::Succeeded(RewriteResultRecord(state->installation, fake.services, 2, r)));
   const auto records = Records();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], MakeRun(1, 1, 30));
@@ -366,10 +373,10 @@ TEST_F(ResultsFileTest, RewriteChangesOnlyTheOneRecord) {
   EXPECT_EQ(records[2], MakeRun(3, 1, 32));
 
   for (uint32_t n : {0u, 4u}) {
-    EXPECT_FALSE(ReadResultRecord(state->installation, fake.services, n, r, error));
-    EXPECT_EQ(error, "記録 " + std::to_string(n) + " はありません");
-    EXPECT_FALSE(RewriteResultRecord(state->installation, fake.services, n, r, error));
-    EXPECT_EQ(error, "記録 " + std::to_string(n) + " はありません");
+    EXPECT_EQ(testing::FailureText(ReadResultRecord(state->installation, fake.services, n)),
+              "記録 " + std::to_string(n) + " はありません");
+    EXPECT_EQ(testing::FailureText(RewriteResultRecord(state->installation, fake.services, n, r)),
+              "記録 " + std::to_string(n) + " はありません");
   }
   EXPECT_EQ(Records().size(), 3u);
 }
@@ -380,31 +387,29 @@ TEST_F(ResultsFileTest, DeleteRenumbersTheFollowingRecordsAndLeavesNoFilesBehind
   WriteRecords(
       {MakeRun(1, 1, 1), MakeRun(1, 1, 2), MakeRun(1, 1, 3), MakeRun(1, 1, 4), MakeRun(1, 1, 5)},
       "partial");
-  std::string error;
-  ASSERT_TRUE(DeleteResultRecord(state->installation, fake.services, 3, error)) << error;
+  ASSERT_TRUE(testing::Succeeded(DeleteResultRecord(state->installation, fake.services, 3)));
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{1, 2, 4, 5}));
   EXPECT_EQ(fs::file_size(testing::NativePath(Path())),
             4 * kResultRecordSize);  // the partial tail is dropped
-  ASSERT_TRUE(DeleteResultRecord(state->installation, fake.services, 4, error)) << error;
+  ASSERT_TRUE(testing::Succeeded(DeleteResultRecord(state->installation, fake.services, 4)));
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{1, 2, 4}));
   EXPECT_FALSE(fs::exists(testing::NativePath(ResultsSafetyCopyPath(state->installation))));
   EXPECT_FALSE(fs::exists(testing::NativePath(ResultsNewFilePath(state->installation))));
   EXPECT_EQ(DetectInterruptedDelete(state->installation), "");
 
-  EXPECT_FALSE(DeleteResultRecord(state->installation, fake.services, 4, error));
-  EXPECT_EQ(error, "記録 4 はありません");
+  EXPECT_EQ(testing::FailureText(DeleteResultRecord(state->installation, fake.services, 4)),
+            "記録 4 はありません");
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{1, 2, 4}));
 }
 
 TEST_F(ResultsFileTest, DeleteWaitsForAnAppendInProgress) {
   WriteRecords({MakeRun(1, 1, 1), MakeRun(1, 1, 2)});
   ResultsFile other;
-  ASSERT_EQ(OpenResultsFile(state->installation, other), FileStatus::Ok);
-  ASSERT_EQ(other.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(OpenResultsFile(state->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
   ReleasingHost host(&fake.clock, &other, 3);
   Services services{fake.clock, fake.random, fake.sound, host};
-  std::string error;
-  ASSERT_TRUE(DeleteResultRecord(state->installation, services, 1, error)) << error;
+  ASSERT_TRUE(testing::Succeeded(DeleteResultRecord(state->installation, services, 1)));
   EXPECT_GT(host.waited, 0);
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{2}));
 }
@@ -433,10 +438,9 @@ TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
     fs::remove(testing::NativePath(ResultsSafetyCopyPath(state->installation)));
     WriteRecords(
         {MakeRun(1, 1, 1), MakeRun(1, 1, 2), MakeRun(1, 1, 3), MakeRun(1, 1, 4), MakeRun(1, 1, 5)});
-    std::string error;
-    ASSERT_FALSE(DeleteResultRecord(state->installation, fake.services, 3, error,
-                                    [&](DeleteStep s) { return s != c.step; }));
-    EXPECT_EQ(error, "消去を途中で止めました");
+    EXPECT_EQ(testing::FailureText(DeleteResultRecord(state->installation, fake.services, 3,
+                                                      [&](DeleteStep s) { return s != c.step; })),
+              "消去を途中で止めました");
 
     ASSERT_TRUE(AppendRunRecord(state->installation, fake.services, 1, 1, 6));
     EXPECT_EQ(SecondsInFile(),
@@ -451,7 +455,8 @@ TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
       // The left-over copy stops further deletions until it is dealt with; a new file whose
       // records are all in the results file is removed on the way.
       const uint32_t ticks = fake.clock.TickCount();
-      EXPECT_FALSE(DeleteResultRecord(state->installation, fake.services, 1, error));
+      const std::string error =
+          testing::FailureText(DeleteResultRecord(state->installation, fake.services, 1));
       EXPECT_EQ(error, CorrectionRefusedText(state->installation));
       EXPECT_NE(error.find(told), std::string::npos);
       EXPECT_GE(fake.clock.TickCount() - ticks, 3000u);
@@ -466,7 +471,7 @@ TEST_F(ResultsFileTest, DeleteInterruptedAtEachStepLosesNothing) {
       EXPECT_EQ(told, "");
     }
     // Deleting works again.
-    ASSERT_TRUE(DeleteResultRecord(state->installation, fake.services, 1, error)) << error;
+    ASSERT_TRUE(testing::Succeeded(DeleteResultRecord(state->installation, fake.services, 1)));
     EXPECT_EQ(Records().size(), c.deleted ? 4u : 5u);
     EXPECT_FALSE(fs::exists(testing::NativePath(ResultsNewFilePath(state->installation))));
   }
@@ -481,9 +486,8 @@ TEST_F(ResultsFileTest, ACopyThatDisagreesWithTheFileIsKeptAndExplained) {
   EXPECT_NE(told.find("食い違いがあります"), std::string::npos) << told;
   EXPECT_NE(told.find("どちらのファイルも消さずに保管し"), std::string::npos) << told;
   EXPECT_NE(told.find(ResultsSafetyCopyPath(state->installation)), std::string::npos);
-  std::string error;
-  EXPECT_FALSE(DeleteResultRecord(state->installation, fake.services, 1, error));
-  EXPECT_EQ(error, CorrectionRefusedText(state->installation));
+  EXPECT_EQ(testing::FailureText(DeleteResultRecord(state->installation, fake.services, 1)),
+            CorrectionRefusedText(state->installation));
   EXPECT_EQ(SecondsInFile(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(FileBytes(ResultsSafetyCopyPath(state->installation)).size(), 4 * kResultRecordSize);
 }

@@ -39,21 +39,20 @@ TEST_F(ResultsFileWindowsTest, APlainRenameOverTheOpenResultsFileIsRefused) {
   ASSERT_TRUE(WriteWholeFile(path, "old"));
   ASSERT_TRUE(WriteWholeFile(fresh, "new"));
   ResultsFile open;
-  ASSERT_EQ(open.Open(path), FileStatus::Ok);
-  ASSERT_EQ(open.TryLock(), FileStatus::Ok);
+  ASSERT_TRUE(open.Open(path).ok());
+  ASSERT_TRUE(open.TryLock().ok());
   EXPECT_FALSE(MoveFileExW(WideFromUtf8(fresh).c_str(), WideFromUtf8(path).c_str(),
                            MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  int error = 0;
-  bool busy = false;
-  EXPECT_TRUE(ReplaceOpenFile(fresh, path, error, busy)) << error;
+  const Result<void> replaced = ReplaceOpenFile(fresh, path);
+  EXPECT_TRUE(replaced.ok()) << replaced.failure().message;
 }
 
 TEST_F(ResultsFileWindowsTest, WhileTheOldFileStepsAsideCopiesWaitAndCreateNothing) {
   const std::string path = ResultsFilePath(state_->installation);
   ASSERT_TRUE(WriteWholeFile(ReplacingNameOf(path), "old"));
   ResultsFile file;
-  EXPECT_EQ(file.Open(path), FileStatus::Conflict);
+  EXPECT_TRUE(FailedWith(file.Open(path), FailureKind::kConflict));
   EXPECT_FALSE(fs::exists(testing::NativePath(path)));
 
   // An append in that moment waits and goes on once the new file is in place.

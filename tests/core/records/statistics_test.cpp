@@ -17,6 +17,7 @@
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "support/fakes.h"
+#include "support/outcome.h"
 #include "support/platform.h"
 
 namespace numora {
@@ -388,9 +389,10 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(state_->stats.bestTime(1, 8), 40);
   EXPECT_EQ(state_->stats.bestTimeAll[1], 31);
 
-  std::vector<ResultRecord> all;
-  std::string error;
-  ASSERT_TRUE(ReadAllResultRecords(state_->installation, fake_.services, all, error)) << error;
+  const Result<std::vector<ResultRecord>> read =
+      ReadAllResultRecords(state_->installation, fake_.services);
+  ASSERT_TRUE(testing::Succeeded(read));
+  const std::vector<ResultRecord>& all = read.value();
   ASSERT_EQ(all.size(), 5U);
   EXPECT_EQ(all[4].seconds, 20);
   EXPECT_EQ(all[4].pupilNumber, 8);
@@ -518,8 +520,9 @@ TEST_F(RecordsFixture, ErrorsThatWaitingCannotMendAreReportedWithoutWaiting) {
   };
   for (const Case& c : cases) {
     FakeServices fake;
-    std::string error;
-    EXPECT_FALSE(AppendRecordToFile(c.path, fake.services, Rec(Today(), 3, 1, 40), error));
+    const std::string error =
+        testing::FailureText(AppendRecordToFile(c.path, fake.services, Rec(Today(), 3, 1, 40)));
+    EXPECT_FALSE(error.empty()) << c.path;
     EXPECT_EQ(fake.host.waited, 0) << c.path;
     EXPECT_NE(error.find(std::string("に書き込めません（") + c.reason), std::string::npos) << error;
     EXPECT_NE(error.find("確かめてください"), std::string::npos) << error;
