@@ -18,7 +18,7 @@
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -30,7 +30,7 @@ class DistributionCommandTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(demo_->Create(MakeDate(2026, 12, 10), error)) << error;
     state_ = std::make_unique<AppState>();
-    error = testing::MessageOf(SetUpPathsAndSettings(*state_, demo_->programFolder()));
+    error = testing::FailureText(SetUpPathsAndSettings(*state_, demo_->programFolder()));
     ASSERT_TRUE(error.empty()) << error;
     SeedDemoHistory(state_->installation, state_->catalogue, MakeDate(2026, 12, 10));
   }

@@ -24,7 +24,7 @@
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -58,7 +58,7 @@ class ChartCommandTest : public ::testing::Test {
     ASSERT_TRUE(demo_->Create(MakeDate(2026, 12, 10), error)) << error;
     programFolder_ = demo_->programFolder();
     auto setup = std::make_unique<AppState>();
-    error = testing::MessageOf(SetUpPathsAndSettings(*setup, programFolder_));
+    error = testing::FailureText(SetUpPathsAndSettings(*setup, programFolder_));
     ASSERT_TRUE(error.empty()) << error;
     // Pupil 3 on level 1: 40, 35, 38 s and a time-out; on level 2 one run.
     struct Run {
@@ -84,7 +84,7 @@ class ChartCommandTest : public ::testing::Test {
   Chart Expected(int pupil, std::vector<int> levels) {
     auto s = std::make_unique<AppState>();
     std::string error;
-    error = testing::MessageOf(SetUpPathsAndSettings(*s, programFolder_));
+    error = testing::FailureText(SetUpPathsAndSettings(*s, programFolder_));
     EXPECT_TRUE(error.empty()) << error;
     FakeServices fake;
     fake.clock.Set(2026, 12, 10, 12, 0);
@@ -163,7 +163,7 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
 TEST_F(ChartCommandTest, FourLevelsMakeASecondPage) {
   auto setup = std::make_unique<AppState>();
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(*setup, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(*setup, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   FakeServices fake;
   fake.clock.Set(2026, 12, 10, 10, 0);
@@ -186,7 +186,7 @@ TEST_F(ChartCommandTest, AllWritesOneFilePerListedPupil) {
       << err_.str();
   auto s = std::make_unique<AppState>();
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(*s, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(*s, programFolder_));
   ASSERT_TRUE(error.empty());
   const RosterReading reading = ReadRoster(s->installation, s->roster, MakeDate(2026, 12, 10));
   size_t files = 0;

@@ -26,7 +26,7 @@
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -48,7 +48,7 @@ class ListsCommandTest : public ::testing::Test {
     programFolder_ = demo_->programFolder();
     base_ = demo_->base();
     auto setup = std::make_unique<AppState>();
-    error = testing::MessageOf(SetUpPathsAndSettings(*setup, programFolder_));
+    error = testing::FailureText(SetUpPathsAndSettings(*setup, programFolder_));
     ASSERT_TRUE(error.empty()) << error;
     struct Run {
       int day, hour, minute, pupil, level, seconds;
@@ -77,7 +77,7 @@ class ListsCommandTest : public ::testing::Test {
   std::unique_ptr<AppState> HubState(int pupil) {
     auto s = std::make_unique<AppState>();
     std::string error;
-    error = testing::MessageOf(SetUpPathsAndSettings(*s, programFolder_));
+    error = testing::FailureText(SetUpPathsAndSettings(*s, programFolder_));
     EXPECT_TRUE(error.empty()) << error;
     fake_.clock.Set(2026, 12, 10, 12, 0);
     ReadRoster(s->installation, s->roster, fake_.clock.Today());

@@ -26,7 +26,7 @@
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
 #include "support/demo_command_test.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -290,7 +290,7 @@ TEST_F(HardeningTest, CheckNamesUtf8FilesInvalidLinesAndTheSchoolYearMonth) {
   // The UTF-8 roster is still read correctly: its names reach the name list unchanged.
   AppState fresh;
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(fresh, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(fresh, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(out_.str().find("一覧に載りません"), std::string::npos);
 

@@ -27,7 +27,6 @@
 #include "support/fakes.h"
 #include "support/outcome.h"
 #include "support/platform.h"
-#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -122,7 +121,7 @@ TEST_F(SchoolCommandsTest, InitMakesAnEmptySchoolThatChecksCleanApartFromItsRost
       << err_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(*state, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(state->installation.schoolCode, "01234");
   EXPECT_EQ(state->installation.schoolName, "みどり小学校");
@@ -381,7 +380,7 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   ASSERT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 0) << out_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(*state, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   FakeServices fake;
   const Result<std::vector<ResultRecord>> read =
@@ -404,7 +403,7 @@ TEST_F(SchoolCommandsTest, BackupsTakenDuringAppendsHoldWholeRecords) {
   ASSERT_EQ(InitSchool(), 0) << err_.str();
   auto state = std::make_unique<AppState>();
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(*state, programFolder_));
+  error = testing::FailureText(SetUpPathsAndSettings(*state, programFolder_));
   ASSERT_TRUE(error.empty()) << error;
   std::atomic<bool> done{false};
   std::thread writer([&] {

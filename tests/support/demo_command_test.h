@@ -20,7 +20,6 @@
 #include "support/demo_folder.h"
 #include "support/fakes.h"
 #include "support/outcome.h"
-#include "support/result_text.h"
 
 namespace numora::testing {
 
@@ -37,7 +36,7 @@ class DemoCommandTest : public ::testing::Test {
     programFolder_ = demo_->programFolder();
     base_ = demo_->base();
     state_ = std::make_unique<AppState>();
-    error = testing::MessageOf(SetUpPathsAndSettings(*state_, programFolder_));
+    error = testing::FailureText(SetUpPathsAndSettings(*state_, programFolder_));
     ASSERT_TRUE(error.empty()) << error;
   }
   void TearDown() override { demo_.reset(); }

@@ -33,7 +33,7 @@
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
 #include "support/hub_env.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_window.h"
 #include "window_controls.h"
@@ -490,7 +490,7 @@ class ChartPanelTest : public QObject {
     env.clock.SetNow(clock.Now());
     auto& s = env.state;
     std::string error;
-    error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, folder.toStdString()));
+    error = numora::testing::FailureText(numora::SetUpPathsAndSettings(s, folder.toStdString()));
     QVERIFY2(error.empty(), error.c_str());
     numora::ReadRoster(s.installation, s.roster, env.clock.Today());
     constexpr int kTeacher = 901;  // 山田先生 of the demo roster

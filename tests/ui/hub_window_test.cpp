@@ -29,7 +29,7 @@
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "support/hub_env.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 #include "ui/common/form_widget.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -411,7 +411,7 @@ class HubWindowTest : public QObject {
     env_->clock.SetNow(clock.Now());
     auto& s = env_->state;
     std::string error;
-    error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, folder.toStdString()));
+    error = numora::testing::FailureText(numora::SetUpPathsAndSettings(s, folder.toStdString()));
     QVERIFY2(error.empty(), error.c_str());
     numora::ReadRoster(s.installation, s.roster, env_->clock.Today());
     s.session.currentPupil = 3;

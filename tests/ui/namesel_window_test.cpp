@@ -31,7 +31,7 @@
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 #include "ui/roster/version_window.h"
 #include "window_controls.h"
 
@@ -206,20 +206,20 @@ class NameSelWindowTest : public QObject {
     const double today = numora::MakeDate(2026, 12, 10);
     const numora::Result<std::string> created = numora::CreateDemoInstallation(
         numora::PathText(base), QCoreApplication::applicationFilePath().toStdString(), today);
-    std::string error = numora::testing::MessageOf(created);
+    std::string error = numora::testing::FailureText(created);
     QVERIFY2(created, error.c_str());
     const std::string programFolder = created.value();
     {
       // A few weeks of runs ending today, as numora-data demo seeds them.
       auto seeded = std::make_unique<numora::AppState>();
-      error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(*seeded, programFolder));
+      error = numora::testing::FailureText(numora::SetUpPathsAndSettings(*seeded, programFolder));
       QVERIFY2(error.empty(), error.c_str());
       numora::ReadRoster(seeded->installation, seeded->roster, today);
       numora::SeedDemoHistory(seeded->installation, seeded->catalogue, today);
     }
     DrillEnv env;
     env.state.installation.programFolder = programFolder;
-    error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(env.state, programFolder));
+    error = numora::testing::FailureText(numora::SetUpPathsAndSettings(env.state, programFolder));
     QVERIFY2(error.empty(), error.c_str());
     numora::SetSeasonColour(env.state.installation, today);
     env.state.installation.developmentLayout = numora::DevelopmentLayoutFor(programFolder);

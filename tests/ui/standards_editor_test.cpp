@@ -32,7 +32,7 @@
 #include "core/records/level_standards.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 #include "ui/admin/standards_editor_window.h"
 #include "ui/hub/hub_window.h"
 
@@ -678,7 +678,7 @@ void StandardsEditorTest::demoScreenshots() {
   std::string programFolder = program.toStdString();
   if (programFolder.back() != '/') programFolder += '/';
   std::string error;
-  error = numora::testing::MessageOf(numora::SetUpPathsAndSettings(s, programFolder));
+  error = numora::testing::FailureText(numora::SetUpPathsAndSettings(s, programFolder));
   QVERIFY2(error.empty(), error.c_str());
   QVERIFY(numora::LoadLevelStandards(s.catalogue, env.StandardsPath()).ok());
   numora::ReadRoster(s.installation, s.roster, env.clock.Today());

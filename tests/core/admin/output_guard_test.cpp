@@ -21,7 +21,7 @@
 #include "core/platform/paths.h"
 #include "core/records/results_file.h"
 #include "support/demo_folder.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -35,7 +35,7 @@ class OutputGuardTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(demo_->Create(MakeDate(2026, 12, 10), error)) << error;
     state_ = std::make_unique<AppState>();
-    error = testing::MessageOf(SetUpPathsAndSettings(*state_, demo_->programFolder()));
+    error = testing::FailureText(SetUpPathsAndSettings(*state_, demo_->programFolder()));
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_TRUE(WriteWholeFile(ResultsFilePath(state_->installation), std::string(88, 'r')));
   }

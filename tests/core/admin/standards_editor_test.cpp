@@ -20,8 +20,8 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
+#include "support/outcome.h"
 #include "support/platform.h"
-#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -292,7 +292,7 @@ TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
   Write(std::string(kHeader) + "040,60,100,3,1.50,,0,7,1,,,\r\n" +
         "35,55,abc,3,1.5,,,14,2,x,,9\r\n");
   const Result<StandardsGridReading> read = ReadStandardsGrid(path_);
-  ASSERT_TRUE(read) << testing::MessageOf(read);
+  ASSERT_TRUE(read) << testing::FailureText(read);
   const StandardsGridReading& r = read.value();
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[0],
@@ -306,7 +306,7 @@ TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
   g.PressKey(EditorKey::Other);
   g.TypeText("5");
   const Result<void> saved = SaveStandardsFile(path_, g.FileRows());
-  ASSERT_TRUE(saved) << testing::MessageOf(saved);
+  ASSERT_TRUE(saved) << testing::FailureText(saved);
   EXPECT_EQ(ReadBack(), Utf8ToCp932(std::string(kHeader) + "405,60,100,3,1.5,,0,7,1,,,\r\n" +
                                     "35,55,abc,3,1.5,,,14,2,x,,9\r\n"));
   EXPECT_EQ(FilesInFolder(), 1u);  // no new file left behind
@@ -323,7 +323,7 @@ TEST_F(StandardsFileTest, TruncatedAndLongFilesAreToldAndKeptWhole) {
   text += "99,60";
   Write(text);
   const Result<StandardsGridReading> read = ReadStandardsGrid(path_);
-  ASSERT_TRUE(read) << testing::MessageOf(read);
+  ASSERT_TRUE(read) << testing::FailureText(read);
   const StandardsGridReading& r = read.value();
   EXPECT_EQ(r.rows.size(), 38u);
   EXPECT_TRUE(r.incompleteLastRow);
@@ -336,18 +336,18 @@ TEST_F(StandardsFileTest, TruncatedAndLongFilesAreToldAndKeptWhole) {
   rows.insert(rows.end(), r.rows.begin(), r.rows.end());
   const Result<void> refused = SaveStandardsFile(path_, rows);
   EXPECT_FALSE(refused);
-  EXPECT_NE(testing::MessageOf(refused).find("35"), std::string::npos);
+  EXPECT_NE(testing::FailureText(refused).find("35"), std::string::npos);
   EXPECT_EQ(ReadBack(), Utf8ToCp932(text));
   rows.resize(36);
   const Result<void> saved = SaveStandardsFile(path_, rows);
-  EXPECT_TRUE(saved) << testing::MessageOf(saved);
+  EXPECT_TRUE(saved) << testing::FailureText(saved);
 }
 
 TEST_F(StandardsFileTest, MissingFileIsToldWithItsPath) {
   const Result<StandardsGridReading> r = ReadStandardsGrid(path_);
   EXPECT_FALSE(r);
-  EXPECT_NE(testing::MessageOf(r).find("タイム回数データ.txt"), std::string::npos);
-  EXPECT_NE(testing::MessageOf(r).find(dir_.string()), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find("タイム回数データ.txt"), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find(dir_.string()), std::string::npos);
 }
 
 TEST_F(StandardsFileTest, RefusesCellsTheFileCannotCarry) {
@@ -355,7 +355,7 @@ TEST_F(StandardsFileTest, RefusesCellsTheFileCannotCarry) {
   for (const char* bad : {"1,5", "a\r\nb", "\"q\"", "x\"", "😀"}) {
     std::vector<StandardsRow> rows{StandardsHeaderRow(), Row(1)};
     rows[1][1] = bad;
-    const std::string error = testing::MessageOf(SaveStandardsFile(path_, rows));
+    const std::string error = testing::FailureText(SaveStandardsFile(path_, rows));
     EXPECT_FALSE(error.empty()) << bad;
     EXPECT_NE(error.find("記録しませんでした"), std::string::npos) << error;
     EXPECT_EQ(ReadBack(), "keep") << bad;
@@ -367,7 +367,7 @@ TEST_F(StandardsFileTest, ReadOnlyFolderLeavesTheOldFile) {
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   if (testing::PermissionBitsDoNotBind()) GTEST_SKIP() << "root writes anywhere";
   const std::string error =
-      testing::MessageOf(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
+      testing::FailureText(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
   EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("書き込めません"), std::string::npos);
   EXPECT_NE(error.find(dir_.string()), std::string::npos);
@@ -378,7 +378,7 @@ TEST_F(StandardsFileTest, AFailedReplaceLeavesNoNewFileBehind) {
   // A folder in place of the file: the new file is written but cannot be renamed over it.
   fs::create_directories(fs::u8path(path_) / "x");
   const std::string error =
-      testing::MessageOf(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
+      testing::FailureText(SaveStandardsFile(path_, {StandardsHeaderRow(), Row(1)}));
   EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("書き込めません"), std::string::npos);
   EXPECT_NE(error.find(dir_.string()), std::string::npos);

@@ -22,8 +22,8 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
+#include "support/outcome.h"
 #include "support/platform.h"
-#include "support/result_text.h"
 
 namespace numora {
 namespace {
@@ -162,7 +162,7 @@ TEST_F(DemoInstallationTest, WritesACompleteInstallationTheProgramCanStartFrom) 
 }
 
 TEST_F(DemoInstallationTest, MissingProgramIsAnError) {
-  const std::string error = testing::MessageOf(CreateDemoInstallation(
+  const std::string error = testing::FailureText(CreateDemoInstallation(
       PathText(base_ / "demo"), PathText(base_ / "nothing"), MakeDate(2026, 5, 1)));
   EXPECT_NE(error.find("プログラム本体"), std::string::npos) << error;
 }
@@ -171,7 +171,7 @@ TEST_F(DemoInstallationTest, FolderOntoAFileIsExplainedInJapanese) {
   std::ofstream(base_ / "afile") << "not a folder";
   const fs::path program = base_ / "numora";
   std::ofstream(program) << "program";
-  const std::string error = testing::MessageOf(CreateDemoInstallation(
+  const std::string error = testing::FailureText(CreateDemoInstallation(
       PathText(base_ / "afile" / "demo"), PathText(program), MakeDate(2026, 5, 1)));
   EXPECT_NE(error.find("フォルダを作れません"), std::string::npos) << error;
   const std::string reason = error.substr(error.find("（"));

@@ -16,7 +16,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -64,7 +64,7 @@ TEST(Installation, ResolvesFoldersSettingsIdentityStandardsAndSounds) {
   Installation inst;
   AppState s;
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  error = testing::FailureText(SetUpPathsAndSettings(s, inst.ProgramFolder()));
   ASSERT_TRUE(error.empty()) << error;
   const std::string root = PathText(inst.dataRoot) + kSep;
   EXPECT_EQ(s.installation.programFolder, inst.ProgramFolder());
@@ -125,7 +125,7 @@ TEST(Installation, DevelopmentLayoutIgnoresThePathFile) {
   std::string error;
   // The fixed development data root does not exist here, so the common settings file is missing
   // there; the folders resolved so far show the rule.
-  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  error = testing::FailureText(SetUpPathsAndSettings(s, inst.ProgramFolder()));
   EXPECT_TRUE(!error.empty());
   EXPECT_TRUE(s.installation.developmentLayout);
   const std::string root = RootOf(PathText(inst.program)) + "KT0042" + kSep + "ネブロなし" + kSep;
@@ -137,7 +137,7 @@ TEST(Installation, ProductFamilyWordKeepsTheNormalLayout) {
   Installation inst("apps", "kt0042-ZeLanto");
   AppState s;
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  error = testing::FailureText(SetUpPathsAndSettings(s, inst.ProgramFolder()));
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_FALSE(s.installation.developmentLayout);
   EXPECT_EQ(s.installation.dataFolder, PathText(inst.dataRoot) + kSep + "kt0042-ZeLanto" + kSep);
@@ -190,7 +190,7 @@ TEST(Installation, MissingOrShortFilesStopWithTheFileAndItsPath) {
     }
     AppState s;
     std::string error;
-    error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+    error = testing::FailureText(SetUpPathsAndSettings(s, inst.ProgramFolder()));
     EXPECT_TRUE(!error.empty()) << c.name;
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
     EXPECT_NE(error.find(PathText(file)), std::string::npos) << c.name << ": " << error;
@@ -276,7 +276,7 @@ TEST(Installation, DataRootWithoutClosingSeparator) {
              PathText(inst.dataRoot) + "\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   AppState s;
   std::string error;
-  error = testing::MessageOf(SetUpPathsAndSettings(s, inst.ProgramFolder()));
+  error = testing::FailureText(SetUpPathsAndSettings(s, inst.ProgramFolder()));
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(s.installation.dataRootFolder, PathText(inst.dataRoot) + kSep);
 }

@@ -10,7 +10,7 @@
 #include "core/app/app_state.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
-#include "support/result_text.h"
+#include "support/outcome.h"
 
 namespace numora {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(LevelStandardsTest, LoadsHeaderIntoEntryZeroAndLevelsByLine) {
   Write(std::string(kHeader) + "40,60,100,3,1,10,0,7,1,,,\r\n" + "35,55,120,3,1.5,,,14,2,x,,9\r\n");
   AppState s;
   const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  ASSERT_TRUE(loaded) << testing::FailureText(loaded);
   const StandardsLoad& r = loaded.value();
   EXPECT_EQ(r.entriesRead, 3);
   EXPECT_FALSE(r.incompleteLastEntry);
@@ -98,7 +98,7 @@ TEST_F(LevelStandardsTest, ShortLineShiftsFieldsIntoTheNextEntry) {
         "35,55,120,3,2,,,14,2,,,\r\n");
   AppState s;
   const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  ASSERT_TRUE(loaded) << testing::FailureText(loaded);
   const StandardsLoad& r = loaded.value();
   // Level 1 takes "35" from the next line as its twelfth field; level 2 starts at "55".
   EXPECT_EQ(s.catalogue.standards[1].overPracticePeriodDays.Number(), 1);
@@ -123,8 +123,8 @@ TEST_F(LevelStandardsTest, MissingFileLeavesTheTableAndNamesThePath) {
   s.catalogue.standards[1].targetTime = 77;
   const Result<StandardsLoad> r = LoadLevelStandards(s.catalogue, path_);
   EXPECT_FALSE(r);
-  EXPECT_NE(testing::MessageOf(r).find("タイム回数データ.txt"), std::string::npos);
-  EXPECT_NE(testing::MessageOf(r).find(path_), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find("タイム回数データ.txt"), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find(path_), std::string::npos);
   EXPECT_EQ(s.catalogue.standards[1].targetTime, 77);
 }
 
@@ -134,7 +134,7 @@ TEST_F(LevelStandardsTest, MoreThan35LevelLinesLoadsThe35First) {
   Write(text);
   AppState s;
   const Result<StandardsLoad> loaded = LoadLevelStandards(s.catalogue, path_);
-  ASSERT_TRUE(loaded) << testing::MessageOf(loaded);
+  ASSERT_TRUE(loaded) << testing::FailureText(loaded);
   const StandardsLoad& r = loaded.value();
   EXPECT_TRUE(r.tooManyLevels);
   EXPECT_EQ(r.entriesRead, 36);
