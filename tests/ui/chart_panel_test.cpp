@@ -2,6 +2,8 @@
 // "グラフ" paints the core's chart on the drawing surface (checked pixel by pixel against the
 // model), a fourth level clears the picture, other pupils are charted from the roster list, and a
 // teacher's "印刷" prints the same display list (to a PDF file here).
+// Selected lines of the program's lists are solid highlight with highlighted text, also without
+// the focus, under the classic Windows style (where Qt has it) as under Fusion.
 // With NUMORA_SCREENSHOT_DIR set the personal view, the chart and the printed PDF are saved there.
 
 #include "ui/hub/chart_panel.h"
@@ -12,11 +14,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QtTest>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -166,6 +174,69 @@ void CheckPainted(ChartSurface* surface) {
                             .arg(image.pixelColor(corner).name())));
   }
   QVERIFY(checked > 0);
+}
+
+// A line of a list painted by its delegate as in a window that does not have the focus, where
+// the style's palette gives selected lines a pale grey.
+QImage PaintUnfocusedLine(const QAbstractItemView* list, const QModelIndex& index, bool selected) {
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.widget = list;
+  option.font = list->font();
+  option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+  option.state &= ~(QStyle::State_Active | QStyle::State_HasFocus);
+  option.state |= QStyle::State_Enabled;
+  if (selected) {
+    option.state |= QStyle::State_Selected;
+  }
+  QImage image(option.rect.size(), QImage::Format_RGB32);
+  image.fill(list->palette().color(QPalette::Base));
+  QPainter painter(&image);
+  list->itemDelegate()->paint(&painter, option, index);
+  painter.end();
+  return image;
+}
+
+// The number of pixels of a colour (within a few steps) in an image.
+int CountNear(const QImage& image, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
+          std::abs(c.blue() - colour.blue()) < 8) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// A palette as a Windows desktop gives it: a solid blue selection in the focused window, a pale
+// grey one elsewhere, white highlighted text.
+QPalette DesktopListPalette(QPalette palette) {
+  palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x00, 0x78, 0xD7));
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xF0, 0xF0, 0xF0));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  palette.setColor(QPalette::Base, Qt::white);
+  return palette;
+}
+
+// Checks that a list's delegate paints a selected line as one solid band of the focused
+// highlight with white text, and a line not selected as black on white.
+void CheckSelectedLineIsSolid(QAbstractItemView* list, const QModelIndex& index) {
+  const QPalette palette = list->palette();
+  const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+  const QImage selected = PaintUnfocusedLine(list, index, true);
+  const int area = selected.width() * selected.height();
+  QCOMPARE(CountNear(selected, palette.color(QPalette::Inactive, QPalette::Highlight)), 0);
+  QVERIFY2(CountNear(selected, highlight) > area / 2, "the selection is not solid highlight");
+  QVERIFY2(CountNear(selected, Qt::white) > 0, "no highlighted text on the selection");
+  QCOMPARE(CountNear(selected, Qt::black), 0);
+  const QImage plain = PaintUnfocusedLine(list, index, false);
+  QCOMPARE(CountNear(plain, highlight), 0);
+  QVERIFY(CountNear(plain, Qt::black) > 0);
 }
 
 }  // namespace
@@ -544,6 +615,45 @@ class ChartPanelTest : public QObject {
     panel->setDialogs(std::move(dialogs));
     panel->chartSelected(true);
     QCOMPARE(fake->printerAsked, 0);
+  }
+
+  // The level list and a list of lines on cells, under the classic Windows style where Qt has
+  // it: selected lines are solid highlight with white text although the window has no focus, and
+  // every line is as tall as the font, so the four levels show whole in their box.
+  void selectedLinesAreSolidHighlightWithoutTheFocus() {
+    const QString key = QStyleFactory::keys().contains(QStringLiteral("Windows"))
+                            ? QStringLiteral("Windows")
+                            : QStringLiteral("Fusion");
+    std::unique_ptr<QStyle> style(QStyleFactory::create(key));
+    QVERIFY(style != nullptr);
+    HubWindow* hub = Show(*env_);
+    auto* panel = OpenChart(hub);
+    auto* levels = ChartLevelList(panel);
+    levels->setStyle(style.get());
+    const auto restoreStyle = qScopeGuard([levels] { levels->setStyle(nullptr); });
+    levels->setPalette(DesktopListPalette(levels->palette()));
+    QCOMPARE(levels->count(), 4);
+    for (int row = 0; row < levels->count(); ++row) {
+      CheckSelectedLineIsSolid(levels, levels->model()->index(row, 0));
+      if (QTest::currentTestFailed()) {
+        return;
+      }
+    }
+    QApplication::processEvents();
+    const int lineHeight = static_cast<int>(std::ceil(QFontMetricsF(levels->font()).height()));
+    for (int row = 0; row < levels->count(); ++row) {
+      const QRect line = levels->visualItemRect(levels->item(row));
+      QCOMPARE(line.height(), lineHeight);
+      QVERIFY(line.bottom() < levels->viewport()->height());
+    }
+
+    QListWidget cells;
+    cells.setStyle(style.get());
+    numora::ShowLinesOnCells(&cells);
+    cells.setPalette(DesktopListPalette(cells.palette()));
+    cells.addItem(QStringLiteral("中3 前田\u3000こうき  1回/  29回"));
+    cells.resize(400, 100);
+    CheckSelectedLineIsSolid(&cells, cells.model()->index(0, 0));
   }
 
  private:

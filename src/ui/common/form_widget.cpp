@@ -200,15 +200,55 @@ bool HalfWidth(char32_t c) {
   return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
 }
 
-// Paints a list line on a grid of half-width cells, as a fixed-pitch Japanese font shows it, so
-// that the fields of the lines stay in columns whatever width the font gives characters such as
-// "×", "①" or "Ⅰ".
-class CellTextDelegate : public QStyledItemDelegate {
+// Paints the lines of a list as a classic platform list box does, whatever the style: a selected
+// line is a solid band of the highlight colour with its text in the highlighted-text colour, also
+// while the list does not have the focus. Some styles paint their own pale or grey selection, on
+// which the white text of a selected line could hardly be read, so the band is painted here and
+// the style is asked for the line as if it were not selected. Every line is as tall as the list's
+// font, so a list made for a number of lines shows them whole whatever padding a style adds.
+class ListLineDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    if ((opt.state & QStyle::State_Selected) != 0) {
+      const QPalette::ColorGroup group =
+          (opt.state & QStyle::State_Enabled) != 0 ? QPalette::Active : QPalette::Disabled;
+      painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+      const QBrush text = opt.palette.brush(group, QPalette::HighlightedText);
+      opt.palette.setBrush(QPalette::Text, text);
+      opt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver);
+    }
+    paintLine(painter, opt, index);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // The height of a line of text in the font, rounded up to whole pixels.
+    size.setHeight(static_cast<int>(std::ceil(QFontMetricsF(option.font).height())));
+    return size;
+  }
+
+ protected:
+  // Paints one line, which is drawn as not selected, in the palette's text colour.
+  virtual void paintLine(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+};
+
+// Paints a list line on a grid of half-width cells, as a fixed-pitch Japanese font shows it, so
+// that the fields of the lines stay in columns whatever width the font gives characters such as
+// "×", "①" or "Ⅰ".
+class CellTextDelegate : public ListLineDelegate {
+ public:
+  using ListLineDelegate::ListLineDelegate;
+
+ protected:
+  void paintLine(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QString text = opt.text;
@@ -221,8 +261,7 @@ class CellTextDelegate : public QStyledItemDelegate {
     const qreal baseline = r.top() + (r.height() - metrics.height()) / 2 + metrics.ascent();
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(
-        (opt.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(opt.palette.color(QPalette::Text));
     DrawOnCells(*painter, metrics, QPointF(r.left() + 2, baseline), text);
     painter->restore();
   }
@@ -256,6 +295,10 @@ void DrawOnCells(QPainter& painter, const QFontMetricsF& metrics, QPointF at, co
 
 void SetFormFont(QWidget* w) {
   SetFamilies(w, {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("MS UI Gothic")});
+}
+
+void ShowLinesAsListBox(QAbstractItemView* list) {
+  list->setItemDelegate(new ListLineDelegate(list));
 }
 
 void ShowLinesOnCells(QAbstractItemView* list) {

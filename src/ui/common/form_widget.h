@@ -100,9 +100,13 @@ class FormWidget : public QWidget {
 
 // The Japanese user-interface font every window uses (set on each form by its constructor).
 void SetFormFont(QWidget* w);
-// Shows the lines of a list in a fixed-pitch Japanese font on a grid of half-width cells, as the
-// lines are designed to be read: their fields stay in columns whatever width the font gives
-// characters such as "×", "①" or "Ⅰ". The items' texts are unchanged.
+// Shows the lines of a list as a classic platform list box does, whatever the style: a selected
+// line is solid highlight with highlighted (white) text, also while the list has no focus, and
+// every line is as tall as the list's font.
+void ShowLinesAsListBox(QAbstractItemView* list);
+// Shows the lines of a list, drawn as ShowLinesAsListBox does, in a fixed-pitch Japanese font on a
+// grid of half-width cells, as the lines are designed to be read: their fields stay in columns
+// whatever width the font gives characters such as "×", "①" or "Ⅰ". The items' texts are unchanged.
 void ShowLinesOnCells(QAbstractItemView* list);
 // Draws a text from the baseline point at on a grid of half-width cells: characters stored in
 // one byte of the text files take one cell, every other character two, each centred in its cells.

@@ -60,6 +60,7 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   form_.place(levelList_, 12180, 60, 2880, 1400);
   form_.setFontPoints(levelList_, 11);
   SetBackColour(levelList_, kWhite);
+  ShowLinesAsListBox(levelList_);
   showButton_ = button("Command24(0)", QStringLiteral("表示"));
   form_.place(showButton_, 12180, 1540, 1400, 560);
   form_.setFontPoints(showButton_, 11, true);
@@ -77,6 +78,7 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   form_.place(rosterList_, 12180, 2200, 2880, 5960);
   form_.setFontPoints(rosterList_, 10);
   SetBackColour(rosterList_, kWhite);
+  ShowLinesAsListBox(rosterList_);
   rosterList_->setVisible(false);
   // One action for a whole class: every pupil the hub's grade filter passes, one PDF or print job.
   classPrintButton_ = button("classPrintButton", QStringLiteral("学年の全員を印刷"));
