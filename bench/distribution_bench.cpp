@@ -74,9 +74,10 @@ void BM_RefreshRereadingTheFile(benchmark::State& state) {
   numora::FakeServices fakes;
   ResetHeapPeak();
   for (auto _ : state) {
-    numora::DistributionReading r = numora::ReadLevelDistribution(files.results, fakes.services, 2);
+    const numora::Result<numora::DistributionReading> r =
+        numora::ReadLevelDistribution(files.results, fakes.services, 2);
     benchmark::DoNotOptimize(r);
-    if (!r.ok || r.distribution.runCount == 0) {
+    if (!r || r.value().distribution.runCount == 0) {
       state.SkipWithError("the results file was not read");
       break;
     }
@@ -91,12 +92,16 @@ void BM_FirstRefresh(benchmark::State& state) {
   ResetHeapPeak();
   for (auto _ : state) {
     numora::DistributionCache cache;
-    numora::DistributionReading r = cache.Read(files, fakes.services, 1);
-    auto all = numora::AllRunsLines(r.distribution);
-    auto best = numora::BestTimeLines(r.distribution);
+    const numora::Result<numora::DistributionReading> r = cache.Read(files, fakes.services, 1);
+    if (!r || r.value().distribution.runCount == 0) {
+      state.SkipWithError("the results file was not read");
+      break;
+    }
+    auto all = numora::AllRunsLines(r.value().distribution);
+    auto best = numora::BestTimeLines(r.value().distribution);
     benchmark::DoNotOptimize(all);
     benchmark::DoNotOptimize(best);
-    if (!r.ok || r.distribution.runCount == 0) {
+    if (all.empty()) {
       state.SkipWithError("the results file was not read");
       break;
     }
@@ -109,14 +114,18 @@ void BM_KeyMovingToAnotherLevel(benchmark::State& state) {
   const numora::DistributionFiles& files = ResultsOf(state.range(0));
   numora::FakeServices fakes;
   numora::DistributionCache cache;
-  cache.Read(files, fakes.services, 1);
+  static_cast<void>(cache.Read(files, fakes.services, 1));
   int level = 1;
   ResetHeapPeak();
   for (auto _ : state) {
     level = level % numora::bench::kBigSchoolLevels + 1;
-    numora::DistributionReading r = cache.Read(files, fakes.services, level);
-    auto all = numora::AllRunsLines(r.distribution);
-    auto best = numora::BestTimeLines(r.distribution);
+    const numora::Result<numora::DistributionReading> r = cache.Read(files, fakes.services, level);
+    if (!r) {
+      state.SkipWithError("the results file was not read");
+      break;
+    }
+    auto all = numora::AllRunsLines(r.value().distribution);
+    auto best = numora::BestTimeLines(r.value().distribution);
     benchmark::DoNotOptimize(all);
     benchmark::DoNotOptimize(best);
     if (cache.lastReadRecords() != 0) {
@@ -132,11 +141,11 @@ void BM_KeyOnTheSameLevel(benchmark::State& state) {
   const numora::DistributionFiles& files = ResultsOf(state.range(0));
   numora::FakeServices fakes;
   numora::DistributionCache cache;
-  cache.Read(files, fakes.services, 3);
+  static_cast<void>(cache.Read(files, fakes.services, 3));
   const uint64_t shown = cache.generation();
   ResetHeapPeak();
   for (auto _ : state) {
-    numora::DistributionReading r = cache.Read(files, fakes.services, 3);
+    const numora::Result<numora::DistributionReading> r = cache.Read(files, fakes.services, 3);
     benchmark::DoNotOptimize(r);
     if (cache.generation() != shown) {
       state.SkipWithError("the counts changed");
@@ -151,7 +160,7 @@ void BM_KeyAfterAnAppend(benchmark::State& state) {
   const numora::DistributionFiles& files = ResultsOf(state.range(0));
   numora::FakeServices fakes;
   numora::DistributionCache cache;
-  cache.Read(files, fakes.services, 3);
+  static_cast<void>(cache.Read(files, fakes.services, 3));
   ResetHeapPeak();
   for (auto _ : state) {
     state.PauseTiming();
@@ -162,9 +171,13 @@ void BM_KeyAfterAnAppend(benchmark::State& state) {
       break;
     }
     state.ResumeTiming();
-    numora::DistributionReading r = cache.Read(files, fakes.services, 3);
-    auto all = numora::AllRunsLines(r.distribution);
-    auto best = numora::BestTimeLines(r.distribution);
+    const numora::Result<numora::DistributionReading> r = cache.Read(files, fakes.services, 3);
+    if (!r) {
+      state.SkipWithError("the results file was not read");
+      break;
+    }
+    auto all = numora::AllRunsLines(r.value().distribution);
+    auto best = numora::BestTimeLines(r.value().distribution);
     benchmark::DoNotOptimize(all);
     benchmark::DoNotOptimize(best);
     if (cache.lastReadRecords() != 1) {

@@ -53,12 +53,13 @@ int RunDistributionCommand(const DataCommandArgs& args, std::ostream& out, std::
   SystemClock clock;
   CommandServices tool(err, clock.Now());
   const std::string path = ResultsFilePath(state->installation);
-  const DistributionReading reading =
+  const Result<DistributionReading> read =
       ReadLevelDistribution(path, tool.services(), static_cast<int>(level));
-  if (!reading.ok) {
-    err << reading.error << "\n";
+  if (!read) {
+    err << read.failure().message << "\n";
     return 1;
   }
+  const DistributionReading& reading = read.value();
   if (reading.fileMissing) {
     err << "成績ファイル「成績累積データ.dat」はまだありません（記録された成績はありません）。\n"
         << path << "\n";

@@ -50,9 +50,10 @@ class DistributionCommandTest : public ::testing::Test {
 
 TEST_F(DistributionCommandTest, PrintsBothListsOfTheLevel) {
   ASSERT_EQ(Run({"--program-folder", demo_->programFolder(), "--level", "2"}), 0) << err_.str();
-  const DistributionReading reading =
+  const Result<DistributionReading> read =
       ReadLevelDistribution(ResultsFilePath(state_->installation), fake_.services, 2);
-  ASSERT_TRUE(reading.ok);
+  ASSERT_TRUE(read) << testing::FailureText(read);
+  const DistributionReading& reading = read.value();
   EXPECT_GT(reading.distribution.runCount, 0);
   std::string expected = "全成績\n";
   for (const std::string& line : AllRunsLines(reading.distribution)) expected += line + "\n";

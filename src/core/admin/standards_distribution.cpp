@@ -124,8 +124,8 @@ std::vector<std::string> BestTimeLines(const LevelDistribution& d) {
   return Lines("レベル" + std::to_string(d.level) + " ", d.bestTimes);
 }
 
-DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services& services,
-                                          int level) {
+Result<DistributionReading> ReadLevelDistribution(const std::string& utf8Path, Services& services,
+                                                  int level) {
   DistributionReading reading;
   std::string failure;
   std::vector<unsigned char> piece;
@@ -167,9 +167,8 @@ DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services&
     return s;
   });
   if (!status) {
-    reading.ok = false;
-    reading.distribution = LevelDistributionBuilder(level).Finish();
-    reading.error = UnreadableText(utf8Path, failure);
+    return Failure{FailureKind::kFailed, UnreadableText(utf8Path, failure),
+                   status.failure().systemError};
   }
   return reading;
 }
@@ -409,8 +408,8 @@ Result<DistributionCache::AttemptEnd> DistributionCache::Attempt(const Distribut
   return AttemptEnd::kCounted;
 }
 
-DistributionReading DistributionCache::Read(const DistributionFiles& files, Services& services,
-                                            int level) {
+Result<DistributionReading> DistributionCache::Read(const DistributionFiles& files,
+                                                    Services& services, int level) {
   DistributionReading reading;
   std::string failure;
   const Result<void> status = RetryOnConflict(services, kReaderRetry, [&]() -> Result<void> {
@@ -436,10 +435,8 @@ DistributionReading DistributionCache::Read(const DistributionFiles& files, Serv
   });
   if (!status) {
     Forget();
-    reading.ok = false;
-    reading.distribution = LevelDistributionBuilder(level).Finish();
-    reading.error = UnreadableText(files.results, failure);
-    return reading;
+    return Failure{FailureKind::kFailed, UnreadableText(files.results, failure),
+                   status.failure().systemError};
   }
   reading.distribution = tallies_.Level(level);
   return reading;
@@ -449,11 +446,11 @@ DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& fi
                                                      Services& services, int level) {
   ++refreshes_;
   Update update;
-  const DistributionReading reading = cache_.Read(files, services, level);
+  const Result<DistributionReading> read = cache_.Read(files, services, level);
   std::string problem;
-  if (!reading.ok) {
-    problem = reading.error;
-  } else if (reading.fileMissing) {
+  if (!read) {
+    problem = read.failure().message;
+  } else if (read.value().fileMissing) {
     problem =
         "成績ファイル「成績累積データ.dat」はまだありません（記録された成績はありません）。\n" +
         files.results;
@@ -462,7 +459,7 @@ DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& fi
     told_ = problem;
     update.tell = problem;
   }
-  if (!reading.ok) {
+  if (!read) {
     shown_ = false;
     update.redraw = true;
     update.allRuns = {"成績ファイルを読めません"};
@@ -475,8 +472,8 @@ DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& fi
   level_ = level;
   generation_ = cache_.generation();
   update.redraw = true;
-  update.allRuns = AllRunsLines(reading.distribution);
-  update.bestTimes = BestTimeLines(reading.distribution);
+  update.allRuns = AllRunsLines(read.value().distribution);
+  update.bestTimes = BestTimeLines(read.value().distribution);
   return update;
 }
 

@@ -67,15 +67,13 @@ std::string BucketLine(int bucket, int64_t count, int64_t unit);
 struct DistributionReading {
   LevelDistribution distribution;
   bool fileMissing = false;  // no results file yet: the counts are all 0
-  bool ok = true;            // false: the file could not be read (error says why)
-  std::string error;         // Japanese text naming the file and its full path
 };
 
 // Reads every complete record of the results file at utf8Path, in pieces, without creating the
 // file and without a lock. A sharing conflict, or the file being shortened while it is read
 // (another copy deleted a record), is retried through the reader's retry policy.
-DistributionReading ReadLevelDistribution(const std::string& utf8Path, Services& services,
-                                          int level);
+Result<DistributionReading> ReadLevelDistribution(const std::string& utf8Path, Services& services,
+                                                  int level);
 
 // Every level's runs tallied in one pass over the records: per level the run count and the runs
 // per bucket, per level and pupil the best time. Records may come in any number of pieces, and
@@ -123,7 +121,7 @@ DistributionFiles DistributionFilesOf(const InstallationSettings& installation);
 class DistributionCache {
  public:
   // The level's distribution as the file holds it now; errors as for ReadLevelDistribution.
-  DistributionReading Read(const DistributionFiles& files, Services& services, int level);
+  Result<DistributionReading> Read(const DistributionFiles& files, Services& services, int level);
   // Changes whenever the tallies change: the same value means the same counts as before.
   uint64_t generation() const { return generation_; }
   // Records taken from the file by the last Read (0 when nothing had changed).

@@ -253,16 +253,18 @@ TEST_F(DistributionFileTest, ReadsWholeRecordsInPiecesAndIgnoresAPartialTail) {
   std::vector<unsigned char> bytes = Bytes(runs);
   bytes.resize(bytes.size() + 20, 0xFF);
   ASSERT_TRUE(WriteWholeFile(path_, std::string(bytes.begin(), bytes.end())));
-  const DistributionReading r = ReadLevelDistribution(path_, fakes.services, 2);
-  ASSERT_TRUE(r.ok) << r.error;
+  const Result<DistributionReading> read = ReadLevelDistribution(path_, fakes.services, 2);
+  ASSERT_TRUE(read) << testing::FailureText(read);
+  const DistributionReading& r = read.value();
   EXPECT_FALSE(r.fileMissing);
   EXPECT_EQ(AllRunsLines(r.distribution), TextSortLists(runs, 2).first);
   EXPECT_EQ(BestTimeLines(r.distribution), TextSortLists(runs, 2).second);
 }
 
 TEST_F(DistributionFileTest, MissingFileIsNotCreatedAndCountsNothing) {
-  const DistributionReading r = ReadLevelDistribution(path_, fakes.services, 1);
-  EXPECT_TRUE(r.ok);
+  const Result<DistributionReading> read = ReadLevelDistribution(path_, fakes.services, 1);
+  ASSERT_TRUE(read) << testing::FailureText(read);
+  const DistributionReading& r = read.value();
   EXPECT_TRUE(r.fileMissing);
   EXPECT_EQ(r.distribution.runCount, 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(path_)));
@@ -270,22 +272,20 @@ TEST_F(DistributionFileTest, MissingFileIsNotCreatedAndCountsNothing) {
 
 TEST_F(DistributionFileTest, AFolderInPlaceOfTheFileIsToldWithItsPath) {
   std::filesystem::create_directories(std::filesystem::u8path(path_));
-  const DistributionReading r = ReadLevelDistribution(path_, fakes.services, 1);
-  EXPECT_FALSE(r.ok);
-  EXPECT_FALSE(r.fileMissing);
-  EXPECT_NE(r.error.find("成績累積データ.dat"), std::string::npos);
-  EXPECT_NE(r.error.find(dir_.string()), std::string::npos);
+  const Result<DistributionReading> r = ReadLevelDistribution(path_, fakes.services, 1);
+  EXPECT_FALSE(r);
+  EXPECT_NE(testing::FailureText(r).find("成績累積データ.dat"), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find(dir_.string()), std::string::npos);
 }
 
 TEST_F(DistributionFileTest, UnreadableFileIsToldWithItsPath) {
   ASSERT_TRUE(WriteWholeFile(path_, std::string(44, '\0')));
   if (testing::PermissionBitsDoNotBind()) GTEST_SKIP() << "root reads every file";
   std::filesystem::permissions(std::filesystem::u8path(path_), std::filesystem::perms::none);
-  const DistributionReading r = ReadLevelDistribution(path_, fakes.services, 1);
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("成績累積データ.dat"), std::string::npos);
-  EXPECT_NE(r.error.find(dir_.string()), std::string::npos);
-  EXPECT_EQ(AllRunsLines(r.distribution)[0], "レベル1 今まで0回  （★=1）");
+  const Result<DistributionReading> r = ReadLevelDistribution(path_, fakes.services, 1);
+  EXPECT_FALSE(r);
+  EXPECT_NE(testing::FailureText(r).find("成績累積データ.dat"), std::string::npos);
+  EXPECT_NE(testing::FailureText(r).find(dir_.string()), std::string::npos);
 }
 
 // The kept distribution after each way the file can change: what it reads (only what was
@@ -382,14 +382,18 @@ TEST_F(DistributionFileTest, KeptDistributionFollowsEveryChangeOfTheFile) {
     const bool missing = !std::filesystem::exists(std::filesystem::u8path(path_));
     const long expected = step.read == kWhole ? records() : step.read;
     for (int level = 1; level <= 3; ++level) {
-      const DistributionReading kept = cache.Read(files, fakes.services, level);
+      const Result<DistributionReading> keptRead = cache.Read(files, fakes.services, level);
       if (level == 1) {
         EXPECT_EQ(cache.lastReadRecords(), expected);
         EXPECT_EQ(cache.generation() != generation, expected != 0 || missing);
         generation = cache.generation();
       }
-      const DistributionReading whole = ReadLevelDistribution(path_, fakes.services, level);
-      ASSERT_TRUE(kept.ok) << kept.error;
+      const Result<DistributionReading> wholeRead =
+          ReadLevelDistribution(path_, fakes.services, level);
+      ASSERT_TRUE(keptRead) << testing::FailureText(keptRead);
+      ASSERT_TRUE(wholeRead) << testing::FailureText(wholeRead);
+      const DistributionReading& kept = keptRead.value();
+      const DistributionReading& whole = wholeRead.value();
       EXPECT_EQ(kept.fileMissing, whole.fileMissing);
       EXPECT_EQ(AllRunsLines(kept.distribution), AllRunsLines(whole.distribution)) << level;
       EXPECT_EQ(BestTimeLines(kept.distribution), BestTimeLines(whole.distribution)) << level;
@@ -403,19 +407,18 @@ TEST_F(DistributionFileTest, KeptDistributionTellsAnUnreadableFileAndRecovers) {
   const DistributionFiles files = DistributionFilesOf(installation);
   ASSERT_TRUE(WriteWholeFile(path_, std::string(Bytes({{1, 1, 40}}).size(), '\0')));
   DistributionCache cache;
-  ASSERT_TRUE(cache.Read(files, fakes.services, 1).ok);
+  ASSERT_TRUE(cache.Read(files, fakes.services, 1));
   std::filesystem::remove(std::filesystem::u8path(path_));
   std::filesystem::create_directories(std::filesystem::u8path(path_));
-  const DistributionReading r = cache.Read(files, fakes.services, 1);
-  EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("成績累積データ.dat"), std::string::npos);
-  EXPECT_EQ(r.distribution.runCount, 0);
+  const Result<DistributionReading> r = cache.Read(files, fakes.services, 1);
+  EXPECT_FALSE(r);
+  EXPECT_NE(testing::FailureText(r).find("成績累積データ.dat"), std::string::npos);
   std::filesystem::remove(std::filesystem::u8path(path_));
   const std::vector<unsigned char> one = Bytes({{1, 1, 40}});
   ASSERT_TRUE(WriteWholeFile(path_, std::string(one.begin(), one.end())));
-  const DistributionReading again = cache.Read(files, fakes.services, 1);
-  ASSERT_TRUE(again.ok);
-  EXPECT_EQ(again.distribution.runCount, 1);
+  const Result<DistributionReading> again = cache.Read(files, fakes.services, 1);
+  ASSERT_TRUE(again) << testing::FailureText(again);
+  EXPECT_EQ(again.value().distribution.runCount, 1);
 }
 
 // The panel redraws its lists only when the level or the counts changed, and tells each problem
