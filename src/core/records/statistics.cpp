@@ -42,8 +42,7 @@ class PointsLookup {
       const auto at = static_cast<size_t>(level);
       const LevelStandard& standard = catalogue.standards[at];
       const auto bits = std::bit_cast<uint32_t>(standard.pointMultiplier);
-      if (!memo.known[at] || memo.targetTimes[at] != standard.targetTime ||
-          memo.multiplierBits[at] != bits) {
+      if (memo.targetTimes[at] != standard.targetTime || memo.multiplierBits[at] != bits) {
         same = false;
         memo.known[at] = false;
         memo.targetTimes[at] = standard.targetTime;
@@ -279,17 +278,25 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
       metAgain.push_back(static_cast<uint32_t>(cell));
     }
     // At most 20000 entries: the run counts stay far below their 16-bit limit, and the time
-    // digits (at most 999 each) below the 32-bit one; only the points can reach it.
+    // digits (at most 999 each) below the 32-bit one; only the points can reach it. The entries
+    // come in date order, so the tests of the periods and of today are rarely mispredicted,
+    // and skip the tables an entry adds nothing to.
     totalRuns[cell] = static_cast<int16_t>(totalRuns[cell] + run);
-    recentRuns[cell] = static_cast<int16_t>(recentRuns[cell] + passRun);
-    practiceRuns[cell] = static_cast<int16_t>(practiceRuns[cell] + practiceRun);
-    todayRuns[cell] += todayRun;
     totalPoints[cell] = CappedAdd(totalPoints[cell], points);
-    recentPoints[cell] = CappedAdd(recentPoints[cell], passPoints);
-    practicePoints[cell] = CappedAdd(practicePoints[cell], practicePointsAdded);
-    todayPoints[cell] = CappedAdd(todayPoints[cell], todayPointsAdded);
     totalTimeSum[cell] += digits;
-    todayTimeSum[cell] += todayDigits;
+    if (inPass) {
+      recentRuns[cell] = static_cast<int16_t>(recentRuns[cell] + run);
+      recentPoints[cell] = CappedAdd(recentPoints[cell], points);
+    }
+    if (inPractice) {
+      practiceRuns[cell] = static_cast<int16_t>(practiceRuns[cell] + run);
+      practicePoints[cell] = CappedAdd(practicePoints[cell], points);
+    }
+    if (isToday) {
+      todayRuns[cell] += todayRun;
+      todayTimeSum[cell] += todayDigits;
+      todayPoints[cell] = CappedAdd(todayPoints[cell], points);
+    }
   }
   clearLeftOver();
 
