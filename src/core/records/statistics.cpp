@@ -51,7 +51,7 @@ class PointsLookup {
       rows_[at] = memo.known[at] ? memo.rows.data() + at * RunPointsMemo::kRowTimes : nullptr;
     }
     if (!same) {
-      std::fill(memo.slots.begin(), memo.slots.end(), RunPointsMemo::Slot{});
+      std::fill(memo.keyed.begin(), memo.keyed.end(), RunPointsMemo::Slot{});
     }
   }
   int32_t Of(int level, int32_t seconds) {
@@ -69,7 +69,7 @@ class PointsLookup {
     }
     const uint32_t key = (static_cast<uint32_t>(level) << 17) | static_cast<uint32_t>(seconds);
     RunPointsMemo::Slot& slot =
-        memo_.slots[(key * 0x9E3779B1U >> 20) & (RunPointsMemo::kSlots - 1)];
+        memo_.keyed[(key * 0x9E3779B1U >> 20) & (RunPointsMemo::kSlots - 1)];
     if (slot.key != key) {
       slot = {key, RunPoints(catalogue_, level, seconds)};
     }

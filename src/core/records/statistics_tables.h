@@ -32,7 +32,7 @@ struct RunPointsMemo {
     int32_t points = 0;
   };
   static constexpr std::size_t kSlots = 1024;
-  std::vector<Slot> slots = std::vector<Slot>(kSlots);
+  std::vector<Slot> keyed = std::vector<Slot>(kSlots);
 };
 
 // What the last scan of the results file built: the entry list, the best times and the
