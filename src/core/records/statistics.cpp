@@ -125,12 +125,6 @@ inline int32_t TimeDigitsOf(int32_t seconds) {
   return seconds >= 0 && seconds < 1000 ? seconds : TimeDigits(seconds);
 }
 
-// Each filled cell is marked with the number of the rebuild that filled it (1 to 127, in the low
-// seven bits) and whether that rebuild met it more than once (the high bit).
-constexpr uint8_t kRebuildNumberBits = 0x7F;
-constexpr uint8_t kMetAgain = 0x80;
-constexpr uint8_t kLastRebuildNumber = kRebuildNumberBits;
-
 // ⌊x + 0.5⌋ of a non-negative average, without a call to floor: for x ≥ 0 the conversion to an
 // integer cuts x + 0.5 down to the same whole number. (lround differs where x + 0.5 rounds up to
 // a whole number in double precision.)
@@ -173,7 +167,7 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 
   // This rebuild's number; when the numbers wrap round, every mark is cleared.
   uint8_t* cellRebuild = stats.cellRebuild.data();
-  if (stats.rebuildNumber == kLastRebuildNumber) {
+  if (stats.rebuildNumber == UINT8_MAX) {
     std::fill(stats.cellRebuild.begin(), stats.cellRebuild.end(), uint8_t{0});
     for (const uint32_t cell : stats.filledCells) {
       cellRebuild[cell] = 1;  // still to be cleared below when not met
@@ -187,7 +181,7 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
   // Clears the cells of the last rebuild that this one did not fill, and drops them from the list.
   const auto clearLeftOver = [&]() {
     for (size_t k = 0; k < lastCount; ++k) {
-      if ((cellRebuild[filled[k]] & kRebuildNumberBits) != thisRebuild) {
+      if (cellRebuild[filled[k]] != thisRebuild) {
         clear(filled[k]);
       }
     }
@@ -216,11 +210,6 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
         LastDayBefore(PeriodStart(standard.overPracticePeriodDays, today))};
   }
 
-  float* totalAverage = stats.totalAverageTime.cells.data();
-  float* todayAverage = stats.todayAverageTime.cells.data();
-  // The cells met more than once, each once: their averages are worked out after the pass.
-  std::vector<uint32_t>& metAgain = stats.cellsMetAgain;
-  metAgain.clear();
   filled.reserve(lastCount + static_cast<size_t>(stats.resultEntryCount));
   const ResultEntry* entries = stats.resultEntries.data();
   for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
@@ -249,10 +238,8 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
     const float todayRun = isToday ? static_cast<float>(run) : 0.0F;
     const float todayDigits = isToday ? static_cast<float>(digits) : 0.0F;
     const int32_t todayPointsAdded = isToday ? points : 0;
-    const uint8_t mark = cellRebuild[cell];
-    if ((mark & kRebuildNumberBits) != thisRebuild) {
-      // The first entry of the cell in this rebuild: its figures replace the last rebuild's, and
-      // a counted run is its own rounded average (a whole number of at most 999).
+    if (cellRebuild[cell] != thisRebuild) {
+      // The first entry of the cell in this rebuild: its figures replace the last rebuild's.
       cellRebuild[cell] = thisRebuild;
       filled.push_back(static_cast<uint32_t>(cell));
       totalRuns[cell] = run;
@@ -265,17 +252,7 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
       todayPoints[cell] = todayPointsAdded;
       totalTimeSum[cell] = digits;
       todayTimeSum[cell] = todayDigits;
-      if (run != 0) {
-        totalAverage[cell] = static_cast<float>(digits);
-        if (isToday) {
-          todayAverage[cell] = static_cast<float>(digits);
-        }
-      }
       continue;
-    }
-    if (mark == thisRebuild) {
-      cellRebuild[cell] = mark | kMetAgain;
-      metAgain.push_back(static_cast<uint32_t>(cell));
     }
     // At most 20000 entries: the run counts stay far below their 16-bit limit, and the time
     // digits (at most 999 each) below the 32-bit one; only the points can reach it. The entries
@@ -300,9 +277,10 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
   }
   clearLeftOver();
 
-  // The rounded averages of the cells met more than once; a cell without a counted run keeps its
-  // average.
-  for (const uint32_t cell : metAgain) {
+  // The rounded averages of the cells filled; a cell without a counted run keeps its average.
+  float* totalAverage = stats.totalAverageTime.cells.data();
+  float* todayAverage = stats.todayAverageTime.cells.data();
+  for (const uint32_t cell : filled) {
     if (totalRuns[cell] >= 1) {
       totalAverage[cell] = RoundedAverage(totalTimeSum[cell], totalRuns[cell]);
     }

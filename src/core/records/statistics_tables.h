@@ -58,19 +58,15 @@ struct StatisticsTables {
   LevelPupilTable<int32_t> overPracticeWindowPoints;
 
   // The cells (LevelPupilIndex) of the aggregates above that the last rebuild wrote, each once,
-  // and per cell the number of the rebuild that last wrote it (1 to 127 in the low seven bits, 0
-  // for none; the high bit says that rebuild met the cell more than once). Only the rebuild writes
-  // the aggregates, so every other cell is 0 (the averages keep their value): the next rebuild
-  // overwrites a cell when it first meets it and clears only those of these cells it did not
-  // meet, instead of clearing whole tables.
+  // and per cell the number of the rebuild that last wrote it (1 to 255, 0 for none). Only the
+  // rebuild writes the aggregates, so every other cell is 0 (the averages keep their value): the
+  // next rebuild overwrites a cell when it first meets it and clears only those of these cells it
+  // did not meet, instead of clearing whole tables.
   std::vector<uint32_t> filledCells;
   std::vector<uint8_t> cellRebuild =
       std::vector<uint8_t>(static_cast<std::size_t>(kLevelSlots) * kPupilSlots);
-  // The rebuild's list of the cells it met more than once (kept between rebuilds only to keep its
-  // room).
-  std::vector<uint32_t> cellsMetAgain;
-  RunPointsMemo pointsMemo;
   uint8_t rebuildNumber = 0;
+  RunPointsMemo pointsMemo;
 };
 
 // What the results scan has told the user in this program run, so each is told once.
