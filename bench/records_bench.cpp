@@ -284,15 +284,17 @@ void BM_CheckZeroFile(benchmark::State& bench) {
 void RegisterBigSchool() {
   for (const int64_t count : {int64_t{1000000}, int64_t{10000000}}) {
     const int repetitions = count > 1000000 ? 3 : 5;
+    // The rebuild and its floor take well under a millisecond: a dozen repetitions of each give
+    // medians that a busy machine moves less (run with --benchmark_enable_random_interleaving).
     benchmark::RegisterBenchmark("BM_RebuildBigSchool", BM_RebuildBigSchool)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
+        ->Repetitions(12)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_RebuildFloor", BM_RebuildFloor)
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
+        ->Repetitions(12)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ReadNewestFloor", BM_ReadNewestFloor)
         ->Arg(count)

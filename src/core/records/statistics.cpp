@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "core/records/scoring.h"
+#include "core/records/sentinels.h"
 
 namespace numora {
 
@@ -27,36 +29,101 @@ double PeriodStart(const Value& days, double today) {
   return today - n;
 }
 
-// The run points and time digits of the (level, seconds) pairs met in one rebuild: they depend
-// on nothing else, and a file holds few different times per level, so most entries find them here.
-constexpr size_t kMemoSlots = 4096;
-constexpr uint32_t kNoMemoKey = ~uint32_t{0};  // no key: levels stay below 2^14
-
-class PointsMemo {
+// The run points of (level, seconds) pairs: they depend on nothing else. Times below
+// RunPointsMemo::kRowTimes find them in a row per level, worked out the first time a rebuild
+// meets the level; longer ones (a file holds few different ones) in a small table by key. Both
+// are kept between rebuilds and dropped for a level whose target time or multiplier has changed.
+class PointsLookup {
  public:
-  struct Figures {
-    uint32_t key = kNoMemoKey;
-    int32_t points = 0;
-    int32_t digits = 0;
-  };
-  explicit PointsMemo(const LevelCatalogue& catalogue) : catalogue_(catalogue) {}
-  Figures Of(int level, int32_t seconds) {
+  PointsLookup(const LevelCatalogue& catalogue, RunPointsMemo& memo)
+      : catalogue_(catalogue), memo_(memo) {
+    bool same = true;
+    for (int level = 1; level < kLevelSlots; ++level) {
+      const auto at = static_cast<size_t>(level);
+      const LevelStandard& standard = catalogue.standards[at];
+      const auto bits = std::bit_cast<uint32_t>(standard.pointMultiplier);
+      if (memo.targetTimes[at] != standard.targetTime || memo.multiplierBits[at] != bits) {
+        same = false;
+        memo.known[at] = false;
+        memo.targetTimes[at] = standard.targetTime;
+        memo.multiplierBits[at] = bits;
+      }
+      rows_[at] = memo.known[at] ? memo.rows.data() + at * RunPointsMemo::kRowTimes : nullptr;
+    }
+    if (!same) {
+      std::fill(memo.keyed.begin(), memo.keyed.end(), RunPointsMemo::Slot{});
+    }
+  }
+  int32_t Of(int level, int32_t seconds) {
+    const auto at = static_cast<size_t>(level);
+    if (static_cast<uint32_t>(seconds) < RunPointsMemo::kRowTimes) {
+      const int32_t* row = rows_[at];
+      if (row == nullptr) [[unlikely]] {
+        row = FillRow(level);
+      }
+      return row[seconds];
+    }
     // Seconds of a kept entry lie in 0..99999 (17 bits) and a played level in 1..35.
     if (seconds < 0 || seconds >= (1 << 17)) {
-      return {kNoMemoKey, RunPoints(catalogue_, level, seconds), TimeDigits(seconds)};
+      return RunPoints(catalogue_, level, seconds);
     }
     const uint32_t key = (static_cast<uint32_t>(level) << 17) | static_cast<uint32_t>(seconds);
-    Figures& slot = slots_[(key * 0x9E3779B1U >> 20) & (kMemoSlots - 1)];
+    RunPointsMemo::Slot& slot =
+        memo_.keyed[(key * 0x9E3779B1U >> 20) & (RunPointsMemo::kSlots - 1)];
     if (slot.key != key) {
-      slot = {key, RunPoints(catalogue_, level, seconds), TimeDigits(seconds)};
+      slot = {key, RunPoints(catalogue_, level, seconds)};
     }
-    return slot;
+    return slot.points;
   }
 
  private:
+  const int32_t* FillRow(int level) {
+    const auto at = static_cast<size_t>(level);
+    int32_t* row = memo_.rows.data() + at * RunPointsMemo::kRowTimes;
+    for (int32_t seconds = 0; seconds < static_cast<int32_t>(RunPointsMemo::kRowTimes); ++seconds) {
+      row[seconds] = RunPoints(catalogue_, level, seconds);
+    }
+    memo_.known[at] = true;
+    rows_[at] = row;
+    return row;
+  }
+
   const LevelCatalogue& catalogue_;
-  std::array<Figures, kMemoSlots> slots_{};
+  RunPointsMemo& memo_;
+  std::array<const int32_t*, kLevelSlots> rows_{};
 };
+
+// A whole day number that a kept entry can have (0 or later), or -1 when today is none of them.
+int32_t WholeDayOrNone(double today) {
+  return today >= 0 && today < std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(today)
+                                                                   : -1;
+}
+
+// The last whole day that is not later than start: a whole day d of 0 or later is later than
+// start exactly when d > ⌊start⌋. Limited to -1 (every such day is later) and the largest
+// 32-bit number (none is).
+int32_t LastDayBefore(double start) {
+  const double whole = std::floor(start);
+  if (!(whole < std::numeric_limits<int32_t>::max())) {  // also an undefined start
+    return std::numeric_limits<int32_t>::max();
+  }
+  return whole < -1 ? -1 : static_cast<int32_t>(whole);
+}
+
+// a + b, held at the 32-bit limits instead of wrapping round. The same as SaturatingAdd, with
+// one test of the sum that is almost never taken instead of two comparisons in 64 bits.
+inline int32_t CappedAdd(int32_t a, int32_t b) {
+  int32_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) [[unlikely]] {
+    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+  }
+  return sum;
+}
+
+// The time digits of a stored time (0 to 99999 in a kept entry): the time itself below 1000.
+inline int32_t TimeDigitsOf(int32_t seconds) {
+  return seconds >= 0 && seconds < 1000 ? seconds : TimeDigits(seconds);
+}
 
 // ⌊x + 0.5⌋ of a non-negative average, without a call to floor: for x ≥ 0 the conversion to an
 // integer cuts x + 0.5 down to the same whole number. (lround differs where x + 0.5 rounds up to
@@ -128,15 +195,21 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
   }
 
   const double today = std::floor(services.clock.Today());
-  std::array<double, kLevelSlots> passStart{};
-  std::array<double, kLevelSlots> practiceStart{};
+  const int32_t todayDay = WholeDayOrNone(today);
+  // Per level: the last days before its two periods, and its run points by time.
+  PointsLookup lookup(catalogue, stats.pointsMemo);
+  struct LevelRule {
+    int32_t passAfter = 0;
+    int32_t practiceAfter = 0;
+  };
+  std::array<LevelRule, kLevelSlots> rules{};
   for (int level = 1; level < kLevelSlots; ++level) {
     const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-    passStart[static_cast<size_t>(level)] = PeriodStart(standard.passPeriodDays, today);
-    practiceStart[static_cast<size_t>(level)] = PeriodStart(standard.overPracticePeriodDays, today);
+    rules[static_cast<size_t>(level)] = {
+        LastDayBefore(PeriodStart(standard.passPeriodDays, today)),
+        LastDayBefore(PeriodStart(standard.overPracticePeriodDays, today))};
   }
 
-  PointsMemo memo(catalogue);
   filled.reserve(lastCount + static_cast<size_t>(stats.resultEntryCount));
   const ResultEntry* entries = stats.resultEntries.data();
   for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
@@ -147,40 +220,59 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
       continue;
     }
     const size_t cell = LevelPupilIndex(level, pupil);
+    const int32_t seconds = e.seconds;
+    const int16_t run = seconds < kCountedRunsBelow ? 1 : 0;
+    const int32_t points = lookup.Of(level, seconds);
+    const int32_t digits = TimeDigitsOf(seconds);
+    // A kept entry's date is a day number from 0 to about 110000: its whole days without floor.
+    const auto day = static_cast<int32_t>(e.runDate);
+    const LevelRule& rule = rules[static_cast<size_t>(level)];
+    const bool inPass = day > rule.passAfter;
+    const bool inPractice = day > rule.practiceAfter;
+    const bool isToday = day == todayDay;
+    // What the entry adds to each table: nothing to a period it lies outside of.
+    const int16_t passRun = inPass ? run : int16_t{0};
+    const int32_t passPoints = inPass ? points : 0;
+    const int16_t practiceRun = inPractice ? run : int16_t{0};
+    const int32_t practicePointsAdded = inPractice ? points : 0;
+    const float todayRun = isToday ? static_cast<float>(run) : 0.0F;
+    const float todayDigits = isToday ? static_cast<float>(digits) : 0.0F;
+    const int32_t todayPointsAdded = isToday ? points : 0;
     if (cellRebuild[cell] != thisRebuild) {
+      // The first entry of the cell in this rebuild: its figures replace the last rebuild's.
       cellRebuild[cell] = thisRebuild;
       filled.push_back(static_cast<uint32_t>(cell));
-      clear(cell);
+      totalRuns[cell] = run;
+      recentRuns[cell] = passRun;
+      practiceRuns[cell] = practiceRun;
+      todayRuns[cell] = todayRun;
+      totalPoints[cell] = points;
+      recentPoints[cell] = passPoints;
+      practicePoints[cell] = practicePointsAdded;
+      todayPoints[cell] = todayPointsAdded;
+      totalTimeSum[cell] = digits;
+      todayTimeSum[cell] = todayDigits;
+      continue;
     }
-    const bool counted = CountsAsRun(e.seconds);
-    const PointsMemo::Figures figures = memo.Of(level, e.seconds);
-    const int32_t points = figures.points;
-    const int32_t digits = figures.digits;
-    // A kept entry's date is a non-negative number of days: its whole days without floor.
-    const auto day = static_cast<double>(static_cast<int64_t>(e.runDate));
-    if (counted) {
-      ++totalRuns[cell];
+    // At most 20000 entries: the run counts stay far below their 16-bit limit, and the time
+    // digits (at most 999 each) below the 32-bit one; only the points can reach it. The entries
+    // come in date order, so the tests of the periods and of today are rarely mispredicted,
+    // and skip the tables an entry adds nothing to.
+    totalRuns[cell] = static_cast<int16_t>(totalRuns[cell] + run);
+    totalPoints[cell] = CappedAdd(totalPoints[cell], points);
+    totalTimeSum[cell] += digits;
+    if (inPass) {
+      recentRuns[cell] = static_cast<int16_t>(recentRuns[cell] + run);
+      recentPoints[cell] = CappedAdd(recentPoints[cell], points);
     }
-    if (day > passStart[static_cast<size_t>(level)]) {
-      if (counted) {
-        ++recentRuns[cell];
-      }
-      recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
+    if (inPractice) {
+      practiceRuns[cell] = static_cast<int16_t>(practiceRuns[cell] + run);
+      practicePoints[cell] = CappedAdd(practicePoints[cell], points);
     }
-    if (day > practiceStart[static_cast<size_t>(level)]) {
-      if (counted) {
-        ++practiceRuns[cell];
-      }
-      practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
-    }
-    totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
-    totalTimeSum[cell] = SaturatingAdd(totalTimeSum[cell], digits);
-    if (day == today) {
-      if (counted) {
-        todayRuns[cell] += 1.0F;
-      }
-      todayTimeSum[cell] += static_cast<float>(digits);
-      todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
+    if (isToday) {
+      todayRuns[cell] += todayRun;
+      todayTimeSum[cell] += todayDigits;
+      todayPoints[cell] = CappedAdd(todayPoints[cell], points);
     }
   }
   clearLeftOver();

@@ -17,6 +17,24 @@ struct ResultEntry {
   int32_t seconds = 0;
 };
 
+// The run points of the (level, seconds) pairs the rebuilds have met, kept from one rebuild to
+// the next together with the standards they were worked out with (each level's target time and
+// multiplier, the only standards the points depend on): a row per level for the times below
+// kRowTimes, filled whole when first needed, and a small table by key for longer times.
+struct RunPointsMemo {
+  static constexpr std::size_t kRowTimes = 1024;
+  std::vector<int32_t> rows = std::vector<int32_t>(kLevelSlots * kRowTimes);
+  std::array<bool, kLevelSlots> known{};  // the level's row is filled for the standards below
+  std::array<int32_t, kLevelSlots> targetTimes{};
+  std::array<uint32_t, kLevelSlots> multiplierBits{};
+  struct Slot {
+    uint32_t key = ~uint32_t{0};  // level << 17 | seconds; all ones for none
+    int32_t points = 0;
+  };
+  static constexpr std::size_t kSlots = 1024;
+  std::vector<Slot> keyed = std::vector<Slot>(kSlots);
+};
+
 // What the last scan of the results file built: the entry list, the best times and the
 // aggregates per level and pupil.
 struct StatisticsTables {
@@ -42,12 +60,13 @@ struct StatisticsTables {
   // The cells (LevelPupilIndex) of the aggregates above that the last rebuild wrote, each once,
   // and per cell the number of the rebuild that last wrote it (1 to 255, 0 for none). Only the
   // rebuild writes the aggregates, so every other cell is 0 (the averages keep their value): the
-  // next rebuild clears a cell when it first meets it and clears only those of these cells it did
-  // not meet, instead of clearing whole tables.
+  // next rebuild overwrites a cell when it first meets it and clears only those of these cells it
+  // did not meet, instead of clearing whole tables.
   std::vector<uint32_t> filledCells;
   std::vector<uint8_t> cellRebuild =
       std::vector<uint8_t>(static_cast<std::size_t>(kLevelSlots) * kPupilSlots);
   uint8_t rebuildNumber = 0;
+  RunPointsMemo pointsMemo;
 };
 
 // What the results scan has told the user in this program run, so each is told once.

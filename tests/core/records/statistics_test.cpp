@@ -8,12 +8,14 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
 #include "core/platform/dates.h"
+#include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "support/fakes.h"
@@ -226,6 +228,100 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
   RebuildStatistics(*state_, fake_.services);
   EXPECT_EQ(state_->stats.totalRuns(2, 7), 0);
   EXPECT_EQ(state_->stats.totalAverageTime(2, 7), 61);
+}
+
+// The tables of a rebuild against the rules applied one entry at a time, over files where most
+// cells are met many times: random times (time-outs, uncounted and four-digit ones among them),
+// dates around today, standards with fractional, empty and negative periods and multipliers large
+// enough to hold sums at their limits; the standards change between rounds.
+TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
+  const double today = Today();
+  std::mt19937 random(20261210);
+  const auto pick = [&](int lo, int hi) {
+    return lo + static_cast<int>(random() % static_cast<uint32_t>(hi - lo + 1));
+  };
+  const int32_t times[] = {0,    1,    59,   60,   61,   119,   120,   599,   600,   999,
+                           1000, 1234, 5999, 6000, 6001, 89999, 90000, 99997, 99998, 99999};
+  for (int round = 0; round < 6; ++round) {
+    for (int level = 1; level <= 9; ++level) {
+      LevelStandard& s = state_->catalogue.standards[static_cast<size_t>(level)];
+      s.targetTime = pick(0, 3) == 0 ? pick(1, 5) : pick(20, 400);
+      const float multipliers[] = {1.0F, 1.5F, 0.3F, 2.75F, 1e9F, -1e9F, -0.5F, 0.0F};
+      s.pointMultiplier = multipliers[pick(0, 7)];
+      const double periods[] = {7, 3, 2.5, 1, 0.5, 0, -2, 30};
+      s.passPeriodDays = periods[pick(0, 7)];
+      s.overPracticePeriodDays = periods[pick(0, 7)];
+    }
+    state_->catalogue.standards[9].passPeriodDays = Value();
+    std::vector<ResultRecord> records;
+    const int count = round == 5 ? 20000 : pick(1, 4000);
+    for (int i = 0; i < count; ++i) {
+      const int level = pick(0, 20) == 0 ? 35 : pick(1, 9);
+      const int32_t seconds = pick(0, 2) == 0 ? times[pick(0, 19)] : pick(0, 700);
+      records.push_back(Rec(today - pick(-1, 12), pick(1, 40), level, seconds));
+    }
+    Write(records);
+    Rebuild();
+
+    const size_t cells = static_cast<size_t>(kLevelSlots) * kPupilSlots;
+    std::vector<int32_t> totalRuns(cells), recentRuns(cells), practiceRuns(cells);
+    std::vector<int32_t> totalPoints(cells), recentPoints(cells), practicePoints(cells);
+    std::vector<int32_t> totalTimeSum(cells), todayPoints(cells);
+    std::vector<float> todayRuns(cells), todayTimeSum(cells);
+    for (const ResultRecord& r : records) {
+      const size_t cell = LevelPupilIndex(r.level, r.pupilNumber);
+      const LevelStandard& s = state_->catalogue.standards[static_cast<size_t>(r.level)];
+      const int run = r.seconds < 6000 ? 1 : 0;
+      const int32_t points = RunPoints(state_->catalogue, r.level, r.seconds);
+      const int32_t digits = TimeDigits(r.seconds);
+      const double pass = s.passPeriodDays.Number();
+      const double practice = s.overPracticePeriodDays.Number();
+      totalRuns[cell] += run;
+      totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
+      totalTimeSum[cell] = SaturatingAdd(totalTimeSum[cell], digits);
+      if (pass > 0 && r.runDate > today - pass) {
+        recentRuns[cell] += run;
+        recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
+      }
+      if (practice > 0 && r.runDate > today - practice) {
+        practiceRuns[cell] += run;
+        practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
+      }
+      if (r.runDate == today) {
+        todayRuns[cell] += static_cast<float>(run);
+        todayTimeSum[cell] += static_cast<float>(digits);
+        todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
+      }
+    }
+    const StatisticsTables& got = state_->stats;
+    for (size_t cell = 0; cell < cells; ++cell) {
+      const std::string where = "round " + std::to_string(round) + ", level " +
+                                std::to_string(cell / kPupilSlots) + ", pupil " +
+                                std::to_string(cell % kPupilSlots);
+      ASSERT_EQ(got.totalRuns[cell], totalRuns[cell]) << where;
+      ASSERT_EQ(got.recentRuns[cell], recentRuns[cell]) << where;
+      ASSERT_EQ(got.overPracticeWindowRuns[cell], practiceRuns[cell]) << where;
+      ASSERT_EQ(got.todayRuns[cell], todayRuns[cell]) << where;
+      ASSERT_EQ(got.totalPoints[cell], totalPoints[cell]) << where;
+      ASSERT_EQ(got.recentPoints[cell], recentPoints[cell]) << where;
+      ASSERT_EQ(got.overPracticeWindowPoints[cell], practicePoints[cell]) << where;
+      ASSERT_EQ(got.todayPoints[cell], todayPoints[cell]) << where;
+      ASSERT_EQ(got.totalTimeSum[cell], totalTimeSum[cell]) << where;
+      ASSERT_EQ(got.todayTimeSum[cell], todayTimeSum[cell]) << where;
+      if (totalRuns[cell] >= 1) {
+        ASSERT_EQ(got.totalAverageTime[cell],
+                  std::floor(static_cast<double>(totalTimeSum[cell]) / totalRuns[cell] + 0.5))
+            << where;
+      }
+      if (todayRuns[cell] >= 1) {
+        ASSERT_EQ(got.todayAverageTime[cell],
+                  static_cast<float>(std::floor(static_cast<double>(todayTimeSum[cell]) /
+                                                    static_cast<double>(todayRuns[cell]) +
+                                                0.5)))
+            << where;
+      }
+    }
+  }
 }
 
 TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
