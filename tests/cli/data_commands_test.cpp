@@ -40,6 +40,25 @@ namespace fs = std::filesystem;
 
 class ResultsCommandsTest : public testing::DemoCommandTest {};
 
+// One record of each kind the check tells apart: valid, outside the tables (pupil 5001) and
+// damaged (a negative time).
+struct CheckSamples {
+  CheckSamples() {
+    good.pupilNumber = 3;
+    good.level = 1;
+    good.runDate = MakeDate(2026, 12, 9);
+    good.runTime = 0.5;
+    good.seconds = 40;
+    outside = good;
+    outside.pupilNumber = 5001;
+    damaged = good;
+    damaged.seconds = -1;
+  }
+  ResultRecord good;
+  ResultRecord outside;
+  ResultRecord damaged;
+};
+
 TEST_F(ResultsCommandsTest, AppendStoresTheRunAndRefusesBadInput) {
   ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "12", "--level", "3", "--seconds", "47", "--date",
                                    "2026-12-09", "--time", "10:30:15"}),
@@ -237,16 +256,10 @@ TEST_F(ResultsCommandsTest, CheckOfAFileWithHolesReportsWhatReadingItWould) {
     std::vector<ResultRecord> records;
     std::string tail;  // bytes after the records
   };
-  ResultRecord good;
-  good.pupilNumber = 3;
-  good.level = 1;
-  good.runDate = MakeDate(2026, 12, 9);
-  good.runTime = 0.5;
-  good.seconds = 40;
-  ResultRecord outside = good;
-  outside.pupilNumber = 5001;
-  ResultRecord damaged = good;
-  damaged.seconds = -1;
+  const CheckSamples samples;
+  const ResultRecord& good = samples.good;
+  const ResultRecord& outside = samples.outside;
+  const ResultRecord& damaged = samples.damaged;
   const struct {
     const char* layout;
     std::vector<Piece> pieces;
@@ -325,16 +338,10 @@ TEST_F(ResultsCommandsTest, CheckOfAFileWithHolesReportsWhatReadingItWould) {
 // of step with the records, mixed one for one with valid records, past and across the listing
 // limit, as a file shorter than one record and before a last partial record.
 TEST_F(ResultsCommandsTest, CheckOfWrittenZerosReportsWhatJudgingEachRecordWould) {
-  ResultRecord good;
-  good.pupilNumber = 3;
-  good.level = 1;
-  good.runDate = MakeDate(2026, 12, 9);
-  good.runTime = 0.5;
-  good.seconds = 40;
-  ResultRecord outside = good;
-  outside.pupilNumber = 5001;
-  ResultRecord damaged = good;
-  damaged.seconds = -1;
+  const CheckSamples samples;
+  const ResultRecord& good = samples.good;
+  const ResultRecord& outside = samples.outside;
+  const ResultRecord& damaged = samples.damaged;
   // A layout is pieces in order: records, or a number of zero bytes.
   struct Piece {
     std::vector<ResultRecord> records;
