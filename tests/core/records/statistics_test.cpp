@@ -191,11 +191,11 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
   for (int round = 0; round < 300; ++round) {
     const auto& records = files[static_cast<size_t>(round) % files.size()];
     Write(records);
-    RebuildStatistics(*state_, fake_.services);
+    ASSERT_TRUE(RebuildStatistics(*state_, fake_.services));
     auto fresh = std::make_unique<AppState>();
     fresh->installation = state_->installation;
     fresh->catalogue = state_->catalogue;
-    RebuildStatistics(*fresh, fake_.services);
+    ASSERT_TRUE(RebuildStatistics(*fresh, fake_.services));
     const StatisticsTables& got = state_->stats;
     const StatisticsTables& want = fresh->stats;
     ASSERT_EQ(got.totalRuns.cells, want.totalRuns.cells) << "round " << round;
@@ -225,7 +225,7 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
   // its last rebuild with runs stays.
   EXPECT_EQ(state_->stats.totalRuns(2, 7), 1);
   Write({});
-  RebuildStatistics(*state_, fake_.services);
+  ASSERT_TRUE(RebuildStatistics(*state_, fake_.services));
   EXPECT_EQ(state_->stats.totalRuns(2, 7), 0);
   EXPECT_EQ(state_->stats.totalAverageTime(2, 7), 61);
 }
