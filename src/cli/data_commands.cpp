@@ -95,6 +95,26 @@ bool SetUpFromOptions(DataOptions& options, const char* usage, AppState& state, 
   return SetUpInstallation(folder->second, state, err);
 }
 
+InstallationCommand SetUpInstallationCommand(const DataCommandArgs& args,
+                                             const std::vector<std::string>& flags,
+                                             const char* usage, int setUpFailureStatus,
+                                             std::ostream& err) {
+  InstallationCommand command;
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, flags, 0});
+  if (!parsed) {
+    command.exitStatus = RefuseCommandLine(parsed.failure().message, usage, err);
+    return command;
+  }
+  command.options = parsed.value();
+  auto state = std::make_unique<AppState>();
+  if (!SetUpFromOptions(command.options, usage, *state, err)) {
+    command.exitStatus = setUpFailureStatus;
+    return command;
+  }
+  command.state = std::move(state);
+  return command;
+}
+
 bool ReadRosterForCommand(const InstallationSettings& installation, RosterTables& roster,
                           double now, std::ostream& err, RosterReading& reading) {
   reading = ReadRoster(installation, roster, std::floor(now));

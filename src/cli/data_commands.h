@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -58,6 +59,20 @@ Result<DataOptions> ParseDataOptions(const DataCommandArgs& args, const OptionSp
 bool SetUpInstallation(const std::string& folder, AppState& state, std::ostream& err);
 // The same for the folder of --program-folder; false with the usage as well when it is missing.
 bool SetUpFromOptions(DataOptions& options, const char* usage, AppState& state, std::ostream& err);
+
+// A command whose command line is --program-folder and the given flags alone: its options, and
+// the installation in that folder set up. When the command ends at once, state is null and
+// exitStatus is what it ends with (the refused command line's, or setUpFailureStatus when the
+// installation cannot be read), the reason already written to err.
+struct InstallationCommand {
+  DataOptions options;
+  std::unique_ptr<AppState> state;
+  int exitStatus = 0;
+};
+InstallationCommand SetUpInstallationCommand(const DataCommandArgs& args,
+                                             const std::vector<std::string>& flags,
+                                             const char* usage, int setUpFailureStatus,
+                                             std::ostream& err);
 
 // Reads the roster as the selection screen does, for the day of now. What went wrong in the
 // reading is written to err; false when the file could not be read at all.

@@ -30,17 +30,13 @@ void Row(std::ostream& out, const StandardsRow& row) {
 }  // namespace
 
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = UsageLine(DataCommand::kSettings);
-  const Result<DataOptions> parsed =
-      ParseDataOptions(args, {{"program-folder"}, {"show-password"}, 0});
-  if (!parsed) {
-    return RefuseCommandLine(parsed.failure().message, usage, err);
+  const InstallationCommand command =
+      SetUpInstallationCommand(args, {"show-password"}, UsageLine(DataCommand::kSettings), 1, err);
+  if (!command.state) {
+    return command.exitStatus;
   }
-  DataOptions options = parsed.value();
-  auto state = std::make_unique<AppState>();
-  if (!SetUpFromOptions(options, usage, *state, err)) {
-    return 1;
-  }
+  const DataOptions& options = command.options;
+  const AppState* state = command.state.get();
   const InstallationSettings& in = state->installation;
   Line(out, "プログラムのフォルダ", in.programFolder);
   Line(out, "データのフォルダ", in.dataRootFolder);
@@ -58,16 +54,12 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
 }
 
 int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = UsageLine(DataCommand::kStandards);
-  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
-  if (!parsed) {
-    return RefuseCommandLine(parsed.failure().message, usage, err);
+  const InstallationCommand command =
+      SetUpInstallationCommand(args, {}, UsageLine(DataCommand::kStandards), 1, err);
+  if (!command.state) {
+    return command.exitStatus;
   }
-  DataOptions options = parsed.value();
-  auto state = std::make_unique<AppState>();
-  if (!SetUpFromOptions(options, usage, *state, err)) {
-    return 1;
-  }
+  const AppState* state = command.state.get();
   const Result<StandardsGridReading> read =
       ReadStandardsGrid(LevelStandardsPath(state->installation));
   if (!read) {

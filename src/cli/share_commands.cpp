@@ -13,16 +13,12 @@
 namespace numora {
 
 int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const char* usage = UsageLine(DataCommand::kShareTest);
-  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
-  if (!parsed) {
-    return RefuseCommandLine(parsed.failure().message, usage, err);
+  const InstallationCommand command =
+      SetUpInstallationCommand(args, {}, UsageLine(DataCommand::kShareTest), 2, err);
+  if (!command.state) {
+    return command.exitStatus;
   }
-  DataOptions options = parsed.value();
-  auto state = std::make_unique<AppState>();
-  if (!SetUpFromOptions(options, usage, *state, err)) {
-    return 2;
-  }
+  const AppState* state = command.state.get();
   const SystemClock clock;
   const ShareTestResult result = RunShareTest(
       state->installation, clock,
