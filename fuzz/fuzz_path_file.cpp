@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& scratch = numora::fuzzing::TheScratch();
   scratch.Write(scratch.PathFile(), numora::fuzzing::Bytes(data, size));
   auto state = scratch.State();
-  std::string error;
-  std::string notice;
-  numora::SetUpPathsAndSettings(*state, scratch.ProgramFolder(), error, &notice);
+  // Whether it succeeds or fails, the set-up must end with a value, never a crash.
+  const numora::Result<std::string> setUp =
+      numora::SetUpPathsAndSettings(*state, scratch.ProgramFolder());
+  static_cast<void>(setUp);
   return 0;
 }

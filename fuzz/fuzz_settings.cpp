@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)prepared;
   scratch.Write(scratch.Root() + "共通データ.txt", numora::fuzzing::Bytes(data, size));
   auto state = scratch.State();
-  std::string error;
-  if (numora::SetUpPathsAndSettings(*state, scratch.ProgramFolder(), error)) {
+  if (numora::SetUpPathsAndSettings(*state, scratch.ProgramFolder())) {
     std::ostringstream report;
     numora::CheckInstallationTexts(state->installation, report);
     numora::ReadRoster(state->installation, state->roster, 46366);

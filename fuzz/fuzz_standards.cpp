@@ -15,10 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = scratch.DataFolder() + "タイム回数データ.txt";
   scratch.Write(path, numora::fuzzing::Bytes(data, size));
   auto state = scratch.State();
-  const numora::StandardsLoadResult loaded = numora::LoadLevelStandards(state->catalogue, path);
+  const numora::Result<numora::StandardsLoad> loaded =
+      numora::LoadLevelStandards(state->catalogue, path);
+  const int entriesRead = loaded ? loaded.value().entriesRead : 0;
   std::ostringstream report;
-  numora::CheckStandardsValues(state->installation, state->catalogue, loaded.entriesRead - 1,
-                               report);
+  numora::CheckStandardsValues(state->installation, state->catalogue, entriesRead - 1, report);
   // Scores of runs of every level against the loaded standards.
   for (int level = 1; level < numora::kLevelSlots; ++level) {
     for (int32_t seconds : {0, 1, 30, 99998, 99999}) {
