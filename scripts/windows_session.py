@@ -100,6 +100,20 @@ def wait_for(what, probe, timeout=30.0, interval=0.3):
         time.sleep(interval)
 
 
+def act_until(what, act, probe, attempts, timeout, failure, on_retry=None):
+    """Does act, then waits up to timeout for probe; again up to attempts times (a click the busy
+    program did not take), with on_retry between attempts. SessionError(failure) if none worked."""
+    for attempt in range(1, attempts + 1):
+        act()
+        try:
+            return wait_for(what, probe, timeout=timeout)
+        except SessionError:
+            log(f"not yet: {what} (attempt {attempt})")
+            if on_retry:
+                on_retry()
+    raise SessionError(failure)
+
+
 # ---- The screen ----
 
 
@@ -395,16 +409,10 @@ def evaluation_and_back(screen):
     )
     time.sleep(0.5)
     screen.screenshot("evaluation")
-    for attempt in range(1, 5):
-        screen.click(*EVALUATION_MENU)
-        try:
-            wait_for("the evaluation window to close",
-                     lambda: screen.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM, timeout=8)
-            break
-        except SessionError:
-            log(f"メニューへ clicked, the evaluation window is still there (attempt {attempt})")
-    else:
-        raise SessionError("メニューへ did not close the evaluation window")
+    act_until("the evaluation window to close after メニューへ",
+              lambda: screen.click(*EVALUATION_MENU),
+              lambda: screen.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM,
+              attempts=4, timeout=8, failure="メニューへ did not close the evaluation window")
     window = wait_for("the hub again", lambda: main_window(screen), timeout=30)
     screen.fit_to(window)
     time.sleep(2.0)
@@ -454,19 +462,17 @@ def fit_to_hub(screen):
     return window
 
 
+def back_to_name_selection(screen, attempts, on_retry=None):
+    """戻る(0) on the hub until the name selection screen's light-blue panel shows."""
+    act_until("the name selection screen after 戻る(0)", lambda: screen.click(*HUB_BACK),
+              lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, attempts=attempts,
+              timeout=15, failure="戻る(0) did not lead to the name selection screen",
+              on_retry=on_retry)
+
+
 def choose_teacher(screen):
     log("hub: 戻る(0) to the name selection screen")
-    for attempt in range(1, 5):
-        screen.click(*HUB_BACK)
-        try:
-            wait_for("the name selection screen's light-blue panel",
-                     lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, timeout=15)
-            break
-        except SessionError:
-            log(f"戻る(0) clicked, no name selection screen yet (attempt {attempt})")
-            fit_to_hub(screen)
-    else:
-        raise SessionError("戻る(0) did not lead to the name selection screen")
+    back_to_name_selection(screen, attempts=4, on_retry=lambda: fit_to_hub(screen))
     screen.fit_to(main_window(screen))
     time.sleep(1.0)  # the list is filled behind a cover
     # The list's first line is a separator; the teachers, born first, come next.
@@ -495,18 +501,11 @@ def hub_loaded(screen):
 def open_gate(screen, password, label):
     """データ処理 on a teacher's hub: the green gate panel; the password typed into it."""
     hub_loaded(screen)
-    for attempt in range(1, 6):
-        screen.click(*HUB_DATA)
-        try:
-            wait_for("the green data-change gate", lambda: screen.colour(*GATE_PANEL) == GATE_GREEN,
-                     timeout=8)
-            break
-        except SessionError:
-            # A click the busy hub did not take; a pupil's hub has no such button.
-            log(f"データ処理 clicked, no gate panel (attempt {attempt})")
-            fit_to_hub(screen)
-    else:
-        raise SessionError("データ処理 opened no gate panel: is the hub a teacher's?")
+    # A click the busy hub did not take is tried again; a pupil's hub has no such button.
+    act_until("the green data-change gate after データ処理", lambda: screen.click(*HUB_DATA),
+              lambda: screen.colour(*GATE_PANEL) == GATE_GREEN, attempts=5, timeout=8,
+              failure="データ処理 opened no gate panel: is the hub a teacher's?",
+              on_retry=lambda: fit_to_hub(screen))
     screen.click(*GATE_PASSWORD)
     screen.type_text(password)
     time.sleep(0.3)
@@ -516,15 +515,9 @@ def open_gate(screen, password, label):
 
 def leave_window(screen, title, back):
     """戻る in a teacher's window: the window closes and a hub is shown again."""
-    for attempt in range(1, 4):
-        screen.click(*back)
-        try:
-            wait_for(f"the window {title} to close", lambda: not screen.windows(title), timeout=15)
-            break
-        except SessionError:
-            log(f"戻る clicked, {title} is still open (attempt {attempt})")
-    else:
-        raise SessionError(f"戻る did not close {title} (a question or a message may be open)")
+    act_until(f"the window {title} to close after 戻る", lambda: screen.click(*back),
+              lambda: not screen.windows(title), attempts=3, timeout=15,
+              failure=f"戻る did not close {title} (a question or a message may be open)")
     fit_to_hub(screen)
 
 
@@ -583,18 +576,14 @@ def results_browser(screen, password, record):
 
 def chart_panel(screen):
     log("teacher's hub: 個人ﾀｲﾑ, グラフ")
-    for attempt in range(1, 4):
+    def personal_times_then_chart():
         screen.click(*PERSONAL_TIMES)
         time.sleep(1.0)
         screen.click(*CHART_BUTTON)
-        try:
-            wait_for("the orange chart panel",
-                     lambda: screen.colour(*CHART_PANEL) == CHART_ORANGE, timeout=15)
-            break
-        except SessionError:
-            log(f"no chart panel yet (attempt {attempt})")
-    else:
-        raise SessionError("個人ﾀｲﾑ and グラフ opened no chart panel")
+
+    act_until("the orange chart panel after 個人ﾀｲﾑ and グラフ", personal_times_then_chart,
+              lambda: screen.colour(*CHART_PANEL) == CHART_ORANGE, attempts=3, timeout=15,
+              failure="個人ﾀｲﾑ and グラフ opened no chart panel")
     time.sleep(0.5)
     screen.screenshot("chart")
     screen.click(*CHART_BACK)
@@ -602,16 +591,7 @@ def chart_panel(screen):
              lambda: screen.colour(*CHART_PANEL) != CHART_ORANGE, timeout=15)
     screen.screenshot("hub-after-chart")
     log("chart panel closed with 戻る")
-    for attempt in range(1, 4):
-        screen.click(*HUB_BACK)
-        try:
-            wait_for("the name selection screen's light-blue panel",
-                     lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, timeout=15)
-            break
-        except SessionError:
-            log(f"戻る(0) clicked, no name selection screen yet (attempt {attempt})")
-    else:
-        raise SessionError("戻る(0) did not lead to the name selection screen")
+    back_to_name_selection(screen, attempts=3)
     time.sleep(1.0)
     screen.screenshot("namesel-end")
 
