@@ -69,7 +69,9 @@ class RecordsFixture : public ::testing::Test {
     EXPECT_TRUE(outcome.ok()) << outcome.failure().message;
     std::vector<std::string> told;
     if (outcome.ok()) {
-      for (const Notice& n : outcome.value()) told.push_back(n.title + "|" + n.text);
+      for (const Notice& n : outcome.value()) {
+        told.push_back(n.title + "|" + n.text);
+      }
     }
     return told;
   }
