@@ -446,11 +446,7 @@ ListStart StartList(const InstallationSettings& installation, RosterTables& rost
 
 // Opens the results file for reading and takes its length once.
 Result<void> OpenMeasured(ResultsFile& file, const std::string& path, int64_t& length) {
-  Result<void> opened = file.OpenForReading(path);
-  if (!opened) {
-    return opened;
-  }
-  const Result<int64_t> bytes = file.Length();
+  const Result<int64_t> bytes = file.OpenForReadingMeasured(path);
   if (!bytes) {
     return bytes.failure();
   }

@@ -90,6 +90,13 @@ Result<uint32_t> ResultsFile::RecordCount() {
   return static_cast<uint32_t>(std::min<int64_t>(records, UINT32_MAX));
 }
 
+Result<int64_t> ResultsFile::OpenForReadingMeasured(const std::string& utf8Path) {
+  if (Result<void> opened = OpenForReading(utf8Path); !opened) {
+    return opened.failure();
+  }
+  return Length();
+}
+
 Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n) {
   unsigned char bytes[kResultRecordSize];
   const Result<void> read = file.ReadAt(ResultRecordOffset(n), bytes, kResultRecordSize);

@@ -34,6 +34,8 @@ class ResultsFile : public LockedFile {
  public:
   // Complete records: the length ÷ 44, rounded down.
   Result<uint32_t> RecordCount();
+  // Opens the file for reading and returns its length in bytes, taken once at the opening.
+  Result<int64_t> OpenForReadingMeasured(const std::string& utf8Path);
 };
 
 // Reads record n (1 ≤ n ≤ record count) without a lock.

@@ -13,11 +13,7 @@ ChunkedRead ReadRecordsInChunks(const std::string& utf8Path, Services* services,
   ChunkedRead read;
   ResultsFile file;
   auto open = [&]() -> Result<void> {
-    Result<void> opened = file.OpenForReading(utf8Path);
-    if (!opened) {
-      return opened;
-    }
-    const Result<int64_t> length = file.Length();
+    const Result<int64_t> length = file.OpenForReadingMeasured(utf8Path);
     if (!length) {
       return length.failure();
     }
