@@ -529,15 +529,20 @@ def hub_ready(screen):
         raise SessionError("the new hub shows the gate panel")
 
 
+def open_teacher_window(screen, password, gate_shot, button, title, what, point, colour):
+    """Through the gate with the password, a button of the gate: the window with that title,
+    fitted, once its colour shows at point."""
+    open_gate(screen, password, gate_shot)
+    screen.click(*button)
+    window = wait_for(f"the window {title}", lambda: screen.titled_window(title), timeout=30)
+    screen.fit_to(window)
+    wait_for(what, lambda: screen.colour(*point) == colour, timeout=30)
+
+
 def standards_editor(screen, password):
     log("teacher's hub: データ処理, the password, 合格タイムデータ変更")
-    open_gate(screen, password, "gate")
-    screen.click(*GATE_EDITOR)
-    window = wait_for(f"the window {EDITOR_TITLE}", lambda: screen.titled_window(EDITOR_TITLE),
-                      timeout=30)
-    screen.fit_to(window)
-    wait_for("the editor's blue-grey panel",
-             lambda: screen.colour(*EDITOR_PANEL) == EDITOR_BLUE_GREY, timeout=30)
+    open_teacher_window(screen, password, "gate", GATE_EDITOR, EDITOR_TITLE,
+                        "the editor's blue-grey panel", EDITOR_PANEL, EDITOR_BLUE_GREY)
     time.sleep(1.0)
     screen.screenshot("editor")
     log("standards editor shown; 戻る without a change")
@@ -548,13 +553,8 @@ def standards_editor(screen, password):
 
 def results_browser(screen, password, record):
     log("teacher's hub: データ処理, the password, データ変更")
-    open_gate(screen, password, "gate-again")
-    screen.click(*GATE_BROWSER)
-    window = wait_for(f"the window {BROWSER_TITLE}", lambda: screen.titled_window(BROWSER_TITLE),
-                      timeout=30)
-    screen.fit_to(window)
-    wait_for("the browser's light-blue form",
-             lambda: screen.colour(*BROWSER_BACKGROUND) == BROWSER_BLUE, timeout=30)
+    open_teacher_window(screen, password, "gate-again", GATE_BROWSER, BROWSER_TITLE,
+                        "the browser's light-blue form", BROWSER_BACKGROUND, BROWSER_BLUE)
     # The list opens at its end, where the newest run is: its number, date and time are read
     # from the left part of the list's last lines.
     left, top, width, height = BROWSER_LIST
