@@ -46,6 +46,27 @@ size_t LeadingZeroBytes(const unsigned char* p, size_t size) {
   return at;
 }
 
+// What the check finds in one record: its pupil and level, whether they lie outside the tables,
+// and otherwise the reason it is damaged (null when it is sound).
+struct RecordVerdict {
+  int pupil = 0;
+  int level = 0;
+  bool outside = false;
+  const char* damage = nullptr;
+  bool Sound() const { return !outside && damage == nullptr; }
+};
+
+inline RecordVerdict JudgeRecord(const unsigned char* p) {
+  RecordVerdict v;
+  v.pupil = RecordPupil(p);
+  v.level = RecordLevel(p);
+  v.outside = !IsPlaceable(v.pupil, v.level);
+  if (!v.outside) {
+    v.damage = RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p));
+  }
+  return v;
+}
+
 }  // namespace
 
 bool CheckResultsFile(const InstallationSettings& installation, std::ostream& report) {
@@ -122,25 +143,23 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
   // records of a stretch read as zero bytes (a file left by a crash or a copy tool may hold
   // gigabytes of them): each such run is judged in one step like the record of zeros, the first
   // ones listed and the rest counted, without validating every record.
+  auto listVerdict = [&](uint32_t number, const RecordVerdict& v) {
+    if (v.outside) {
+      listOutside(number, v.pupil, v.level);
+    } else {
+      listDamaged(number, v.damage);
+    }
+  };
   const unsigned char zeros[kResultRecordSize] = {};
-  const int zerosPupil = RecordPupil(zeros);
-  const int zerosLevel = RecordLevel(zeros);
-  const bool zerosOutside = !IsPlaceable(zerosPupil, zerosLevel);
-  const char* zerosDamage =
-      zerosOutside ? nullptr
-                   : RecordDamage(RecordRunDate(zeros), RecordRunTime(zeros), RecordSeconds(zeros));
+  const RecordVerdict zerosVerdict = JudgeRecord(zeros);
   auto judgeZeros = [&](uint32_t first, uint32_t n) {
-    if (!zerosOutside && zerosDamage == nullptr) {
+    if (zerosVerdict.Sound()) {
       return true;
     }
     uint32_t i = 0;
     for (; i < n && listed < kListedRecordsLimit; ++i) {
       listing();
-      if (zerosOutside) {
-        listOutside(first + i, zerosPupil, zerosLevel);
-      } else {
-        listDamaged(first + i, zerosDamage);
-      }
+      listVerdict(first + i, zerosVerdict);
     }
     if (i < n) {
       allWell = false;
@@ -152,13 +171,8 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
       path, nullptr, RetryPolicy{},
       [&](uint32_t first, const unsigned char* p, uint32_t n) {
         for (uint32_t i = 0; i < n;) {
-          const int pupil = RecordPupil(p);
-          const int level = RecordLevel(p);
-          const bool outside = !IsPlaceable(pupil, level);
-          const char* damage =
-              outside ? nullptr
-                      : RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p));
-          if (!outside && damage == nullptr) {
+          const RecordVerdict verdict = JudgeRecord(p);
+          if (verdict.Sound()) {
             ++i;
             p += kResultRecordSize;
             continue;
@@ -174,11 +188,7 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
             continue;
           }
           if (listing()) {
-            if (outside) {
-              listOutside(first + i, pupil, level);
-            } else {
-              listDamaged(first + i, damage);
-            }
+            listVerdict(first + i, verdict);
           }
           ++i;
           p += kResultRecordSize;
