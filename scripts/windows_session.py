@@ -200,17 +200,22 @@ class Screen:
         source = self.grab()
         lines = []
         for threshold in (55, 70):
-            ocr = os.path.join(self.shots, "ocr.png")
-            subprocess.run(
-                ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
-                 "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20",
-                 ocr],
-                check=True,
-            )
+            ocr = self.ocr_image(source, crop, threshold)
             text = run("tesseract", ocr, "-", "--psm", "6", "-c",
                        f"tessedit_char_whitelist={characters}", check=False)
             lines += [line for line in text.splitlines() if line.strip()]
         return lines
+
+    def ocr_image(self, source, crop, threshold):
+        """The crop of source made ready for Tesseract: grey, three times the size, black and
+        white at the threshold (percent), with a white border. Returns the image's path."""
+        ocr = os.path.join(self.shots, "ocr.png")
+        subprocess.run(
+            ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
+             "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20", ocr],
+            check=True,
+        )
+        return ocr
 
     def read_numbers(self, rect, image=None):
         """The whole numbers Tesseract reads in rect (twips), one per way of reading it.
@@ -226,13 +231,7 @@ class Screen:
         source = image or self.grab()
         readings = []
         for threshold in (55, 40, 70):
-            ocr = os.path.join(self.shots, "ocr.png")
-            subprocess.run(
-                ["convert", source, "-crop", crop, "+repage", "-colorspace", "Gray", "-resize",
-                 "300%", "-threshold", f"{threshold}%", "-bordercolor", "white", "-border", "20",
-                 ocr],
-                check=True,
-            )
+            ocr = self.ocr_image(source, crop, threshold)
             for psm in ("7", "8", "10", "13"):
                 text = run("tesseract", ocr, "-", "--psm", psm, "-c",
                            "tessedit_char_whitelist=0123456789", check=False)
