@@ -28,14 +28,12 @@ Int SaturatingCast(double v) {
 }
 
 inline int32_t SaturatingAdd(int32_t a, int32_t b) {
-  const int64_t sum = static_cast<int64_t>(a) + b;
-  if (sum > std::numeric_limits<int32_t>::max()) {
-    return std::numeric_limits<int32_t>::max();
+  // One test of the sum that is almost never taken: the statistics rebuild adds this way per run.
+  int32_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) [[unlikely]] {
+    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
   }
-  if (sum < std::numeric_limits<int32_t>::min()) {
-    return std::numeric_limits<int32_t>::min();
-  }
-  return static_cast<int32_t>(sum);
+  return sum;
 }
 
 }  // namespace numora

@@ -110,16 +110,6 @@ int32_t LastDayBefore(double start) {
   return whole < -1 ? -1 : static_cast<int32_t>(whole);
 }
 
-// a + b, held at the 32-bit limits instead of wrapping round. The same as SaturatingAdd, with
-// one test of the sum that is almost never taken instead of two comparisons in 64 bits.
-inline int32_t CappedAdd(int32_t a, int32_t b) {
-  int32_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) [[unlikely]] {
-    return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
-  }
-  return sum;
-}
-
 // The time digits of a stored time (0 to 99999 in a kept entry): the time itself below 1000.
 inline int32_t TimeDigitsOf(int32_t seconds) {
   return seconds >= 0 && seconds < 1000 ? seconds : TimeDigits(seconds);
@@ -259,20 +249,20 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
     // come in date order, so the tests of the periods and of today are rarely mispredicted,
     // and skip the tables an entry adds nothing to.
     totalRuns[cell] = static_cast<int16_t>(totalRuns[cell] + run);
-    totalPoints[cell] = CappedAdd(totalPoints[cell], points);
+    totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
     totalTimeSum[cell] += digits;
     if (inPass) {
       recentRuns[cell] = static_cast<int16_t>(recentRuns[cell] + run);
-      recentPoints[cell] = CappedAdd(recentPoints[cell], points);
+      recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
     }
     if (inPractice) {
       practiceRuns[cell] = static_cast<int16_t>(practiceRuns[cell] + run);
-      practicePoints[cell] = CappedAdd(practicePoints[cell], points);
+      practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
     }
     if (isToday) {
       todayRuns[cell] += todayRun;
       todayTimeSum[cell] += todayDigits;
-      todayPoints[cell] = CappedAdd(todayPoints[cell], points);
+      todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
     }
   }
   clearLeftOver();
