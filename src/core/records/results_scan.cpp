@@ -23,6 +23,10 @@ constexpr RetryPolicy kScanRetry{1.0, 1.0, 300.0};
 // The Visual-Basic style number of the "index out of range" error the tables would raise.
 constexpr int kIndexOutOfRange = 9;
 
+// The kept entries are handed over after every so many records read, while they are still in the
+// processor's nearest cache.
+constexpr uint32_t kHandOverRecords = 512;
+
 }  // namespace
 
 std::string UnplaceableRecordSentence(int64_t recordNumber) {
@@ -69,7 +73,8 @@ std::string ScanErrorMessage(ScanStep step, int errorNumber, const std::string& 
 }
 
 Result<Notices> ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
-                            ScanWarnings& scanWarnings, Services& services) {
+                            ScanWarnings& scanWarnings, Services& services,
+                            const KeptEntriesHandler& takeKept) {
   Notices notices;
   for (int level = 1; level < kLevelSlots; ++level) {
     const auto row =
@@ -118,7 +123,12 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
   const unsigned char* p = buffer.data();
   ResultEntry* entries = stats.resultEntries.data();
   int32_t* best = stats.bestTime.cells.data();
+  int32_t handedOver = 0;
   for (uint32_t i = 0; i < records; ++i, p += kResultRecordSize) {
+    if (i % kHandOverRecords == 0 && kept > handedOver && takeKept) {
+      takeKept(handedOver + 1, kept);
+      handedOver = kept;
+    }
     const int16_t pupil = RecordPupil(p);
     const int16_t level = RecordLevel(p);
     const int32_t seconds = RecordSeconds(p);
@@ -162,6 +172,9 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
     e.seconds = seconds;
   }
   stats.resultEntryCount = kept;
+  if (kept > handedOver && takeKept) {
+    takeKept(handedOver + 1, kept);
+  }
 
   // The level best covers pupils 1 to 1000 only.
   for (int level = 1; level < kLevelSlots; ++level) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/installation/installation_settings.h"
@@ -22,8 +23,13 @@ namespace numora {
 // user is to be told, in order (a left-over of an interrupted deletion, the first record left
 // out, the first damaged record), each under kScanMessageTitle. Any other error fails with the
 // scan's error message: the program shows it under kScanMessageTitle and ends.
+//
+// takeKept, when given, is called with the positions of the entries kept (first, last) in pieces
+// as the records are read, in order, after the file was read and before the level bests are set.
+using KeptEntriesHandler = std::function<void(int32_t first, int32_t last)>;
 Result<Notices> ScanResults(const InstallationSettings& installation, StatisticsTables& stats,
-                            ScanWarnings& scanWarnings, Services& services);
+                            ScanWarnings& scanWarnings, Services& services,
+                            const KeptEntriesHandler& takeKept = {});
 inline constexpr const char* kScanMessageTitle = "注意";
 
 // The plain sentence that opens the message about a record left out of the tables: which record,
