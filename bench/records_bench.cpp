@@ -75,7 +75,7 @@ void BM_RebuildStatistics(benchmark::State& bench) {
   for (auto _ : bench) {
     const bool rebuilt = numora::RebuildStatistics(*file.state, file.services.services).ok();
     benchmark::DoNotOptimize(rebuilt);
-    benchmark::DoNotOptimize(file.state->stats.totalPoints.cells.data());
+    benchmark::DoNotOptimize(file.state->stats.figures.data());
   }
   if (file.state->stats.resultEntryCount != 20000) bench.SkipWithError("not every record kept");
 }
@@ -180,7 +180,7 @@ void BM_RebuildBigSchool(benchmark::State& bench) {
   const PeakMeter peak;
   for (auto _ : bench) {
     numora::RebuildStatistics(state, school.services());
-    benchmark::DoNotOptimize(state.stats.totalPoints.cells.data());
+    benchmark::DoNotOptimize(state.stats.figures.data());
   }
   peak.Report(bench);
   if (state.stats.resultEntryCount != static_cast<int>(numora::kScanWindowRecords) ||

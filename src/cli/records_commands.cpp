@@ -168,14 +168,13 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
       if (hasEntry[c] == 0 && s.stats.bestTime[c] >= kTimeOutSeconds) {
         continue;
       }
-      text << level << '\t' << pupil << '\t' << s.stats.totalRuns[c] << '\t'
-           << s.stats.totalPoints[c] << '\t' << s.stats.totalTimeSum[c] << '\t'
-           << FormatSingle(s.stats.totalAverageTime[c]) << '\t'
-           << FormatSingle(s.stats.todayRuns[c]) << '\t' << s.stats.todayPoints[c] << '\t'
-           << FormatSingle(s.stats.todayTimeSum[c]) << '\t'
-           << FormatSingle(s.stats.todayAverageTime[c]) << '\t' << s.stats.recentRuns[c] << '\t'
-           << s.stats.recentPoints[c] << '\t' << s.stats.overPracticeWindowRuns[c] << '\t'
-           << s.stats.overPracticeWindowPoints[c] << '\t' << s.stats.bestTime[c] << '\t'
+      const CellFigures& f = s.stats.figures[c];
+      text << level << '\t' << pupil << '\t' << f.totalRuns << '\t' << f.totalPoints << '\t'
+           << f.totalTimeSum << '\t' << FormatSingle(f.totalAverageTime) << '\t'
+           << FormatSingle(f.todayRuns) << '\t' << f.todayPoints << '\t'
+           << FormatSingle(f.todayTimeSum) << '\t' << FormatSingle(f.todayAverageTime) << '\t'
+           << f.recentRuns << '\t' << f.recentPoints << '\t' << f.overPracticeWindowRuns << '\t'
+           << f.overPracticeWindowPoints << '\t' << s.stats.bestTime[c] << '\t'
            << s.stats.bestTimeAll[static_cast<size_t>(level)] << '\n';
     }
   }

@@ -87,8 +87,8 @@ class DrillRunTest : public QObject {
 
   void startShowsStatusPanelAndACleanBoard() {
     DrillEnv& env = *env_;
-    env.state.stats.todayRuns(1, DrillEnv::kPupil) = 2;
-    env.state.stats.todayRuns(3, DrillEnv::kPupil) = 1;
+    env.state.stats.Cell(1, DrillEnv::kPupil).todayRuns = 2;
+    env.state.stats.Cell(3, DrillEnv::kPupil).todayRuns = 1;
     DrillWindow* w = Start(env);
     QVERIFY(w != nullptr);
     QCOMPARE(w->objectName(), QStringLiteral("MainFrm"));

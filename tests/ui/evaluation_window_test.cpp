@@ -203,7 +203,7 @@ class EvaluationWindowTest : public QObject {
     Runs(env, 2, {30});
     Runs(env, 1, {20});
     env.state.run.recordedTime = 20;
-    env.state.stats.todayRuns(1, DrillEnv::kPupil) = 2;  // as last rebuilt, before this run
+    env.state.stats.Cell(1, DrillEnv::kPupil).todayRuns = 2;  // as last rebuilt, before this run
     EvaluationWindow* w = Show(env);
     QCOMPARE(Title(w)->text(), QStringLiteral("ヌモラ"));
     QCOMPARE(LevelName(w)->text(), QStringLiteral("ﾚﾍﾞﾙ1"));

@@ -61,7 +61,7 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
   r.awardedPoints = AwardedPoints(s.pointMultiplier, r.basePoints);
   r.pointsLine = PointsLine(r.basePoints, s.pointMultiplier, r.awardedPoints);
   r.timeLine = RunTimeLine(t);
-  r.levelRunsLine = LevelRunsLine(stats.todayRuns(level, pupil));
+  r.levelRunsLine = LevelRunsLine(stats.Cell(level, pupil).todayRuns);
   r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLevelSlots - 1);
   r.totalRunsLine = TotalRunsLine(r.todayTotalRuns);
 

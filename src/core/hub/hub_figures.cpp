@@ -25,10 +25,10 @@ const LevelStandard& Standard(const LevelCatalogue& catalogue, int level) {
 
 std::string RecentPeriodLine(const LevelCatalogue& catalogue, const Session& session,
                              const StatisticsTables& stats, int level) {
-  const int p = session.currentPupil;
+  const CellFigures& figures = stats.Cell(level, session.currentPupil);
   return "最近" + Standard(catalogue, level).passPeriodDays.Text() +
-         "日=" + std::to_string(stats.recentRuns(level, p)) + "回 / " +
-         std::to_string(stats.recentPoints(level, p)) + "点";
+         "日=" + std::to_string(figures.recentRuns) + "回 / " +
+         std::to_string(figures.recentPoints) + "点";
 }
 
 std::string TargetLine(const LevelCatalogue& catalogue, int level) {
@@ -42,21 +42,19 @@ std::string TargetLine(const LevelCatalogue& catalogue, int level) {
 }
 
 std::string TodayFigures(const Session& session, const StatisticsTables& stats, int level) {
-  const int p = session.currentPupil;
-  const float runs = stats.todayRuns(level, p);
-  if (runs == 0) {
+  const CellFigures& figures = stats.Cell(level, session.currentPupil);
+  if (figures.todayRuns == 0) {
     return "-----";
   }
-  return FormatSingle(runs) + "回/" + std::to_string(stats.todayPoints(level, p)) + "点";
+  return FormatSingle(figures.todayRuns) + "回/" + std::to_string(figures.todayPoints) + "点";
 }
 
 std::string AllTimeFigures(const Session& session, const StatisticsTables& stats, int level) {
-  const int p = session.currentPupil;
-  const int runs = stats.totalRuns(level, p);
-  if (runs == 0) {
+  const CellFigures& figures = stats.Cell(level, session.currentPupil);
+  if (figures.totalRuns == 0) {
     return "------";
   }
-  return std::to_string(runs) + "回/" + std::to_string(stats.totalPoints(level, p)) + "点";
+  return std::to_string(figures.totalRuns) + "回/" + std::to_string(figures.totalPoints) + "点";
 }
 
 int TodayTotalRuns(const Session& session, const StatisticsTables& stats) {

@@ -250,8 +250,9 @@ std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const Stati
     if (timeView) {
       members.push_back({p, stats.bestTime(level, p), 0});
     } else {
-      const long long total = stats.totalPoints(level, p);
-      const long long todayPoints = stats.todayPoints(level, p);
+      const CellFigures& figures = stats.Cell(level, p);
+      const long long total = figures.totalPoints;
+      const long long todayPoints = figures.todayPoints;
       members.push_back(today ? Member{p, todayPoints, total} : Member{p, total, todayPoints});
     }
   }
@@ -280,8 +281,9 @@ std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const Stati
     row.pupil = m.pupil;
     row.rank = rank;
     row.bestTime = stats.bestTime(level, m.pupil);
-    row.todayPoints = stats.todayPoints(level, m.pupil);
-    row.totalPoints = stats.totalPoints(level, m.pupil);
+    const CellFigures& figures = stats.Cell(level, m.pupil);
+    row.todayPoints = figures.todayPoints;
+    row.totalPoints = figures.totalPoints;
     const std::string mark = Mark(roster, m.pupil, options);
     const std::string name = Name5(roster.names[static_cast<size_t>(m.pupil)]);
     if (timeView) {

@@ -76,8 +76,8 @@ bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, i
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
-  return stats.recentPoints(level, pupil) >= s.clearPoints &&
-         stats.recentRuns(level, pupil) >= s.clearCount;
+  const CellFigures& figures = stats.Cell(level, pupil);
+  return figures.recentPoints >= s.clearPoints && figures.recentRuns >= s.clearCount;
 }
 
 bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,
@@ -86,8 +86,8 @@ bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTabl
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
-  return stats.totalRuns(level, pupil) >= s.clearCount &&
-         stats.totalPoints(level, pupil) >= s.clearPoints;
+  const CellFigures& figures = stats.Cell(level, pupil);
+  return figures.totalRuns >= s.clearCount && figures.totalPoints >= s.clearPoints;
 }
 
 bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
@@ -98,8 +98,9 @@ bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& st
   const LevelStandard& s = StandardOf(catalogue, level);
   const double runsLimit = s.overPracticeCount.Number();
   const double pointsLimit = s.overPracticePoints.Number();
-  return (runsLimit != 0 && stats.overPracticeWindowRuns(level, pupil) >= runsLimit) ||
-         (pointsLimit != 0 && stats.overPracticeWindowPoints(level, pupil) >= pointsLimit);
+  const CellFigures& figures = stats.Cell(level, pupil);
+  return (runsLimit != 0 && figures.overPracticeWindowRuns >= runsLimit) ||
+         (pointsLimit != 0 && figures.overPracticeWindowPoints >= pointsLimit);
 }
 
 bool IsFinalLevelCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats,
@@ -114,7 +115,7 @@ int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel) {
   }
   double sum = 0;
   for (int l = 1; l <= lastLevel && IsLevelSlot(l); ++l) {
-    sum += stats.todayRuns(l, pupil);
+    sum += stats.Cell(l, pupil).todayRuns;
   }
   return SaturatingCast<int>(std::nearbyint(sum));
 }

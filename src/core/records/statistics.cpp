@@ -127,157 +127,207 @@ float RoundedAverage(double sum, double runs) {
   return static_cast<float>(static_cast<int64_t>(sum / runs + 0.5));
 }
 
+// What one entry adds, and where: its cell, whether it counts as a run, its points and time
+// digits, and whether it lies in the level's pass period, its over-practice period and today.
+struct EntryFigures {
+  size_t cell;
+  int16_t run;
+  int32_t points;
+  int32_t digits;
+  bool inPass;
+  bool inPractice;
+  bool isToday;
+};
+
+// The first entry of a cell in this rebuild: its figures replace the last rebuild's, nothing
+// going to a period it lies outside of. One counted run's average is its own time digits;
+// without one the average keeps its value.
+inline void FillCell(CellFigures& c, const EntryFigures& f) {
+  c.totalRuns = f.run;
+  c.totalPoints = f.points;
+  c.totalTimeSum = f.digits;
+  c.recentRuns = f.inPass ? f.run : int16_t{0};
+  c.recentPoints = f.inPass ? f.points : 0;
+  c.overPracticeWindowRuns = f.inPractice ? f.run : int16_t{0};
+  c.overPracticeWindowPoints = f.inPractice ? f.points : 0;
+  c.todayRuns = f.isToday ? static_cast<float>(f.run) : 0.0F;
+  c.todayPoints = f.isToday ? f.points : 0;
+  c.todayTimeSum = f.isToday ? static_cast<float>(f.digits) : 0.0F;
+  if (f.run != 0) {
+    c.totalAverageTime = static_cast<float>(f.digits);
+    if (f.isToday) {
+      c.todayAverageTime = static_cast<float>(f.digits);
+    }
+  }
+}
+
+// A further entry of a cell met before in this rebuild. At most 20000 entries: the run counts
+// stay far below their 16-bit limit, and the time digits (at most 999 each) below the 32-bit one;
+// only the points can reach it. The entries come in date order, so the tests of the periods and
+// of today are rarely mispredicted, and skip the figures an entry adds nothing to.
+inline void AddToCell(CellFigures& c, const EntryFigures& f) {
+  c.totalRuns = static_cast<int16_t>(c.totalRuns + f.run);
+  c.totalPoints = SaturatingAdd(c.totalPoints, f.points);
+  c.totalTimeSum += f.digits;
+  if (f.inPass) {
+    c.recentRuns = static_cast<int16_t>(c.recentRuns + f.run);
+    c.recentPoints = SaturatingAdd(c.recentPoints, f.points);
+  }
+  if (f.inPractice) {
+    c.overPracticeWindowRuns = static_cast<int16_t>(c.overPracticeWindowRuns + f.run);
+    c.overPracticeWindowPoints = SaturatingAdd(c.overPracticeWindowPoints, f.points);
+  }
+  if (f.isToday) {
+    c.todayRuns += static_cast<float>(f.run);
+    c.todayTimeSum += static_cast<float>(f.digits);
+    c.todayPoints = SaturatingAdd(c.todayPoints, f.points);
+  }
+}
+
+// Clears a cell's sums and counts; its averages keep their value.
+inline void ClearCell(CellFigures& c) {
+  const float totalAverage = c.totalAverageTime;
+  const float todayAverage = c.todayAverageTime;
+  c = CellFigures{};
+  c.totalAverageTime = totalAverage;
+  c.todayAverageTime = todayAverage;
+}
+
+// Adds the kept entries to the aggregates as the scan hands them over, while they are still in
+// the processor's cache. Only the rebuild writes the aggregates, so every cell outside the last
+// rebuild's list (stats.filledCells) is 0 (the averages keep their value): a cell is overwritten
+// when first met, marked with this rebuild's number (stats.cellRebuild) and listed, and Finish
+// clears only the last rebuild's cells not met this time.
+class EntryAdder {
+ public:
+  EntryAdder(const LevelCatalogue& catalogue, StatisticsTables& stats, const Clock& clock)
+      : catalogue_(catalogue),
+        stats_(stats),
+        clock_(clock),
+        lookup_(catalogue, stats.pointsMemo),
+        figures_(stats.figures.data()),
+        cellRebuild_(stats.cellRebuild.data()) {
+    // This rebuild's number; when the numbers wrap round, every mark is cleared.
+    if (stats.rebuildNumber == UINT8_MAX) {
+      std::fill(stats.cellRebuild.begin(), stats.cellRebuild.end(), uint8_t{0});
+      for (const uint32_t cell : stats.filledCells) {
+        cellRebuild_[cell] = 1;  // still to be cleared when not met
+      }
+      stats.rebuildNumber = 1;
+    }
+    thisRebuild_ = ++stats.rebuildNumber;
+    stats.lastFilledCells.swap(stats.filledCells);
+    stats.filledCells.resize(kMaxResultEntries);
+    nextFilled_ = stats.filledCells.data();
+    stats.cellsMetAgain.resize(kMaxResultEntries);
+    nextMetAgain_ = stats.cellsMetAgain.data();
+  }
+
+  // Adds the entries at positions first … last (the scan keeps only entries of played levels and
+  // pupils 1 to 5000). The loop works on local copies of the members it changes or reads per
+  // entry: a store to the table of bytes may alias any member, which would then be read again.
+  void Add(int32_t first, int32_t last) {
+    if (!rulesSet_) {
+      SetRules();
+    }
+    CellFigures* const figures = figures_;
+    uint8_t* const cellRebuild = cellRebuild_;
+    const uint8_t thisRebuild = thisRebuild_;
+    const int32_t todayDay = todayDay_;
+    uint32_t* nextFilled = nextFilled_;
+    uint32_t* nextMetAgain = nextMetAgain_;
+    const ResultEntry* entries = stats_.resultEntries.data();
+    for (int32_t i = first; i <= last; ++i) {
+      const ResultEntry& e = entries[i];
+      const int level = e.level;
+      const int32_t seconds = e.seconds;
+      // A kept entry's date is a day number from 0 to about 110000: its whole days without floor.
+      const auto day = static_cast<int32_t>(e.runDate);
+      const LevelRule& rule = rules_[static_cast<size_t>(level)];
+      const EntryFigures f{LevelPupilIndex(level, e.pupilNumber),
+                           static_cast<int16_t>(seconds < kCountedRunsBelow ? 1 : 0),
+                           lookup_.Of(level, seconds),
+                           TimeDigitsOf(seconds),
+                           day > rule.passAfter,
+                           day > rule.practiceAfter,
+                           day == todayDay};
+      if (cellRebuild[f.cell] != thisRebuild) {
+        cellRebuild[f.cell] = thisRebuild;
+        *nextFilled++ = static_cast<uint32_t>(f.cell);
+        FillCell(figures[f.cell], f);
+      } else {
+        *nextMetAgain++ = static_cast<uint32_t>(f.cell);  // its average is worked out at the end
+        AddToCell(figures[f.cell], f);
+      }
+    }
+    nextFilled_ = nextFilled;
+    nextMetAgain_ = nextMetAgain;
+  }
+
+  // Clears the last rebuild's cells that this one did not meet and works out the averages of
+  // the cells met more than once (a cell without a counted run keeps its average).
+  void Finish() {
+    stats_.filledCells.resize(static_cast<size_t>(nextFilled_ - stats_.filledCells.data()));
+    for (const uint32_t cell : stats_.lastFilledCells) {
+      if (cellRebuild_[cell] != thisRebuild_) {
+        ClearCell(figures_[cell]);
+      }
+    }
+    for (const uint32_t* at = stats_.cellsMetAgain.data(); at != nextMetAgain_; ++at) {
+      CellFigures& c = figures_[*at];
+      if (c.totalRuns >= 1) {
+        c.totalAverageTime = RoundedAverage(c.totalTimeSum, c.totalRuns);
+      }
+      if (c.todayRuns >= 1) {
+        c.todayAverageTime = RoundedAverage(c.todayTimeSum, c.todayRuns);
+      }
+    }
+  }
+
+ private:
+  // Per level, the last days before its two periods. Taken when the first entries come, after the
+  // file was read (the scan may have waited for another program copy).
+  void SetRules() {
+    const double today = std::floor(clock_.Today());
+    todayDay_ = WholeDayOrNone(today);
+    for (int level = 1; level < kLevelSlots; ++level) {
+      const LevelStandard& standard = catalogue_.standards[static_cast<size_t>(level)];
+      rules_[static_cast<size_t>(level)] = {
+          LastDayBefore(PeriodStart(standard.passPeriodDays, today)),
+          LastDayBefore(PeriodStart(standard.overPracticePeriodDays, today))};
+    }
+    rulesSet_ = true;
+  }
+
+  struct LevelRule {
+    int32_t passAfter = 0;
+    int32_t practiceAfter = 0;
+  };
+
+  const LevelCatalogue& catalogue_;
+  StatisticsTables& stats_;
+  const Clock& clock_;
+  PointsLookup lookup_;
+  CellFigures* figures_;
+  uint8_t* cellRebuild_;
+  std::array<LevelRule, kLevelSlots> rules_{};
+  int32_t todayDay_ = -1;
+  bool rulesSet_ = false;
+  uint8_t thisRebuild_ = 0;
+  uint32_t* nextFilled_ = nullptr;
+  uint32_t* nextMetAgain_ = nullptr;
+};
+
 }  // namespace
 
 Result<Notices> RebuildStatistics(const InstallationSettings& installation,
                                   const LevelCatalogue& catalogue, StatisticsTables& stats,
                                   ScanWarnings& scanWarnings, Services& services) {
-  int16_t* totalRuns = stats.totalRuns.cells.data();
-  int16_t* recentRuns = stats.recentRuns.cells.data();
-  float* todayRuns = stats.todayRuns.cells.data();
-  int32_t* todayPoints = stats.todayPoints.cells.data();
-  int32_t* totalTimeSum = stats.totalTimeSum.cells.data();
-  int32_t* totalPoints = stats.totalPoints.cells.data();
-  int32_t* recentPoints = stats.recentPoints.cells.data();
-  float* todayTimeSum = stats.todayTimeSum.cells.data();
-  int16_t* practiceRuns = stats.overPracticeWindowRuns.cells.data();
-  int32_t* practicePoints = stats.overPracticeWindowPoints.cells.data();
-  const auto clear = [&](size_t cell) {
-    totalRuns[cell] = 0;
-    recentRuns[cell] = 0;
-    todayRuns[cell] = 0;
-    todayPoints[cell] = 0;
-    totalTimeSum[cell] = 0;
-    totalPoints[cell] = 0;
-    recentPoints[cell] = 0;
-    todayTimeSum[cell] = 0;
-    practiceRuns[cell] = 0;
-    practicePoints[cell] = 0;
-  };
-
-  // This rebuild's number; when the numbers wrap round, every mark is cleared.
-  uint8_t* cellRebuild = stats.cellRebuild.data();
-  if (stats.rebuildNumber == UINT8_MAX) {
-    std::fill(stats.cellRebuild.begin(), stats.cellRebuild.end(), uint8_t{0});
-    for (const uint32_t cell : stats.filledCells) {
-      cellRebuild[cell] = 1;  // still to be cleared below when not met
-    }
-    stats.rebuildNumber = 1;
-  }
-  const uint8_t thisRebuild = ++stats.rebuildNumber;
-  // The cells this rebuild fills go after those of the last one, which leave the list at the end.
-  std::vector<uint32_t>& filled = stats.filledCells;
-  const size_t lastCount = filled.size();
-  // Clears the cells of the last rebuild that this one did not fill, and drops them from the list.
-  const auto clearLeftOver = [&]() {
-    for (size_t k = 0; k < lastCount; ++k) {
-      if (cellRebuild[filled[k]] != thisRebuild) {
-        clear(filled[k]);
-      }
-    }
-    filled.erase(filled.begin(), filled.begin() + static_cast<std::ptrdiff_t>(lastCount));
-  };
-
-  Result<Notices> scan = ScanResults(installation, stats, scanWarnings, services);
-  if (!scan.ok()) {
-    clearLeftOver();
-    return scan;
-  }
-
-  const double today = std::floor(services.clock.Today());
-  const int32_t todayDay = WholeDayOrNone(today);
-  // Per level: the last days before its two periods, and its run points by time.
-  PointsLookup lookup(catalogue, stats.pointsMemo);
-  struct LevelRule {
-    int32_t passAfter = 0;
-    int32_t practiceAfter = 0;
-  };
-  std::array<LevelRule, kLevelSlots> rules{};
-  for (int level = 1; level < kLevelSlots; ++level) {
-    const LevelStandard& standard = catalogue.standards[static_cast<size_t>(level)];
-    rules[static_cast<size_t>(level)] = {
-        LastDayBefore(PeriodStart(standard.passPeriodDays, today)),
-        LastDayBefore(PeriodStart(standard.overPracticePeriodDays, today))};
-  }
-
-  filled.reserve(lastCount + static_cast<size_t>(stats.resultEntryCount));
-  const ResultEntry* entries = stats.resultEntries.data();
-  for (int32_t i = 1; i <= stats.resultEntryCount; ++i) {
-    const ResultEntry& e = entries[i];
-    const int level = e.level;
-    const int pupil = e.pupilNumber;
-    if (!IsPlayedLevel(level) || !IsPupilNumber(pupil)) {
-      continue;
-    }
-    const size_t cell = LevelPupilIndex(level, pupil);
-    const int32_t seconds = e.seconds;
-    const int16_t run = seconds < kCountedRunsBelow ? 1 : 0;
-    const int32_t points = lookup.Of(level, seconds);
-    const int32_t digits = TimeDigitsOf(seconds);
-    // A kept entry's date is a day number from 0 to about 110000: its whole days without floor.
-    const auto day = static_cast<int32_t>(e.runDate);
-    const LevelRule& rule = rules[static_cast<size_t>(level)];
-    const bool inPass = day > rule.passAfter;
-    const bool inPractice = day > rule.practiceAfter;
-    const bool isToday = day == todayDay;
-    // What the entry adds to each table: nothing to a period it lies outside of.
-    const int16_t passRun = inPass ? run : int16_t{0};
-    const int32_t passPoints = inPass ? points : 0;
-    const int16_t practiceRun = inPractice ? run : int16_t{0};
-    const int32_t practicePointsAdded = inPractice ? points : 0;
-    const float todayRun = isToday ? static_cast<float>(run) : 0.0F;
-    const float todayDigits = isToday ? static_cast<float>(digits) : 0.0F;
-    const int32_t todayPointsAdded = isToday ? points : 0;
-    if (cellRebuild[cell] != thisRebuild) {
-      // The first entry of the cell in this rebuild: its figures replace the last rebuild's.
-      cellRebuild[cell] = thisRebuild;
-      filled.push_back(static_cast<uint32_t>(cell));
-      totalRuns[cell] = run;
-      recentRuns[cell] = passRun;
-      practiceRuns[cell] = practiceRun;
-      todayRuns[cell] = todayRun;
-      totalPoints[cell] = points;
-      recentPoints[cell] = passPoints;
-      practicePoints[cell] = practicePointsAdded;
-      todayPoints[cell] = todayPointsAdded;
-      totalTimeSum[cell] = digits;
-      todayTimeSum[cell] = todayDigits;
-      continue;
-    }
-    // At most 20000 entries: the run counts stay far below their 16-bit limit, and the time
-    // digits (at most 999 each) below the 32-bit one; only the points can reach it. The entries
-    // come in date order, so the tests of the periods and of today are rarely mispredicted,
-    // and skip the tables an entry adds nothing to.
-    totalRuns[cell] = static_cast<int16_t>(totalRuns[cell] + run);
-    totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
-    totalTimeSum[cell] += digits;
-    if (inPass) {
-      recentRuns[cell] = static_cast<int16_t>(recentRuns[cell] + run);
-      recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
-    }
-    if (inPractice) {
-      practiceRuns[cell] = static_cast<int16_t>(practiceRuns[cell] + run);
-      practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
-    }
-    if (isToday) {
-      todayRuns[cell] += todayRun;
-      todayTimeSum[cell] += todayDigits;
-      todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
-    }
-  }
-  clearLeftOver();
-
-  // The rounded averages of the cells filled; a cell without a counted run keeps its average.
-  float* totalAverage = stats.totalAverageTime.cells.data();
-  float* todayAverage = stats.todayAverageTime.cells.data();
-  for (const uint32_t cell : filled) {
-    if (totalRuns[cell] >= 1) {
-      totalAverage[cell] = RoundedAverage(totalTimeSum[cell], totalRuns[cell]);
-    }
-    if (todayRuns[cell] >= 1) {
-      todayAverage[cell] = RoundedAverage(todayTimeSum[cell], todayRuns[cell]);
-    }
-  }
+  EntryAdder adder(catalogue, stats, services.clock);
+  Result<Notices> scan =
+      ScanResults(installation, stats, scanWarnings, services,
+                  [&adder](int32_t first, int32_t last) { adder.Add(first, last); });
+  adder.Finish();
   return scan;
 }
 

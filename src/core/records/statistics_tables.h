@@ -35,6 +35,24 @@ struct RunPointsMemo {
   std::vector<Slot> keyed = std::vector<Slot>(kSlots);
 };
 
+// The aggregates of one pupil on one level, side by side: the rebuild writes all of them for each
+// entry, and a screen showing a pupil's level reads several, so a cell lies in one or two cache
+// lines instead of in twelve tables.
+struct CellFigures {
+  int32_t totalPoints = 0;
+  int32_t recentPoints = 0;
+  int32_t overPracticeWindowPoints = 0;
+  int32_t todayPoints = 0;
+  int32_t totalTimeSum = 0;
+  float todayTimeSum = 0;
+  float todayRuns = 0;
+  float totalAverageTime = 0;
+  float todayAverageTime = 0;
+  int16_t totalRuns = 0;
+  int16_t recentRuns = 0;
+  int16_t overPracticeWindowRuns = 0;
+};
+
 // What the last scan of the results file built: the entry list, the best times and the
 // aggregates per level and pupil.
 struct StatisticsTables {
@@ -44,28 +62,26 @@ struct StatisticsTables {
   LevelPupilTable<int32_t> bestTime;
   std::array<int32_t, kLevelSlots> bestTimeAll{};
 
-  LevelPupilTable<float> todayRuns;
-  LevelPupilTable<int32_t> todayPoints;
-  LevelPupilTable<float> todayTimeSum;
-  LevelPupilTable<float> todayAverageTime;
-  LevelPupilTable<int16_t> totalRuns;
-  LevelPupilTable<int32_t> totalPoints;
-  LevelPupilTable<int32_t> totalTimeSum;
-  LevelPupilTable<float> totalAverageTime;
-  LevelPupilTable<int16_t> recentRuns;
-  LevelPupilTable<int32_t> recentPoints;
-  LevelPupilTable<int16_t> overPracticeWindowRuns;
-  LevelPupilTable<int32_t> overPracticeWindowPoints;
+  // The aggregates of every level and pupil, cell (L, P) at LevelPupilIndex(L, P).
+  std::vector<CellFigures> figures =
+      std::vector<CellFigures>(static_cast<std::size_t>(kLevelSlots) * kPupilSlots);
+  CellFigures& Cell(int level, int pupil) { return figures[LevelPupilIndex(level, pupil)]; }
+  const CellFigures& Cell(int level, int pupil) const {
+    return figures[LevelPupilIndex(level, pupil)];
+  }
 
-  // The cells (LevelPupilIndex) of the aggregates above that the last rebuild wrote, each once,
+  // The cells (LevelPupilIndex) of the aggregates that the last rebuild wrote, each once,
   // and per cell the number of the rebuild that last wrote it (1 to 255, 0 for none). Only the
   // rebuild writes the aggregates, so every other cell is 0 (the averages keep their value): the
   // next rebuild overwrites a cell when it first meets it and clears only those of these cells it
   // did not meet, instead of clearing whole tables.
   std::vector<uint32_t> filledCells;
+  std::vector<uint32_t> lastFilledCells;  // the list of the rebuild before (scratch space)
   std::vector<uint8_t> cellRebuild =
       std::vector<uint8_t>(static_cast<std::size_t>(kLevelSlots) * kPupilSlots);
   uint8_t rebuildNumber = 0;
+  // The cells the last rebuild met after their first entry (scratch space kept for the next).
+  std::vector<uint32_t> cellsMetAgain;
   RunPointsMemo pointsMemo;
 };
 

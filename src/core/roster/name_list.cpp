@@ -85,10 +85,11 @@ PupilFigures SumPupilFigures(const StatisticsTables& stats, int pupil) {
   // The runs of today are single precision, so their sum is too.
   float runsToday = 0;
   for (int level = 1; level < kLevelSlots; ++level) {
-    runsToday += stats.todayRuns(level, pupil);
-    f.pointsToday += stats.todayPoints(level, pupil);
-    f.runsTotal += stats.totalRuns(level, pupil);
-    f.pointsTotal += stats.totalPoints(level, pupil);
+    const CellFigures& figures = stats.Cell(level, pupil);
+    runsToday += figures.todayRuns;
+    f.pointsToday += figures.todayPoints;
+    f.runsTotal += figures.totalRuns;
+    f.pointsTotal += figures.totalPoints;
   }
   f.runsToday = runsToday;
   return f;

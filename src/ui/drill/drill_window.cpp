@@ -111,7 +111,8 @@ void DrillWindow::prepareRun() {
   statusPanel_->showMinutes(MinutesSince(services_.clock.Timer(), state_.session.pupilStartTime));
   statusPanel_->showRunNumbers(TodayTotalRuns(state_.stats, pupil, 15) + 1);
   if (IsLevelSlot(level) && IsPupilSlot(pupil)) {
-    statusPanel_->showLevelRunNumber(static_cast<double>(state_.stats.todayRuns(level, pupil)) + 1);
+    statusPanel_->showLevelRunNumber(
+        static_cast<double>(state_.stats.Cell(level, pupil).todayRuns) + 1);
   }
 }
 

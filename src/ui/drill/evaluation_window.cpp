@@ -112,7 +112,7 @@ void EvaluationWindow::showResults() {
   const int pupil = state_.session.currentPupil;
   const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
   if (valid) {
-    levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.todayRuns(level, pupil) + 1.0f)));
+    levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.Cell(level, pupil).todayRuns + 1.0f)));
   }
   ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);

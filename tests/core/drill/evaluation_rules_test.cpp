@@ -66,8 +66,8 @@ AppState MakeState() {
 }
 
 void Clear(AppState& s, int level) {
-  s.stats.recentRuns(level, 7) = 3;
-  s.stats.recentPoints(level, 7) = 30;
+  s.stats.Cell(level, 7).recentRuns = 3;
+  s.stats.Cell(level, 7).recentPoints = 30;
 }
 
 RunRecording Stored() {
@@ -152,9 +152,9 @@ TEST(Evaluate, FirstMatchingMessageAndItsSound) {
 
 TEST(Evaluate, CountsAfterTheRebuild) {
   AppState s = MakeState();
-  s.stats.todayRuns(2, 7) = 3;
-  s.stats.todayRuns(1, 7) = 1;
-  s.stats.todayRuns(20, 7) = 1;
+  s.stats.Cell(2, 7).todayRuns = 3;
+  s.stats.Cell(1, 7).todayRuns = 1;
+  s.stats.Cell(20, 7).todayRuns = 1;
   const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
   EXPECT_EQ(r.levelRunsLine, " (このレベル　3回目)");
   EXPECT_EQ(r.todayTotalRuns, 5);
@@ -192,10 +192,10 @@ TEST(Evaluate, ClearGoalPanelAndGoalSound) {
   // One point or one run short is not cleared.
   AppState s = MakeState();
   Clear(s, 2);
-  s.stats.recentPoints(2, 7) = 29;
+  s.stats.Cell(2, 7).recentPoints = 29;
   EXPECT_FALSE(IsCleared(s.catalogue, s.stats, 2, 7));
   Clear(s, 2);
-  s.stats.recentRuns(2, 7) = 2;
+  s.stats.Cell(2, 7).recentRuns = 2;
   EXPECT_FALSE(IsCleared(s.catalogue, s.stats, 2, 7));
 }
 
@@ -224,8 +224,8 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
   for (const Case& c : cases) {
     AppState s = MakeState();
     if (c.cleared) Clear(s, c.level);
-    s.stats.overPracticeWindowRuns(c.level, 7) = c.windowRuns;
-    s.stats.overPracticeWindowPoints(c.level, 7) = c.windowPoints;
+    s.stats.Cell(c.level, 7).overPracticeWindowRuns = c.windowRuns;
+    s.stats.Cell(c.level, 7).overPracticeWindowPoints = c.windowPoints;
     s.catalogue.standards[static_cast<std::size_t>(c.level)].overPracticePoints = c.pointsLimit;
     // Read from the statistics, whichever screen ran before.
     if (c.finalCleared != 0) Clear(s, 4);
@@ -238,7 +238,7 @@ TEST(ButtonsAfterDelay, OverPractisedClearedLevelsSendThePupilOn) {
   AppState s = MakeState();
   Clear(s, 2);
   s.catalogue.standards[2].overPracticeCount = Value();
-  s.stats.overPracticeWindowRuns(2, 7) = 500;
+  s.stats.Cell(2, 7).overPracticeWindowRuns = 500;
   EXPECT_FALSE(IsOverPractised(s.catalogue, s.stats, 2, 7));
 }
 

@@ -115,10 +115,10 @@ TEST(StatusPanel, TitleSizeAndTodaysRunNumbers) {
   EXPECT_DOUBLE_EQ(TitlePointSize("約数ドリル初級編です"), 14.0);  // ten characters
   EXPECT_DOUBLE_EQ(TitlePointSize("約数ドリル初級編で"), 16.8);    // nine
   AppState state;
-  state.stats.todayRuns(1, 3) = 2;
-  state.stats.todayRuns(4, 3) = 1;
-  state.stats.todayRuns(15, 3) = 1;
-  state.stats.todayRuns(16, 3) = 5;
+  state.stats.Cell(1, 3).todayRuns = 2;
+  state.stats.Cell(4, 3).todayRuns = 1;
+  state.stats.Cell(15, 3).todayRuns = 1;
+  state.stats.Cell(16, 3).todayRuns = 5;
   EXPECT_EQ(TodayTotalRuns(state.stats, 3, 15), 4);
   EXPECT_EQ(TodayTotalRuns(state.stats, 3, 35), 9);
   EXPECT_EQ(TodayTotalRuns(state.stats, 4, 15), 0);

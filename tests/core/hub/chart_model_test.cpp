@@ -69,7 +69,7 @@ TEST_F(ChartTest, PupilWithoutRunsHasScaleTenBlankCountAndNoAverage) {
   std::vector<ResultEntry> records = {Record(kToday, 9, 0, 2, 1, 50),
                                       Record(kToday, 9, 5, 2, 1, 61)};
   s.stats.bestTime(1, 2) = 50;
-  s.stats.totalPoints(1, 2) = 15;
+  s.stats.Cell(1, 2).totalPoints = 15;
   const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1));
   ASSERT_EQ(chart.bands.size(), 1U);
   const ChartBand& band = chart.bands[0];
@@ -106,7 +106,7 @@ TEST_F(ChartTest, ThreeRunsMarkTheFirstTwoAsBestsJoinedAndTheThirdBlue) {
                                       Record(kToday - 1, 9, 0, 1, 1, 35),
                                       Record(kToday, 9, 0, 1, 1, 38)};
   s.stats.bestTime(1, 1) = 35;
-  s.stats.totalPoints(1, 1) = 33;
+  s.stats.Cell(1, 1).totalPoints = 33;
   const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1));
   ASSERT_EQ(chart.bands.size(), 1U);
   const ChartBand& band = chart.bands[0];
@@ -366,8 +366,8 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
   AddPupil(s, 5, "山田", 3);
   s.stats.bestTime(1, 4) = 20;
   s.stats.bestTime(1, 5) = 30;
-  s.stats.totalPoints(1, 4) = 90;
-  s.stats.totalPoints(1, 5) = 40;
+  s.stats.Cell(1, 4).totalPoints = 90;
+  s.stats.Cell(1, 5).totalPoints = 40;
   ChartRequest r = Request(5);
   r.currentPupil = 1;  // charted from another pupil's hub: the grade mark, not "●"
   const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
@@ -378,7 +378,7 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
   EXPECT_EQ(band.statistics[7], "　　　　　　　　　　　　/   65点");  // no average line
 
   // Totals of six digits are shown whole.
-  s.stats.totalPoints(1, 5) = 123456;
+  s.stats.Cell(1, 5).totalPoints = 123456;
   const ChartBand big = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
   EXPECT_EQ(big.pointsTotal, 123456);
   EXPECT_EQ(big.statistics[6], "　　獲得ポイント123456点");
@@ -392,8 +392,8 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
 }
 
 TEST_F(ChartTest, TodaysPointsRankingCountsOnlyPupilsWithPointsToday) {
-  s.stats.totalPoints(2, 1) = 100;
-  s.stats.totalPoints(2, 2) = 300, s.stats.todayPoints(2, 2) = 10;
+  s.stats.Cell(2, 1).totalPoints = 100;
+  s.stats.Cell(2, 2).totalPoints = 300, s.stats.Cell(2, 2).todayPoints = 10;
   ChartRequest r = Request(1, {2});
   r.rankingKind = kTodayRanking;
   const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
@@ -621,9 +621,9 @@ TEST_F(ChartTest, ChartsOfAClassFromOneReadingEqualEachPupilsOwn) {
   s.stats.bestTime(1, 1) = 45;
   s.stats.bestTime(1, 2) = 35;
   s.stats.bestTime(2, 3) = 70;
-  s.stats.totalPoints(1, 1) = 12;
-  s.stats.totalPoints(1, 2) = 30;
-  s.stats.todayPoints(1, 2) = 8;
+  s.stats.Cell(1, 1).totalPoints = 12;
+  s.stats.Cell(1, 2).totalPoints = 30;
+  s.stats.Cell(1, 2).todayPoints = 8;
   for (const ChartTarget target : {ChartTarget::kScreen, ChartTarget::kPaper}) {
     ChartRequest r = Request(1, {1, 2, 3});
     r.currentPupil = 2;

@@ -15,8 +15,8 @@ TEST(HubFigures, ColumnLines) {
   auto state = MakeHubState();
   AppState& s = *state;
   s.session.currentPupil = 7;
-  s.stats.recentRuns(1, 7) = 3;
-  s.stats.recentPoints(1, 7) = 120;
+  s.stats.Cell(1, 7).recentRuns = 3;
+  s.stats.Cell(1, 7).recentPoints = 120;
   EXPECT_EQ(RecentPeriodLine(s.catalogue, s.session, s.stats, 1), "最近7日=3回 / 120点");
   EXPECT_EQ(RecentPeriodLine(s.catalogue, s.session, s.stats, 2), "最近7日=0回 / 0点");
   EXPECT_EQ(TargetLine(s.catalogue, 1), "目標=30秒 3回/100点(×1.5)");
@@ -27,15 +27,15 @@ TEST(HubFigures, ColumnLines) {
 
   EXPECT_EQ(TodayFigures(s.session, s.stats, 1), "-----");
   EXPECT_EQ(AllTimeFigures(s.session, s.stats, 1), "------");
-  s.stats.todayRuns(1, 7) = 2, s.stats.todayPoints(1, 7) = 110;
-  s.stats.totalRuns(1, 7) = 12, s.stats.totalPoints(1, 7) = 480;
+  s.stats.Cell(1, 7).todayRuns = 2, s.stats.Cell(1, 7).todayPoints = 110;
+  s.stats.Cell(1, 7).totalRuns = 12, s.stats.Cell(1, 7).totalPoints = 480;
   EXPECT_EQ(TodayFigures(s.session, s.stats, 1), "2回/110点");
   EXPECT_EQ(AllTimeFigures(s.session, s.stats, 1), "12回/480点");
-  s.stats.todayPoints(2, 7) = 7;  // points but no counted run (time-outs only): still dashes
+  s.stats.Cell(2, 7).todayPoints = 7;  // points but no counted run (time-outs only): still dashes
   EXPECT_EQ(TodayFigures(s.session, s.stats, 2), "-----");
 
-  s.stats.todayRuns(3, 7) = 1;
-  s.stats.todayRuns(20, 7) = 4;
+  s.stats.Cell(3, 7).todayRuns = 1;
+  s.stats.Cell(20, 7).todayRuns = 4;
   EXPECT_EQ(TodayTotalRuns(s.session, s.stats), 7);
   EXPECT_EQ(TodayTotalRunsLine(7), "本日総回数＝7回");
 }
@@ -85,11 +85,11 @@ TEST(LevelAvailability, OverPracticeRule) {
       s.catalogue.standards[static_cast<size_t>(level)].overPracticePoints = c.limitPoints;
     }
     for (int level : {2, 4}) {
-      s.stats.overPracticeWindowRuns(level, 9) = static_cast<int16_t>(c.runs);
-      s.stats.overPracticeWindowPoints(level, 9) = c.points;
+      s.stats.Cell(level, 9).overPracticeWindowRuns = static_cast<int16_t>(c.runs);
+      s.stats.Cell(level, 9).overPracticeWindowPoints = c.points;
     }
     if (c.finalCleared) {
-      s.stats.recentRuns(4, 9) = 3, s.stats.recentPoints(4, 9) = 100;
+      s.stats.Cell(4, 9).recentRuns = 3, s.stats.Cell(4, 9).recentPoints = 100;
     }
     LevelAvailability a = ComputeLevelAvailability(s.catalogue, s.session, s.stats);
     EXPECT_EQ(std::vector<bool>(a.enabled.begin() + 1, a.enabled.end()), c.enabled) << c.what;

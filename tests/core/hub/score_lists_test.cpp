@@ -75,10 +75,10 @@ TEST_F(RankingTest, TimeRankingSharesRanksAndPutsPupilsWithoutTimeLast) {
 }
 
 TEST_F(RankingTest, CumulativePointsRankingOrdersByTotalThenToday) {
-  s.stats.totalPoints(2, 1) = 500, s.stats.todayPoints(2, 1) = 60;
-  s.stats.totalPoints(2, 2) = 20000, s.stats.todayPoints(2, 2) = 50;
-  s.stats.totalPoints(2, 3) = 20000;
-  s.stats.totalPoints(2, 5) = 500, s.stats.todayPoints(2, 5) = 60;
+  s.stats.Cell(2, 1).totalPoints = 500, s.stats.Cell(2, 1).todayPoints = 60;
+  s.stats.Cell(2, 2).totalPoints = 20000, s.stats.Cell(2, 2).todayPoints = 50;
+  s.stats.Cell(2, 3).totalPoints = 20000;
+  s.stats.Cell(2, 5).totalPoints = 500, s.stats.Cell(2, 5).todayPoints = 60;
   ListOptions o{3, "全学年", kHubPointsView, kCumulativeRanking};
   std::vector<std::string> want = {" 1④伊藤　　　 50/20000", " 1●上田　　　  0/20000",
                                    " 3Ⅱ大野　　　 60/  500", " 3③青木　　　 60/  500",
@@ -97,8 +97,8 @@ TEST_F(RankingTest, CumulativePointsRankingOrdersByTotalThenToday) {
 
 // The rows behind a ranking carry what its lines show, so that nobody reads them back from text.
 TEST_F(RankingTest, RowsCarryThePupilRankAndFiguresOfEachLine) {
-  s.stats.totalPoints(2, 1) = 500, s.stats.todayPoints(2, 1) = 60;
-  s.stats.totalPoints(2, 3) = 20000;
+  s.stats.Cell(2, 1).totalPoints = 500, s.stats.Cell(2, 1).todayPoints = 60;
+  s.stats.Cell(2, 3).totalPoints = 20000;
   s.stats.bestTime(2, 3) = 45;
   for (const int view : {kHubTimeView, kHubPointsView}) {
     const ListOptions o{3, "全学年", view, kCumulativeRanking};
@@ -109,7 +109,7 @@ TEST_F(RankingTest, RowsCarryThePupilRankAndFiguresOfEachLine) {
       EXPECT_EQ(rows[i].text, list.rows[i].text);
       EXPECT_EQ(rows[i].pupil, list.rows[i].pupil);
       EXPECT_EQ(rows[i].text.substr(0, 2), rows[i].rankText);
-      EXPECT_EQ(rows[i].totalPoints, s.stats.totalPoints(2, rows[i].pupil));
+      EXPECT_EQ(rows[i].totalPoints, s.stats.Cell(2, rows[i].pupil).totalPoints);
     }
   }
   const std::vector<RankingRow> points =

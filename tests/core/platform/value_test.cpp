@@ -48,9 +48,9 @@ TEST(Value, SingleFormatsShortest) {
 TEST(AppState, FlatIndexOfLevelAndPupil) {
   EXPECT_EQ(LevelPupilIndex(3, 12), 15015u);
   AppState s;
-  EXPECT_EQ(s.stats.totalRuns(4, 5000), 0);
-  s.stats.totalRuns(3, 12) = 7;
-  EXPECT_EQ(s.stats.totalRuns[15015], 7);
+  EXPECT_EQ(s.stats.Cell(4, 5000).totalRuns, 0);
+  s.stats.Cell(3, 12).totalRuns = 7;
+  EXPECT_EQ(s.stats.figures[15015].totalRuns, 7);
 }
 
 TEST(Collation, BlanksDigitsFullWidthAndDashLast) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/app/app_state.h"
@@ -150,31 +152,33 @@ TEST_F(RecordsFixture, TodayCountsSumsAndRoundedAverage) {
   Write({Rec(today, 5, 1, 47), Rec(today, 5, 1, 48), Rec(today, 5, 1, 99999),
          Rec(today - 1, 5, 1, 30)});
   Rebuild();
-  EXPECT_EQ(state_->stats.todayRuns(1, 5), 2);
-  EXPECT_EQ(state_->stats.todayTimeSum(1, 5), 47 + 48 + 999);  // a time-out adds 999 to the sum
-  EXPECT_EQ(state_->stats.todayPoints(1, 5),
+  EXPECT_EQ(state_->stats.Cell(1, 5).todayRuns, 2);
+  EXPECT_EQ(state_->stats.Cell(1, 5).todayTimeSum,
+            47 + 48 + 999);  // a time-out adds 999 to the sum
+  EXPECT_EQ(state_->stats.Cell(1, 5).todayPoints,
             RunPoints(state_->catalogue, 1, 47) + RunPoints(state_->catalogue, 1, 48));
-  EXPECT_EQ(state_->stats.todayAverageTime(1, 5), std::floor((47 + 48 + 999) / 2.0 + 0.5));
-  EXPECT_EQ(state_->stats.totalRuns(1, 5), 3);
-  EXPECT_EQ(state_->stats.totalTimeSum(1, 5), 47 + 48 + 999 + 30);
-  EXPECT_EQ(state_->stats.totalPoints(1, 5), RunPoints(state_->catalogue, 1, 47) +
-                                                 RunPoints(state_->catalogue, 1, 48) +
-                                                 RunPoints(state_->catalogue, 1, 30));
-  EXPECT_EQ(state_->stats.totalAverageTime(1, 5), std::floor((47 + 48 + 999 + 30) / 3.0 + 0.5));
+  EXPECT_EQ(state_->stats.Cell(1, 5).todayAverageTime, std::floor((47 + 48 + 999) / 2.0 + 0.5));
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalRuns, 3);
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalTimeSum, 47 + 48 + 999 + 30);
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalPoints, RunPoints(state_->catalogue, 1, 47) +
+                                                      RunPoints(state_->catalogue, 1, 48) +
+                                                      RunPoints(state_->catalogue, 1, 30));
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalAverageTime,
+            std::floor((47 + 48 + 999 + 30) / 3.0 + 0.5));
 
   // The two-run example: 47 and 48 seconds average to ⌊47.5 + 0.5⌋ = 48.
   Write({Rec(today, 6, 1, 47), Rec(today, 6, 1, 48)});
   Rebuild();
-  EXPECT_EQ(state_->stats.todayAverageTime(1, 6), 48);
-  EXPECT_EQ(state_->stats.todayTimeSum(1, 6), 95);
+  EXPECT_EQ(state_->stats.Cell(1, 6).todayAverageTime, 48);
+  EXPECT_EQ(state_->stats.Cell(1, 6).todayTimeSum, 95);
 
   // The next day nobody has run today: counts are 0, the averages keep their last value.
   fake_.clock.Advance(86400);
   Rebuild();
-  EXPECT_EQ(state_->stats.todayRuns(1, 6), 0);
-  EXPECT_EQ(state_->stats.todayTimeSum(1, 6), 0);
-  EXPECT_EQ(state_->stats.todayAverageTime(1, 6), 48);
-  EXPECT_EQ(state_->stats.totalAverageTime(1, 6), 48);
+  EXPECT_EQ(state_->stats.Cell(1, 6).todayRuns, 0);
+  EXPECT_EQ(state_->stats.Cell(1, 6).todayTimeSum, 0);
+  EXPECT_EQ(state_->stats.Cell(1, 6).todayAverageTime, 48);
+  EXPECT_EQ(state_->stats.Cell(1, 6).totalAverageTime, 48);
 }
 
 // Each rebuild gives the figures of its file alone, whatever the rebuilds before it filled: the
@@ -200,36 +204,35 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
     ASSERT_TRUE(RebuildStatistics(*fresh, fake_.services));
     const StatisticsTables& got = state_->stats;
     const StatisticsTables& want = fresh->stats;
-    ASSERT_EQ(got.totalRuns.cells, want.totalRuns.cells) << "round " << round;
-    ASSERT_EQ(got.totalPoints.cells, want.totalPoints.cells) << "round " << round;
-    ASSERT_EQ(got.totalTimeSum.cells, want.totalTimeSum.cells) << "round " << round;
-    ASSERT_EQ(got.todayRuns.cells, want.todayRuns.cells) << "round " << round;
-    ASSERT_EQ(got.todayPoints.cells, want.todayPoints.cells) << "round " << round;
-    ASSERT_EQ(got.todayTimeSum.cells, want.todayTimeSum.cells) << "round " << round;
-    ASSERT_EQ(got.recentRuns.cells, want.recentRuns.cells) << "round " << round;
-    ASSERT_EQ(got.recentPoints.cells, want.recentPoints.cells) << "round " << round;
-    ASSERT_EQ(got.overPracticeWindowRuns.cells, want.overPracticeWindowRuns.cells)
-        << "round " << round;
-    ASSERT_EQ(got.overPracticeWindowPoints.cells, want.overPracticeWindowPoints.cells)
-        << "round " << round;
+    // Every cell's sums and counts (the averages keep their value by rule, so they are compared
+    // only where this file sets them, below).
+    const auto sumsAndCounts = [](const CellFigures& c) {
+      return std::make_tuple(c.totalRuns, c.totalPoints, c.totalTimeSum, c.todayRuns, c.todayPoints,
+                             c.todayTimeSum, c.recentRuns, c.recentPoints, c.overPracticeWindowRuns,
+                             c.overPracticeWindowPoints);
+    };
+    for (size_t cell = 0; cell < want.figures.size(); ++cell) {
+      ASSERT_EQ(sumsAndCounts(got.figures[cell]), sumsAndCounts(want.figures[cell]))
+          << "round " << round << ", cell " << cell;
+    }
     for (const ResultRecord& r : records) {
-      if (want.totalRuns(r.level, r.pupilNumber) >= 1) {
-        ASSERT_EQ(got.totalAverageTime(r.level, r.pupilNumber),
-                  want.totalAverageTime(r.level, r.pupilNumber));
+      if (want.Cell(r.level, r.pupilNumber).totalRuns >= 1) {
+        ASSERT_EQ(got.Cell(r.level, r.pupilNumber).totalAverageTime,
+                  want.Cell(r.level, r.pupilNumber).totalAverageTime);
       }
-      if (want.todayRuns(r.level, r.pupilNumber) >= 1) {
-        ASSERT_EQ(got.todayAverageTime(r.level, r.pupilNumber),
-                  want.todayAverageTime(r.level, r.pupilNumber));
+      if (want.Cell(r.level, r.pupilNumber).todayRuns >= 1) {
+        ASSERT_EQ(got.Cell(r.level, r.pupilNumber).todayAverageTime,
+                  want.Cell(r.level, r.pupilNumber).todayAverageTime);
       }
     }
   }
   // Pupil 7 ran level 2 only in the files before the empty one: the counts went, the average of
   // its last rebuild with runs stays.
-  EXPECT_EQ(state_->stats.totalRuns(2, 7), 1);
+  EXPECT_EQ(state_->stats.Cell(2, 7).totalRuns, 1);
   Write({});
   ASSERT_TRUE(RebuildStatistics(*state_, fake_.services));
-  EXPECT_EQ(state_->stats.totalRuns(2, 7), 0);
-  EXPECT_EQ(state_->stats.totalAverageTime(2, 7), 61);
+  EXPECT_EQ(state_->stats.Cell(2, 7).totalRuns, 0);
+  EXPECT_EQ(state_->stats.Cell(2, 7).totalAverageTime, 61);
 }
 
 // The tables of a rebuild against the rules applied one entry at a time, over files where most
@@ -300,23 +303,23 @@ TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
       const std::string where = "round " + std::to_string(round) + ", level " +
                                 std::to_string(cell / kPupilSlots) + ", pupil " +
                                 std::to_string(cell % kPupilSlots);
-      ASSERT_EQ(got.totalRuns[cell], totalRuns[cell]) << where;
-      ASSERT_EQ(got.recentRuns[cell], recentRuns[cell]) << where;
-      ASSERT_EQ(got.overPracticeWindowRuns[cell], practiceRuns[cell]) << where;
-      ASSERT_EQ(got.todayRuns[cell], todayRuns[cell]) << where;
-      ASSERT_EQ(got.totalPoints[cell], totalPoints[cell]) << where;
-      ASSERT_EQ(got.recentPoints[cell], recentPoints[cell]) << where;
-      ASSERT_EQ(got.overPracticeWindowPoints[cell], practicePoints[cell]) << where;
-      ASSERT_EQ(got.todayPoints[cell], todayPoints[cell]) << where;
-      ASSERT_EQ(got.totalTimeSum[cell], totalTimeSum[cell]) << where;
-      ASSERT_EQ(got.todayTimeSum[cell], todayTimeSum[cell]) << where;
+      ASSERT_EQ(got.figures[cell].totalRuns, totalRuns[cell]) << where;
+      ASSERT_EQ(got.figures[cell].recentRuns, recentRuns[cell]) << where;
+      ASSERT_EQ(got.figures[cell].overPracticeWindowRuns, practiceRuns[cell]) << where;
+      ASSERT_EQ(got.figures[cell].todayRuns, todayRuns[cell]) << where;
+      ASSERT_EQ(got.figures[cell].totalPoints, totalPoints[cell]) << where;
+      ASSERT_EQ(got.figures[cell].recentPoints, recentPoints[cell]) << where;
+      ASSERT_EQ(got.figures[cell].overPracticeWindowPoints, practicePoints[cell]) << where;
+      ASSERT_EQ(got.figures[cell].todayPoints, todayPoints[cell]) << where;
+      ASSERT_EQ(got.figures[cell].totalTimeSum, totalTimeSum[cell]) << where;
+      ASSERT_EQ(got.figures[cell].todayTimeSum, todayTimeSum[cell]) << where;
       if (totalRuns[cell] >= 1) {
-        ASSERT_EQ(got.totalAverageTime[cell],
+        ASSERT_EQ(got.figures[cell].totalAverageTime,
                   std::floor(static_cast<double>(totalTimeSum[cell]) / totalRuns[cell] + 0.5))
             << where;
       }
       if (todayRuns[cell] >= 1) {
-        ASSERT_EQ(got.todayAverageTime[cell],
+        ASSERT_EQ(got.figures[cell].todayAverageTime,
                   static_cast<float>(std::floor(static_cast<double>(todayTimeSum[cell]) /
                                                     static_cast<double>(todayRuns[cell]) +
                                                 0.5)))
@@ -355,18 +358,19 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
     Write({r, r2, r3, Rec(today - c.daysAgo, 9, 1, 99999)});
     Rebuild();
     const int32_t points = RunPoints(state_->catalogue, 1, 30);
-    EXPECT_EQ(state_->stats.recentRuns(1, 9), c.inPass ? 1 : 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.recentPoints(1, 9), c.inPass ? points : 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.overPracticeWindowRuns(1, 9), c.inPractice ? 1 : 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.overPracticeWindowPoints(1, 9), c.inPractice ? points : 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.recentRuns(2, 9), 0) << "an empty period covers nothing";
-    EXPECT_EQ(state_->stats.recentPoints(2, 9), 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.overPracticeWindowRuns(2, 9), 0) << "a 0 period covers nothing";
-    EXPECT_EQ(state_->stats.overPracticeWindowPoints(2, 9), 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.recentRuns(3, 9), 0) << "a negative period covers nothing";
-    EXPECT_EQ(state_->stats.overPracticeWindowRuns(3, 9), 0) << c.daysAgo;
-    EXPECT_EQ(state_->stats.totalRuns(3, 9), 1);
-    EXPECT_EQ(state_->stats.totalRuns(1, 9), 1);
+    EXPECT_EQ(state_->stats.Cell(1, 9).recentRuns, c.inPass ? 1 : 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(1, 9).recentPoints, c.inPass ? points : 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(1, 9).overPracticeWindowRuns, c.inPractice ? 1 : 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(1, 9).overPracticeWindowPoints, c.inPractice ? points : 0)
+        << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(2, 9).recentRuns, 0) << "an empty period covers nothing";
+    EXPECT_EQ(state_->stats.Cell(2, 9).recentPoints, 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(2, 9).overPracticeWindowRuns, 0) << "a 0 period covers nothing";
+    EXPECT_EQ(state_->stats.Cell(2, 9).overPracticeWindowPoints, 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(3, 9).recentRuns, 0) << "a negative period covers nothing";
+    EXPECT_EQ(state_->stats.Cell(3, 9).overPracticeWindowRuns, 0) << c.daysAgo;
+    EXPECT_EQ(state_->stats.Cell(3, 9).totalRuns, 1);
+    EXPECT_EQ(state_->stats.Cell(1, 9).totalRuns, 1);
   }
 }
 
@@ -428,7 +432,7 @@ TEST_F(RecordsFixture, RecordsOutsideTheTablesAreSkippedAndReportedOnce) {
   EXPECT_TRUE(state_->scanWarnings.unplaceableRecordTold);
   EXPECT_FALSE(state_->scanWarnings.damagedRecordTold);
   EXPECT_TRUE(Rebuild().empty()) << "told once per program run";
-  EXPECT_EQ(state_->stats.totalRuns(1, 3), 1);
+  EXPECT_EQ(state_->stats.Cell(1, 3).totalRuns, 1);
 }
 
 TEST_F(RecordsFixture, LeftOverSafetyCopyIsReportedOnceAndKept) {
@@ -440,7 +444,7 @@ TEST_F(RecordsFixture, LeftOverSafetyCopyIsReportedOnceAndKept) {
   EXPECT_EQ(told[0], "注意|" + DetectInterruptedDelete(state_->installation));
   EXPECT_TRUE(fs::exists(testing::NativePath(ResultsSafetyCopyPath(state_->installation))))
       << "never discarded";
-  EXPECT_EQ(state_->stats.totalRuns(1, 3), 1);
+  EXPECT_EQ(state_->stats.Cell(1, 3).totalRuns, 1);
 }
 
 TEST_F(RecordsFixture, ScanReadsOnlyTheNewest20000Records) {
@@ -457,6 +461,27 @@ TEST_F(RecordsFixture, ScanReadsOnlyTheNewest20000Records) {
   EXPECT_EQ(state_->stats.resultEntries[20000].seconds, 6);
   EXPECT_EQ(state_->stats.bestTime(1, 4500), 99999) << "record 3 (5 s) lies outside the window";
   EXPECT_EQ(state_->stats.bestTimeAll[1], 6);
+}
+
+// The scan hands the kept entries over in pieces, in order, each once: records left out (here
+// every seventh, level 40) are in no piece, and the pieces end with the last entry kept.
+TEST_F(RecordsFixture, ScanHandsOverEveryKeptEntryOnceInOrder) {
+  std::vector<ResultRecord> records;
+  for (int i = 0; i < 3000; ++i)
+    records.push_back(Rec(Today(), 1 + i % 900, i % 7 == 0 ? 40 : 2, 50));
+  Write(records);
+  std::vector<std::pair<int32_t, int32_t>> pieces;
+  ASSERT_TRUE(ScanResults(state_->installation, state_->stats, state_->scanWarnings, fake_.services,
+                          [&](int32_t first, int32_t last) { pieces.emplace_back(first, last); }));
+  ASSERT_EQ(state_->stats.resultEntryCount, 3000 - 429);
+  ASSERT_GT(pieces.size(), 1U);
+  int32_t next = 1;
+  for (const auto& [first, last] : pieces) {
+    EXPECT_EQ(first, next);
+    EXPECT_GE(last, first);
+    next = last + 1;
+  }
+  EXPECT_EQ(next, state_->stats.resultEntryCount + 1);
 }
 
 TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
@@ -483,7 +508,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_TRUE(done.newPersonalBest);
   EXPECT_TRUE(done.newLevelBest);
   // Recording leaves the tables as the scan built them; the next rebuild reads the new records.
-  EXPECT_EQ(state_->stats.totalRuns(1, 8), 2);
+  EXPECT_EQ(state_->stats.Cell(1, 8).totalRuns, 2);
   EXPECT_EQ(state_->stats.bestTime(1, 8), 40);
   EXPECT_EQ(state_->stats.bestTimeAll[1], 31);
 
@@ -548,7 +573,7 @@ TEST_F(RecordsFixture, DamagedRecordsAreLeftOutOfEveryFigureAndToldOnce) {
   const std::vector<std::string> told = Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 2);
   EXPECT_EQ(state_->stats.bestTime(1, 3), 40) << "no damaged record lowers a best time";
-  EXPECT_EQ(state_->stats.totalRuns(1, 3), 2);
+  EXPECT_EQ(state_->stats.Cell(1, 3).totalRuns, 2);
   ASSERT_EQ(told.size(), 1U);
   EXPECT_EQ(told[0],
             "注意|成績ファイルの記録番号 2 は壊れているため（日付が数ではありません）、集計から除き"
@@ -579,9 +604,9 @@ TEST_F(RecordsFixture, AbsurdStandardsSaturateInsteadOfWrappingRound) {
   one.targetTime = 60;
   Write({Rec(Today(), 3, 1, 30), Rec(Today(), 3, 1, 31), Rec(Today(), 3, 1, 32)});
   Rebuild();
-  EXPECT_EQ(state_->stats.totalPoints(1, 3), INT32_MAX);
-  EXPECT_EQ(state_->stats.todayPoints(1, 3), INT32_MAX);
-  EXPECT_EQ(state_->stats.recentPoints(1, 3), INT32_MAX);
+  EXPECT_EQ(state_->stats.Cell(1, 3).totalPoints, INT32_MAX);
+  EXPECT_EQ(state_->stats.Cell(1, 3).todayPoints, INT32_MAX);
+  EXPECT_EQ(state_->stats.Cell(1, 3).recentPoints, INT32_MAX);
 }
 
 #ifndef _WIN32

@@ -100,16 +100,16 @@ TEST(NameList, LongNamesAreCutSoTheFiguresStayInLine) {
 
 TEST(NameList, FiguresAreSummedOverLevelsOneToThirtyFive) {
   AppState s;
-  s.stats.todayRuns(0, 7) = 100;  // level 0 is never counted
-  s.stats.todayRuns(1, 7) = 2;
-  s.stats.todayRuns(35, 7) = 1;
-  s.stats.todayPoints(2, 7) = 11;
-  s.stats.todayPoints(4, 7) = 9;
-  s.stats.totalRuns(1, 7) = 5;
-  s.stats.totalRuns(3, 7) = 6;
-  s.stats.totalPoints(1, 7) = 100;
-  s.stats.totalPoints(35, 7) = 1;
-  s.stats.totalPoints(1, 8) = 50;  // another pupil
+  s.stats.Cell(0, 7).todayRuns = 100;  // level 0 is never counted
+  s.stats.Cell(1, 7).todayRuns = 2;
+  s.stats.Cell(35, 7).todayRuns = 1;
+  s.stats.Cell(2, 7).todayPoints = 11;
+  s.stats.Cell(4, 7).todayPoints = 9;
+  s.stats.Cell(1, 7).totalRuns = 5;
+  s.stats.Cell(3, 7).totalRuns = 6;
+  s.stats.Cell(1, 7).totalPoints = 100;
+  s.stats.Cell(35, 7).totalPoints = 1;
+  s.stats.Cell(1, 8).totalPoints = 50;  // another pupil
   const PupilFigures f = SumPupilFigures(s.stats, 7);
   EXPECT_EQ(f.runsToday, 3);
   EXPECT_EQ(f.pointsToday, 20);
@@ -128,8 +128,8 @@ RosterEntry Entry(int pupil, int birthYear, const std::string& name) {
 TEST(NameList, SortedByBirthYearThenNameWithTheParallelList) {
   AppState s;
   s.roster.schoolYear = 2004;
-  s.stats.totalPoints(1, 30) = 7;
-  s.stats.totalPoints(1, 31) = 12;
+  s.stats.Cell(1, 30).totalPoints = 7;
+  s.stats.Cell(1, 31).totalPoints = 12;
   const std::vector<RosterEntry> listed = {
       Entry(12, 1997, "山田"),  // 小1
       Entry(30, 1995, "佐藤"),  // 小3
