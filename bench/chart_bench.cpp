@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -106,7 +108,10 @@ numora::bench::BenchSchool& BigSchool(int64_t records) {
         [](int p) { return "生徒" + std::to_string(p); }, 0.0F);
     numora::bench::WriteBigSchoolResults(numora::ResultsFilePath(school->state->installation),
                                          records);
-    numora::RebuildStatistics(*school->state, school->services.services);
+    if (!numora::RebuildStatistics(*school->state, school->services.services).ok()) {
+      std::fprintf(stderr, "chart_bench: the big school's statistics could not be built\n");
+      std::exit(1);
+    }
     written = records;
   }
   return *school;

@@ -176,15 +176,14 @@ class PeakMeter {
 void BM_RebuildBigSchool(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
   AppState& state = school.With(bench.range(0));
-  numora::RebuildStatistics(state, school.services());  // the tables' first filling
+  bool rebuilt = numora::RebuildStatistics(state, school.services()).ok();  // the first filling
   const PeakMeter peak;
   for (auto _ : bench) {
-    numora::RebuildStatistics(state, school.services());
+    rebuilt = numora::RebuildStatistics(state, school.services()).ok() && rebuilt;
     benchmark::DoNotOptimize(state.stats.figures.data());
   }
   peak.Report(bench);
-  if (state.stats.resultEntryCount != static_cast<int>(numora::kScanWindowRecords) ||
-      !school.fakes().host.messages.empty()) {
+  if (!rebuilt || state.stats.resultEntryCount != static_cast<int>(numora::kScanWindowRecords)) {
     bench.SkipWithError("the newest records were not all kept");
   }
 }
@@ -194,10 +193,15 @@ void BM_RebuildBigSchool(benchmark::State& bench) {
 void BM_RebuildFloor(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
   AppState& state = school.With(bench.range(0));
-  numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services());
+  bool scanned =
+      numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
+          .ok();
   const PeakMeter peak;
   for (auto _ : bench) {
-    numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services());
+    scanned =
+        numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
+            .ok() &&
+        scanned;
     int64_t sum = 0;
     for (int i = 1; i <= state.stats.resultEntryCount; ++i) {
       sum += state.stats.resultEntries[static_cast<size_t>(i)].seconds;
@@ -205,6 +209,9 @@ void BM_RebuildFloor(benchmark::State& bench) {
     benchmark::DoNotOptimize(sum);
   }
   peak.Report(bench);
+  if (!scanned) {
+    bench.SkipWithError("the results file could not be scanned");
+  }
 }
 
 // Below that: only the read of the newest records from the file, summing one field.
