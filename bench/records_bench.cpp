@@ -1,12 +1,15 @@
 // Rebuilding the statistics from a full results file (20000 records, 5000 pupils), and appending
 // one record to it. Then a big school's file of 1 and 10 million records: the rebuild (which reads
-// the newest 20000) beside its floor, one read of those records summing one field; the check of
-// the whole file beside its floor, one read of every record in pieces summing one field; and the
-// check of a file of zeros. Each reports wall time, CPU time and the peak heap.
+// the newest 20000) beside its floor, the scan it runs and a pass over the entries summing one
+// field, also timed in pairs for their ratio; the check of the whole file beside its floor, one
+// read of every record in pieces summing one field; and the check of a file of zeros. Each reports
+// wall time, CPU time and the peak heap.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +217,68 @@ void BM_RebuildFloor(benchmark::State& bench) {
   }
 }
 
+// The rebuild and its floor timed back to back in every iteration, in turns first, so that a
+// change in the machine's load moves both alike: the medians of each and of their ratio per
+// iteration (a steadier reading of the ratio than two separately timed benchmarks on a busy
+// machine).
+void BM_RebuildOverFloorPaired(benchmark::State& bench) {
+  using Clock = std::chrono::steady_clock;
+  BigSchool& school = TheBigSchool();
+  AppState& state = school.With(bench.range(0));
+  bool done = numora::RebuildStatistics(state, school.services()).ok();
+  const auto floor = [&]() {
+    done =
+        numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
+            .ok() &&
+        done;
+    int64_t sum = 0;
+    for (int i = 1; i <= state.stats.resultEntryCount; ++i) {
+      sum += state.stats.resultEntries[static_cast<size_t>(i)].seconds;
+    }
+    benchmark::DoNotOptimize(sum);
+  };
+  const auto rebuild = [&]() {
+    done = numora::RebuildStatistics(state, school.services()).ok() && done;
+    benchmark::DoNotOptimize(state.stats.figures.data());
+  };
+  std::vector<double> floors;
+  std::vector<double> rebuilds;
+  std::vector<double> ratios;
+  bool floorFirst = true;
+  for (auto _ : bench) {
+    const Clock::time_point start = Clock::now();
+    if (floorFirst) {
+      floor();
+    } else {
+      rebuild();
+    }
+    const Clock::time_point middle = Clock::now();
+    if (floorFirst) {
+      rebuild();
+    } else {
+      floor();
+    }
+    const Clock::time_point end = Clock::now();
+    const double first = std::chrono::duration<double, std::milli>(middle - start).count();
+    const double second = std::chrono::duration<double, std::milli>(end - middle).count();
+    floors.push_back(floorFirst ? first : second);
+    rebuilds.push_back(floorFirst ? second : first);
+    ratios.push_back(rebuilds.back() / floors.back());
+    floorFirst = !floorFirst;
+  }
+  const auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(),
+                     values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  bench.counters["floor_ms"] = median(floors);
+  bench.counters["rebuild_ms"] = median(rebuilds);
+  bench.counters["ratio"] = median(ratios);
+  if (!done || state.stats.resultEntryCount != static_cast<int>(numora::kScanWindowRecords)) {
+    bench.SkipWithError("the newest records were not all kept");
+  }
+}
+
 // Below that: only the read of the newest records from the file, summing one field.
 void BM_ReadNewestFloor(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
@@ -302,6 +367,11 @@ void RegisterBigSchool() {
         ->Arg(count)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(12)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_RebuildOverFloorPaired", BM_RebuildOverFloorPaired)
+        ->Arg(count)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("BM_ReadNewestFloor", BM_ReadNewestFloor)
         ->Arg(count)
