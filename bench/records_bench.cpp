@@ -193,23 +193,25 @@ void BM_RebuildBigSchool(benchmark::State& bench) {
 
 // The rebuild's floor: the scan it runs (the newest records read into the entries and the best
 // times), then one pass over those entries summing one field.
+bool RunRebuildFloor(BigSchool& school, AppState& state) {
+  const bool scanned =
+      numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
+          .ok();
+  int64_t sum = 0;
+  for (int i = 1; i <= state.stats.resultEntryCount; ++i) {
+    sum += state.stats.resultEntries[static_cast<size_t>(i)].seconds;
+  }
+  benchmark::DoNotOptimize(sum);
+  return scanned;
+}
+
 void BM_RebuildFloor(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
   AppState& state = school.With(bench.range(0));
-  bool scanned =
-      numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
-          .ok();
+  bool scanned = RunRebuildFloor(school, state);
   const PeakMeter peak;
   for (auto _ : bench) {
-    scanned =
-        numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
-            .ok() &&
-        scanned;
-    int64_t sum = 0;
-    for (int i = 1; i <= state.stats.resultEntryCount; ++i) {
-      sum += state.stats.resultEntries[static_cast<size_t>(i)].seconds;
-    }
-    benchmark::DoNotOptimize(sum);
+    scanned = RunRebuildFloor(school, state) && scanned;
   }
   peak.Report(bench);
   if (!scanned) {
@@ -226,17 +228,7 @@ void BM_RebuildOverFloorPaired(benchmark::State& bench) {
   BigSchool& school = TheBigSchool();
   AppState& state = school.With(bench.range(0));
   bool done = numora::RebuildStatistics(state, school.services()).ok();
-  const auto floor = [&]() {
-    done =
-        numora::ScanResults(state.installation, state.stats, state.scanWarnings, school.services())
-            .ok() &&
-        done;
-    int64_t sum = 0;
-    for (int i = 1; i <= state.stats.resultEntryCount; ++i) {
-      sum += state.stats.resultEntries[static_cast<size_t>(i)].seconds;
-    }
-    benchmark::DoNotOptimize(sum);
-  };
+  const auto floor = [&]() { done = RunRebuildFloor(school, state) && done; };
   const auto rebuild = [&]() {
     done = numora::RebuildStatistics(state, school.services()).ok() && done;
     benchmark::DoNotOptimize(state.stats.figures.data());
