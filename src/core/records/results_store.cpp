@@ -123,6 +123,11 @@ Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
 }
 
 Failure AttemptFailure(FailureKind kind) {
+  if (kind == FailureKind::kConflict) {
+    // Another program copy is replacing the file or settling what an interrupted change left:
+    // to the user that is a file in use, which waiting and trying again mends.
+    return Failure{kind, kFileInUseText, 0};
+  }
   return Failure{kind, SystemErrorText(0), 0};
 }
 

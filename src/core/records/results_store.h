@@ -91,9 +91,11 @@ struct ResultsOutcome {
 using ResultsWork = std::function<Result<void>(ResultsFile& file, uint32_t records)>;
 
 // A failure of an attempt that the system did not report (the file was replaced meanwhile, a
-// leftover is still being settled, the work found nothing to do): its message is the system's
-// text for error number 0, as every such attempt has always reported it.
+// leftover is still being settled, the work found nothing to do). A kConflict one says that the
+// file is in use (kFileInUseText), which is what the user is told when the waiting runs out; the
+// others carry the system's text for error number 0, which their callers replace with their own.
 Failure AttemptFailure(FailureKind kind);
+inline constexpr const char* kFileInUseText = "ファイルは他のプログラムが使用中です";
 // A read that met the end of the file (another program copy deleted a record meanwhile) as a
 // kConflict, so that the attempt is made again on the file as it is now; any other outcome as it
 // is.

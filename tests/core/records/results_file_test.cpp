@@ -326,6 +326,15 @@ TEST(RetryOnConflict, WaitsBetweenAttemptsUpToThePatience) {
                                          }),
                          FailureKind::kFailed));
   EXPECT_EQ(attempts, 1);  // other errors are not retried
+
+  // An attempt that keeps meeting another copy's work (a file replaced meanwhile, leftovers still
+  // being settled) gives up in words the user can act on, not with an error number.
+  FakeServices busy;
+  const Result<void> gaveUp = RetryOnConflict(busy.services, kReaderRetry, [] {
+    return Result<void>(AttemptFailure(FailureKind::kConflict));
+  });
+  ASSERT_TRUE(FailedWith(gaveUp, FailureKind::kConflict));
+  EXPECT_EQ(gaveUp.failure().message, "ファイルは他のプログラムが使用中です");
 }
 
 TEST_F(ResultsFileTest, LocksExcludeEachOtherWithinOneProgramToo) {
