@@ -117,12 +117,9 @@ inline int32_t TimeDigitsOf(int32_t seconds) {
 
 // ⌊x + 0.5⌋ of a non-negative average, without a call to floor: for x ≥ 0 the conversion to an
 // integer cuts x + 0.5 down to the same whole number. (lround differs where x + 0.5 rounds up to
-// a whole number in double precision.)
-// One run's average is its own whole sum: that case, the usual one, skips the division.
+// a whole number in double precision.) A cell with one entry never comes here: FillCell sets its
+// average.
 float RoundedAverage(double sum, double runs) {
-  if (runs == 1 && sum >= 0 && sum == static_cast<double>(static_cast<int64_t>(sum))) {
-    return static_cast<float>(sum);
-  }
   // NOLINTNEXTLINE(bugprone-incorrect-roundings): the rule is ⌊x + 0.5⌋, and x is never negative
   return static_cast<float>(static_cast<int64_t>(sum / runs + 0.5));
 }
