@@ -23,6 +23,7 @@
 #include "window_controls.h"
 
 using numora::FormWidget;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -69,7 +70,7 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("splash")) {
       env.state.installation.programFolder = "/opt/numora/";
       auto* splash = numora::ShowSplash(env.ctx);
-      SetUpTimer(splash)->stop();  // no set-up: only the window is looked at
+      Control<QTimer>(splash, "setUpTimer")->stop();  // no set-up: only the window is looked at
       form = splash;
       env.ctx.splash = nullptr;
       form->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -26,28 +26,13 @@
 #include "ui/roster/version_window.h"
 #include "ui/startup/splash_window.h"
 #include "ui/startup/wait_window.h"
-
-namespace numora::testing {
-
-template <class T>
-T* Control(const QObject* window, const QString& name) {
-  T* control = window->findChild<T*>(name);
-  if (control == nullptr) {
-    qFatal("%s has no control %s", qPrintable(window->objectName()), qPrintable(name));
-  }
-  return control;
-}
-
-}  // namespace numora::testing
+#include "ui_test_support.h"
 
 // Found through the window's type, so a test writes JudgeButton(drill) or Tile(drill, 7).
 namespace numora {
 
 using testing::Control;
 
-inline QLabel* WaitLabel(const WaitWindow* w) {
-  return Control<QLabel>(w, "Label19");
-}
 inline QPushButton* JudgeButton(const DrillWindow* w) {
   return Control<QPushButton>(w, "Command1");
 }
@@ -196,18 +181,6 @@ inline QFrame* GoalPanel(const EvaluationWindow* w) {
   return Control<QFrame>(w, "Picture1");
 }
 inline QTimer* ButtonsTimer(const EvaluationWindow* w) {
-  return Control<QTimer>(w, "Timer1");
-}
-inline QLabel* WaitLabel(const SplashWindow* w) {
-  return Control<QLabel>(w, "Label1");
-}
-inline QLabel* DateLabel(const SplashWindow* w) {
-  return Control<QLabel>(w, "Label5");
-}
-inline SplashPicture* TitlePicture(const SplashWindow* w) {
-  return Control<SplashPicture>(w, "Picture1");
-}
-inline QTimer* SetUpTimer(const SplashWindow* w) {
   return Control<QTimer>(w, "Timer1");
 }
 // The hub, by what the pupil sees; a level's controls by its level number.
