@@ -13,12 +13,13 @@
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "window_controls.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -74,21 +75,21 @@ class AccessibilityTest : public QObject {
     WriteRoster(env);
     env.clock.Set(2026, 12, 10, 10, 30, 15);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
 
-    QAccessibleInterface* list = Accessible(NameLines(w));
+    QAccessibleInterface* list = Accessible(Control<QListWidget>(w, "nameList"));
     QCOMPARE(list->role(), QAccessible::List);
-    QCOMPARE(list->childCount(), NameLines(w)->count());
+    QCOMPARE(list->childCount(), Control<QListWidget>(w, "nameList")->count());
     QAccessibleInterface* line = ChildNamed(list, QStringLiteral("江口"));
     QVERIFY(line != nullptr);
     QCOMPARE(line->role(), QAccessible::ListItem);
     QVERIFY(Offers(line, QAccessibleActionInterface::toggleAction()));
     line->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("小3 江口　三月　"));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("小3 江口　三月　"));
     QCOMPARE(w->chosenPupil(), 123);
 
-    QAccessibleInterface* ok = Accessible(OkButton(w));
+    QAccessibleInterface* ok = Accessible(Control<QPushButton>(w, "okButton"));
     QCOMPARE(ok->text(QAccessible::Name), QStringLiteral("O.K."));
     QVERIFY(Offers(ok, QAccessibleActionInterface::pressAction()));
     ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -18,11 +18,12 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "window_controls.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -366,12 +367,12 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<numora::NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     w->showNormal();
     w->resize(screen);
     QApplication::processEvents();
-    QListWidget* list = NameLines(w);
+    QListWidget* list = Control<QListWidget>(w, "nameList");
     const int row = list->sizeHintForRow(0);
     QVERIFY(row > 0);
     QCOMPARE(list->viewport()->height() % row, 0);
@@ -383,15 +384,17 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<numora::NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(QTest::qWaitForWindowActive(w));
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), ViewOption(w, i)->isChecked());
+      QCOMPARE(bool(Control<QRadioButton>(w, "viewOption", i)->focusPolicy() & Qt::TabFocus),
+               Control<QRadioButton>(w, "viewOption", i)->isChecked());
     }
-    ViewOption(w, 1)->setChecked(false);
-    ViewOption(w, 2)->setChecked(true);
+    Control<QRadioButton>(w, "viewOption", 1)->setChecked(false);
+    Control<QRadioButton>(w, "viewOption", 2)->setChecked(true);
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), i == 2);
+      QCOMPARE(bool(Control<QRadioButton>(w, "viewOption", i)->focusPolicy() & Qt::TabFocus),
+               i == 2);
     }
   }
 

@@ -20,7 +20,7 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "ui/roster/version_window.h"
 #include "ui/startup/wait_window.h"
 #include "window_controls.h"
@@ -28,8 +28,9 @@
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -208,7 +209,7 @@ class PupilInputTest : public QObject {
                                    numora::Utf8ToCp932("3,2019,0,0,山田　花子,0,,\r\n")));
     env.clock.Set(2026, 12, 10, 10, 0, 0);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -216,17 +217,18 @@ class PupilInputTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
       QVERIFY(box != nullptr);
-      OkButton(box)->setFocus();
-      QTest::keyClick(OkButton(box), Qt::Key_Return);
+      Control<QPushButton>(box, "okButton")->setFocus();
+      QTest::keyClick(Control<QPushButton>(box, "okButton"), Qt::Key_Return);
       boxClosed = !box->isVisible();
       if (!boxClosed) box->reject();
     });
-    QTest::mouseClick(Title(w), Qt::LeftButton, {}, Title(w)->rect().center());
+    QLabel* titleLabel = Control<QLabel>(w, "titleLabel");
+    QTest::mouseClick(titleLabel, Qt::LeftButton, {}, titleLabel->rect().center());
     QVERIFY(boxClosed);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
-    QListWidget* names = NameLines(w);
+    QListWidget* names = Control<QListWidget>(w, "nameList");
     int row = -1;
     for (int k = 0; k < names->count(); ++k) {
       if (names->item(k)->text().contains(QStringLiteral("山田"))) row = k;
@@ -235,8 +237,9 @@ class PupilInputTest : public QObject {
     names->setCurrentRow(row);
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(row)).center());
-    OkButton(w)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(OkButton(w)));
+    Control<QPushButton>(w, "okButton")->setFocus();
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "okButton")));
     Type(w, Qt::Key_Return);
     QTRY_VERIFY(!env.ctx.hub.isNull());
     QCOMPARE(env.state.session.currentPupil, int16_t{3});

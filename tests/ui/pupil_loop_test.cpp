@@ -15,14 +15,15 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "window_controls.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -71,18 +72,19 @@ class PupilLoopTest : public QObject {
 
     numora::ShowNameSelection(env.ctx);
     for (int loop = 1; loop <= 3; ++loop) {
-      auto* namesel = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
-      QVERIFY(namesel != nullptr);
-      const int row = RowOf(NameLines(namesel), QStringLiteral("山田　花子"));
+      auto* selection = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
+      QVERIFY(selection != nullptr);
+      QListWidget* names = Control<QListWidget>(selection, "nameList");
+      const int row = RowOf(names, QStringLiteral("山田　花子"));
       QVERIFY(row > 0);
       // The points view shows today's points before "/": 5 points for each earlier loop's run
       // (30 s against a target of 40).
       if (loop > 1) {
-        const QString line = NameLines(namesel)->item(row)->text();
+        const QString line = names->item(row)->text();
         QVERIFY2(line.contains(QStringLiteral("%1/").arg(5 * (loop - 1))), qPrintable(line));
       }
-      ClickRow(NameLines(namesel), row);
-      Press(OkButton(namesel));
+      ClickRow(names, row);
+      Press(Control<QPushButton>(selection, "okButton"));
       QCOMPARE(env.state.session.currentPupil, int16_t{27});
 
       QPointer<HubWindow> hub = qobject_cast<HubWindow*>(env.ctx.hub.data());

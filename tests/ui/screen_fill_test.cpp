@@ -18,7 +18,7 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "ui/startup/splash_window.h"
 #include "window_controls.h"
 

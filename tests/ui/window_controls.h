@@ -22,7 +22,7 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "ui/roster/version_window.h"
 #include "ui/startup/splash_window.h"
 #include "ui/startup/wait_window.h"
@@ -285,72 +285,6 @@ inline QRadioButton* ViewButton(const HubWindow* w, HubViewKind kind) {
 }
 inline QRadioButton* ListButton(const HubWindow* w, HubListButton button) {
   return Control<QRadioButton>(w, Indexed("Option1", static_cast<int>(button)));
-}
-inline QComboBox* GradeFilter(const NameSelWindow* w) {
-  return Control<QComboBox>(w, "Combo1");
-}
-inline QPushButton* OkButton(const NameSelWindow* w) {
-  return Control<QPushButton>(w, "Command14");
-}
-inline QPushButton* LauncherButton(const NameSelWindow* w) {
-  return Control<QPushButton>(w, "Command7");
-}
-inline QLabel* TitlePicture(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Image1");
-}
-inline QLabel* ChosenName(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Label1");
-}
-inline QLabel* WaitLabel(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Label19");
-}
-inline QLabel* Title(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Label4");
-}
-inline QLabel* SchoolName(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Label6");
-}
-inline QLabel* DevelopmentLabel(const NameSelWindow* w) {
-  return Control<QLabel>(w, "Label8");
-}
-inline QListWidget* NameLines(const NameSelWindow* w) {
-  return Control<QListWidget>(w, "List1");
-}
-inline QRadioButton* ViewOption(const NameSelWindow* w, std::size_t i) {
-  return Control<QRadioButton>(w, Indexed("Option1", static_cast<int>(i)));
-}
-inline QFrame* PictureFrame(const NameSelWindow* w) {
-  return Control<QFrame>(w, "Picture3");
-}
-inline QFrame* TitlePanel(const NameSelWindow* w) {
-  return Control<QFrame>(w, "Picture4");
-}
-inline QFrame* Cover(const NameSelWindow* w) {
-  return Control<QFrame>(w, "Picture5");
-}
-inline QFrame* ChoicePanel(const NameSelWindow* w) {
-  return Control<QFrame>(w, "Picture7");
-}
-inline QFrame* DevelopmentPanel(const NameSelWindow* w) {
-  return Control<QFrame>(w, "Picture8");
-}
-inline QPushButton* OkButton(const VersionWindow* w) {
-  return Control<QPushButton>(w, "Command1");
-}
-inline QLabel* Title(const VersionWindow* w) {
-  return Control<QLabel>(w, "Label1");
-}
-inline QLabel* VersionText(const VersionWindow* w) {
-  return Control<QLabel>(w, "Label2");
-}
-inline QLabel* Maker(const VersionWindow* w) {
-  return Control<QLabel>(w, "Label4");
-}
-inline QLabel* AboutLine(const VersionWindow* w) {
-  return Control<QLabel>(w, "Label5");
-}
-inline QFrame* DecorFrame(const VersionWindow* w) {
-  return Control<QFrame>(w, "Shape1");
 }
 
 // The level standards editor FrmTimeData.
