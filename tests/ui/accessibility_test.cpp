@@ -122,19 +122,21 @@ class AccessibilityTest : public QObject {
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
 
-    QCOMPARE(Accessible(Instruction(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(Control<QLabel>(drill, "instructionLabel"))->text(QAccessible::Name),
              QStringLiteral("の約数を押しなさい"));
-    QCOMPARE(Accessible(TargetNumber(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(Control<QLabel>(drill, "targetLabel"))->text(QAccessible::Name),
              QString::number(drill->targetNumber()));
-    QCOMPARE(Accessible(JudgeButton(drill))->text(QAccessible::Name), QStringLiteral("判定"));
-    QVERIFY(Offers(Accessible(JudgeButton(drill)), QAccessibleActionInterface::pressAction()));
+    QCOMPARE(Accessible(Control<QPushButton>(drill, "judgeButton"))->text(QAccessible::Name),
+             QStringLiteral("判定"));
+    QVERIFY(Offers(Accessible(Control<QPushButton>(drill, "judgeButton")),
+                   QAccessibleActionInterface::pressAction()));
     for (int n = 1; n <= 100; ++n) {
-      QAccessibleInterface* tile = Accessible(Tile(drill, static_cast<size_t>(n)));
+      QAccessibleInterface* tile = Accessible(Control<numora::BoardTile>(drill, "tile", n));
       QCOMPARE(tile->text(QAccessible::Name), QString::number(n));
       QVERIFY(Offers(tile, QAccessibleActionInterface::pressAction()));
     }
     // 1 divides every target: pressed through the action, the tile is marked as pressed.
-    numora::BoardTile* one = Tile(drill, 1);
+    numora::BoardTile* one = Control<numora::BoardTile>(drill, "tile", 1);
     Accessible(one)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!one->isEnabled());
   }

@@ -153,10 +153,10 @@ inline void AnswerRightByMouse(DrillWindow* w) {
   const int target = w->targetNumber();
   for (int n = 1; n <= 100; ++n) {
     if (target % n == 0) {
-      Press(Tile(w, static_cast<std::size_t>(n)));
+      Press(Control<BoardTile>(w, "tile", n));
     }
   }
-  Press(JudgeButton(w));
+  Press(Control<QPushButton>(w, "judgeButton"));
 }
 
 }  // namespace numora::testing

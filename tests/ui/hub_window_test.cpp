@@ -40,6 +40,7 @@ using numora::EvaluationWindow;
 using numora::HubList;
 using numora::HubWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 using numora::testing::RosterFile;
@@ -375,7 +376,7 @@ class HubWindowTest : public QObject {
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     eval->offerButtons();
-    Press(MenuButton(eval));
+    Press(Control<QPushButton>(eval, "menuButton"));
 
     HubWindow* fresh = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(fresh != nullptr);

@@ -134,10 +134,10 @@ class KeyboardAccessTest : public QObject {
     QCOMPARE(w->keyboardCursor(), to);
     // The frame is on that tile alone; the tile's accessible name is its number.
     for (int n = 1; n <= 100; ++n) {
-      QCOMPARE(Tile(w, static_cast<std::size_t>(n))->keyboardCursor(), n == to);
+      QCOMPARE(Control<numora::BoardTile>(w, "tile", n)->keyboardCursor(), n == to);
     }
     QAccessibleInterface* tile =
-        QAccessible::queryAccessibleInterface(Tile(w, static_cast<std::size_t>(to)));
+        QAccessible::queryAccessibleInterface(Control<numora::BoardTile>(w, "tile", to));
     QCOMPARE(tile->text(QAccessible::Name), QString::number(to));
   }
 
@@ -150,13 +150,13 @@ class KeyboardAccessTest : public QObject {
     const int target = w->targetNumber();
     CursorTo(w, 1);
     Key(w, Qt::Key_Enter);
-    QVERIFY(!Tile(w, 1)->isEnabled());
+    QVERIFY(!Control<numora::BoardTile>(w, "tile", 1)->isEnabled());
     QVERIFY(w->boardHasFocus());
     Key(w, Qt::Key_Space);  // tile 1 again: nothing
     QCOMPARE(w->hintPairsShown(), 0);
     Key(w, Qt::Key_J);  // too early: a wrong answer, the board open again
     QCOMPARE(w->hintPairsShown(), 1);
-    QVERIFY(Tile(w, 1)->isEnabled());
+    QVERIFY(Control<numora::BoardTile>(w, "tile", 1)->isEnabled());
     int wrong = 2;
     while (target % wrong == 0) ++wrong;
     CursorTo(w, wrong);
@@ -169,11 +169,12 @@ class KeyboardAccessTest : public QObject {
     // The frame shows only while the board has the focus; a mouse press still gives "判定" it.
     Key(w, Qt::Key_Tab);
     QVERIFY(!w->boardHasFocus());
-    QVERIFY(!Tile(w, static_cast<std::size_t>(w->keyboardCursor()))->keyboardCursor());
+    QVERIFY(!Control<numora::BoardTile>(w, "tile", w->keyboardCursor())->keyboardCursor());
     Key(w, Qt::Key_Left);
     QVERIFY(w->boardHasFocus());
-    numora::testing::Press(Tile(w, 1));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
+    numora::testing::Press(Control<numora::BoardTile>(w, "tile", 1));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
   }
 
   // A whole run of ten problems by keys alone ends in the evaluation.
@@ -194,7 +195,7 @@ class KeyboardAccessTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    DoubleClick(JudgeButton(w));
+    DoubleClick(Control<QPushButton>(w, "judgeButton"));
     QCOMPARE(w->hintPairsShown(), 1);
     QCOMPARE(env.state.run.runStart, start - 10.0f);
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
@@ -297,9 +298,9 @@ class KeyboardAccessTest : public QObject {
     auto* eval = qobject_cast<numora::EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(eval));
-    QPushButton* menu = MenuButton(eval);
+    QPushButton* menu = Control<QPushButton>(eval, "menuButton");
     menu->setVisible(true);
-    QPushButton* again = AgainButton(eval);
+    QPushButton* again = Control<QPushButton>(eval, "againButton");
     again->setVisible(true);
     again->setFocus();
     const QImage without = menu->grab().toImage();

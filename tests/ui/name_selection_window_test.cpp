@@ -245,7 +245,7 @@ class NameSelectionWindowTest : public QObject {
          {QStringLiteral("全学年"), QStringLiteral("小学生全体"), QStringLiteral("中２")}) {
       ChooseFilter(w, filter);
       for (int view = 0; view < 4; ++view) {
-        Press(Control<QRadioButton>(w, "viewOption", static_cast<size_t>(view)));
+        Press(Control<QRadioButton>(w, "viewOption", view));
         QCOMPARE(w->nameListView(), view);
         const QStringList expected = command(view, filter);
         QVERIFY(expected.size() > 1);

@@ -111,7 +111,7 @@ class PupilInputTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    numora::BoardTile* tile = Tile(w, static_cast<std::size_t>(WrongTile(w)));
+    numora::BoardTile* tile = Control<numora::BoardTile>(w, "tile", WrongTile(w));
     const QPointF at(tile->rect().center());
     const QPointF global = tile->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
@@ -145,15 +145,16 @@ class PupilInputTest : public QObject {
     for (Qt::Key key : keys) {
       const int target = w->targetNumber();
       for (int n = 1; n <= 100; ++n) {
-        if (target % n == 0) Press(Tile(w, static_cast<std::size_t>(n)));
+        if (target % n == 0) Press(Control<numora::BoardTile>(w, "tile", n));
       }
-      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
+      QCOMPARE(QApplication::focusWidget(),
+               static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
       Type(w, key);
       ++solved;
       QCOMPARE(env.state.run.correctCount, solved);
     }
     // Enter on 判定 before every divisor is pressed is a wrong answer, as a click is.
-    Press(Tile(w, 1));
+    Press(Control<numora::BoardTile>(w, "tile", 1));
     Type(w, Qt::Key_Return);
     QCOMPARE(w->hintPairsShown(), 1);
   }
@@ -175,7 +176,8 @@ class PupilInputTest : public QObject {
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->offerButtons();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MenuButton(w)));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "menuButton")));
     Type(w, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.hub.isNull());
   }
@@ -328,8 +330,9 @@ class PupilInputTest : public QObject {
       if (w == nullptr || !w->isVisible()) return false;
       seen = true;
       wait = w->frameGeometry();
-      QLabel* recording = RecordingCaption(drill);
-      captionShown = RecordingCover(drill)->isVisible() && recording->isVisible();
+      QLabel* recording = Control<QLabel>(drill, "recordingLabel");
+      captionShown =
+          Control<QFrame>(drill, "recordingCover")->isVisible() && recording->isVisible();
       caption = QRect(recording->mapToGlobal(QPoint(0, 0)), recording->size());
       return true;
     };
@@ -369,9 +372,9 @@ class PupilInputTest : public QObject {
       if (path != "/snd/合格.wav") return;
       fanfare = true;
       auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
-      timerIdle = !ButtonsTimer(w)->isActive();
-      panelShown = GoalPanel(w)->isVisible();
-      buttonsHidden = !MenuButton(w)->isVisible();
+      timerIdle = !Control<QTimer>(w, "buttonsTimer")->isActive();
+      panelShown = Control<QFrame>(w, "goalPanel")->isVisible();
+      buttonsHidden = !Control<QPushButton>(w, "menuButton")->isVisible();
     };
     numora::ShowEvaluation(ctx, recording);
     auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
@@ -380,8 +383,8 @@ class PupilInputTest : public QObject {
     QVERIFY(timerIdle);
     QVERIFY(panelShown);
     QVERIFY(buttonsHidden);
-    QVERIFY(ButtonsTimer(w)->isActive());
-    QCOMPARE(ButtonsTimer(w)->interval(), 500);
+    QVERIFY(Control<QTimer>(w, "buttonsTimer")->isActive());
+    QCOMPARE(Control<QTimer>(w, "buttonsTimer")->interval(), 500);
     delete w;
   }
 

@@ -104,7 +104,7 @@ class PupilLoopTest : public QObject {
       auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
       QVERIFY(eval != nullptr);
       eval->offerButtons();
-      Press(MenuButton(eval));  // メニューへ
+      Press(Control<QPushButton>(eval, "menuButton"));  // メニューへ
 
       hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       QVERIFY(hub != nullptr);

@@ -36,6 +36,7 @@
 
 using numora::ResultRecord;
 using numora::ResultsBrowserWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::FakeOutputDialogs;
 

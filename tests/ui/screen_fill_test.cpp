@@ -103,7 +103,8 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("drill")) {
       // The canvas is scaled: the drill area spans the screen's width.
       auto* drill = static_cast<numora::DrillWindow*>(form);
-      QCOMPARE(DrillArea(drill)->width(), static_cast<int>(std::lround(1024 * CanvasScale())));
+      QCOMPARE(Control<QFrame>(drill, "drillBoard")->width(),
+               static_cast<int>(std::lround(1024 * CanvasScale())));
     }
   }
 

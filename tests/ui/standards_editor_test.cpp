@@ -37,6 +37,7 @@
 #include "ui/hub/hub_window.h"
 
 using numora::StandardsEditorWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
