@@ -107,15 +107,15 @@ class AccessibilityTest : public QObject {
     auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(hub != nullptr);
     for (int level = 1; level <= 4; ++level) {
-      QAccessibleInterface* start = Accessible(StartButton(hub, static_cast<size_t>(level)));
+      QAccessibleInterface* start = Accessible(Control<QPushButton>(hub, "startButton", level));
       QCOMPARE(start->text(QAccessible::Name), QStringLiteral("ｽﾀｰﾄ(%1)").arg(level));
       QVERIFY(Offers(start, QAccessibleActionInterface::pressAction()));
-      QAccessibleInterface* name = Accessible(LevelName(hub, static_cast<size_t>(level)));
+      QAccessibleInterface* name = Accessible(Control<numora::ClickLabel>(hub, "levelName", level));
       QCOMPARE(name->role(), QAccessible::StaticText);
       QCOMPARE(name->text(QAccessible::Name), QStringLiteral("ﾚﾍﾞﾙ%1").arg(level));
       QVERIFY(Offers(name, QAccessibleActionInterface::pressAction()));
     }
-    Accessible(LevelName(hub, 2))
+    Accessible(Control<numora::ClickLabel>(hub, "levelName", 2))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(env.state.session.currentLevel, int16_t{2});

@@ -210,9 +210,9 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    ListButton(hub, numora::HubListButton::kAllRuns)
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)
         ->setChecked(true);  // all runs: sixty lines on level 1
-    QListWidget* list = ScoreListBox(hub, 1);
+    QListWidget* list = Control<QListWidget>(hub, "scoreList", 1);
     QVERIFY(list->count() > 30);
     QVERIFY(list->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(list->focusPolicy() & Qt::ClickFocus));
@@ -245,8 +245,8 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    ListButton(hub, numora::HubListButton::kAllRuns)->setChecked(true);
-    QComboBox* period = PeriodBox(hub);
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)->setChecked(true);
+    QComboBox* period = Control<QComboBox>(hub, "periodBox");
     QVERIFY(period->isVisible());
     period->setFocus();
     const int first = period->currentIndex();
@@ -265,7 +265,7 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kPoints)->isChecked());
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)->isChecked());
     QSet<QWidget*> reached;
     for (int i = 0; i < 80; ++i) {
       Key(hub, Qt::Key_Tab);
@@ -273,21 +273,21 @@ class KeyboardAccessTest : public QObject {
     }
     for (auto kind : {numora::HubViewKind::kTime, numora::HubViewKind::kPoints,
                       numora::HubViewKind::kPersonal}) {
-      QRadioButton* button = ViewButton(hub, kind);
+      QRadioButton* button = Control<QRadioButton>(hub, "viewButton", kind);
       QCOMPARE(reached.contains(button), button->isChecked());
     }
     for (auto list : {numora::HubListButton::kRanking, numora::HubListButton::kToday,
                       numora::HubListButton::kAllRuns}) {
-      QRadioButton* button = ListButton(hub, list);
+      QRadioButton* button = Control<QRadioButton>(hub, "listButton", list);
       QCOMPARE(reached.contains(button), button->isChecked());
     }
-    ViewButton(hub, numora::HubViewKind::kPoints)->setFocus();
+    Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)->setFocus();
     Key(hub, Qt::Key_Left);
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
-    QCOMPARE(QApplication::focusWidget(),
-             static_cast<QWidget*>(ViewButton(hub, numora::HubViewKind::kTime)));
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Control<QRadioButton>(
+                                              hub, "viewButton", numora::HubViewKind::kTime)));
     Key(hub, Qt::Key_Space);
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
   }
 
   // The evaluation's "メニューへ" shows plainly that it has the focus.
@@ -322,15 +322,15 @@ class KeyboardAccessTest : public QObject {
     }
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
-    ListButton(hub, numora::HubListButton::kAllRuns)
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)
         ->setChecked(true);  // all runs: a list long enough for its scroll bar
     hub->showNormal();
     hub->resize(1024, 768);
     QApplication::processEvents();
     QStyle* style = QApplication::style();
-    QRadioButton* option = ViewButton(hub, numora::HubViewKind::kTime);
-    QListWidget* list = ScoreListBox(hub, 1);
-    QComboBox* box = GradeFilter(hub);
+    QRadioButton* option = Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime);
+    QListWidget* list = Control<QListWidget>(hub, "scoreList", 1);
+    QComboBox* box = Control<QComboBox>(hub, "gradeFilterBox");
     auto arrowWidth = [&] {
       QStyleOptionComboBox o;
       o.initFrom(box);

@@ -194,8 +194,9 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = ShowHub(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    StartButton(hub, 3)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(StartButton(hub, 3)));
+    Control<QPushButton>(hub, "startButton", 3)->setFocus();
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(hub, "startButton", 3)));
     Type(hub, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.drill.isNull());
     QCOMPARE(env.state.session.currentLevel, int16_t{3});
@@ -283,33 +284,40 @@ class PupilInputTest : public QObject {
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
 
     int builds = hub->listBuilds();
-    Toggle(ListButton(hub, numora::HubListButton::kToday));  // today's points ranking
-    QVERIFY(ListButton(hub, numora::HubListButton::kToday)->isChecked());
+    Toggle(Control<QRadioButton>(hub, "listButton",
+                                 numora::HubListButton::kToday));  // today's points ranking
+    QVERIFY(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday)->isChecked());
     QCOMPARE(hub->listBuilds(), builds + levels);
     QVERIFY(hub->viewState().ranking() == numora::HubRanking::kToday);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今日の順位）"));
 
-    Toggle(ViewButton(
-        hub, numora::HubViewKind::kTime));  // time view: the best-time rankings of the chosen list
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    Toggle(Control<QRadioButton>(
+        hub, "viewButton",
+        numora::HubViewKind::kTime));  // time view: the best-time rankings of the chosen list
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
     QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("本日の成績"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("本日の成績"));
 
     builds = hub->listBuilds();
-    Press(ListButton(hub, numora::HubListButton::kRanking));  // a click: once, not once per signal
+    Press(Control<QRadioButton>(
+        hub, "listButton", numora::HubListButton::kRanking));  // a click: once, not once per signal
     QCOMPARE(hub->listBuilds(), builds + levels);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("ベスト成績"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("ベスト成績"));
 
     builds = hub->listBuilds();
-    Press(ListButton(hub,
-                     numora::HubListButton::kRanking));  // already checked: no change, no rebuild
+    Press(Control<QRadioButton>(
+        hub, "listButton",
+        numora::HubListButton::kRanking));  // already checked: no change, no rebuild
     QCOMPARE(hub->listBuilds(), builds);
 
-    ViewButton(hub, numora::HubViewKind::kPoints)->setChecked(true);  // the program checks it
+    Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)
+        ->setChecked(true);  // the program checks it
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今まで順位）"));
     for (int level = 1; level <= levels; ++level) {
-      QVERIFY(ScoreListBox(hub, static_cast<std::size_t>(level))->isVisible());
+      QVERIFY(Control<QListWidget>(hub, "scoreList", level)->isVisible());
     }
   }
 

@@ -91,9 +91,10 @@ class PupilLoopTest : public QObject {
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.nameSelection.isNull());
-      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop - 1));
+      QCOMPARE(Control<QLabel>(hub, "todayRunsLabel")->text(),
+               QStringLiteral("本日総回数＝%1回").arg(loop - 1));
 
-      Press(StartButton(hub, 1));
+      Press(Control<QPushButton>(hub, "startButton", 1));
       QPointer<DrillWindow> drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
       QVERIFY(drill != nullptr);
       for (int problem = 1; problem <= 10; ++problem) {
@@ -110,10 +111,13 @@ class PupilLoopTest : public QObject {
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.drill.isNull() && env.ctx.evaluation.isNull());
-      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop));
-      QVERIFY(TodayFigures(hub, 1)->text().startsWith(QStringLiteral("%1回/").arg(loop)));
+      QCOMPARE(Control<QLabel>(hub, "todayRunsLabel")->text(),
+               QStringLiteral("本日総回数＝%1回").arg(loop));
+      QVERIFY(Control<QLabel>(hub, "todayFigures", 1)
+                  ->text()
+                  .startsWith(QStringLiteral("%1回/").arg(loop)));
 
-      Press(BackButton(hub));  // 戻る(0)
+      Press(Control<QPushButton>(hub, "backButton"));  // 戻る(0)
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.hub.isNull());
       QVERIFY(!env.ctx.nameSelection.isNull());

@@ -411,16 +411,16 @@ void StandardsEditorTest::gateEnterMovesToTheFirstButton() {
   QWidget* hub = env.ctx.hub.data();
   // The hub is the active window, as on a desktop: the form's own Enter sees the focus widget.
   QApplication::setActiveWindow(hub);
-  Press(Child<QPushButton>(hub, "Command8"));
-  auto* entry = Child<QLineEdit>(hub, "Text3");
+  Press(Control<QPushButton>(hub, "dataButton"));
+  auto* entry = Control<QLineEdit>(hub, "passwordEntry");
   QCOMPARE(QApplication::focusWidget(), entry);
   QTest::keyClicks(entry, QStringLiteral("abc"));
   // Enter opens nothing by itself: it goes on to "データ変更", Tab from there to the editor's.
   QTest::keyClick(entry, Qt::Key_Return);
   QVERIFY(env.ctx.resultsBrowser == nullptr);
   QVERIFY(env.ctx.standardsEditor == nullptr);
-  QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(hub, "Command10(0)"));
-  QCOMPARE(hub->focusWidget()->nextInFocusChain(), Child<QPushButton>(hub, "Command10(1)"));
+  QCOMPARE(QApplication::focusWidget(), Control<QPushButton>(hub, "browserButton"));
+  QCOMPARE(hub->focusWidget()->nextInFocusChain(), Control<QPushButton>(hub, "editorButton"));
   QCOMPARE(env.host.messages.size(), size_t{0});
   // Enter on the focused button opens its window.
   QTest::keyClick(hub->focusWidget(), Qt::Key_Return);
@@ -590,17 +590,17 @@ void StandardsEditorTest::gatePasswordCases() {
     env.state.installation.dataChangePassword = c.stored;
     numora::ShowHub(env.ctx);
     QWidget* hub = env.ctx.hub.data();
-    auto* dataButton = Child<QPushButton>(hub, "Command8");
+    auto* dataButton = Control<QPushButton>(hub, "dataButton");
     QVERIFY(dataButton->isVisible());
-    auto* gate = Child<QFrame>(hub, "Picture7");
+    auto* gate = Control<QFrame>(hub, "gatePanel");
     QVERIFY(!gate->isVisible());
     Press(dataButton);
     QVERIFY(gate->isVisible());
-    QCOMPARE(Child<QLabel>(hub, "Label28")->text(), QStringLiteral("データ変更パスワード"));
-    auto* entry = Child<QLineEdit>(hub, "Text3");
+    QCOMPARE(Control<QLabel>(hub, "passwordLabel")->text(), QStringLiteral("データ変更パスワード"));
+    auto* entry = Control<QLineEdit>(hub, "passwordEntry");
     QCOMPARE(entry->echoMode(), QLineEdit::Password);
     QTest::keyClicks(entry, c.typed);
-    Press(Child<QPushButton>(hub, "Command10(1)"));
+    Press(Control<QPushButton>(hub, "editorButton"));
     DrillEnv::FlushDeletes();
     if (c.opens) {
       QVERIFY(env.ctx.standardsEditor != nullptr);
@@ -624,40 +624,40 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   env.state.installation.dataChangePassword = numora::Value(1234);
   numora::ShowHub(env.ctx);
   QWidget* hub = env.ctx.hub.data();
-  Press(Child<QPushButton>(hub, "Command8"));
-  auto* gate = Child<QFrame>(hub, "Picture7");
-  auto* entry = Child<QLineEdit>(hub, "Text3");
+  Press(Control<QPushButton>(hub, "dataButton"));
+  auto* gate = Control<QFrame>(hub, "gatePanel");
+  auto* entry = Control<QLineEdit>(hub, "passwordEntry");
   // Digits go into the password, not to the level shortcuts; start buttons do nothing.
   entry->setFocus();
   QTest::keyClicks(entry, QStringLiteral("1234"));
   QCOMPARE(entry->text(), QStringLiteral("1234"));
-  Press(Child<QPushButton>(hub, "Command4(1)"));
+  Press(Control<QPushButton>(hub, "startButton", 1));
   QVERIFY(env.ctx.drill == nullptr);
   // "戻る" hides the panel; the hub works again.
-  Press(Child<QPushButton>(hub, "Command12"));
+  Press(Control<QPushButton>(hub, "gateBackButton"));
   QVERIFY(!gate->isVisible());
   // A pupil has no button.
   EditorEnv pupil;
   numora::ShowHub(pupil.ctx);
-  QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("Command8")) == nullptr);
+  QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("dataButton")) == nullptr);
   // A fresh hub after the editor has the panel hidden and the password gone.
-  Press(Child<QPushButton>(hub, "Command8"));
+  Press(Control<QPushButton>(hub, "dataButton"));
   QCOMPARE(entry->text(), QStringLiteral("1234"));  // the same hub keeps what was typed
   entry->clear();
   QTest::keyClicks(entry, QStringLiteral("1234"));
-  Press(Child<QPushButton>(hub, "Command10(1)"));
+  Press(Control<QPushButton>(hub, "editorButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub == nullptr);
   Press(BackButton(qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data())));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub != nullptr);
-  QVERIFY(!Child<QFrame>(env.ctx.hub.data(), "Picture7")->isVisible());
-  QCOMPARE(Child<QLineEdit>(env.ctx.hub.data(), "Text3")->text(), QString());
+  QVERIFY(!Control<QFrame>(env.ctx.hub.data(), "gatePanel")->isVisible());
+  QCOMPARE(Control<QLineEdit>(env.ctx.hub.data(), "passwordEntry")->text(), QString());
   // "データ変更" opens the results browser in place of the hub; its "戻る" shows a fresh hub.
   QWidget* fresh = env.ctx.hub.data();
-  Press(Child<QPushButton>(fresh, "Command8"));
-  QTest::keyClicks(Child<QLineEdit>(fresh, "Text3"), QStringLiteral("1234"));
-  Press(Child<QPushButton>(fresh, "Command10(0)"));
+  Press(Control<QPushButton>(fresh, "dataButton"));
+  QTest::keyClicks(Control<QLineEdit>(fresh, "passwordEntry"), QStringLiteral("1234"));
+  Press(Control<QPushButton>(fresh, "browserButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub == nullptr);
   QVERIFY(env.ctx.resultsBrowser != nullptr);
@@ -692,11 +692,11 @@ void StandardsEditorTest::demoScreenshots() {
   numora::ShowHub(env.ctx);
   QWidget* hub = env.ctx.hub.data();
   hub->resize(1024, 768);
-  Press(Child<QPushButton>(hub, "Command8"));
-  QTest::keyClicks(Child<QLineEdit>(hub, "Text3"),
+  Press(Control<QPushButton>(hub, "dataButton"));
+  QTest::keyClicks(Control<QLineEdit>(hub, "passwordEntry"),
                    QString::fromStdString(s.installation.dataChangePassword.Text()));
   Shoot(hub, "data_gate.png");
-  Press(Child<QPushButton>(hub, "Command10(1)"));
+  Press(Control<QPushButton>(hub, "editorButton"));
   DrillEnv::FlushDeletes();
   auto* editor = qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data());
   QVERIFY(editor != nullptr);

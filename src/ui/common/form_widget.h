@@ -22,11 +22,7 @@ inline QString ToQt(const std::string& text) {
 // The object name of a repeated control: its role followed by an index that means something
 // where the controls are made (the tile's number, the level's number): "tile7", "startButton3".
 inline QString Indexed(const char* role, int i) {
-  const QLatin1String name(role);
-  if (!name.isEmpty() && name.back().toLatin1() >= '0' && name.back().toLatin1() <= '9') {
-    return QStringLiteral("%1(%2)").arg(name).arg(i);  // a control not yet named by role
-  }
-  return name + QString::number(i);
+  return QLatin1String(role) + QString::number(i);
 }
 
 // A full-screen form laid out on the 1024 × 768 logical canvas in twips (15 twips per pixel,
