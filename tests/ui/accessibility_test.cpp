@@ -4,6 +4,7 @@
 // action that does what a click does.
 
 #include <QAccessible>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -14,7 +15,7 @@
 #include "ui/drill/drill_window.h"
 #include "ui/hub/hub_window.h"
 #include "ui/roster/name_selection_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;

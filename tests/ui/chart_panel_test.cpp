@@ -44,7 +44,7 @@
 #include "support/outcome.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::Chart;
 using numora::ChartBand;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -27,7 +28,7 @@
 #include "support/fakes.h"
 #include "ui/common/app_context.h"
 #include "ui/drill/drill_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 namespace numora::testing {
 

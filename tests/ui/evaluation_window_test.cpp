@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -12,7 +13,7 @@
 
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::EvaluationWindow;
 using numora::testing::Control;

@@ -5,9 +5,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
@@ -19,7 +23,7 @@
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
 #include "ui/roster/name_selection_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;

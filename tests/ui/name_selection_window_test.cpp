@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,7 +34,7 @@
 #include "drill_test_env.h"
 #include "support/outcome.h"
 #include "ui/roster/version_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::NameSelectionWindow;
 using numora::testing::Control;

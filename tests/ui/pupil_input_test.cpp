@@ -5,11 +5,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -23,7 +27,7 @@
 #include "ui/roster/name_selection_window.h"
 #include "ui/roster/version_window.h"
 #include "ui/startup/wait_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;

@@ -4,6 +4,7 @@
 // screen is left.
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -16,7 +17,7 @@
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
 #include "ui/roster/name_selection_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;

@@ -4,8 +4,10 @@
 // 1280 × 1024 screen.
 
 #include <QApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -20,7 +22,7 @@
 #include "ui/hub/hub_window.h"
 #include "ui/roster/name_selection_window.h"
 #include "ui/startup/splash_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::FormWidget;
 using numora::testing::Control;

@@ -1,5 +1,7 @@
 // The splash window: date caption, season colour, seeding, the one tick and a failing set-up.
 
+#include <QLabel>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <filesystem>
