@@ -409,7 +409,7 @@ class ChartPanelTest : public QObject {
     std::string before;
     QVERIFY(numora::ReadWholeFile(results, before));
     env.host.messages.clear();
-    fake->hasPrinter = false;
+    fake->printerPresent = false;
     fake->saveFiles = {QString::fromStdString(results)};
     print->click();
     QCOMPARE(fake->saveTitles.size(), 2);

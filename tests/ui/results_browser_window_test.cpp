@@ -389,7 +389,7 @@ class ResultsBrowserWindowTest : public QObject {
 
     // Printing without a printer: the PDF file goes through the same check.
     env_->host.messages.clear();
-    dialogs_->hasPrinter = false;
+    dialogs_->printerPresent = false;
     dialogs_->saveTitles.clear();
     dialogs_->saveFiles = {results};
     QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
@@ -403,7 +403,7 @@ class ResultsBrowserWindowTest : public QObject {
 
     // A printer dialog that prints to a file: that file is checked as well.
     env_->host.messages.clear();
-    dialogs_->hasPrinter = true;
+    dialogs_->printerPresent = true;
     dialogs_->printerFiles = {log};
     QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);  // refused, then cancelled

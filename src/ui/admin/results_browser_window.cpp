@@ -167,7 +167,7 @@ void ResultsBrowserWindow::findFrom(size_t after) {
 }
 
 void ResultsBrowserWindow::unload() {
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void ResultsBrowserWindow::buildList() {
@@ -180,7 +180,7 @@ void ResultsBrowserWindow::buildList() {
   listView_->verticalScrollBar()->setValue(scrolled);
   editPanel_->setChoices(list_.chooser);
   if (!list_.notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", list_.notice);
+    ctx_.windowHost.showMessage("注意", list_.notice);
   }
 }
 
@@ -251,7 +251,7 @@ void ResultsBrowserWindow::recordChange() {
   const Result<int16_t> pupil = editPanel_->chosenPupil();
   const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->timeText());
   if (!pupil || !seconds) {
-    ctx_.windowHost.ShowMessage("注意",
+    ctx_.windowHost.showMessage("注意",
                                 !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
@@ -273,7 +273,7 @@ void ResultsBrowserWindow::deleteRecord() {
   if (selectedRecord_ == 0) {
     return;
   }
-  if (!ctx_.windowHost.AskOkCancel("注意", "本当に消去しますか")) {
+  if (!ctx_.windowHost.askOkCancel("注意", "本当に消去しますか")) {
     return;
   }
   const Result<void> deleted =
@@ -288,14 +288,14 @@ void ResultsBrowserWindow::deleteRecord() {
 
 void ResultsBrowserWindow::report(const Failure& failure) {
   if (failure.kind == FailureKind::kStale) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意", failure.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
     buildList();
     selectLine(std::string::npos);
     return;
   }
   if (!failure.message.empty()) {
-    ctx_.windowHost.ShowMessage("注意", failure.message);
+    ctx_.windowHost.showMessage("注意", failure.message);
   }
 }
 
@@ -323,7 +323,7 @@ void ResultsBrowserWindow::printList() {
   }
   document.print(&printer);
   if (printer.printerState() == QPrinter::Error) {
-    ctx_.windowHost.ShowMessage("注意",
+    ctx_.windowHost.showMessage("注意",
                                 "印刷できませんでした。プリンターを確かめてください。" +
                                     (printer.outputFileName().isEmpty()
                                          ? std::string()
@@ -345,10 +345,10 @@ void ResultsBrowserWindow::saveListAsCsv() {
   const std::string path = QDir::toNativeSeparators(file).toStdString();
   const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_);
   if (!saved) {
-    ctx_.windowHost.ShowMessage("注意", saved.failure().message);
+    ctx_.windowHost.showMessage("注意", saved.failure().message);
     return;
   }
-  ctx_.windowHost.ShowMessage(
+  ctx_.windowHost.showMessage(
       "ファイル化", std::to_string(list_.size()) + " 件の成績を書き出しました。\n（" + path + "）");
 }
 

@@ -198,7 +198,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
   const std::string path = LevelStandardsPath(installation_);
   const Result<StandardsGridReading> read = ReadStandardsGrid(path);
   if (!read) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, read.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, read.failure().message);
     if (!atOpening) {
       return;  // the grid keeps what it shows, edits included
     }
@@ -209,7 +209,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
     fileWasRead_ = true;
     grid_.Load(reading.rows);
     if (!reading.notice.empty()) {
-      ctx_.windowHost.ShowMessage(kNoticeTitle, reading.notice);
+      ctx_.windowHost.showMessage(kNoticeTitle, reading.notice);
     }
   }
   table_->makeRows();
@@ -233,7 +233,7 @@ void StandardsEditorWindow::refreshDistribution() {
   DistributionPanel::Update update =
       distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
   if (!update.tell.empty()) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, update.tell);
+    ctx_.windowHost.showMessage(kNoticeTitle, update.tell);
   }
   if (!update.redraw) {
     return;  // the lists already show these counts
@@ -335,12 +335,12 @@ bool StandardsEditorWindow::saveToFile() {
     placeOverlay();
     showCells();
     table_->showOverlayText();
-    ctx_.windowHost.ShowMessage(kNoticeTitle, problem.message);
+    ctx_.windowHost.showMessage(kNoticeTitle, problem.message);
     table_->overlay()->setFocus();
     return false;
   }
   if (!fileWasRead_) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
+    ctx_.windowHost.showMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
     return false;
   }
   showCover(true);
@@ -352,13 +352,13 @@ bool StandardsEditorWindow::saveToFile() {
   }
   showCover(false);
   if (!saved) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, saved.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, saved.failure().message);
     return false;
   }
   // The running program uses the new standards at once.
   const Result<StandardsLoad> loaded = LoadLevelStandards(catalogue_, path);
   if (!loaded) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, loaded.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, loaded.failure().message);
   }
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();
@@ -368,20 +368,20 @@ bool StandardsEditorWindow::saveToFile() {
 
 void StandardsEditorWindow::goBack() {
   const Busy busy(this);
-  if (grid_.dataChanged() && ctx_.windowHost.AskYesNo(kNoticeTitle, kSaveChangesQuestion)) {
+  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
     if (!saveToFile()) {
       return;  // what the teacher wanted kept could not be written: stay with the edits
     }
   }
   showCover(true);
   ShowHub(ctx_);
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void StandardsEditorWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     event->ignore();
-    UnloadWhenIdle();
+    unloadWhenIdle();
     return;
   }
   FormWidget::closeEvent(event);

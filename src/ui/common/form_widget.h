@@ -79,7 +79,7 @@ class FormWidget : public QWidget {
   };
   // Hides the form and deletes it as soon as no handler of it is running. Unloading twice is
   // harmless.
-  void UnloadWhenIdle();
+  void unloadWhenIdle();
   bool handlerRunning() const { return busy_ > 0; }
 
  private:

@@ -248,7 +248,7 @@ void DrillWindow::endRun() {
   run_.SetRecordedTime();
   recording_ = RecordRun(state_, services_, state_.session.currentLevel);
   if (!recording_.stored) {
-    ctx_.windowHost.ShowMessage(kUnstoredRunTitle, recording_.failure);
+    ctx_.windowHost.showMessage(kUnstoredRunTitle, recording_.failure);
   }
   ShowWaitWindow(ctx_);
   waitThenShowEvaluation(1.0);
@@ -269,7 +269,7 @@ void DrillWindow::unload() {
   if (ctx_.drill == this) {
     ctx_.drill = nullptr;
   }
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void DrillWindow::closeEvent(QCloseEvent* event) {
@@ -324,7 +324,7 @@ bool StartDrill(AppContext& ctx) {
     if (name.empty()) {
       name = "レベル" + std::to_string(level);
     }
-    ctx.windowHost.ShowMessage(
+    ctx.windowHost.showMessage(
         "注意", "「" + name + "」には問題が用意されていません。\nメニューに戻ります。");
     UnloadWaitWindow(ctx);
     ShowHub(ctx);

@@ -201,7 +201,7 @@ void EvaluationWindow::runAgain() {
 
 void EvaluationWindow::unload() {
   buttonsTimer_->stop();
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void EvaluationWindow::closeEvent(QCloseEvent* event) {

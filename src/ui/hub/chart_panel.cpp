@@ -131,7 +131,7 @@ std::vector<int> ChartPanel::classPupils() const {
 void ChartPanel::printClass() {
   const std::vector<int> pupils = classPupils();
   if (pupils.empty()) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意", "表示している学年（" + filterText_ +
                     "）には、名簿に載っている人がいません。学年を選び直してから印刷してください。");
     return;
@@ -154,7 +154,7 @@ void ChartPanel::prepare() {
   // Entries left out of the roster were told at the selection screen; a roster that cannot be
   // read at all is told here, since the list of other pupils stays empty.
   if (rows.empty() && !notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", notice);
+    ctx_.windowHost.showMessage("注意", notice);
   }
   {
     const QSignalBlocker blockRoster(rosterList_);
@@ -230,7 +230,7 @@ std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::st
 
 void ChartPanel::tellReadFailure(const ChartReading& reading) {
   if (reading.failure) {
-    ctx_.windowHost.ShowMessage("注意", reading.failure->message);
+    ctx_.windowHost.showMessage("注意", reading.failure->message);
   }
 }
 
@@ -315,7 +315,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   }
   QPainter painter;
   if (!painter.begin(&printer)) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意",
         "印刷を始められませんでした。プリンターの設定か、保存先のフォルダを確かめてください。\n" +
             printer.outputFileName().toStdString());

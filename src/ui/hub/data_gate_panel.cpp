@@ -89,7 +89,7 @@ void DataGatePanel::openChosenWindow(int choice) {
       DecideDataGate(ctx_.state.session.pupilName, ctx_.state.installation.dataChangePassword,
                      passwordEntry_->text().toStdString());
   if (decision != DataGateDecision::kOpen) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, DataGateRefusal(decision));
+    ctx_.windowHost.showMessage(kNoticeTitle, DataGateRefusal(decision));
     return;
   }
   if (choice == 0) {

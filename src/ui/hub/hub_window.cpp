@@ -220,7 +220,7 @@ bool HubWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void HubWindow::unload() {
   view_.Leave();
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void HubWindow::closeEvent(QCloseEvent* event) {
@@ -325,7 +325,7 @@ void HubWindow::buildLists(const HubListStep& step) {
       BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats, services_,
                     step.list, view_.period(), options, progress);
   if (built.readFailure) {
-    ctx_.windowHost.ShowMessage("注意", built.readFailure->message);
+    ctx_.windowHost.showMessage("注意", built.readFailure->message);
   }
   const std::vector<ScoreList>& lists = built.lists;
   for (int level = 1; level <= levels() && level < static_cast<int>(lists.size()); ++level) {

@@ -133,7 +133,7 @@ void NameSelectionWindow::showRoster() {
   if (firstReading) {
     const std::string notice = RosterNotice(reading);
     if (!notice.empty()) {
-      ctx_.windowHost.ShowMessage(kTitleOfNotices, notice);
+      ctx_.windowHost.showMessage(kTitleOfNotices, notice);
     }
   }
 }
@@ -230,12 +230,12 @@ void NameSelectionWindow::confirmName() {
 void NameSelectionWindow::leaveToLauncher() {
   const Busy busy(this);
   const LauncherCommand launcher = LauncherCommandFor(state_.installation);
-  if (!ctx_.windowHost.StartDetached(launcher.program, launcher.args, launcher.folder)) {
+  if (!ctx_.windowHost.startDetached(launcher.program, launcher.args, launcher.folder)) {
     // The program ends all the same; the user learns why no menu appears.
-    ctx_.windowHost.ShowMessage(kTitleOfNotices,
+    ctx_.windowHost.showMessage(kTitleOfNotices,
                                 "プログラムメニューを起動できませんでした。\n" + launcher.program);
   }
-  ctx_.windowHost.EndProgram(0);
+  ctx_.windowHost.endProgram(0);
 }
 
 void NameSelectionWindow::showVersionBox() {
@@ -290,7 +290,7 @@ bool NameSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NameSelectionWindow::unload() {
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void NameSelectionWindow::closeEvent(QCloseEvent* event) {

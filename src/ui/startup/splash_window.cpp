@@ -107,8 +107,8 @@ void SplashWindow::runSetUp() {
   const Result<std::string> setUp =
       SetUpPathsAndSettings(ctx_.state, ctx_.state.installation.programFolder);
   if (!setUp) {
-    ctx_.windowHost.ShowMessage("注意", setUp.failure().message);
-    ctx_.windowHost.EndProgram(1);
+    ctx_.windowHost.showMessage("注意", setUp.failure().message);
+    ctx_.windowHost.endProgram(1);
     return;
   }
   std::string notice = setUp.value();
@@ -118,7 +118,7 @@ void SplashWindow::runSetUp() {
     notice += (notice.empty() ? "" : "\n\n") + checks;
   }
   if (!notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", notice);
+    ctx_.windowHost.showMessage("注意", notice);
   }
   ShowNameSelection(ctx_);
   close();
