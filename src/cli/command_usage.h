@@ -23,6 +23,7 @@ enum class DataCommand : std::size_t {
   kLists,
   kDistribution,
   kChart,
+  kReport,
   kBrowse,
   kEdit,
   kDelete,
@@ -40,7 +41,7 @@ struct CommandUsage {
   const char* options;      // one line per option, "" when it takes none
 };
 
-inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
+inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
     {DataCommand::kInit, "init",
      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
      "FILE]",
@@ -128,6 +129,18 @@ inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
      "  --filter          学年の絞り込み\n"
      "  --now             今とする日時\n"
      "  --output          書き出すファイル（--all ではフォルダ）\n"},
+    {DataCommand::kReport, "report",
+     "report --program-folder DIR [--grade G] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--today "
+     "YYYY-MM-DD] [--pupil-sheets [--ranks]|--summary] --output FILE.csv|FILE.pdf",
+     "学級の様子（生徒ごとの練習と印）、個人票、通知表用のまとめを CSV か PDF に書き出します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --grade           学年の絞り込み（全学年、小４ など。省略時は全学年）\n"
+     "  --from, --to      期間の初めの日と終わりの日（省略時は今日までの７日間）\n"
+     "  --today           今日とする日（省略時は今日）\n"
+     "  --pupil-sheets    一人１ページの個人票（PDF）\n"
+     "  --ranks           個人票にタイムの順位を入れます\n"
+     "  --summary         生徒とレベルごとの通知表用のまとめ（CSV）\n"
+     "  --output          書き出すファイル（.csv か .pdf）\n"},
     {DataCommand::kBrowse, "browse", "browse --program-folder DIR", "記録を一覧表示します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kEdit, "edit", "edit --program-folder DIR --record N [--pupil P] [--seconds S]",
