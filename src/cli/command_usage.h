@@ -125,7 +125,7 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "個人のタイムのグラフを SVG に書き出します",
      "  --program-folder  プログラムのフォルダ\n"
      "  --pupil, --all    生徒番号、または全員\n"
-     "  --levels          レベル（カンマ区切り）\n"
+     "  --levels          レベル（カンマ区切り。省略時は練習したすべてのレベル）\n"
      "  --filter          学年の絞り込み\n"
      "  --now             今とする日時\n"
      "  --output          書き出すファイル（--all ではフォルダ）\n"},
@@ -157,10 +157,12 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
     {DataCommand::kShareTest, "share-test", "share-test --program-folder DIR",
      "共有フォルダで記録ファイルを同時に使えるか試します",
      "  --program-folder  プログラムのフォルダ\n"},
-    {DataCommand::kSettings, "settings", "settings --program-folder DIR [--show-password]",
-     "プログラムが読み込むフォルダとファイル、共通データの設定を表示します",
-     "  --program-folder  プログラムのフォルダ\n"
-     "  --show-password   データ変更のパスワードも表示します\n"},
+    {DataCommand::kSettings, "settings",
+     "settings --program-folder DIR [--show-password] [--hide-others-results on|off]",
+     "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
+     "  --program-folder       プログラムのフォルダ\n"
+     "  --show-password        データ変更のパスワードも表示します\n"
+     "  --hide-others-results  ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します\n"},
     {DataCommand::kStandards, "standards", "standards --program-folder DIR",
      "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},

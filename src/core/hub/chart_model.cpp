@@ -14,6 +14,7 @@
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
@@ -88,32 +89,38 @@ bool RanLevel(const ChartRecords& records, int pupil, int level, double from) {
 
 // The time and points statistics of one level from the hub's rankings: the rank fields of the
 // pupil's rows (with the pupil's mark as the chart's hub shows it) and the school's points. A
-// pupil who never ran the level has no rank: the last place among those who did not play says
-// nothing about the child.
-void RankFigures(const RosterTables& roster, const ChartRecords& records,
-                 const ChartRankings& rankings, const ChartRequest& request, ChartBand& band) {
+// pupil with neither a best time nor points on the level has no rank: a last place among those
+// who never played says nothing about the child.
+void RankFigures(const RosterTables& roster, const ChartRankings& rankings,
+                 const ChartRequest& request, ChartBand& band) {
   const ChartLevelRanking& ranking = rankings.levels[static_cast<size_t>(band.level)];
   const std::string mark = PupilMark(roster, request.pupil, request.currentPupil);
-  const bool ranked =
-      request.showRanks && RanLevel(records, request.pupil, band.level, request.now - kChartDays);
+  const RankingRow* time = nullptr;
+  const RankingRow* points = nullptr;
   for (const RankingRow& row : ranking.times) {
-    if (!ranked) {
-      break;
-    }
     if (row.pupil == request.pupil) {
-      band.timeRankText = row.rankText + mark;
+      time = &row;
       break;
     }
+  }
+  for (const RankingRow& row : ranking.points) {
+    if (row.pupil == request.pupil) {
+      points = &row;
+      break;
+    }
+  }
+  const bool played = (time != nullptr && time->bestTime < kNoBestTime) ||
+                      (points != nullptr && points->totalPoints > 0);
+  const bool ranked = request.showRanks && played;
+  if (time != nullptr && ranked) {
+    band.timeRankText = time->rankText + mark;
+  }
+  if (points != nullptr) {
+    band.pointsRankText = ranked ? points->rankText + mark : std::string();
+    band.pointsTotal = points->totalPoints;
   }
   band.schoolPointsPupils = ranking.schoolPointsPupils;
   band.schoolPointsSum = ranking.schoolPointsSum;
-  for (const RankingRow& row : ranking.points) {
-    if (row.pupil == request.pupil) {
-      band.pointsRankText = ranked ? row.rankText + mark : std::string();
-      band.pointsTotal = row.totalPoints;
-      break;
-    }
-  }
 }
 
 ChartText Text(double x, double y, std::string text, double fontSize) {
@@ -598,7 +605,7 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
     band.level = levels[i];
     band.page = static_cast<int>(i) / kBandsPerPage;
     band.top = 0.05 + 0.3 * static_cast<double>(static_cast<int>(i) % kBandsPerPage);
-    RankFigures(roster, records, rankings, request, band);
+    RankFigures(roster, rankings, request, band);
     BuildBand(catalogue, roster, records, request, pupilPasses, band);
     chart.bands.push_back(std::move(band));
   }
