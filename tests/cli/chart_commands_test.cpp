@@ -119,7 +119,8 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
   EXPECT_EQ(svg, ChartSvg(Expected(kPupil, {1, 2, 3})));
 
   // Level 1: two red bests (40, 35) and one blue run (38); the time-out is a cross, no point.
-  // Level 2: one red best. The demo history adds runs of the pupil on other days: count at least these.
+  // Level 2: one red best. The demo history adds runs of the pupil on other days: count at least
+  // these.
   EXPECT_GE(Count(svg, "fill=\"#FF0000\""), 3U);
   EXPECT_GE(Count(svg, "fill=\"#0000FF\""), 1U);
   EXPECT_GE(Count(svg, "class=\"time-out\""), 2U);  // the run's and the legend's

@@ -100,10 +100,10 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
 
 namespace {
 
-HubLists BuildAllHubLists(const InstallationSettings& installation,
-                          const LevelCatalogue& catalogue, const RosterTables& roster,
-                          const StatisticsTables& stats, Services& services, HubList list,
-                          int period, ListOptions options, const LevelProgress& progress) {
+HubLists BuildAllHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
+                          const RosterTables& roster, const StatisticsTables& stats,
+                          Services& services, HubList list, int period, ListOptions options,
+                          const LevelProgress& progress) {
   const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
   options.viewMode = timeView ? kHubTimeView : kHubPointsView;
   options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;

@@ -147,9 +147,9 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
     Line l;
     l.grade = GradeNumber(roster.schoolYear, e.birthYear);
     l.row.pupil = e.pupilNumber;
-    l.row.text = DisplayLine(
-        l.grade, e.name, showFigures ? SumPupilFigures(stats, e.pupilNumber) : PupilFigures{},
-        view);
+    l.row.text =
+        DisplayLine(l.grade, e.name,
+                    showFigures ? SumPupilFigures(stats, e.pupilNumber) : PupilFigures{}, view);
     l.key = FourDigitYear(e.birthYear) + l.row.text + "*" + std::to_string(e.pupilNumber);
     lines.push_back(std::move(l));
   }

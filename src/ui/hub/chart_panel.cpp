@@ -12,8 +12,8 @@
 #include <QSignalBlocker>
 #include <utility>
 
-#include "core/hub/score_lists.h"
 #include "core/hub/list_records.h"
+#include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
 #include "core/roster/roster.h"

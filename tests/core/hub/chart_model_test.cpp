@@ -78,15 +78,11 @@ TEST_F(ChartTest, PupilWithoutRunsHasScaleTenBlankCountAndNoAverage) {
   EXPECT_TRUE(band.points.empty());
   EXPECT_EQ(CountLines(band, ChartLineRole::kBestStep), 0);
   const std::vector<std::string> want = {
-      "回数　　　　　　　   回",
-      "タイム  　　 　    本人 / 塾全体",
+      "回数　　　　　　　   回",          "タイム  　　 　    本人 / 塾全体",
       "　　順位　　　　     位",  // no rank for a pupil who never ran the level
-      "　　最高　　　　       /   50秒",
-      "ポイント  　　　",
-      "　　順位　　　　     位",
-      "　　獲得ポイント     点",
-      "　　　　　　　　　　　　/   15点",
-      "　　　　　　　　　　　　 (塾平均)",
+      "　　最高　　　　       /   50秒",  "ポイント  　　　",
+      "　　順位　　　　     位",          "　　獲得ポイント     点",
+      "　　　　　　　　　　　　/   15点", "　　　　　　　　　　　　 (塾平均)",
   };
   EXPECT_EQ(band.statistics, want);
   // Without a best there is no scale text and no date.
