@@ -21,8 +21,8 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/installation.h"
 #include "core/installation/table_sizes.h"
-#include "core/report/class_report.h"
 #include "core/records/statistics.h"
+#include "core/report/class_report.h"
 #include "core/roster/roster.h"
 
 namespace numora {

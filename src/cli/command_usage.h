@@ -162,7 +162,8 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
      "  --program-folder       プログラムのフォルダ\n"
      "  --show-password        データ変更のパスワードも表示します\n"
-     "  --hide-others-results  ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します\n"},
+     "  --hide-others-results  "
+     "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します\n"},
     {DataCommand::kStandards, "standards", "standards --program-folder DIR",
      "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},

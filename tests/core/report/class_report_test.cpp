@@ -121,8 +121,8 @@ TEST_F(TermTest, OneLinePerPupilInRosterOrderWithTheMarks) {
 
 TEST_F(TermTest, TheMarksFollowThePeriodsEnd) {
   // Early October: 上田 practised then, 28 s after 30 s; the others had not started.
-  const ClassReport october = Report(kAllGrades, {static_cast<int32_t>(Day(9, 27)),
-                                                  static_cast<int32_t>(Day(10, 3))});
+  const ClassReport october =
+      Report(kAllGrades, {static_cast<int32_t>(Day(9, 27)), static_cast<int32_t>(Day(10, 3))});
   EXPECT_EQ(october.lines[1].Cells()[3], "2");
   EXPECT_EQ(october.lines[1].Marks(), "のびた");
   EXPECT_EQ(october.lines[0].Marks(), "練習なし");
@@ -189,11 +189,11 @@ TEST_F(TermTest, CsvFilesAreUtf8WithABomAndCrLf) {
   s.roster.names[5] = "今井, \"はな\"" + std::string(8, ' ');
   const ClassReport report = Report("小学生全体", term);
   const std::string csv = OverviewCsv(report);
-  EXPECT_EQ(csv.rfind(
-                "\xEF\xBB\xBF番号,名前,学年,期間の回数,時間切れ,練習日数,最後の練習日,合格した"
+  EXPECT_EQ(
+      csv.rfind("\xEF\xBB\xBF番号,名前,学年,期間の回数,時間切れ,練習日数,最後の練習日,合格した"
                 "レベル,今のレベル,今のレベルの最高,印\r\n",
                 0),
-            0U);
+      0U);
   EXPECT_NE(csv.find("\r\n5,\"今井, \"\"はな\"\"\",小３,0,0,0,,,1,,練習なし\r\n"),
             std::string::npos);
   EXPECT_EQ(csv.find('\n', csv.size() - 2), csv.size() - 1);

@@ -68,11 +68,11 @@ TEST_F(SheetTest, APageForEachPupilWithTheChartsOfEveryLevelPlayed) {
   ASSERT_EQ(sheets.pages.size(), 2U);  // the teacher has none
   const Page& aoki = sheets.pages[0];
   EXPECT_LT(aoki.width, aoki.height);  // portrait
-  for (const char* part : {"個人票", "みどりが丘小学校", "青木　さん（小３）", "学年・学級　小３",
-                           "2026-12-07〜2026-12-13", "到達レベル", "合格したレベル",
-                           "練習日数　5日", "期間の回数　6回（うち時間切れ 1回）",
-                           "最後の練習日　2026-12-12", "ﾚﾍﾞﾙ1 37秒", "ﾚﾍﾞﾙ4 90秒", "先生から",
-                           "時間切れ（グラフの上の端）"}) {
+  for (const char* part :
+       {"個人票", "みどりが丘小学校", "青木　さん（小３）", "学年・学級　小３",
+        "2026-12-07〜2026-12-13", "到達レベル", "合格したレベル", "練習日数　5日",
+        "期間の回数　6回（うち時間切れ 1回）", "最後の練習日　2026-12-12", "ﾚﾍﾞﾙ1 37秒",
+        "ﾚﾍﾞﾙ4 90秒", "先生から", "時間切れ（グラフの上の端）"}) {
     EXPECT_TRUE(HasText(aoki, part)) << part;
   }
   // Levels 1 and 4 are charted (the goal level too); 2 and 3 were never played.
@@ -181,9 +181,9 @@ TEST(PdfWriter, CrossReferencePointsAtEveryObjectAndTheTextIsUtf16) {
   for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it) {
     ++number;
     const size_t offset = std::stoul((*it)[1]);
-    EXPECT_EQ(pdf.compare(offset, std::to_string(number).size() + 6,
-                          std::to_string(number) + " 0 obj"),
-              0)
+    EXPECT_EQ(
+        pdf.compare(offset, std::to_string(number).size() + 6, std::to_string(number) + " 0 obj"),
+        0)
         << number;
   }
   EXPECT_GE(number, 7 + 2 * 2);
