@@ -148,10 +148,17 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
   cells_.resize(pupils_.size() * kLevelSlots);
   pupilFigures_.resize(pupils_.size());
+  pointsRows_.resize(static_cast<size_t>(kLevelSlots) * kPointsRow);
   for (int level = 1; level < kLevelSlots; ++level) {
     // The pass period's first day counted back from a day D is D − days + 1 (PassPeriodStart).
     passDays_[static_cast<size_t>(level)] =
         -PassPeriodStart(catalogue.standards[static_cast<size_t>(level)].passPeriodDays, 0);
+    if (level <= catalogue.levelCount) {
+      for (int32_t seconds = 0; seconds < kPointsRow; ++seconds) {
+        pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)] =
+            RunPoints(catalogue, level, seconds);
+      }
+    }
   }
   if (request.keepRuns) {
     ChartScope scope;
@@ -241,6 +248,13 @@ void ReportGatherer::Fold(double date, int pupil, int level, int32_t seconds, do
   FoldClear(c, level, day, seconds);
 }
 
+int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
+  if (seconds >= 0 && seconds < kPointsRow) {
+    return pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)];
+  }
+  return RunPoints(catalogue_, level, seconds);
+}
+
 // The clear rule of the hub, judged on every day a run was made: the counted runs and the points
 // of the level's pass period ending that day. Once met, the level stays cleared.
 void ReportGatherer::FoldClear(Cell& c, int level, int32_t day, int32_t seconds) const {
@@ -249,7 +263,7 @@ void ReportGatherer::FoldClear(Cell& c, int level, int32_t day, int32_t seconds)
     return;
   }
   const int64_t run = CountsAsRun(seconds) ? 1 : 0;
-  const int64_t points = RunPoints(catalogue_, level, seconds);
+  const int64_t points = PointsOf(level, seconds);
   auto& window = c.window;
   const int32_t newest = window.empty() ? day : std::max(window.back().day, day);
   if (day <= newest - days) {
@@ -258,6 +272,8 @@ void ReportGatherer::FoldClear(Cell& c, int level, int32_t day, int32_t seconds)
   if (!window.empty() && window.back().day == day) {
     window.back().runs += run;
     window.back().points += points;
+  } else if (window.empty() || window.back().day < day) {
+    window.push_back({day, run, points});
   } else {
     auto at = std::upper_bound(window.begin(), window.end(), day,
                                [](int32_t d, const Cell::DayTally& t) { return d < t.day; });

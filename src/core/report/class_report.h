@@ -191,6 +191,10 @@ class ReportGatherer {
   std::vector<Cell> cells_;      // pupils_ × kLevelSlots
   std::vector<Pupil> pupilFigures_;
   std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
+  // The run points of the times below kPointsRow seconds on each played level, worked out once.
+  static constexpr int32_t kPointsRow = 1024;
+  std::vector<int32_t> pointsRows_;
+  int32_t PointsOf(int level, int32_t seconds) const;
   std::optional<ChartRecords> runs_;
 };
 
