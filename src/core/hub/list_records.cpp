@@ -166,13 +166,14 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
                        const RosterTables& roster, const StatisticsTables& stats,
                        Services& services, HubList list, int period, ListOptions options,
                        const LevelProgress& progress) {
+  const int viewer = options.currentPupil;
   HubLists built = BuildAllHubLists(installation, catalogue, roster, stats, services, list, period,
-                                    options, progress);
-  if (HidesOthersResults(installation, roster, options.currentPupil)) {
+                                    std::move(options), progress);
+  if (HidesOthersResults(installation, roster, viewer)) {
     const bool ranking =
         list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
     for (ScoreList& l : built.lists) {
-      KeepOwnRows(l, options.currentPupil, ranking);
+      KeepOwnRows(l, viewer, ranking);
     }
   }
   return built;
