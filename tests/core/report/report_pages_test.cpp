@@ -130,6 +130,17 @@ TEST_F(SheetTest, OverviewPagesHoldEveryLineAndTheKeyOfTheMarks) {
   for (const auto& [mark, meaning] : kMarkExplanations) {
     EXPECT_TRUE(HasText(page, meaning)) << mark;
   }
+  // The page shows the report's lines: every cell of every line stands as a text of its own.
+  for (const OverviewLine& line : report.lines) {
+    for (const std::string& cell : line.Cells()) {
+      if (cell.empty()) {
+        continue;
+      }
+      const bool found = std::any_of(page.texts.begin(), page.texts.end(),
+                                     [&](const PageText& t) { return t.text == cell; });
+      EXPECT_TRUE(found) << line.pupil << " " << cell;
+    }
+  }
   // 伊藤 never played: the mark in its colour.
   const auto it = std::find_if(page.texts.begin(), page.texts.end(),
                                [](const PageText& t) { return t.text == kMarkNoPractice; });
