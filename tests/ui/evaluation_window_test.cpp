@@ -78,7 +78,7 @@ class EvaluationWindowTest : public QObject {
     QTest::addColumn<QStringList>("sounds");
     QTest::addColumn<bool>("cleared");
     QTest::addColumn<bool>("goalPanel");
-    QTest::addColumn<QString>("label2After");  // empty: hidden after the delay
+    QTest::addColumn<QString>("clearLineAfter");  // empty: hidden after the delay
     QTest::addColumn<bool>("retry");
 
     const QString none;
@@ -149,7 +149,7 @@ class EvaluationWindowTest : public QObject {
     QFETCH(QStringList, sounds);
     QFETCH(bool, cleared);
     QFETCH(bool, goalPanel);
-    QFETCH(QString, label2After);
+    QFETCH(QString, clearLineAfter);
     QFETCH(bool, retry);
 
     DrillEnv& env = *env_;
@@ -193,9 +193,9 @@ class EvaluationWindowTest : public QObject {
     QVERIFY(!Control<QPushButton>(w, "menuButton")->isHidden());
     QCOMPARE(Control<QPushButton>(w, "menuButton")->text(), QStringLiteral("メニューへ"));
     QCOMPARE(w->focusWidget(), static_cast<QWidget*>(Control<QPushButton>(w, "menuButton")));
-    QCOMPARE(!Control<QLabel>(w, "levelClearLabel")->isHidden(), !label2After.isEmpty());
-    if (!label2After.isEmpty())
-      QCOMPARE(Control<QLabel>(w, "levelClearLabel")->text(), label2After);
+    QCOMPARE(!Control<QLabel>(w, "levelClearLabel")->isHidden(), !clearLineAfter.isEmpty());
+    if (!clearLineAfter.isEmpty())
+      QCOMPARE(Control<QLabel>(w, "levelClearLabel")->text(), clearLineAfter);
     QCOMPARE(!Control<QPushButton>(w, "againButton")->isHidden(), retry);
     QCOMPARE(Control<QPushButton>(w, "againButton")->text(), QStringLiteral("もう一度"));
     Snap(w, QStringLiteral("evaluation_%1_buttons").arg(QTest::currentDataTag()).replace(' ', '_'));
