@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     // whole run.
     auto state = std::make_unique<numora::AppState>();
     state->installation.programFolder = numora::ExecutableFolder();
-    numora::AppContext ctx{*state, services, host};
+    numora::QtStepScheduler steps;
+    numora::AppContext ctx{*state, services, host, steps};
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };
 
     numora::ShowSplash(ctx);

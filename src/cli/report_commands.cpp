@@ -163,7 +163,6 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!ReadRosterForCommand(state->installation, state->roster, today, err, reading)) {
     return 1;
   }
-  state->roster.gradeFilterText = grade;
 
   const ReportRequest request{grade, period, kind == ReportKind::kPupilSheets};
   Result<ClassReport> made = ReadClassReport(state->installation, state->catalogue, state->roster,

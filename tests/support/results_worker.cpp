@@ -39,11 +39,11 @@ namespace numora {
 namespace {
 
 // Waiting really waits.
-class ProcessHost : public Host {
+class SleepingWait : public RetryWait {
  public:
-  void ProcessEvents() override {}
-  void WaitResponsive(double seconds) override {
+  bool Wait(double seconds) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return true;
   }
 };
 
@@ -63,8 +63,8 @@ int Run(const std::vector<std::string>& args) {
   SystemClock clock;
   SystemRandom random;
   RecordingSound sound;
-  ProcessHost host;
-  Services services{clock, random, sound, host};
+  SleepingWait wait;
+  Services services{clock, random, sound, wait};
 
   if (command == "append" && args.size() == 5) {
     const int pupil = std::stoi(args[3]);

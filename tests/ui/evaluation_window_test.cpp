@@ -35,9 +35,15 @@ numora::RunRecording Stored() {
   return r;
 }
 
-EvaluationWindow* Show(DrillEnv& env, const numora::RunRecording& recording = Stored()) {
-  numora::ShowEvaluation(env.ctx, recording);
+// The evaluation of a run of the pupil on the level, with its time.
+EvaluationWindow* Show(DrillEnv& env, const numora::FinishedRun& run,
+                       const numora::RunRecording& recording = Stored()) {
+  numora::ShowEvaluation(env.ctx, run, recording);
   return qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
+}
+
+numora::FinishedRun Run(int level, int32_t t, bool timedOut = false) {
+  return {DrillEnv::kPupil, level, t, timedOut};
 }
 
 // With NUMORA_SCREENSHOT_DIR set, saves the window there as a picture.
@@ -153,7 +159,6 @@ class EvaluationWindowTest : public QObject {
     QFETCH(bool, retry);
 
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = static_cast<int16_t>(level);
     env.state.catalogue.standards[static_cast<std::size_t>(level)].overPracticeCount =
         overPracticeCount;
     if (clearCount9999) env.state.catalogue.standards[9].clearCount = 9999;
@@ -161,13 +166,11 @@ class EvaluationWindowTest : public QObject {
     numora::RunRecording recording;
     recording.stored = (flags & 16) == 0;
     if (recording.stored) Runs(env, level, {t});
-    env.state.run.recordedTime = t;
-    env.state.run.timedOut = (flags & 1) != 0;
     recording.newLevelBest = (flags & 2) != 0;
     recording.newPersonalBest = (flags & 4) != 0;
     recording.clearedBefore = (flags & 8) != 0;
 
-    EvaluationWindow* w = Show(env, recording);
+    EvaluationWindow* w = Show(env, Run(level, t, (flags & 1) != 0), recording);
     QVERIFY(w != nullptr);
     QCOMPARE(w->windowTitle(), QStringLiteral("終了"));
     QCOMPARE(Control<QLabel>(w, "pointsLabel")->text(), points);
@@ -207,9 +210,8 @@ class EvaluationWindowTest : public QObject {
     Runs(env, 1, {47, 99999, 48});
     Runs(env, 2, {30});
     Runs(env, 1, {20});
-    env.state.run.recordedTime = 20;
     env.state.stats.Cell(1, DrillEnv::kPupil).todayRuns = 2;  // as last rebuilt, before this run
-    EvaluationWindow* w = Show(env);
+    EvaluationWindow* w = Show(env, Run(1, 20));
     QCOMPARE(Control<QLabel>(w, "titleLabel")->text(), QStringLiteral("ヌモラ"));
     QCOMPARE(Control<QLabel>(w, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
     QCOMPARE(Control<QLabel>(w, "pupilNameLabel")->text(), QStringLiteral("山田　花子"));
@@ -222,8 +224,7 @@ class EvaluationWindowTest : public QObject {
   void menuButtonShowsTheHub() {
     DrillEnv& env = *env_;
     Runs(env, 1, {50});
-    env.state.run.recordedTime = 50;
-    QPointer<EvaluationWindow> w = Show(env);
+    QPointer<EvaluationWindow> w = Show(env, Run(1, 50));
     w->offerButtons();
     QTest::mouseClick(Control<QPushButton>(w, "menuButton"), Qt::LeftButton);
     QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
@@ -235,13 +236,8 @@ class EvaluationWindowTest : public QObject {
 
   void againButtonStartsTheSameLevel() {
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = 2;
     Runs(env, 2, {50});
-    env.state.run.recordedTime = 50;
-    env.state.run.allAnswered = true;
-    env.state.run.runEnding = true;
-    env.state.run.correctCount = 10;
-    QPointer<EvaluationWindow> w = Show(env);
+    QPointer<EvaluationWindow> w = Show(env, Run(2, 50));
     w->offerButtons();
     QTest::mouseClick(Control<QPushButton>(w, "againButton"), Qt::LeftButton);
     QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
@@ -249,9 +245,9 @@ class EvaluationWindowTest : public QObject {
     auto* drill = qobject_cast<numora::DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
     QCOMPARE(Control<QLabel>(drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
-    QCOMPARE(env.state.run.allAnswered, false);
-    QCOMPARE(env.state.run.runEnding, false);
-    QCOMPARE(env.state.run.correctCount, 0);
+    QCOMPARE(drill->runState().allAnswered, false);
+    QCOMPARE(drill->runState().runEnding, false);
+    QCOMPARE(drill->runState().correctCount, 0);
     QVERIFY(drill->runClockActive());
     QVERIFY(env.ctx.waitWindow.isNull());  // the new run's set-up unloads the wait window
   }

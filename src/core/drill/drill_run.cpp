@@ -2,21 +2,13 @@
 
 namespace numora {
 
-DrillRun::DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                   const Session& session, DrillRunState& run, Random& random)
-    : catalogue_(catalogue), stats_(stats), session_(session), run_(run), random_(random) {}
-
-void DrillRun::ResetForStart(DrillRunState& run) {
-  run.allAnswered = false;
-  run.runEnding = false;
-  run.correctCount = 0;
-  run.timedOut = false;
-}
+DrillRun::DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil,
+                   int level, Random& random)
+    : catalogue_(catalogue), stats_(stats), pupil_(pupil), level_(level), random_(random) {}
 
 bool DrillRun::TimedLevel() const {
-  const int level = session_.currentLevel;
-  return level >= 0 && level < kLevelSlots &&
-         catalogue_.levelIsTimed[static_cast<std::size_t>(level)];
+  return level_ >= 0 && level_ < kLevelSlots &&
+         catalogue_.levelIsTimed[static_cast<std::size_t>(level_)];
 }
 
 void DrillRun::Prepare(double barWidth) {
@@ -24,8 +16,7 @@ void DrillRun::Prepare(double barWidth) {
   run_.runEnding = false;
   run_.judgeResult = JudgeResult::kNone;
   if (TimedLevel()) {
-    const LevelStandard& standard =
-        catalogue_.standards[static_cast<std::size_t>(session_.currentLevel)];
+    const LevelStandard& standard = catalogue_.standards[static_cast<std::size_t>(level_)];
     // A level without a positive minimum time runs without a time limit; its bar stays empty.
     run_.timeLimit = RunTimeLimit(standard);
     run_.timeBarScale = TimeBarScale(barWidth, run_.timeLimit);
@@ -45,7 +36,7 @@ NextProblem DrillRun::ShowNextProblem() {
   hintPairsShown_ = 0;
   divisorCount_ = 0;
   pressed_.clear();
-  const std::vector<int> targets = TargetList(session_.currentLevel);
+  const std::vector<int> targets = TargetList(level_);
   if (targets.empty()) {
     return NextProblem::kNoTarget;  // the drill start turns such a level away
   }
@@ -100,8 +91,7 @@ ClockTick DrillRun::Tick(double timer) {
   ClockTick tick;
   run_.elapsedSeconds = ElapsedSeconds(timer, run_.runStart);
   tick.elapsed = run_.elapsedSeconds;
-  squares_.Tick(tick.elapsed, CountdownThresholdsFor(catalogue_, stats_, session_.currentLevel,
-                                                     session_.currentPupil));
+  squares_.Tick(tick.elapsed, CountdownThresholdsFor(catalogue_, stats_, level_, pupil_));
   tick.limited = run_.timeLimit > 0;
   tick.limitReached = tick.limited && tick.elapsed >= run_.timeLimit;
   return tick;
@@ -123,8 +113,9 @@ bool DrillRun::BeginHandOff() {
   return true;
 }
 
-void DrillRun::SetRecordedTime() {
+FinishedRun DrillRun::Finish() {
   run_.recordedTime = run_.timedOut ? kTimeOutSeconds : run_.elapsedSeconds;
+  return {pupil_, level_, run_.recordedTime, run_.timedOut};
 }
 
 }  // namespace numora

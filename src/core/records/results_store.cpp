@@ -106,22 +106,6 @@ Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n) {
   return DecodeResultRecord(bytes);
 }
 
-Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
-                             const std::function<Result<void>()>& attempt) {
-  double waited = 0;
-  double delay = policy.firstDelaySeconds;
-  for (;;) {
-    Result<void> tried = attempt();
-    if (!FailedWith(tried, FailureKind::kConflict) || waited >= policy.patienceSeconds) {
-      return tried;
-    }
-    const double wait = std::min(delay, policy.patienceSeconds - waited);
-    services.host.WaitResponsive(wait);
-    waited += wait;
-    delay = std::min(delay * 2, policy.maxDelaySeconds);
-  }
-}
-
 Failure AttemptFailure(FailureKind kind) {
   if (kind == FailureKind::kConflict) {
     // Another program copy is replacing the file or settling what an interrupted change left:
@@ -216,8 +200,10 @@ Result<void> AppendRunRecord(const InstallationSettings& installation, Services&
   if (stored) {
     return {};
   }
+  // Still a kConflict when another program copy held the file: worth trying again later.
   return Failure{
-      FailureKind::kFailed,
+      stored.failure().kind == FailureKind::kConflict ? FailureKind::kConflict
+                                                      : FailureKind::kFailed,
       UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), stored.failure().message),
       stored.failure().systemError};
 }
@@ -293,7 +279,7 @@ Result<ResultRecord> ReadResultRecord(const InstallationSettings& installation, 
 Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
                                  uint32_t n, const ResultRecord& record,
                                  const ResultRecord* expected, const std::string& logLine,
-                                 const ChangeStepHook& afterStep) {
+                                 const ChangeStepHook& afterStep, CorrectionAttempts* earlier) {
   const std::string pendingPath = PendingCorrectionPath(installation);
   const std::string logPath = CorrectionLogPath(installation);
   const bool logged = !logLine.empty();
@@ -302,7 +288,8 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
   bool changed = false;
   bool stopped = false;
   bool logFailed = false;
-  LeftoverWait leftovers;
+  CorrectionAttempts own;
+  CorrectionAttempts& attempts = earlier != nullptr ? *earlier : own;
   const ResultsOutcome done = RetryOnResultsFile(
       ResultsFilePath(installation), services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t count) -> Result<void> {
@@ -312,7 +299,7 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
         };
         // Leftovers still being settled by another copy ask for another attempt (kConflict);
         // leftovers that cannot be settled refuse the change (kRefused).
-        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        Result<void> way = ClearWayForCorrection(installation, services, file, attempts.leftovers);
         if (!way) {
           return way;
         }

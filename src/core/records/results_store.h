@@ -15,11 +15,14 @@
 #include "core/installation/installation_settings.h"
 #include "core/platform/locked_file.h"
 #include "core/platform/result.h"
+#include "core/platform/retry.h"
 #include "core/platform/services.h"
 #include "core/records/result_record.h"
 #include "core/records/sentinels.h"
 
 namespace numora {
+
+struct CorrectionAttempts;  // results_leftovers.h
 
 // The newest records the scan reads (and so the most entries it can keep).
 inline constexpr uint32_t kScanWindowRecords = 20000;
@@ -41,25 +44,15 @@ class ResultsFile : public LockedFile {
 // Reads record n (1 ≤ n ≤ record count) without a lock.
 Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n);
 
-// How an operation waits between attempts that met a sharing conflict: the first wait, the
-// longest wait (each wait doubles up to it) and the total time after which it gives up.
-struct RetryPolicy {
-  double firstDelaySeconds = 1.0;
-  double maxDelaySeconds = 1.0;
-  double patienceSeconds = 30.0;
-};
 // Appends, rewrites and deletions: a lock is held for milliseconds only, so they try again
 // after 5 ms, then ever less often up to every 50 ms, for 30 seconds in all. Short steps matter
 // when many copies write at once: a lock that is free only for moments must be tried often.
 inline constexpr RetryPolicy kWriterRetry{0.005, 0.05, 30.0};
-// The scan: one second apart.
+// Reads: one second apart.
 inline constexpr RetryPolicy kReaderRetry{1.0, 1.0, 30.0};
-
-// Runs attempt until it gives something other than a kConflict failure, waiting between attempts
-// through services.host.WaitResponsive (windows stay responsive). The last attempt's conflict when
-// the patience ran out.
-Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
-                             const std::function<Result<void>()>& attempt);
+// The statistics scan: one second apart; after five minutes it reports the conflict as an error
+// instead of hanging the program for good.
+inline constexpr RetryPolicy kScanRetry{1.0, 1.0, 300.0};
 
 // How each attempt of an operation opens the results file.
 enum class ResultsAccess {
@@ -183,11 +176,14 @@ using ChangeStepHook = std::function<bool(ChangeStep)>;
 // the pending correction, the line, the record, and the pending correction removed. Leftovers of an
 // interrupted correction are settled first; a safety copy or new file of an interrupted deletion
 // refuses the change (CorrectionRefusedText).
+// A kConflict failure is worth trying again, with the same earlier when given (see
+// CorrectionAttempts).
 Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
                                  uint32_t n, const ResultRecord& record,
                                  const ResultRecord* expected = nullptr,
                                  const std::string& logLine = {},
-                                 const ChangeStepHook& afterStep = {});
+                                 const ChangeStepHook& afterStep = {},
+                                 CorrectionAttempts* earlier = nullptr);
 
 // Why record n was left alone: it is not there, or it is no longer the record the user saw.
 std::string MissingRecordText(uint32_t n);

@@ -324,8 +324,10 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 }
 
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       const StatisticsTables& stats, Services& services, int pupil, int level,
-                       int32_t time) {
+                       const StatisticsTables& stats, Services& services, const FinishedRun& run) {
+  const int pupil = run.pupil;
+  const int level = run.level;
+  const int32_t time = run.recordedTime;
   RunRecording done;
   done.clearedBefore = WasClearedOverAllRuns(catalogue, stats, level, pupil);
   const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
@@ -333,6 +335,7 @@ RunRecording RecordRun(const InstallationSettings& installation, const LevelCata
   done.stored = appended.ok();
   if (!done.stored) {
     done.failure = appended.failure().message;
+    done.heldUp = appended.failure().kind == FailureKind::kConflict;
   }
   if (!done.stored || !IsLevelSlot(level) || !IsPupilSlot(pupil)) {
     return done;

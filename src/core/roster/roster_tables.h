@@ -16,7 +16,6 @@ struct RosterTables {
   std::vector<int> order = std::vector<int>(kPupilSlots);  // position 1.. → pupil
   int count = 0;
   int schoolYear = 0;
-  std::string gradeFilterText;
 };
 
 }  // namespace numora

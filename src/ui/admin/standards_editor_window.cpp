@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "core/admin/standards_file.h"
 #include "core/records/level_standards.h"
+#include "core/records/results_store.h"
 #include "ui/admin/standards_grid_view.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -106,10 +109,7 @@ QListWidget* AddList(FormWidget& form, QWidget* panel, const ListPlace& at) {
 }  // namespace
 
 StandardsEditorWindow::StandardsEditorWindow(AppContext& ctx)
-    : ctx_(ctx),
-      installation_(ctx.state.installation),
-      catalogue_(ctx.state.catalogue),
-      services_(ctx.services) {
+    : ctx_(ctx), installation_(ctx.state.installation), catalogue_(ctx.state.catalogue) {
   setObjectName(QStringLiteral("standardsEditorWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("合格タイムデータ変更"));
@@ -230,8 +230,29 @@ void StandardsEditorWindow::placeOverlay() {
 }
 
 void StandardsEditorWindow::refreshDistribution() {
-  DistributionPanel::Update update =
-      distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
+  if (distributionPending_) {
+    distributionAgain_ = true;
+    return;
+  }
+  const DistributionFiles files = DistributionFilesOf(installation_);
+  const int level = grid_.row();
+  distributionPending_ = true;
+  RetryLater(
+      ctx_, *this, kReaderRetry,
+      [this, files, level](Services& services) {
+        return distribution_.Read(files, services, level);
+      },
+      [this, files, level](const Result<DistributionReading>& read) {
+        const Busy busy(this);
+        distributionPending_ = false;
+        showDistribution(distribution_.Show(files, read, level));
+        if (std::exchange(distributionAgain_, false)) {
+          refreshDistribution();
+        }
+      });
+}
+
+void StandardsEditorWindow::showDistribution(const DistributionPanel::Update& update) {
   if (!update.tell.empty()) {
     ctx_.windowHost.showMessage(kNoticeTitle, update.tell);
   }
@@ -374,7 +395,7 @@ void StandardsEditorWindow::goBack() {
     }
   }
   showCover(true);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   unloadWhenIdle();
 }
 

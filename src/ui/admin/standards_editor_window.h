@@ -56,7 +56,11 @@ class StandardsEditorWindow : public FormWidget {
   void showCells();
   // The box onto the current cell, and the explanation of its column.
   void placeOverlay();
+  // The distribution lists brought up to date with the results file for the current row. While
+  // another program copy holds the file the reading is tried again later; a refresh asked for
+  // meanwhile follows it.
   void refreshDistribution();
+  void showDistribution(const DistributionPanel::Update& update);
   bool handleOverlayKey(QKeyEvent* key);
   void clickCell(int row, int column);
   void showCover(bool shown);
@@ -64,11 +68,12 @@ class StandardsEditorWindow : public FormWidget {
   AppContext& ctx_;
   const InstallationSettings& installation_;
   LevelCatalogue& catalogue_;  // its standards are read anew after a save
-  Services& services_;
   StandardsGrid grid_;
   bool activated_ = false;
   bool fileWasRead_ = false;  // the last load read the file: only then may it be overwritten
   DistributionPanel distribution_;
+  bool distributionPending_ = false;
+  bool distributionAgain_ = false;
 
   QLabel* outsideLabel_ = nullptr;        // seen only until the panel shows
   QFrame* panel_ = nullptr;               // "editorPanel", holding everything below

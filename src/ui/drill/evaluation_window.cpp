@@ -8,8 +8,10 @@
 
 #include "core/app/app_steps.h"
 #include "core/installation/sound_cues.h"
+#include "core/records/results_store.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/retry_later.h"
 #include "ui/common/step_messages.h"
 
 namespace numora {
@@ -24,8 +26,12 @@ constexpr unsigned kGoalPink = 0xC0C0FF;
 
 }  // namespace
 
-EvaluationWindow::EvaluationWindow(AppContext& ctx, RunRecording recording)
-    : ctx_(ctx), state_(ctx.state), services_(ctx.services), recording_(std::move(recording)) {
+EvaluationWindow::EvaluationWindow(AppContext& ctx, const FinishedRun& run, RunRecording recording)
+    : ctx_(ctx),
+      state_(ctx.state),
+      services_(ctx.services),
+      run_(run),
+      recording_(std::move(recording)) {
   setObjectName(QStringLiteral("evaluationWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("終了"));
@@ -108,14 +114,21 @@ void EvaluationWindow::showResults() {
     return;
   }
   activated_ = true;
-  const int level = state_.session.currentLevel;
-  const int pupil = state_.session.currentPupil;
-  const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
-  if (valid) {
-    levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.Cell(level, pupil).todayRuns + 1.0f)));
+  if (IsLevelSlot(run_.level) && IsPupilSlot(run_.pupil)) {
+    levelRunsLabel_->setText(
+        ToQt(FormatSingle(state_.stats.Cell(run_.level, run_.pupil).todayRuns + 1.0f)));
   }
-  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
-  result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
+  RetryLater(
+      ctx_, *this, kScanRetry,
+      [this](Services& services) { return RebuildStatistics(state_, services); },
+      [this](const Result<Notices>& rebuilt) { showEvaluated(rebuilt); });
+}
+
+void EvaluationWindow::showEvaluated(const Result<Notices>& rebuilt) {
+  const Busy busy(this);
+  const int level = run_.level;
+  ShowRebuildOutcome(ctx_.windowHost, rebuilt);
+  result_ = Evaluate(state_.catalogue, state_.stats, run_, recording_);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);
     if (result_.showGoalPanel) {
@@ -126,7 +139,7 @@ void EvaluationWindow::showResults() {
   timeLabel_->setText(ToQt(result_.timeLine));
   pupilNameLabel_->setText(ToQt(TrimSpaces(state_.session.pupilName)));
   titleLabel_->setText(ToQt(state_.catalogue.title));
-  if (valid) {
+  if (IsLevelSlot(level)) {
     levelNameLabel_->setText(ToQt(state_.catalogue.levelNames[static_cast<std::size_t>(level)]));
   }
   levelRunsLabel_->setText(ToQt(result_.levelRunsLine));
@@ -171,8 +184,8 @@ void EvaluationWindow::offerButtons() {
   menuButton_->setVisible(true);
   menuButton_->setFocus();
   buttonsTimer_->stop();
-  const EvaluationButtons buttons = ButtonsAfterDelay(
-      state_.catalogue, state_.stats, state_.session.currentLevel, state_.session.currentPupil);
+  const EvaluationButtons buttons =
+      ButtonsAfterDelay(state_.catalogue, state_.stats, run_.level, run_.pupil);
   if (buttons.hideClearLine) {
     levelClearLabel_->setText(QString());
     levelClearLabel_->setVisible(false);
@@ -186,7 +199,7 @@ void EvaluationWindow::offerButtons() {
 void EvaluationWindow::backToMenu() {
   const Busy busy(this);
   menuButton_->setEnabled(false);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(state_.session));
   unload();
 }
 
@@ -196,7 +209,7 @@ void EvaluationWindow::runAgain() {
   againButton_->setEnabled(false);
   ShowWaitWindow(ctx_);
   unload();
-  StartDrill(ctx_);
+  StartDrill(ctx_, run_.level);
 }
 
 void EvaluationWindow::unload() {
@@ -214,8 +227,8 @@ void EvaluationWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
-void ShowEvaluation(AppContext& ctx, const RunRecording& recording) {
-  auto* w = new EvaluationWindow(ctx, recording);
+void ShowEvaluation(AppContext& ctx, const FinishedRun& run, const RunRecording& recording) {
+  auto* w = new EvaluationWindow(ctx, run, recording);
   ctx.evaluation = w;
   w->showOnWholeScreen();
   w->showResults();

@@ -488,13 +488,10 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   const double today = Today();
   Write({Rec(today - 1, 8, 1, 40), Rec(today - 1, 8, 1, 42), Rec(today, 2, 1, 31)});
   Rebuild();
-  state_->session.currentPupil = 8;
-  state_->session.currentLevel = 1;
   state_->installation.schoolCode = "12345";
 
   // Two runs with 8 + 7 points: clearCount 2 met, clearPoints 20 not.
-  state_->run.recordedTime = 38;
-  RunRecording done = RecordRun(*state_, fake_.services, 1);
+  RunRecording done = RecordRun(*state_, fake_.services, FinishedRun{8, 1, 38, false});
   EXPECT_TRUE(done.stored);
   EXPECT_FALSE(done.clearedBefore);
   EXPECT_TRUE(done.newPersonalBest);
@@ -502,8 +499,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
 
   state_->catalogue.standards[1].clearPoints = 10;
   fake_.clock.Advance(120);
-  state_->run.recordedTime = 20;
-  done = RecordRun(*state_, fake_.services, 1);
+  done = RecordRun(*state_, fake_.services, FinishedRun{8, 1, 20, false});
   EXPECT_TRUE(done.clearedBefore);  // from the tables as last rebuilt
   EXPECT_TRUE(done.newPersonalBest);
   EXPECT_TRUE(done.newLevelBest);
@@ -525,11 +521,8 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(std::string(all[4].schoolCode.data(), 5), "12345");
 
   // A first run on a level is always a personal best; a time-out never is.
-  state_->run.recordedTime = 99999;
-  EXPECT_FALSE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
-  state_->session.currentPupil = 9;
-  state_->run.recordedTime = 500;
-  EXPECT_TRUE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
+  EXPECT_FALSE(RecordRun(*state_, fake_.services, FinishedRun{8, 1, 99999, true}).newPersonalBest);
+  EXPECT_TRUE(RecordRun(*state_, fake_.services, FinishedRun{9, 1, 500, false}).newPersonalBest);
   Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
   EXPECT_EQ(state_->stats.bestTime(1, 8), 20);
@@ -538,11 +531,8 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
 
 TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   state_->installation.dataFolder = (folder_ / "missing").string() + "/";
-  state_->session.currentPupil = 7;
-  state_->session.currentLevel = 2;
-  state_->run.recordedTime = 99999;
   state_->catalogue.standards[2].targetTime = 60;
-  const RunRecording done = RecordRun(*state_, fake_.services, 2);
+  const RunRecording done = RecordRun(*state_, fake_.services, FinishedRun{7, 2, 99999, true});
   EXPECT_FALSE(done.stored);
   EXPECT_TRUE(fake_.host.messages.empty()) << "the window shows the failure";
   const std::string& m = done.failure;
@@ -554,8 +544,7 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   // A faster run that is not in the file beats no best time, here or in the tables.
   state_->stats.bestTime(2, 7) = 99999;
   state_->stats.bestTimeAll[2] = 99999;
-  state_->run.recordedTime = 12;
-  const RunRecording fast = RecordRun(*state_, fake_.services, 2);
+  const RunRecording fast = RecordRun(*state_, fake_.services, FinishedRun{7, 2, 12, false});
   EXPECT_FALSE(fast.stored);
   EXPECT_FALSE(fast.newPersonalBest);
   EXPECT_FALSE(fast.newLevelBest);
