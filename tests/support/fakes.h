@@ -106,6 +106,17 @@ class RecordingHost : public RetryWait, public WindowHost {
   FakeClock* clock_;
 };
 
+// The windows' RetryWait: it never waits, so an operation gives its sharing conflict back at
+// once and its caller tries again later; it notes each wait it was asked for.
+class DecliningWait : public RetryWait {
+ public:
+  bool Wait(double seconds) override {
+    asked.push_back(seconds);
+    return false;
+  }
+  std::vector<double> asked;
+};
+
 // One bundle of fakes wired together, for tests.
 struct FakeServices {
   FakeClock clock;

@@ -10,14 +10,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <QtTest>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "core/platform/cp932.h"
-#include "core/platform/file_replace.h"
-#include "core/records/results_file.h"
 #include "core/roster/roster.h"
 #include "ui/drill_test_env.h"
 #include "ui/hub/hub_window.h"
@@ -66,39 +62,6 @@ inline HubWindow* Show(DrillEnv& env) {
   ShowHub(env.ctx, HubEntryOf(env.state.session));
   return qobject_cast<HubWindow*>(env.ctx.hub.data());
 }
-
-// Another program copy in the middle of a deletion that puts the new results file in place the
-// slow way: the results file stands aside under its replacing name, and every reading and writing
-// of it meets a sharing conflict until it is back. The interrupted deletion counts as told, as
-// after its notice earlier in the program run, so that no scan puts the file back itself.
-class HeldResultsFile {
- public:
-  explicit HeldResultsFile(DrillEnv& env) : path_(ResultsFilePath(env.state.installation)) {
-    env.state.scanWarnings.interruptedDeleteTold = true;
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::u8path(path_),
-                            std::filesystem::u8path(ReplacingNameOf(path_)), error);
-    QVERIFY2(!error, error.message().c_str());
-  }
-  ~HeldResultsFile() { Release(); }
-  HeldResultsFile(const HeldResultsFile&) = delete;
-  HeldResultsFile& operator=(const HeldResultsFile&) = delete;
-
-  // The other copy is done: the file is back in its place.
-  void Release() {
-    if (released_) {
-      return;
-    }
-    released_ = true;
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::u8path(ReplacingNameOf(path_)),
-                            std::filesystem::u8path(path_), error);
-  }
-
- private:
-  std::string path_;
-  bool released_ = false;
-};
 
 inline QStringList Shown(const QListWidget* list) {
   QStringList lines;

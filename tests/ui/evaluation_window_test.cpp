@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "ui/drill/drill_window.h"
 #include "ui_test_support.h"
 
@@ -219,6 +220,29 @@ class EvaluationWindowTest : public QObject {
              QStringLiteral("獲得ポイント：11点×1.5→16点"));
     QCOMPARE(Control<QLabel>(w, "levelRunsLabel")->text(), QStringLiteral(" (このレベル　3回目)"));
     QCOMPARE(Control<QLabel>(w, "todayRunsLabel")->text(), QStringLiteral("（4回目)"));
+  }
+
+  // While another program copy holds the results file the statistics rebuild is tried again once
+  // a second: nothing is shown, no sound played and no button offered before the run is in the
+  // statistics.
+  void resultsWaitForAHeldFile() {
+    DrillEnv& env = *env_;
+    Runs(env, 1, {20});
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
+    EvaluationWindow* w = Show(env, Run(1, 20));
+    QVERIFY(Control<QLabel>(w, "timeLabel")->text().isEmpty());
+    QVERIFY(env.sound.played.empty());
+    QVERIFY(!Control<QTimer>(w, "buttonsTimer")->isActive());
+    env.steps.Elapse(2.0);
+    QVERIFY(Control<QLabel>(w, "timeLabel")->text().isEmpty());
+    held.reset();
+    env.steps.Elapse(1.0);
+    QCOMPARE(Control<QLabel>(w, "timeLabel")->text(), QStringLiteral("今の成績：20秒"));
+    QCOMPARE(Control<QLabel>(w, "levelRunsLabel")->text(), QStringLiteral(" (このレベル　1回目)"));
+    QCOMPARE(Played(env), QStringList{"/snd/fail.wav"});
+    QVERIFY(Control<QTimer>(w, "buttonsTimer")->isActive());
+    QVERIFY(env.host.messages.empty());
   }
 
   void menuButtonShowsTheHub() {

@@ -29,6 +29,7 @@
 #include "core/platform/system_clock.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "support/hub_env.h"
 #include "support/outcome.h"
 #include "ui/common/form_widget.h"
@@ -96,7 +97,8 @@ class HubWindowTest : public QObject {
 
     // A digit typed while the refresh waits for the results file that another program copy holds
     // starts nothing.
-    auto held = std::make_unique<numora::testing::HeldResultsFile>(env);
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
     QVERIFY(hub->stepPending());
@@ -153,7 +155,8 @@ class HubWindowTest : public QObject {
     const int builds = hub->listBuilds();
 
     // All runs of the points view: read from the results file.
-    auto held = std::make_unique<numora::testing::HeldResultsFile>(env);
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
     Press(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns));
     QVERIFY(hub->stepPending());
     QVERIFY(!Control<QFrame>(hub, "listCover")->isHidden());

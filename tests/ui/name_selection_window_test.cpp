@@ -32,6 +32,7 @@
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "support/outcome.h"
 #include "ui/hub/hub_window.h"
 #include "ui/roster/version_window.h"
@@ -203,6 +204,30 @@ class NameSelectionWindowTest : public QObject {
              numora::QColourFromBgr(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
     QCOMPARE(env.random.seeds.size(), size_t{1});
+  }
+
+  // While another program copy holds the results file, the list waits under the cover and is
+  // built by a later attempt; the activation's steps follow it.
+  void theListWaitsUnderTheCoverForAHeldFile() {
+    DrillEnv& env = *env_;
+    WriteRoster(env, SmallRoster());
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
+    NameSelectionWindow* w = Show(env);
+    QVERIFY(w != nullptr);
+    QVERIFY(!Control<QFrame>(w, "cover")->isHidden());
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 0);
+    QCOMPARE(w->nameListView(), 0);
+    env.steps.Elapse(2.0);
+    QVERIFY(!Control<QFrame>(w, "cover")->isHidden());
+    held.reset();
+    env.steps.Elapse(1.0);
+    QVERIFY(Control<QFrame>(w, "cover")->isHidden());
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 5);
+    QCOMPARE(w->listBuilds(), 2);  // the runs view, then the activation's points view
+    QCOMPARE(w->nameListView(), 1);
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
+    QVERIFY(env.host.messages.empty());
   }
 
   // The window lists exactly what numora-data namelist prints for the same installation.

@@ -17,6 +17,7 @@
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
 #include "core/platform/dates.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
@@ -527,6 +528,44 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
   EXPECT_EQ(state_->stats.bestTime(1, 8), 20);
   EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
+}
+
+// Where waits decline (a window's thread), a results file that another program copy holds comes
+// back as a conflict at once, for the window to try again later: the rebuild fails with a
+// kConflict, the recording says it was held up, and both succeed once the file is free.
+TEST_F(RecordsFixture, AHeldFileComesBackAsAConflictWhereWaitsDecline) {
+  Write({Rec(Today(), 8, 1, 40)});
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  const std::string path = ResultsFilePath(state_->installation);
+
+  // Another copy replacing the file the slow way: it stands aside under its replacing name (told
+  // already, so the scan leaves it to that copy).
+  state_->scanWarnings.interruptedDeleteTold = true;
+  fs::rename(testing::NativePath(path), testing::NativePath(ReplacingNameOf(path)));
+  const Result<Notices> held = RebuildStatistics(*state_, window);
+  ASSERT_TRUE(FailedWith(held, FailureKind::kConflict));
+  EXPECT_EQ(declining.asked, std::vector<double>{kScanRetry.firstDelaySeconds});
+  fs::rename(testing::NativePath(ReplacingNameOf(path)), testing::NativePath(path));
+  ASSERT_TRUE(RebuildStatistics(*state_, window).ok());
+  EXPECT_EQ(state_->stats.Cell(1, 8).totalRuns, 1);
+
+  // Another copy holding the lock while it appends.
+  ResultsFile other;
+  ASSERT_TRUE(OpenResultsFile(state_->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
+  declining.asked.clear();
+  const RunRecording waiting = RecordRun(*state_, window, FinishedRun{8, 1, 30, false});
+  EXPECT_FALSE(waiting.stored);
+  EXPECT_TRUE(waiting.heldUp);
+  EXPECT_FALSE(waiting.newPersonalBest);
+  EXPECT_EQ(declining.asked, std::vector<double>{kWriterRetry.firstDelaySeconds});
+  other.Unlock();
+  const RunRecording stored = RecordRun(*state_, window, FinishedRun{8, 1, 30, false});
+  EXPECT_TRUE(stored.stored);
+  EXPECT_FALSE(stored.heldUp);
+  EXPECT_TRUE(stored.newPersonalBest);
+  EXPECT_EQ(fake_.host.waited, 0) << "nothing waited";
 }
 
 TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
