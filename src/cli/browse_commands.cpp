@@ -35,8 +35,9 @@ int Usage(const char* usage, std::ostream& err) {
 // Reads the command line strictly: only the given valued options, no stray words. A refused line
 // is told with the command's usage.
 bool ParseOptions(const DataCommandArgs& args, std::vector<std::string> valued, const char* usage,
-                  DataOptions& options, std::ostream& err) {
-  const Result<DataOptions> parsed = ParseDataOptions(args, OptionSpec{std::move(valued), {}, 0});
+                  DataOptions& options, std::ostream& err, std::vector<std::string> flags = {}) {
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, OptionSpec{std::move(valued), std::move(flags), 0});
   if (!parsed) {
     RefuseCommandLine(parsed.failure().message, usage, err);
     return false;
@@ -134,7 +135,7 @@ int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   DataOptions options;
   if (!ParseOptions(args, {"program-folder", "record", "pupil", "seconds"}, kEditUsage, options,
-                    err)) {
+                    err, {kPasswordStdinFlag})) {
     return 2;
   }
   if (options.count("record") == 0 ||
@@ -165,6 +166,11 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
     return 2;
   }
   const int32_t seconds = parsed.value();
+  if (const Result<std::string> allowed =
+          RequireDataChangePassword(named.state->installation, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
+  }
   const auto pupil = static_cast<int16_t>(pupilNumber);
   ResultRecord after = shown;
   after.pupilNumber = pupil;
@@ -179,7 +185,8 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 
 int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   DataOptions options;
-  if (!ParseOptions(args, {"program-folder", "record"}, kDeleteUsage, options, err)) {
+  if (!ParseOptions(args, {"program-folder", "record"}, kDeleteUsage, options, err,
+                    {kPasswordStdinFlag})) {
     return 2;
   }
   if (options.count("record") == 0) {
@@ -188,6 +195,11 @@ int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   NamedRecord named(err);
   if (const int status = ReadRecordOfOptions(options, kDeleteUsage, named, err); status != 0) {
     return status;
+  }
+  if (const Result<std::string> allowed =
+          RequireDataChangePassword(named.state->installation, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
   }
   const Result<void> result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
                                                   named.number, named.shown);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -20,6 +19,7 @@
 #include "core/hub/chart_svg.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/installation.h"
+#include "core/platform/field_reader.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 
@@ -28,15 +28,6 @@ namespace numora {
 namespace {
 
 constexpr const char* kUsage = kChartUsageForms;
-
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
-}
 
 // "1,2,3" to the levels 1..levelCount; false for anything else.
 bool ParseLevels(const std::string& text, int levelCount, std::vector<int>& levels) {
@@ -65,13 +56,6 @@ std::string ChartFileName(int pupil, const std::string& name) {
     safe += forbidden ? '_' : c;
   }
   return std::string(number) + (safe.empty() ? "" : "_" + safe) + ".svg";
-}
-
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -189,10 +173,10 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
       BuildChartRankings(state->roster, state->stats, request.levels, request);
 
   // Nothing is written over the installation's own files: the output (the folder of --all too,
-  // which must not be the sound folder or lie in it) is checked before anything is created.
+  // which must not be the sound folder or lie in it) is checked before anything is created, and
+  // each file goes through the one durable writer, which checks it again where it lands.
   const OutputGuard guard(state->installation, state->sound);
-  const Result<void> allowed = guard.Check(*output);
-  if (!allowed) {
+  if (const Result<void> allowed = guard.Check(*output); !allowed) {
     err << allowed.failure().message << "\n";
     return 2;
   }
@@ -200,8 +184,8 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   if (all) {
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
-    if (!std::filesystem::is_directory(target)) {
-      err << "書き出し先のフォルダを作れません: " << *output
+    if (!std::filesystem::is_directory(target, ec)) {
+      err << "書き出し先のフォルダを作れません: " << ShownPath(*output)
           << "\nフォルダの場所と書き込みの権限を確かめてください。\n";
       return 1;
     }
@@ -212,23 +196,20 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     request.currentPupil = p;
     const Chart chart =
         BuildChart(state->catalogue, state->roster, records.records, rankings, request);
-    const std::filesystem::path file =
-        all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;
-    if (all) {
-      const Result<void> fileAllowed = guard.Check(Utf8Of(file));
-      if (!fileAllowed) {
-        err << fileAllowed.failure().message << "\n";
-        return 2;
+    const std::string file =
+        all ? PathText(target / PathOf(ChartFileName(p, chart.pupilName))) : *output;
+    const Result<OutputEnd> saved = guard.Write(file, ChartSvg(chart));
+    if (!saved) {
+      err << saved.failure().message << "\n";
+      if (all && written > 0) {
+        err << "それまでの " << written << " 人のグラフは書き出してあります: " << ShownPath(*output)
+            << "\n";
       }
-    }
-    if (!WriteText(file, ChartSvg(chart))) {
-      err << "書き出し先のファイルに書き込めません: " << Utf8Of(file)
-          << "\nフォルダの場所と書き込みの権限を確かめてください。\n";
-      return 1;
+      return saved.failure().kind == FailureKind::kRefused ? 2 : 1;
     }
     ++written;
     if (!all) {
-      out << "グラフを書き出しました: " << Utf8Of(file) << "\n";
+      out << "グラフを書き出しました: " << file << "\n";
     }
   }
   if (all) {

@@ -18,6 +18,7 @@
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_check.h"
+#include "core/platform/accounts.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
@@ -175,7 +176,7 @@ bool FiveDigitCode(const std::string& text) {
 int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kInit);
   const Result<DataOptions> parsed = ParseDataOptions(
-      args, {{"school-name", "password", "school-code", "start-month", "program"}, {}, 1});
+      args, {{"school-name", "password", "school-code", "start-month", "program", "group"}, {}, 1});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -245,6 +246,27 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
     return 1;
   }
   const std::string& programFolder = created.value();
+  // Pupils' own accounts store runs when the data is shared with a group: the one given, or, for
+  // root, a group numora made when missing.
+  const std::string* group = OptionValue(options, "group");
+  if (group != nullptr || MayCreateGroups()) {
+    InstallationSettings made;
+    Result<std::string> shared = Failure{FailureKind::kFailed, ""};
+    if (ResolveInstallationFolders(made, programFolder)) {
+      shared =
+          ShareFolderWithGroup(WithoutClosingSeparator(made.dataRootFolder),
+                               group != nullptr ? *group : kDefaultShareGroup, group == nullptr);
+    }
+    if (!shared) {
+      err << "データのフォルダをグループで共有できませんでした: " << shared.failure().message
+          << "\nインストールはできています。README の「Linux のアカウント」のとおりに設定して"
+             "ください。\n";
+    } else {
+      out << "データのフォルダ（" << made.dataRootFolder << "）をグループ「" << shared.value()
+          << "」で共有しました。生徒のアカウントをこのグループに入れてください（usermod -aG "
+          << shared.value() << " アカウント名）。\n";
+    }
+  }
   out << "学校「" << *name << "」のインストールを作成しました。"
       << "次に numora-data roster-import で名簿を取り込んでください。\n";
   out << programFolder << "\n";
@@ -298,6 +320,12 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   } else {
     out << roster.str();
   }
+  // Runs dated after today, with the names the roster gives.
+  if (!ReportFutureRuns(state->installation, clock.Today(), state->roster.names, out)) {
+    ++problems;
+  }
+  // Whether every pupil's account can store runs.
+  problems += CheckGroupSharing(state->installation, out);
 
   if (problems == 0) {
     out << "問題はありません: " << programFolder << "\n";

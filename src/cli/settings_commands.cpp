@@ -9,6 +9,8 @@
 #include "cli/data_commands.h"
 #include "core/admin/standards_file.h"
 #include "core/app/app_state.h"
+#include "core/installation/installation.h"
+#include "core/platform/field_reader.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
 
@@ -30,14 +32,37 @@ void Row(std::ostream& out, const StandardsRow& row) {
 }  // namespace
 
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const InstallationCommand command =
-      SetUpInstallationCommand(args, {"show-password"}, UsageLine(DataCommand::kSettings), 1, err);
+  const InstallationCommand command = SetUpInstallationCommand(
+      args, {"protect-password", kPasswordStdinFlag}, UsageLine(DataCommand::kSettings), 1, err);
   if (!command.state) {
     return command.exitStatus;
   }
   const DataOptions& options = command.options;
-  const AppState* state = command.state.get();
-  const InstallationSettings& in = state->installation;
+  AppState* state = command.state.get();
+  InstallationSettings& in = state->installation;
+  if (options.count("protect-password") != 0) {
+    if (in.passwordHashFileFound) {
+      out << "データ変更のパスワードは、もう照合用ファイルで守られています: "
+          << ShownPath(in.dataRootFolder + kPasswordHashFileName) << "\n";
+      return 0;
+    }
+    const Result<std::string> typed = RequireDataChangePassword(in, options);
+    if (!typed) {
+      return RefusePassword(typed.failure(), err);
+    }
+    if (const Result<void> kept = ProtectDataChangePassword(in, typed.value()); !kept) {
+      err << kept.failure().message << "\n";
+      return 1;
+    }
+    out << "データ変更のパスワードを照合用ファイルに移し、共通データ.txt の6番目の項目を"
+           "空にしました: "
+        << ShownPath(in.dataRootFolder + kPasswordHashFileName)
+        << "\nこのフォルダを使う古いプログラムでは、先生のデータ変更の画面が開かなくなります。\n";
+    (void)ReadCommonSettings(in);
+  } else if (options.count(kPasswordStdinFlag) != 0) {
+    return RefuseCommandLine("--password-stdin は --protect-password と一緒に使います。",
+                             UsageLine(DataCommand::kSettings), err);
+  }
   Line(out, "プログラムのフォルダ", in.programFolder);
   Line(out, "データのフォルダ", in.dataRootFolder);
   Line(out, "記録のフォルダ", in.dataFolder);
@@ -46,10 +71,14 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   Line(out, "学校名", in.schoolName);
   Line(out, "学校コード", in.schoolCode);
   Line(out, "学年の始まる月", in.schoolYearStartMonth.Text());
-  // The password is shown only when asked for, so that the listing can be shown to anyone.
+  // The password itself is never shown: only whether and how it is kept.
   Line(out, "データ変更のパスワード",
-       options.count("show-password") != 0 ? in.dataChangePassword.Text()
-                                           : "（--show-password で表示します）");
+       in.passwordHashFileFound
+           ? "照合用ファイルで守られています（" + in.dataRootFolder + kPasswordHashFileName + "）"
+           : (in.dataChangePassword.Text().empty()
+                  ? std::string("設定されていません（共通データ.txt の6番目の項目）")
+                  : std::string("共通データ.txt に書かれています（表示しません。"
+                                "--protect-password で照合用ファイルに移せます）")));
   return 0;
 }
 

@@ -229,6 +229,41 @@ TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
   EXPECT_NE(out_.str().find("\r\n1,2026-12-09,09:15:00,3,"), std::string::npos) << out_.str();
 }
 
+// Names from a class list and the school name are cells a spreadsheet must show as text: a name
+// that would start a formula (a DDE call among them) gets an apostrophe, everything else in the
+// row stays as it was.
+TEST_F(HardeningTest, ExportedNamesNeverStartAFormula) {
+  const std::vector<std::string> names = {
+      "=1+1", "=cmd|' /C calc'!A0", "=WEBSERVICE(A1)", "=HYPERLINK(\"http://x\",\"y\")", "+1", "-1",
+      "@A1"};
+  const fs::path roster = DataRoot() / fs::u8path("新名簿.txt");
+  std::string bytes;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bytes += Utf8ToCp932(std::to_string(4001 + i) + ",2015,0,0,\"" + names[i] + "\",0,,\r\n");
+  }
+  ASSERT_TRUE(WriteWholeFile(PathText(roster), Slurp(roster) + bytes));
+  const fs::path common = DataRoot() / fs::u8path("共通データ.txt");
+  std::string settings = Slurp(common);
+  const size_t school = settings.find(Utf8ToCp932("みどりが丘小学校"));
+  ASSERT_NE(school, std::string::npos);
+  settings.replace(school, Utf8ToCp932("みどりが丘小学校").size(), "=1+2");
+  ASSERT_TRUE(WriteWholeFile(PathText(common), settings));
+  std::vector<ResultRecord> records;
+  for (size_t i = 0; i < names.size(); ++i) {
+    records.push_back(Rec(MakeDate(2026, 12, 9), 0.5, static_cast<int>(4001 + i), 1, 40));
+  }
+  WriteRecords(records);
+  ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
+  const std::vector<std::string> lines = Lines(out_.str(), "\r\n");
+  ASSERT_EQ(lines.size(), names.size() + 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& line = lines[i + 1];
+    EXPECT_NE(line.find("'" + names[i].substr(0, 5)), std::string::npos) << line;
+    EXPECT_EQ(line.find(",=1+1"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"=\"\"12345\"\"\",'=1+2"), std::string::npos) << "school: " << line;
+  }
+}
+
 TEST_F(HardeningTest, ExportReplacesTheOutputWholeAndLeavesNothingBehindOnFailure) {
   ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "3", "--level", "1", "--seconds", "30"}), 0);
   const fs::path output = demo_->base() / "out.csv";

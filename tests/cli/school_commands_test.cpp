@@ -75,10 +75,15 @@ class SchoolCommandsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(base_); }
 
+  // With --password-stdin among args, the command reads password_ as its first line of input.
   int Run(DataCommand command, const DataCommandArgs& args) {
     out_.str("");
     err_.str("");
-    return command(args, out_, err_);
+    std::istringstream input(password_ + "\n");
+    SetPasswordInputForTesting(&input);
+    const int status = command(args, out_, err_);
+    SetPasswordInputForTesting(nullptr);
+    return status;
   }
   // init in base_/school with the given options after the folder; the program folder on success.
   int Init(DataCommandArgs options) {
@@ -110,6 +115,7 @@ class SchoolCommandsTest : public ::testing::Test {
   fs::path base_;
   std::string program_;
   std::string programFolder_;
+  std::string password_ = "pw";
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -252,7 +258,12 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
   EXPECT_NE(out_.str().find("--write"), std::string::npos);
   EXPECT_EQ(Roster(), "") << "a dry run writes nothing";
 
-  ASSERT_EQ(Import(csv, {"--write"}), 0) << err_.str();
+  password_ = "PW";
+  EXPECT_EQ(Import(csv, {"--write", "--password-stdin"}), 1) << "only with the password";
+  EXPECT_NE(err_.str().find("パスワードがちがいます"), std::string::npos) << err_.str();
+  EXPECT_EQ(Roster(), "");
+  password_ = "pw";
+  ASSERT_EQ(Import(csv, {"--write", "--password-stdin"}), 0) << err_.str();
   EXPECT_EQ(Roster(),
             Utf8ToCp932("3,2018,0,0,髙橋　そうた,0,,\r\n1,2013,0,0,佐藤　はると,0,,\r\n"));
   EXPECT_TRUE(fs::exists(DataRoot() / P("新名簿_20261210_100000まで.txt")));
@@ -269,7 +280,8 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
   EXPECT_EQ(Roster(), written);
 
   // A file with one bad line changes nothing.
-  EXPECT_EQ(Import("番号,名前,学年\r\n1,佐藤,小1\r\n2,林,小9\r\n", {"--write"}), 1);
+  EXPECT_EQ(Import("番号,名前,学年\r\n1,佐藤,小1\r\n2,林,小9\r\n", {"--write", "--password-stdin"}),
+            1);
   EXPECT_NE(err_.str().find("3 行目: 学年「小9」"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("名簿は書きませんでした"), std::string::npos);
   EXPECT_EQ(Roster(), written);
@@ -311,8 +323,8 @@ TEST_F(SchoolCommandsTest, RestoreRefusesABackupThatIsNotWhole) {
   const fs::path backup = base_ / "usb" / P("バックアップ_20261210_100000");
   ASSERT_TRUE(fs::exists(backup / P(kBackupListName)));
   const auto restore = [&](const fs::path& from) {
-    return Run(RunRestoreCommand,
-               {"--program-folder", programFolder_, "--from", PathText(from), "--yes"});
+    return Run(RunRestoreCommand, {"--program-folder", programFolder_, "--from", PathText(from),
+                                   "--yes", "--password-stdin"});
   };
   EXPECT_EQ(restore(base_ / "usb"), 1);
   EXPECT_NE(err_.str().find("途中で止まったバックアップ"), std::string::npos) << err_.str();
@@ -333,7 +345,7 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   ASSERT_EQ(InitSchool(), 0) << err_.str();
   ASSERT_EQ(Import("\xEF\xBB\xBF番号,名前,学年\r\n1,佐藤　はると,小１\r\n2,鈴木　ゆい,中３\r\n"
                    "901,山田先生,\r\n",
-                   {"--write"}),
+                   {"--write", "--password-stdin"}),
             0)
       << err_.str();
   ASSERT_EQ(
@@ -368,7 +380,7 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   EXPECT_EQ(Slurp(results), "damaged");
 
   ASSERT_EQ(Run(RunRestoreCommand, {"--program-folder", programFolder_, "--from", backup, "--yes",
-                                    "--now", "2026-12-11 08:00:00"}),
+                                    "--password-stdin", "--now", "2026-12-11 08:00:00"}),
             0)
       << err_.str();
   const fs::path aside = DataRoot() / P("復元前の控え_20261211_080000");

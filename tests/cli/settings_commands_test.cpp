@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/installation/installation.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
@@ -19,10 +20,9 @@ namespace {
 
 class SettingsCommandsTest : public testing::DemoCommandTest {};
 
-TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked) {
+TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndNeverThePassword) {
   ASSERT_EQ(Run(RunSettingsCommand, {}), 0) << err_.str();
   const InstallationSettings& in = state_->installation;
-  const std::string hidden = "データ変更のパスワード\t（--show-password で表示します）";
   const std::vector<std::string> expected = {
       "プログラムのフォルダ\t" + in.programFolder,
       "データのフォルダ\t" + in.dataRootFolder,
@@ -32,20 +32,62 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked
       "学校名\t" + in.schoolName,
       "学校コード\t" + in.schoolCode,
       "学年の始まる月\t" + in.schoolYearStartMonth.Text(),
-      hidden,
+      "データ変更のパスワード\t共通データ.txt に書かれています（表示しません。--protect-password "
+      "で照合用ファイルに移せます）",
   };
   EXPECT_EQ(Lines(out_.str()), expected);
+  EXPECT_EQ(out_.str().find(in.dataChangePassword.Text()), std::string::npos);
 
-  ASSERT_EQ(Run(RunSettingsCommand, {"--show-password"}), 0) << err_.str();
-  const std::vector<std::string> lines = Lines(out_.str());
-  ASSERT_EQ(lines.size(), expected.size());
-  EXPECT_EQ(lines.back(), "データ変更のパスワード\t" + in.dataChangePassword.Text());
-  EXPECT_NE(lines.back(), hidden);
-  EXPECT_FALSE(in.dataChangePassword.Text().empty());
-
-  EXPECT_EQ(Run(RunSettingsCommand, {"--show-password", "yes"}), 2);
-  EXPECT_NE(err_.str().find("使い方: numora-data settings --program-folder DIR"), std::string::npos)
+  // The option that printed it is gone.
+  EXPECT_EQ(Run(RunSettingsCommand, {"--show-password"}), 2);
+  EXPECT_NE(err_.str().find("知らないオプションです: 「--show-password」"), std::string::npos)
       << err_.str();
+}
+
+// The password moves into a salted hash of its own file: field 6 is emptied (every other byte of
+// the settings file kept), the listing says so, and the password still opens what it opened.
+TEST_F(SettingsCommandsTest, ProtectPasswordKeepsAHashAndEmptiesFieldSix) {
+  const InstallationSettings& in = state_->installation;
+  const std::string common = in.dataRootFolder + "共通データ.txt";
+  std::string before;
+  ASSERT_TRUE(ReadWholeFile(common, before));
+
+  password_ = "0000";
+  EXPECT_EQ(Run(RunSettingsCommand, {"--protect-password", "--password-stdin"}), 1);
+  EXPECT_NE(err_.str().find("パスワードがちがいます"), std::string::npos) << err_.str();
+  EXPECT_FALSE(PathExists(in.dataRootFolder + kPasswordHashFileName));
+
+  password_ = "1234";
+  ASSERT_EQ(Run(RunSettingsCommand, {"--protect-password", "--password-stdin"}), 0) << err_.str();
+  std::string hash;
+  ASSERT_TRUE(ReadWholeFile(in.dataRootFolder + kPasswordHashFileName, hash));
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+  EXPECT_EQ(hash.substr(hash.size() - 2), "\r\n");
+  EXPECT_EQ(hash.find("1234"), std::string::npos);
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(common, after));
+  const size_t at = before.find("1234");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(after, before.substr(0, at) + before.substr(at + 4));
+
+  ASSERT_EQ(Run(RunSettingsCommand, {}), 0);
+  EXPECT_NE(out_.str().find("データ変更のパスワード\t照合用ファイルで守られています"),
+            std::string::npos)
+      << out_.str();
+  // The hash answers for the password: a change needs it, a wrong one is refused.
+  password_ = "1234";
+  ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "1", "--level", "1", "--seconds", "50"}), 0);
+  ASSERT_EQ(Run(RunEditCommand, {"--record", "1", "--seconds", "40", "--password-stdin"}), 0)
+      << err_.str();
+  password_ = "12345";
+  EXPECT_EQ(Run(RunEditCommand, {"--record", "1", "--seconds", "41", "--password-stdin"}), 1);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].seconds, 40);
+  // Asking again leaves the hash as it is.
+  ASSERT_EQ(Run(RunSettingsCommand, {"--protect-password"}), 0);
+  std::string again;
+  ASSERT_TRUE(ReadWholeFile(in.dataRootFolder + kPasswordHashFileName, again));
+  EXPECT_EQ(again, hash);
 }
 
 // The levels are listed as the standards editor shows them: numbers as numbers, a short last line

@@ -284,11 +284,12 @@ TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
       totalRuns[cell] += run;
       totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
       totalTimeSum[cell] = SaturatingAdd(totalTimeSum[cell], digits);
-      if (pass > 0 && r.runDate > today - pass) {
+      // A run dated after today (a clock that was ahead) lies in no period.
+      if (pass > 0 && r.runDate > today - pass && r.runDate <= today) {
         recentRuns[cell] += run;
         recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
       }
-      if (practice > 0 && r.runDate > today - practice) {
+      if (practice > 0 && r.runDate > today - practice && r.runDate <= today) {
         practiceRuns[cell] += run;
         practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
       }
@@ -344,9 +345,11 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
     bool inPass;
     bool inPractice;
   };
-  // A record dated after today (a clock once set ahead) is within a positive period.
-  const Case cases[] = {{-1, true, true}, {0, true, true},   {2, true, true},   {3, true, false},
-                        {6, true, false}, {7, false, false}, {30, false, false}};
+  // A record dated after today (a clock once set ahead) lies in no period: ten of them dated a
+  // year ahead would otherwise keep a level's start button shut until that date.
+  const Case cases[] = {{-365, false, false}, {-1, false, false}, {0, true, true},
+                        {2, true, true},      {3, true, false},   {6, true, false},
+                        {7, false, false},    {30, false, false}};
   for (const Case& c : cases) {
     // A late time of day must not move a run into another day.
     ResultRecord r = Rec(today - c.daysAgo, 9, 1, 30);
