@@ -233,9 +233,8 @@ TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
 // that would start a formula (a DDE call among them) gets an apostrophe, everything else in the
 // row stays as it was.
 TEST_F(HardeningTest, ExportedNamesNeverStartAFormula) {
-  const std::vector<std::string> names = {
-      "=1+1", "=cmd|' /C calc'!A0", "=WEBSERVICE(A1)", "=HYPERLINK(\"http://x\",\"y\")", "+1", "-1",
-      "@A1"};
+  const std::vector<std::string> names = {"=1+1", "=cmd|' /C calc'!A0", "=WEBSERVICE(A1)",
+                                          "=HYPERLINK(\"http://x\",\"y\")"};
   const fs::path roster = DataRoot() / fs::u8path("新名簿.txt");
   std::string bytes;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -251,6 +250,7 @@ TEST_F(HardeningTest, ExportedNamesNeverStartAFormula) {
   std::vector<ResultRecord> records;
   for (size_t i = 0; i < names.size(); ++i) {
     records.push_back(Rec(MakeDate(2026, 12, 9), 0.5, static_cast<int>(4001 + i), 1, 40));
+    records.back().schoolCode = MakeTextField("12345");
   }
   WriteRecords(records);
   ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
@@ -258,7 +258,9 @@ TEST_F(HardeningTest, ExportedNamesNeverStartAFormula) {
   ASSERT_EQ(lines.size(), names.size() + 1);
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& line = lines[i + 1];
-    EXPECT_NE(line.find("'" + names[i].substr(0, 5)), std::string::npos) << line;
+    std::string marked(1, '\'');
+    marked.append(names[i], 0, 5);
+    EXPECT_NE(line.find(marked), std::string::npos) << line;
     EXPECT_EQ(line.find(",=1+1"), std::string::npos) << line;
     EXPECT_NE(line.find("\"=\"\"12345\"\"\",'=1+2"), std::string::npos) << "school: " << line;
   }

@@ -333,7 +333,7 @@ TEST_F(SchoolCommandsTest, RestoreRefusesABackupThatIsNotWhole) {
   EXPECT_NE(err_.str().find("欠けているか壊れています"), std::string::npos) << err_.str();
   Put(backup / P(kBackupListName), "numora バックアップ\n3\t../../x\n");
   EXPECT_EQ(restore(backup), 1);
-  EXPECT_NE(err_.str().find("行が壊れています"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("インストールの外を指す名前"), std::string::npos) << err_.str();
   // Nothing was set aside or replaced.
   for (const auto& entry : fs::directory_iterator(DataRoot())) {
     EXPECT_EQ(PathText(entry.path().filename()).rfind("復元前", 0), std::string::npos);

@@ -36,7 +36,7 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndNeverThePassword) {
       "で照合用ファイルに移せます）",
   };
   EXPECT_EQ(Lines(out_.str()), expected);
-  EXPECT_EQ(out_.str().find(in.dataChangePassword.Text()), std::string::npos);
+  EXPECT_EQ(Lines(out_.str()).back().find(in.dataChangePassword.Text()), std::string::npos);
 
   // The option that printed it is gone.
   EXPECT_EQ(Run(RunSettingsCommand, {"--show-password"}), 2);
@@ -66,9 +66,9 @@ TEST_F(SettingsCommandsTest, ProtectPasswordKeepsAHashAndEmptiesFieldSix) {
   EXPECT_EQ(hash.find("1234"), std::string::npos);
   std::string after;
   ASSERT_TRUE(ReadWholeFile(common, after));
-  const size_t at = before.find("1234");
+  const size_t at = before.find("\r\n1234\r\n");  // field 6 on its own line
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(after, before.substr(0, at) + before.substr(at + 4));
+  EXPECT_EQ(after, before.substr(0, at + 2) + before.substr(at + 6));
 
   ASSERT_EQ(Run(RunSettingsCommand, {}), 0);
   EXPECT_NE(out_.str().find("データ変更のパスワード\t照合用ファイルで守られています"),

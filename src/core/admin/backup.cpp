@@ -169,6 +169,12 @@ Result<std::string> ReadSource(const InstallationSettings& installation, Service
   return bytes;
 }
 
+// A restore waits for the results file's lock longer than a run's append and tries more often:
+// program copies that store runs one after another take the lock again at once, and a restore
+// that tried only every 50 ms would seldom meet the moment it is free. It holds the lock for a
+// second or so; the appends wait meanwhile.
+constexpr RetryPolicy kRestoreRetry{0.001, 0.005, 120.0};
+
 bool SameBytes(const std::string& path, const std::string& bytes) {
   std::string back;
   int readError = 0;
@@ -404,9 +410,9 @@ Result<RestorePlan> PlanRestore(const InstallationSettings& installation,
     if (ReadCommonSettings(current) &&
         (current.schoolName != backedUp.schoolName || current.schoolCode != backedUp.schoolCode)) {
       if (!allowOtherSchool) {
-        return Failed("このバックアップは " + SchoolText(backedUp) +
-                          " のものです。このインストールは " + SchoolText(current) +
-                          " です。何も書き換えていません。まちがいでなければ --other-school を"
+        return Failed("このバックアップは" + SchoolText(backedUp) +
+                          "のものです。このインストールは" + SchoolText(current) +
+                          "です。何も書き換えていません。まちがいでなければ --other-school を"
                           "付けてもう一度実行してください。",
                       FailureKind::kRefused);
       }
@@ -424,7 +430,7 @@ Result<std::string> ApplyRestore(const InstallationSettings& installation, Servi
   std::string aside;
   std::optional<Failure> stopped;
   const ResultsOutcome done = RetryOnResultsFile(
-      resultsPath, services, kWriterRetry, ResultsAccess::Write,
+      resultsPath, services, kRestoreRetry, ResultsAccess::Write,
       [&](ResultsFile& results, uint32_t /*records*/) -> Result<void> {
         // The log is written only by corrections, which hold the results file's lock too; its own
         // lock keeps anything else that writes it out as well.

@@ -44,7 +44,7 @@ Failure OutputNotAFile(const std::string& utf8Path, bool folder) {
 Failure OutputFolderFailure(const std::string& utf8Path, int error) {
   return Failure{
       FailureKind::kFailed,
-      "書き出し先のフォルダを開けません（" + SystemErrorText(error) +
+      "書き出し先のフォルダを開けないため、書き込めません（" + SystemErrorText(error) +
           "）。フォルダがあるか、書き込みの権限があるかを確かめてください: " + ShownPath(utf8Path),
       error};
 }

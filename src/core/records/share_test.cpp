@@ -167,11 +167,18 @@ ShareTestResult RunShareTest(const InstallationSettings& installation, const Clo
     }
   }
   if (!io.WaitFor(timing.stepSeconds, [&] { return io.Exists(theirs / "machine"); })) {
-    out << "✗ 相手の応答が途中で止まりました（相手のパソコンの名前が届きませんでした）。" << again
-        << "\n";
+    out << "✗ 相手の応答が途中で止まりました（相手のパソコンの名前が届きませんでした）。テストが"
+           "動いていないのに「"
+        << kSideFolder[1 - me] << "」のフォルダが残っていれば、前のテストの残りです。消してから"
+        << again << "\n";
     return ShareTestResult::kPartnerStopped;
   }
   if (!machine.empty() && io.Read(theirs / "machine") == machine) {
+    // Each side says so and waits for the other's word before it removes its folder, so that
+    // neither is left waiting for a partner that has gone.
+    io.Write(mine / "refused", "1");
+    io.WaitFor(timing.stepSeconds,
+               [&] { return io.Exists(theirs / "refused") || !io.Exists(theirs); });
     out << "✗ 判定できません: 二つのテストが同じパソコン（" << machine
         << "）で動いています。同じパソコンの中ではロックがいつも見えるため、共有フォルダーが"
            "ロックをサーバーに伝えるかどうかは分かりません。別々の二台のパソコンで"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/admin/correction_log.h"
@@ -21,6 +23,7 @@
 #include "core/app/start_up.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
+#include "core/platform/system_clock.h"
 #include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
 #include "core/roster/roster.h"
@@ -40,6 +43,15 @@ std::string Slurp(const std::string& path) {
   return ReadWholeFile(path, bytes) ? bytes : std::string("(missing)");
 }
 
+// Waiting for another program copy's lock really waits.
+class WaitingHost : public Host {
+ public:
+  void ProcessEvents() override {}
+  void WaitResponsive(double seconds) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
+};
+
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +62,10 @@ class BackupTest : public ::testing::Test {
     state_ = std::make_unique<AppState>();
     error = testing::FailureText(SetUpPathsAndSettings(*state_, demo_->programFolder()));
     ASSERT_TRUE(error.empty()) << error;
+    // A few runs stored before any backup.
+    for (int i = 0; i < 5; ++i) {
+      Append(1 + i, 30 + i);
+    }
   }
   static double MakeDateForTest() { return 46366; }  // 2026-12-10
 
@@ -279,29 +295,27 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
     ASSERT_TRUE(writers.back().started());
   }
   ChildProcess corrector(NUMORA_RESULTS_WORKER, {"change-loop", In().dataFolder, "1"});
+  // Restores as a teacher would run them, while the runs come in: waiting really waits.
+  SystemClock clock;
+  WaitingHost host;
+  Services services{clock, fake_.random, fake_.sound, host};
+  auto records = [&]() { return fs::file_size(PathOf(Results())) / kResultRecordSize; };
   int restores = 0;
-  std::map<int, int> running = {{0, -1}, {1, -1}};
-  for (int done = 0; done < 2;) {
+  for (int r = 0; r < 3; ++r) {
+    const uintmax_t from = records();
+    for (int polls = 0; polls < 6000 && records() < from + 60; ++polls) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const Result<RestorePlan> plan = PlanRestore(In(), backup);
     ASSERT_TRUE(testing::Succeeded(plan));
-    const Result<std::string> restored = ApplyRestore(In(), fake_.services, plan.value(),
-                                                      "復元前の控え_" + std::to_string(++restores));
-    ASSERT_TRUE(testing::Succeeded(restored));
-    done = 0;
-    for (int w = 0; w < 2; ++w) {
-      int status = 0;
-      if (running[w] >= 0 || writers[static_cast<size_t>(w)].Finished(status)) {
-        if (running[w] < 0) {
-          running[w] = status;
-        }
-        ++done;
-      }
-    }
+    const Result<std::string> restored =
+        ApplyRestore(In(), services, plan.value(), "復元前の控え_" + std::to_string(++restores));
+    ASSERT_TRUE(testing::Succeeded(restored)) << "after " << restores - 1 << " restores";
+  }
+  for (ChildProcess& writer : writers) {
+    EXPECT_EQ(writer.Wait(), 0);
   }
   corrector.Kill();
-  EXPECT_EQ(running[0], 0);
-  EXPECT_EQ(running[1], 0);
-  EXPECT_GE(restores, 2);
 
   // The runs of each writer in the results file and every copy aside.
   std::map<int, std::set<int>> seen;
@@ -324,6 +338,7 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
   EXPECT_FALSE(PathExists(PendingCorrectionPath(In())));
   std::printf("restores while appending: %d, runs appended: %d, files read: %zu\n", restores,
               2 * kEach, files.size());
+  EXPECT_EQ(restores, 3);
 }
 
 }  // namespace
