@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <grp.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The name of this process's group ("" on Windows, where data is shared by the folder's settings).
+std::string OwnGroup() {
+#ifndef _WIN32
+  const struct group* own = ::getgrgid(::getegid());
+  return own != nullptr ? std::string(own->gr_name) : std::string();
+#else
+  return {};
+#endif
+}
+
 class SchoolCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,9 +100,14 @@ class SchoolCommandsTest : public ::testing::Test {
     return status;
   }
   // init in base_/school with the given options after the folder; the program folder on success.
+  // The data is shared with this process's own group (never a group made for the test).
   int Init(DataCommandArgs options) {
     options.insert(options.begin(), PathText(base_ / "school"));
     options.insert(options.end(), {"--program", program_});
+    if (!OwnGroup().empty() &&
+        std::find(options.begin(), options.end(), "--group") == options.end()) {
+      options.insert(options.end(), {"--group", OwnGroup()});
+    }
     const int status = Run(RunInitCommand, options);
     if (status == 0) {
       std::istringstream lines(out_.str());
@@ -140,6 +159,25 @@ TEST_F(SchoolCommandsTest, InitMakesAnEmptySchoolThatChecksCleanApartFromItsRost
   EXPECT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 1);
   EXPECT_NE(out_.str().find("名簿に生徒が一人もいません"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("問題が 1 件あります"), std::string::npos) << out_.str();
+
+  // The data is shared with the group: check says so while the group can write, and names the
+  // file it cannot write once that is taken away (POSIX).
+  if (!OwnGroup().empty()) {
+    EXPECT_NE(out_.str().find("※ データのフォルダはグループ「" + OwnGroup() + "」で共有され"),
+              std::string::npos)
+        << out_.str();
+    const fs::path results = DataRoot() / "numora" / P("成績累積データ.dat");
+    EXPECT_TRUE((fs::status(DataRoot()).permissions() & fs::perms::set_gid) != fs::perms::none);
+    EXPECT_TRUE((fs::status(results).permissions() & fs::perms::group_write) != fs::perms::none);
+    fs::permissions(results, fs::perms::group_write, fs::perm_options::remove);
+    EXPECT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 1);
+    EXPECT_NE(out_.str().find("成績累積データ.dat」は、グループ「" + OwnGroup() +
+                              "」に書き込みの権限がありません"),
+              std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("問題が 2 件あります"), std::string::npos) << out_.str();
+    fs::permissions(results, fs::perms::group_write, fs::perm_options::add);
+  }
 
   // A second init never writes over the school.
   const std::string settings = Slurp(DataRoot() / P("共通データ.txt"));

@@ -183,7 +183,7 @@ int CheckGroupSharing(const InstallationSettings& installation, std::ostream& re
                                LevelStandardsPath(installation)};
   for (const std::string& path : paths) {
     if (const std::string problem = GroupWriteProblem(path, group); !problem.empty()) {
-      report << "✗ " << ShownPath(path) << " は、" << problem
+      report << "✗ 「" << ShownPath(path) << "」は、" << problem
              << "。グループの生徒のアカウントでは記録できません。root で chgrp -R " << group
              << " と chmod -R g+w（フォルダには g+s も）を実行してください。\n";
       ++problems;
