@@ -3,14 +3,18 @@
 // themselves.
 
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "cli/command_services.h"
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/admin/standards_file.h"
 #include "core/app/app_state.h"
 #include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/system_error.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
 
@@ -32,25 +36,63 @@ void Row(std::ostream& out, const StandardsRow& row) {
 }  // namespace
 
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  const InstallationCommand command = SetUpInstallationCommand(
-      args, {"protect-password", kPasswordStdinFlag}, UsageLine(DataCommand::kSettings), 1, err);
-  if (!command.state) {
-    return command.exitStatus;
+  const char* usage = UsageLine(DataCommand::kSettings);
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args,
+      {{"program-folder", "hide-others-results"}, {"protect-password", kPasswordStdinFlag}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, usage, err);
   }
-  const DataOptions& options = command.options;
-  AppState* state = command.state.get();
+  DataOptions options = parsed.value();
+  const std::string* hide = OptionValue(options, "hide-others-results");
+  if (hide != nullptr && *hide != "on" && *hide != "off") {
+    return RefuseCommandLine(
+        "--hide-others-results には on か off を指定してください: " + Quoted(*hide), usage, err);
+  }
+  const bool protect = options.count("protect-password") != 0;
+  if (options.count(kPasswordStdinFlag) != 0 && hide == nullptr && !protect) {
+    return RefuseCommandLine(
+        "--password-stdin は、設定を変える --hide-others-results か --protect-password と一緒に"
+        "使います。",
+        usage, err);
+  }
+  auto owned = std::make_unique<AppState>();
+  if (!SetUpFromOptions(options, usage, *owned, err)) {
+    return 1;
+  }
+  AppState* state = owned.get();
   InstallationSettings& in = state->installation;
-  if (options.count("protect-password") != 0) {
+  // A change of the settings needs the data-change password, asked once.
+  std::string typed;
+  if (hide != nullptr || (protect && !in.passwordHashFileFound)) {
+    const Result<std::string> allowed = RequireDataChangePassword(in, options);
+    if (!allowed) {
+      return RefusePassword(allowed.failure(), err);
+    }
+    typed = allowed.value();
+  }
+  if (hide != nullptr) {
+    // The program's own settings file is read and written whole: keys it does not know stay.
+    Result<SettingsFile> file = ReadProgramSettings(in);
+    if (!file) {
+      err << file.failure().message << "\n";
+      return 1;
+    }
+    SettingsFile settings = file.value();
+    settings.SetFlag(kHideOthersResultsKey, *hide == "on");
+    if (const Result<void> written = WriteProgramSettings(in, settings); !written) {
+      err << written.failure().message << "\n";
+      return 1;
+    }
+    ApplyProgramSettings(settings, in);
+  }
+  if (protect) {
     if (in.passwordHashFileFound) {
       out << "データ変更のパスワードは、もう照合用ファイルで守られています: "
           << ShownPath(in.dataRootFolder + kPasswordHashFileName) << "\n";
       return 0;
     }
-    const Result<std::string> typed = RequireDataChangePassword(in, options);
-    if (!typed) {
-      return RefusePassword(typed.failure(), err);
-    }
-    if (const Result<void> kept = ProtectDataChangePassword(in, typed.value()); !kept) {
+    if (const Result<void> kept = ProtectDataChangePassword(in, typed); !kept) {
       err << kept.failure().message << "\n";
       return 1;
     }
@@ -59,9 +101,6 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
         << ShownPath(in.dataRootFolder + kPasswordHashFileName)
         << "\nこのフォルダを使う古いプログラムでは、先生のデータ変更の画面が開かなくなります。\n";
     (void)ReadCommonSettings(in);
-  } else if (options.count(kPasswordStdinFlag) != 0) {
-    return RefuseCommandLine("--password-stdin は --protect-password と一緒に使います。",
-                             UsageLine(DataCommand::kSettings), err);
   }
   Line(out, "プログラムのフォルダ", in.programFolder);
   Line(out, "データのフォルダ", in.dataRootFolder);
@@ -71,6 +110,8 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   Line(out, "学校名", in.schoolName);
   Line(out, "学校コード", in.schoolCode);
   Line(out, "学年の始まる月", in.schoolYearStartMonth.Text());
+  Line(out, "設定のファイル", ProgramSettingsPath(in));
+  Line(out, kHideOthersResultsKey, in.hideOthersResults ? "はい" : "いいえ");
   // The password itself is never shown: only whether and how it is kept.
   Line(out, "データ変更のパスワード",
        in.passwordHashFileFound

@@ -12,6 +12,7 @@
 
 #include "core/admin/correction_log.h"
 #include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_identity.h"
 #include "core/platform/file_replace.h"
@@ -69,14 +70,16 @@ Kind KindOf(const std::string& folder, const std::string& name,
     }
   } else if (SameFileName(folder, installation.programFolderName)) {
     if (SameFileName(name, "タイム回数データ.txt") || SameFileName(name, "成績累積データ.dat") ||
-        SameFileName(name, kCorrectionLogFileName)) {
+        SameFileName(name, kCorrectionLogFileName) ||
+        SameFileName(name, kProgramSettingsFileName)) {
       return Kind::kKnown;
     }
     if (SameFileName(name, "成績累積データtemp.dat") ||
         SameFileName(name, "成績累積データnew.dat") ||
         SameFileName(name, kPendingCorrectionFileName) || BeginsWith(name, "成績累積データ.dat.") ||
         BeginsWith(name, "タイム回数データ.txt.") ||
-        BeginsWith(name, std::string(kCorrectionLogFileName) + ".")) {
+        BeginsWith(name, std::string(kCorrectionLogFileName) + ".") ||
+        BeginsWith(name, std::string(kProgramSettingsFileName) + ".")) {
       return Kind::kWorking;
     }
   }

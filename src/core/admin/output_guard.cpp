@@ -9,6 +9,7 @@
 #include "core/admin/correction_log.h"
 #include "core/admin/data_gate.h"
 #include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
@@ -124,6 +125,7 @@ std::vector<OwnName> OwnNames() {
       {kRosterFileName, "名簿ファイル", true},
       {"新音ファイル.txt", "音声一覧ファイル"},
       {kPasswordHashFileName, "データ変更パスワードの照合用ファイル", true},
+      {kProgramSettingsFileName, "このプログラムの設定ファイル", true},
       {std::string("numora") + kExecutableSuffix, "プログラム"},
       {std::string("numora-data") + kExecutableSuffix, "管理用のプログラム"},
   };

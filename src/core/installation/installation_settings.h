@@ -34,6 +34,8 @@ struct InstallationSettings {
   std::string dataChangePasswordHash;
   bool passwordHashFileFound = false;
   uint32_t seasonColour = 0;  // &H00BBGGRR
+  // From the program's own settings file: the pupils see no one else's figures or rankings.
+  bool hideOthersResults = false;
 };
 
 }  // namespace numora

@@ -18,17 +18,12 @@ namespace numora {
 
 namespace {
 
-// "Dated later than today minus the period": whole days, so a period of 7 covers today and the
-// six days before it. An empty, 0 or negative period covers nothing. A record dated after today
-// (a computer whose clock was once set ahead) lies in no period: the rebuild also asks for the day
-// to be today or earlier, so that such runs cannot keep a level's start button shut until that
-// date.
+// "Dated later than today minus the period" (PassPeriodStart): an empty, 0 or negative period
+// covers nothing. A record dated after today (a computer whose clock was once set ahead) lies in no
+// period: the rebuild also asks for the day to be today or earlier, so that such runs cannot keep
+// a level's start button shut until that date.
 double PeriodStart(const Value& days, double today) {
-  const double n = days.Number();
-  if (!(n > 0)) {
-    return std::numeric_limits<double>::infinity();
-  }
-  return today - n;
+  return PassPeriodStart(days, today);
 }
 
 // The run points of (level, seconds) pairs: they depend on nothing else. Times below
