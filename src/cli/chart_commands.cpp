@@ -31,20 +31,26 @@ namespace {
 
 constexpr const char* kUsage = kChartUsageForms;
 
-// "1,2,3" to the levels 1..levelCount; false for anything else.
-bool ParseLevels(const std::string& text, int levelCount, std::vector<int>& levels) {
-  levels.clear();
+// "1,2,3" as the levels 1..levelCount; a failure naming the option for anything else.
+Result<std::vector<int>> ParseLevels(const std::string& text, int levelCount) {
+  std::vector<int> levels;
   size_t start = 0;
   while (start <= text.size()) {
     const size_t comma = std::min(text.find(',', start), text.size());
-    long long level = 0;
-    if (!ParseWholeNumberOption(text.substr(start, comma - start), 1, levelCount, level)) {
-      return false;
+    const Result<long long> level =
+        ParseWholeNumberOption(text.substr(start, comma - start), 1, levelCount);
+    if (!level) {
+      break;
     }
-    levels.push_back(static_cast<int>(level));
+    levels.push_back(static_cast<int>(level.value()));
     start = comma + 1;
   }
-  return !levels.empty();
+  if (start <= text.size() || levels.empty()) {
+    return Failure{FailureKind::kRefused,
+                   "--levels には 1 から " + std::to_string(levelCount) +
+                       " までのレベルをカンマで区切って指定してください: " + text};
+  }
+  return levels;
 }
 
 // A file name for a pupil's chart: number and name, without characters a file name cannot hold.
@@ -88,9 +94,13 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 2;
   }
   long long pupil = 0;
-  if (pupilText != nullptr && !ParsePupilOption(*pupilText, pupil, err)) {
-    err << kUsage;
-    return 2;
+  if (pupilText != nullptr) {
+    const Result<long long> parsed = ParsePupilOption(*pupilText);
+    if (!parsed) {
+      err << parsed.failure().message << "\n" << kUsage;
+      return 2;
+    }
+    pupil = parsed.value();
   }
   const std::string* output = option("output");
   if (output == nullptr || output->empty()) {
@@ -99,16 +109,18 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
         << kUsage;
     return 2;
   }
-  std::string filter;
-  if (!ParseGradeFilterOption(options, filter, err)) {
-    err << kUsage;
+  const Result<std::string> parsedFilter = ParseGradeFilterOption(options);
+  if (!parsedFilter) {
+    err << parsedFilter.failure().message << "\n" << kUsage;
     return 2;
   }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
-    err << kUsage;
+  const std::string& filter = parsedFilter.value();
+  const Result<double> parsedNow = ParseNowOption(options);
+  if (!parsedNow) {
+    err << parsedNow.failure().message << "\n" << kUsage;
     return 2;
   }
+  const double now = parsedNow.value();
 
   auto state = std::make_unique<AppState>();
   if (!SetUpInstallation(*folder, *state, err)) {
@@ -123,12 +135,12 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     levels.push_back(level);
   }
   if (const std::string* l = option("levels")) {
-    if (!ParseLevels(*l, state->catalogue.levelCount, levels)) {
-      err << "--levels には 1 から " << state->catalogue.levelCount
-          << " までのレベルをカンマで区切って指定してください: " << *l << "\n"
-          << kUsage;
+    const Result<std::vector<int>> parsedLevels = ParseLevels(*l, state->catalogue.levelCount);
+    if (!parsedLevels) {
+      err << parsedLevels.failure().message << "\n" << kUsage;
       return 2;
     }
+    levels = parsedLevels.value();
   }
 
   CommandServices tool(err, now);

@@ -214,11 +214,13 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   }
   long long month = 4;
   if (const std::string* given = OptionValue(options, "start-month"); given != nullptr) {
-    if (!ParseWholeNumberOption(*given, 1, 12, month)) {
+    const Result<long long> parsed = ParseWholeNumberOption(*given, 1, 12);
+    if (!parsed) {
       return RefuseCommandLine(
           "--start-month には学年の始まる月を 1 から 12 で指定してください: " + Quoted(*given),
           usage, err);
     }
+    month = parsed.value();
   }
   if (HoldsInstallation(dir)) {
     err << "「" << dir

@@ -34,34 +34,37 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
   DataOptions options = parsed.value();
-  long long pupil = 0;
-  long long level = 0;
-  long long seconds = 0;
-  if (!ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1, pupil)) {
+  const Result<long long> pupil = ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1);
+  if (!pupil) {
     err << "--pupil には 1 から 5000 までの番号を指定してください: " << Quoted(options["pupil"])
         << "\n";
     return 2;
   }
-  if (!ParseWholeNumberOption(options["level"], 1, kLevelSlots - 1, level)) {
+  const Result<long long> level = ParseWholeNumberOption(options["level"], 1, kLevelSlots - 1);
+  if (!level) {
     err << "--level には 1 から 35 までのレベルを指定してください: " << Quoted(options["level"])
         << "\n";
     return 2;
   }
-  if (!ParseWholeNumberOption(options["seconds"], 0, kTimeOutSeconds, seconds)) {
+  const Result<long long> seconds = ParseWholeNumberOption(options["seconds"], 0, kTimeOutSeconds);
+  if (!seconds) {
     err << "--seconds には 0 から 99999 までの秒数を指定してください（99999 は時間切れ）: "
         << Quoted(options["seconds"]) << "\n";
     return 2;
   }
   SystemClock systemClock;
   const double now = systemClock.Now();
-  double day = std::floor(now);
-  double fraction = WholeSecondTimeOfDay(now);
-  if (options.count("date") != 0 && !ParseDayOption(options["date"], day)) {
+  const Result<double> day = options.count("date") != 0 ? ParseDayOption(options["date"])
+                                                        : Result<double>(std::floor(now));
+  if (!day) {
     err << "--date は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(options["date"])
         << "\n";
     return 2;
   }
-  if (options.count("time") != 0 && !ParseTimeOfDayOption(options["time"], fraction)) {
+  const Result<double> fraction = options.count("time") != 0
+                                      ? ParseTimeOfDayOption(options["time"])
+                                      : Result<double>(WholeSecondTimeOfDay(now));
+  if (!fraction) {
     err << "--time は HH:MM:SS の形の正しい時刻で指定してください: " << Quoted(options["time"])
         << "\n";
     return 2;
@@ -70,10 +73,11 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;
   }
-  CommandServices tool(err, day + fraction);
+  const double moment = day.value() + fraction.value();
+  CommandServices tool(err, moment);
   const Result<void> appended =
-      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
-                      static_cast<int16_t>(level), static_cast<int32_t>(seconds));
+      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil.value()),
+                      static_cast<int16_t>(level.value()), static_cast<int32_t>(seconds.value()));
   if (!appended) {
     tool.ShowMessage(kUnstoredRunTitle, appended.failure().message);
     return 1;
@@ -86,9 +90,10 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
       count = file.RecordCount().valueOr(0);
     }
   }
-  out << "記録しました: 記録番号 " << count << "　" << FormatShortDate(day) << " "
-      << FormatTimeOfDay(day + fraction) << "　番号 " << pupil << "　ﾚﾍﾞﾙ" << level << "　"
-      << (seconds >= kTimeOutSeconds ? std::string("時間切れ") : std::to_string(seconds) + "秒")
+  out << "記録しました: 記録番号 " << count << "　" << FormatShortDate(day.value()) << " "
+      << FormatTimeOfDay(moment) << "　番号 " << pupil.value() << "　ﾚﾍﾞﾙ" << level.value() << "　"
+      << (seconds.value() >= kTimeOutSeconds ? std::string("時間切れ")
+                                             : std::to_string(seconds.value()) + "秒")
       << "\n";
   return 0;
 }
@@ -101,12 +106,15 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   DataOptions options = parsed.value();
   SystemClock systemClock;
-  double today = systemClock.Today();
-  if (options.count("today") != 0 && !ParseDayOption(options["today"], today)) {
+  const Result<double> parsedToday = options.count("today") != 0
+                                         ? ParseDayOption(options["today"])
+                                         : Result<double>(systemClock.Today());
+  if (!parsedToday) {
     err << "--today は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(options["today"])
         << "\n";
     return 2;
   }
+  const double today = parsedToday.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
@@ -54,17 +55,19 @@ bool WriteReportFile(const AppState& state, const std::string& path, const std::
   return true;
 }
 
-bool ParseDay(const DataOptions& options, const char* name, double& day, std::ostream& err) {
+// The day of option name, or fallback when it is not given.
+Result<double> ParseDay(const DataOptions& options, const char* name, double fallback) {
   const std::string* text = OptionValue(options, name);
   if (text == nullptr) {
-    return true;
+    return fallback;
   }
-  if (ParseDayOption(*text, day)) {
-    return true;
+  Result<double> day = ParseDayOption(*text);
+  if (day) {
+    return day;
   }
-  err << "--" << name << " は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(*text)
-      << "\n";
-  return false;
+  return Failure{FailureKind::kRefused,
+                 std::string("--") + name +
+                     " は YYYY-MM-DD の形の正しい日付で指定してください: " + Quoted(*text)};
 }
 
 }  // namespace
@@ -123,13 +126,18 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
           "--grade の学年がちがいます: " + Quoted(grade) + "\n使える学年:" + texts, usage, err);
     }
   }
-  double today = std::floor(SystemClock().Now());
+  double today = 0;
   double from = 0;
   double to = 0;
-  if (!ParseDay(options, "today", today, err) || !ParseDay(options, "from", from, err) ||
-      !ParseDay(options, "to", to, err)) {
-    err << usage << "\n";
-    return 2;
+  for (const auto& [name, day, fallback] :
+       {std::tuple{"today", &today, std::floor(SystemClock().Now())},
+        std::tuple{"from", &from, 0.0}, std::tuple{"to", &to, 0.0}}) {
+    const Result<double> parsed = ParseDay(options, name, fallback);
+    if (!parsed) {
+      err << parsed.failure().message << "\n" << usage << "\n";
+      return 2;
+    }
+    *day = parsed.value();
   }
   ReportPeriod period = DefaultReportPeriod(today);
   if (options.count("to") != 0) {

@@ -81,9 +81,12 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
     return RefuseCommandLine(missingFolder, usage, err);
   }
   line.folder = *folder;
-  if (!ParseNowOption(line.options, line.now, err)) {
+  const Result<double> now = ParseNowOption(line.options);
+  if (!now) {
+    err << now.failure().message << "\n";
     return 2;
   }
+  line.now = now.value();
   if (!FoldersFromOptions(line.options, usage, line.installation, err)) {
     return line.options.count("program-folder") == 0 ? 2 : 1;
   }
@@ -108,10 +111,12 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     return RefuseCommandLine("--from に取り込む名簿の CSV ファイルを指定してください。", usage,
                              err);
   }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
+  const Result<double> parsedNow = ParseNowOption(options);
+  if (!parsedNow) {
+    err << parsedNow.failure().message << "\n";
     return 2;
   }
+  const double now = parsedNow.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 1;

@@ -122,15 +122,20 @@ TEST_F(HardeningTest, StrictDatesAndTimesAcceptOnlyTheirExactForm) {
               {"+026-12-10", false}, {"2026-12-1x", false}, {"2026/12/10", false},
               {"1899-12-31", false}, {" 2026-1-10", false}};
   for (const Case& c : days) {
-    double date = 0;
-    EXPECT_EQ(ParseDayOption(c.text, date), c.ok) << c.text;
+    const Result<double> date = ParseDayOption(c.text);
+    EXPECT_EQ(date.ok(), c.ok) << c.text;
+    if (!date) {
+      EXPECT_EQ(date.failure().kind, FailureKind::kRefused);
+      EXPECT_NE(date.failure().message.find(c.text), std::string::npos) << date.failure().message;
+    }
   }
+  EXPECT_EQ(ParseDayOption("2026-12-10").valueOr(0), MakeDate(2026, 12, 10));
   Case times[] = {{"09:00:00", true},  {"23:59:59", true},  {" 9:00:00", false},
                   {"24:00:00", false}, {"09:-1:00", false}, {"09:00:0 ", false}};
   for (const Case& c : times) {
-    double fraction = 0;
-    EXPECT_EQ(ParseTimeOfDayOption(c.text, fraction), c.ok) << c.text;
+    EXPECT_EQ(ParseTimeOfDayOption(c.text).ok(), c.ok) << c.text;
   }
+  EXPECT_EQ(ParseTimeOfDayOption("12:00:00").valueOr(0), 0.5);
 }
 
 TEST_F(HardeningTest, ExportAndChartNeverWriteOverTheInstallation) {
