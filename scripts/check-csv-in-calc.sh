@@ -19,10 +19,11 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$csv" "$work/in.csv"
-# 44 = comma, 34 = double quote, 76 = UTF-8, 1 = first line; 1041 = Japanese; the eleventh
-# option trims blanks around unquoted fields.
+# 44 = comma, 34 = double quote, 76 = UTF-8, 1 = first line; 1041 = Japanese; then quoted fields
+# not forced to text, special numbers (dates, times) detected, and the eleventh option trims
+# blanks around unquoted fields.
 status=0
-for options in "44,34,76,1,,1041" "44,34,76,1,,1041,false,false,false,false,true"; do
+for options in "44,34,76,1,,1041" "44,34,76,1,,1041,false,true,false,false,true"; do
 rm -f "$work/in.fods"
 echo "=== Calc の読み込みオプション: $options"
 HOME="$work" soffice --headless --infilter="CSV:$options" --convert-to fods \
