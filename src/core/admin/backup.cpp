@@ -132,7 +132,7 @@ Result<std::string> WholeOpenFile(LockedFile& file) {
 // The results file's bytes, read under its lock (or from the file whose lock the caller holds).
 Result<std::string> ReadResults(const std::string& path, Services& services, LockedFile* held) {
   if (held != nullptr) {
-    const Result<std::string> bytes = WholeOpenFile(*held);
+    Result<std::string> bytes = WholeOpenFile(*held);
     if (!bytes) {
       return Failed("記録ファイルを読めません: " + ShownPath(path) + "（" +
                     bytes.failure().message + "）");
@@ -261,7 +261,10 @@ Result<std::string> MakeBackup(const InstallationSettings& installation, Service
        {std::pair{installation.soundFolder, kSoundFolderName},
         std::pair{installation.dataFolder, installation.programFolderName}}) {
     for (const std::string& file : KnownFilesIn(path, name, installation)) {
-      relatives.push_back(name + "/" + file);
+      std::string relative = name;
+      relative += '/';
+      relative += file;
+      relatives.push_back(std::move(relative));
     }
   }
   // Every copy is new in a new folder: anything already under its name refuses it.
