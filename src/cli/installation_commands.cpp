@@ -36,10 +36,6 @@ namespace fs = std::filesystem;
 
 const std::string kProgramFileName = std::string("numora") + kExecutableSuffix;
 
-fs::path P(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // The problems a report lists: its lines that begin with "✗".
 int ProblemLines(const std::string& report) {
   int lines = 0;
@@ -289,7 +285,7 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   const std::string programFolder = WithClosingSeparator(folder->second);
   std::error_code ec;
-  if (!fs::is_directory(P(programFolder), ec)) {
+  if (!fs::is_directory(PathOf(programFolder), ec)) {
     out << "✗ プログラムフォルダがありません: " << programFolder << "\n";
     out << "問題が 1 件あります。\n";
     return 1;
