@@ -113,7 +113,7 @@ class BackupTest : public ::testing::Test {
 TEST_F(BackupTest, RestorePlanRefusesWhatIsNoFileOfTheInstallation) {
   const std::string backup = Backup();
   const fs::path folder = PathOf(backup);
-  const std::string list = Slurp(PathText(folder / kBackupListName));
+  const std::string list = Slurp(PathText(folder / PathOf(kBackupListName)));
   const std::string programName = In().programFolderName;
   const auto refusedWith = [&](const std::string& said) {
     const Result<RestorePlan> plan = PlanRestore(In(), backup);
@@ -142,10 +142,10 @@ TEST_F(BackupTest, RestorePlanRefusesWhatIsNoFileOfTheInstallation) {
       {"3\tother/成績累積データ.dat", "インストールのファイルではないもの"},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(WriteWholeFile(PathText(folder / kBackupListName), list + c.line + "\n"));
+    ASSERT_TRUE(WriteWholeFile(PathText(folder / PathOf(kBackupListName)), list + c.line + "\n"));
     refusedWith(c.said);
   }
-  ASSERT_TRUE(WriteWholeFile(PathText(folder / kBackupListName), list));
+  ASSERT_TRUE(WriteWholeFile(PathText(folder / PathOf(kBackupListName)), list));
 
 #ifndef _WIN32
   // A link in place of a copy is not followed: another file's content never becomes the roster.
@@ -160,7 +160,7 @@ TEST_F(BackupTest, RestorePlanRefusesWhatIsNoFileOfTheInstallation) {
 #endif
 
   // A results file whose records are not sound, at the right size.
-  const std::string results = PathText(folder / PathOf(programName) / "成績累積データ.dat");
+  const std::string results = PathText(folder / PathOf(programName) / PathOf("成績累積データ.dat"));
   const std::string good = Slurp(results);
   ASSERT_TRUE(WriteWholeFile(results, std::string(good.size(), '\x7f')));
   refusedWith("壊れた記録か、表に入らない記録が");
@@ -264,8 +264,9 @@ TEST_F(BackupTest, RestoreKilledAtEachStepLeavesOldOrRestoredFilesAndTheCopy) {
       EXPECT_EQ(roster, oldRoster);
     } else {
       ASSERT_EQ(aside.size(), 1u) << static_cast<int>(step);
-      EXPECT_EQ(Slurp(PathText(aside[0] / PathOf(In().programFolderName) / "成績累積データ.dat")),
-                oldResults);
+      EXPECT_EQ(
+          Slurp(PathText(aside[0] / PathOf(In().programFolderName) / PathOf("成績累積データ.dat"))),
+          oldResults);
       EXPECT_EQ(Slurp(PathText(aside[0] / PathOf("新名簿.txt"))), oldRoster);
     }
     if (step >= RestoreStep::kResultsReplaced) {
@@ -321,7 +322,8 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
   std::map<int, std::set<int>> seen;
   std::vector<std::string> files = {Results()};
   for (const fs::path& aside : AsideFolders()) {
-    files.push_back(PathText(aside / PathOf(In().programFolderName) / "成績累積データ.dat"));
+    files.push_back(
+        PathText(aside / PathOf(In().programFolderName) / PathOf("成績累積データ.dat")));
   }
   for (const std::string& file : files) {
     for (const ResultRecord& r : RecordsOf(Slurp(file))) {
