@@ -26,6 +26,7 @@
 #include "core/platform/system_clock.h"
 #include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
+#include "core/records/results_leftovers.h"
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
 #include "support/fakes.h"
@@ -335,9 +336,11 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
   for (const int pupil : {4001, 4002}) {
     EXPECT_EQ(seen[pupil].size(), static_cast<size_t>(kEach)) << pupil;
   }
+  // The corrector was killed at some step: what it left is settled as the next start settles it.
+  (void)SettleInterruptedCorrections(In());
+  EXPECT_FALSE(PathExists(PendingCorrectionPath(In())));
   const std::string log = Slurp(CorrectionLogPath(In()));
   EXPECT_EQ(log.find('\0'), std::string::npos) << "no hole in the correction log";
-  EXPECT_FALSE(PathExists(PendingCorrectionPath(In())));
   std::printf("restores while appending: %d, runs appended: %d, files read: %zu\n", restores,
               2 * kEach, files.size());
   EXPECT_EQ(restores, 3);
