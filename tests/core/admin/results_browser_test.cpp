@@ -226,13 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"3 /  山田太郎", "45.6", true, 3, 46},
         ParseCase{"3 /  山田太郎", "45.4", true, 3, 45}, ParseCase{"12/", " 40 ", true, 12, 40},
         ParseCase{"５０００ /  x", "４５．６", true, 5000, 46},
-        ParseCase{"1 / a/b", "99999", true, 1, 99999}, ParseCase{"1 / x", "0", true, 1, 0},
-        ParseCase{"山田太郎", "40", false, 0, 0}, ParseCase{"", "40", false, 0, 0},
-        ParseCase{"0 / x", "40", false, 0, 0}, ParseCase{"5001 / x", "40", false, 0, 0},
-        ParseCase{"3.5 / x", "40", false, 0, 0}, ParseCase{"abc / x", "40", false, 0, 0},
-        ParseCase{"3 / x", "abc", false, 0, 0}, ParseCase{"3 / x", "", false, 0, 0},
-        ParseCase{"3 / x", "4 5", false, 0, 0}, ParseCase{"3 / x", "-1", false, 0, 0},
-        ParseCase{"3 / x", "100000", false, 0, 0}, ParseCase{"3 / x", "1e3", false, 0, 0}));
+        // The same full-width forms as the standards editor: the kana input's "。" and "｡".
+        ParseCase{"１２ /  x", "４５。６", true, 12, 46},
+        ParseCase{"７　/ x", "４５｡４", true, 7, 45}, ParseCase{"1 / a/b", "99999", true, 1, 99999},
+        ParseCase{"1 / x", "0", true, 1, 0}, ParseCase{"山田太郎", "40", false, 0, 0},
+        ParseCase{"", "40", false, 0, 0}, ParseCase{"0 / x", "40", false, 0, 0},
+        ParseCase{"5001 / x", "40", false, 0, 0}, ParseCase{"3.5 / x", "40", false, 0, 0},
+        ParseCase{"abc / x", "40", false, 0, 0}, ParseCase{"3 / x", "abc", false, 0, 0},
+        ParseCase{"3 / x", "", false, 0, 0}, ParseCase{"3 / x", "4 5", false, 0, 0},
+        ParseCase{"3 / x", "-1", false, 0, 0}, ParseCase{"3 / x", "100000", false, 0, 0},
+        ParseCase{"3 / x", "1e3", false, 0, 0}));
 
 // A data folder with a results file and a roster in a temporary folder.
 class BrowserFileTest : public ::testing::Test {
