@@ -571,8 +571,9 @@ Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText) {
                    "入れてください）。何も書き換えていません。"};
   }
   const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
-  if (!number || *number != std::floor(*number) || !IsPupilNumber(static_cast<int>(*number)) ||
-      *number >= kPupilSlots) {
+  // Within the tables' range before it becomes an int: a typed 1e20 fits no int.
+  const bool whole = number && *number == std::floor(*number) && std::abs(*number) < kPupilSlots;
+  if (!whole || !IsPupilNumber(static_cast<int>(*number))) {
     return Failure{FailureKind::kRefused,
                    "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
                        std::string(chooserText.substr(0, slash)) +

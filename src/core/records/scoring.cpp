@@ -16,10 +16,6 @@ const LevelStandard& StandardOf(const LevelCatalogue& catalogue, int level) {
   return catalogue.standards[static_cast<size_t>(level)];
 }
 
-bool InTables(int level, int pupil) {
-  return IsLevelSlot(level) && IsPupilSlot(pupil);
-}
-
 }  // namespace
 
 int32_t TimeDigits(int32_t seconds) {
@@ -72,7 +68,7 @@ bool CountsAsRun(int32_t seconds) {
 
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
@@ -82,7 +78,7 @@ bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, i
 
 bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,
                            int level, int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
@@ -92,7 +88,7 @@ bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTabl
 
 bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                      int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);

@@ -13,6 +13,7 @@
 #include "core/hub/score_lists.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "hub_test_support.h"
 #include "support/fakes.h"
@@ -164,10 +165,13 @@ TEST_F(ChartTest, ThreeRunsMarkTheFirstTwoAsBestsJoinedAndTheThirdBlue) {
 
 TEST_F(ChartTest, RunsOf1800SecondsAndMoreCountInNoFigure) {
   std::vector<ResultEntry> records = {
-      Record(kToday, 8, 0, 1, 1, 1800),   Record(kToday, 8, 10, 1, 1, 99999),
-      Record(kToday, 8, 20, 1, 1, 42),    Record(kToday, 8, 30, 1, 1, 2500),
-      Record(kToday, 8, 40, 2, 1, 1800),  Record(kToday, 8, 50, 2, 1, 1799),
-      Record(kToday, 8, 55, 2, 1, 99999),
+      Record(kToday, 8, 0, 1, 1, 1800),
+      Record(kToday, 8, 10, 1, 1, kTimeOutSeconds),
+      Record(kToday, 8, 20, 1, 1, 42),
+      Record(kToday, 8, 30, 1, 1, 2500),
+      Record(kToday, 8, 40, 2, 1, 1800),
+      Record(kToday, 8, 50, 2, 1, 1799),
+      Record(kToday, 8, 55, 2, 1, kTimeOutSeconds),
   };
   const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1));
   const ChartBand& band = chart.bands[0];
@@ -285,7 +289,7 @@ TEST_F(ChartTest, PaperHasALargerTitleAndATighterStatisticsBlock) {
 // pupil's runs do not), unless that would leave nothing; the screen keeps every chosen level.
 TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   const std::vector<ResultEntry> records = {Record(kToday - 2, 9, 0, 1, 2, 40),
-                                            Record(kToday - 1, 9, 0, 1, 4, 99999),
+                                            Record(kToday - 1, 9, 0, 1, 4, kTimeOutSeconds),
                                             Record(kToday - 1, 9, 0, 2, 3, 50)};
   struct Case {
     int pupil;
@@ -463,7 +467,7 @@ TEST_F(ChartTest, BothPassesReadTheSameRecordsSoNoPointPassesTheAxisEnd) {
 
 TEST_F(ChartTest, PersonalRunListsHoldThePupilsOwnRunsInDateOrder) {
   std::vector<ResultEntry> records = {
-      Record(kToday, 9, 5, 1, 2, 47),      Record(kToday - 1, 15, 0, 1, 2, 99999),
+      Record(kToday, 9, 5, 1, 2, 47),      Record(kToday - 1, 15, 0, 1, 2, kTimeOutSeconds),
       Record(kToday - 1, 8, 7, 1, 1, 123), Record(kToday, 9, 0, 2, 1, 30),
       Record(kToday, 9, 0, 1, 7, 30),      Record(kToday - 3651, 9, 0, 1, 1, 30),
   };
@@ -615,7 +619,7 @@ TEST_F(ChartRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure)
 TEST_F(ChartTest, ChartsOfAClassFromOneReadingEqualEachPupilsOwn) {
   const std::vector<ResultEntry> records = {
       Record(kToday - 2, 9, 0, 1, 1, 50), Record(kToday - 2, 9, 1, 2, 1, 40),
-      Record(kToday - 1, 9, 0, 3, 2, 70), Record(kToday - 1, 9, 2, 1, 2, 99999),
+      Record(kToday - 1, 9, 0, 3, 2, 70), Record(kToday - 1, 9, 2, 1, 2, kTimeOutSeconds),
       Record(kToday, 9, 0, 2, 1, 35),     Record(kToday, 9, 3, 1, 1, 45),
   };
   s.stats.bestTime(1, 1) = 45;
