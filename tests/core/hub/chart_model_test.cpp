@@ -396,8 +396,8 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
 TEST_F(ChartTest, TimeOutsStandOnTheTopEdgeBetweenTheRunsTheyCameBetween) {
   // Runs in file order: 40, time-out, 35, time-out, 2000 s (too slow to plot: marked too).
   std::vector<ResultEntry> records = {
-      Record(kToday - 3, 8, 0, 1, 1, 40), Record(kToday - 2, 8, 0, 1, 1, 99999),
-      Record(kToday - 1, 8, 0, 1, 1, 35), Record(kToday, 8, 0, 1, 1, 99999),
+      Record(kToday - 3, 8, 0, 1, 1, 40), Record(kToday - 2, 8, 0, 1, 1, kTimeOutSeconds),
+      Record(kToday - 1, 8, 0, 1, 1, 35), Record(kToday, 8, 0, 1, 1, kTimeOutSeconds),
       Record(kToday, 9, 0, 1, 1, 2000)};
   const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1)).bands[0];
   ASSERT_EQ(band.points.size(), 2U);
@@ -411,8 +411,8 @@ TEST_F(ChartTest, TimeOutsStandOnTheTopEdgeBetweenTheRunsTheyCameBetween) {
   EXPECT_DOUBLE_EQ(band.timeOuts[0].date, kToday - 2);
 
   // Only time-outs: spread evenly over the axis, and still no figure counts them.
-  std::vector<ResultEntry> only = {Record(kToday, 8, 0, 2, 1, 99999),
-                                   Record(kToday, 9, 0, 2, 1, 99999)};
+  std::vector<ResultEntry> only = {Record(kToday, 8, 0, 2, 1, kTimeOutSeconds),
+                                   Record(kToday, 9, 0, 2, 1, kTimeOutSeconds)};
   const ChartBand none = BuildChart(s.catalogue, s.roster, s.stats, only, Request(2)).bands[0];
   EXPECT_EQ(none.runs, 0);
   ASSERT_EQ(none.timeOuts.size(), 2U);
