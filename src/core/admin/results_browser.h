@@ -117,7 +117,7 @@ std::string StreamBrowserLines(const InstallationSettings& installation, RosterT
 
 // What the edit panel shows for record n.
 struct EditPanelFigures {
-  std::string recordNumber;  // Label1
+  std::string recordNumber;  // the record number n
   std::string levelText;     // "ﾚﾍﾞﾙ" and the level
   std::string dateText;      // the record's date
   std::string gradeText;     // trimmed grade label of the record's pupil
