@@ -12,6 +12,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/output_file.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 
@@ -32,7 +33,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 Result<void> WriteText(const fs::path& file, const std::string& utf8) {
   bool convertible = true;
   const std::string bytes = Utf8ToCp932(utf8, &convertible);
-  if (!convertible || !WriteWholeFile(PathText(file), bytes)) {
+  if (!convertible || !WriteOutputFile(PathText(file), bytes).ok()) {
     return Failure{FailureKind::kFailed, "ファイルを書き込めません: " + PathText(file)};
   }
   return {};
@@ -210,8 +211,8 @@ Result<void> WriteSounds(const fs::path& soundFolder) {
     table.emplace_back(cue.name);
     for (const DemoSound& s : cue.sounds) {
       table.emplace_back(s.baseName);
-      if (!WriteWholeFile(PathText(soundFolder / PathOf(std::string(s.baseName) + ".wav")),
-                          SynthesiseWav(s.notes))) {
+      if (!WriteOutputFile(PathText(soundFolder / PathOf(std::string(s.baseName) + ".wav")),
+                           SynthesiseWav(s.notes))) {
         return Failure{FailureKind::kFailed, "音声ファイルを書き込めません: " +
                                                  PathText(soundFolder) + s.baseName + ".wav"};
       }
@@ -224,7 +225,7 @@ Result<void> WriteSounds(const fs::path& soundFolder) {
       {"合格.wav", {N(0, 0.14), N(4, 0.14), N(7, 0.14), N(12, 0.14), N(16, 0.5, 0.4)}},
   };
   for (const auto& [name, notes] : fixed) {
-    if (!WriteWholeFile(PathText(soundFolder / PathOf(name)), SynthesiseWav(notes))) {
+    if (!WriteOutputFile(PathText(soundFolder / PathOf(name)), SynthesiseWav(notes)).ok()) {
       return Failure{FailureKind::kFailed,
                      "音声ファイルを書き込めません: " + PathText(soundFolder / PathOf(name))};
     }
@@ -288,7 +289,7 @@ Result<std::string> CreateInstallation(const std::string& dir, const std::string
     }
   }
   if (contents.emptyResultsFile &&
-      !WriteWholeFile(PathText(dataFolder / PathOf("成績累積データ.dat")), "")) {
+      !WriteOutputFile(PathText(dataFolder / PathOf("成績累積データ.dat")), "").ok()) {
     return Failure{FailureKind::kFailed, "ファイルを書き込めません: " +
                                              PathText(dataFolder / PathOf("成績累積データ.dat"))};
   }

@@ -318,6 +318,7 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
     EXPECT_EQ(writer.Wait(), 0);
   }
   corrector.Kill();
+  corrector.Wait();  // gone, and its lock with it
 
   // The runs of each writer in the results file and every copy aside.
   std::map<int, std::set<int>> seen;
