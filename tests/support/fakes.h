@@ -6,9 +6,11 @@
 // clock on instead of sleeping) and the windows (WindowHost) alike, so that a window test reads
 // every message, question and start from one place.
 
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/dates.h"
@@ -115,6 +117,16 @@ class DecliningWait : public RetryWait {
     return false;
   }
   std::vector<double> asked;
+};
+
+// The RetryWait of a program copy without windows: waiting really waits (for tests that run
+// beside other program copies).
+class SleepingWait : public RetryWait {
+ public:
+  bool Wait(double seconds) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return true;
+  }
 };
 
 // One bundle of fakes wired together, for tests.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -313,7 +314,7 @@ class DrillRunTest : public QObject {
     Tick(env, w, 1.0);
     QCOMPARE(w->runState().elapsedSeconds, 300);
     QCOMPARE(w->runState().timedOut, true);
-    QCOMPARE(w->runState().recordedTime, 99999);
+    QCOMPARE(w->runState().recordedTime, numora::kTimeOutSeconds);
     QVERIFY(!w->runClockActive());
     QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), Width(w, Control<QFrame>(w, "timeBar")));
     QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
@@ -324,7 +325,7 @@ class DrillRunTest : public QObject {
              numora::QColourFromBgr(0x0000FF));
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
 
     // Presses after the time-out change nothing, and the clock does not end the run twice.
     Control<numora::BoardTile>(w, "tile", 1)->click();
@@ -364,7 +365,7 @@ class DrillRunTest : public QObject {
     env.EndPause();
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
   }
 
   // The pause at the end of a run is a step of the event loop: the tick that ends the run returns
@@ -478,7 +479,7 @@ class DrillRunTest : public QObject {
   void noBestTimesLeaveGreenAndOliveSquaresVisible() {
     DrillEnv& env = *env_;
     DrillWindow* w = Start(env);
-    QCOMPARE(env.state.stats.bestTimeAll[1], 99999);
+    QCOMPARE(env.state.stats.bestTimeAll[1], numora::kNoBestTime);
     for (int s = 1; s <= 120; ++s) Tick(env, w, 1.0);
     for (int i = 10; i <= 29; ++i) QVERIFY(!Control<QFrame>(w, "countdownSquare", i)->isHidden());
     for (int i = 30; i <= 39; ++i) QVERIFY(Control<QFrame>(w, "countdownSquare", i)->isHidden());

@@ -7,8 +7,7 @@ DrillRun::DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stat
     : catalogue_(catalogue), stats_(stats), pupil_(pupil), level_(level), random_(random) {}
 
 bool DrillRun::TimedLevel() const {
-  return level_ >= 0 && level_ < kLevelSlots &&
-         catalogue_.levelIsTimed[static_cast<std::size_t>(level_)];
+  return IsLevelSlot(level_) && catalogue_.levelIsTimed[static_cast<std::size_t>(level_)];
 }
 
 void DrillRun::Prepare(double barWidth) {

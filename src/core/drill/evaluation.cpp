@@ -52,7 +52,7 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
   const int level = run.level;
   const int pupil = run.pupil;
   EvaluationResult r;
-  if (!IsLevelSlot(level) || !IsPupilSlot(pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return r;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
@@ -63,7 +63,7 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
   r.pointsLine = PointsLine(r.basePoints, s.pointMultiplier, r.awardedPoints);
   r.timeLine = RunTimeLine(t);
   r.levelRunsLine = LevelRunsLine(stats.Cell(level, pupil).todayRuns);
-  r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLevelSlots - 1);
+  r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLastLevel);
   r.totalRunsLine = TotalRunsLine(r.todayTotalRuns);
 
   r.cleared = IsCleared(catalogue, stats, level, pupil);

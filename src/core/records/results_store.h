@@ -44,16 +44,6 @@ class ResultsFile : public LockedFile {
 // Reads record n (1 ≤ n ≤ record count) without a lock.
 Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n);
 
-// Appends, rewrites and deletions: a lock is held for milliseconds only, so they try again
-// after 5 ms, then ever less often up to every 50 ms, for 30 seconds in all. Short steps matter
-// when many copies write at once: a lock that is free only for moments must be tried often.
-inline constexpr RetryPolicy kWriterRetry{0.005, 0.05, 30.0};
-// Reads: one second apart.
-inline constexpr RetryPolicy kReaderRetry{1.0, 1.0, 30.0};
-// The statistics scan: one second apart; after five minutes it reports the conflict as an error
-// instead of hanging the program for good.
-inline constexpr RetryPolicy kScanRetry{1.0, 1.0, 300.0};
-
 // How each attempt of an operation opens the results file.
 enum class ResultsAccess {
   // For reading and writing (created when missing), or for reading only where the folder allows

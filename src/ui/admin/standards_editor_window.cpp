@@ -346,8 +346,11 @@ void StandardsEditorWindow::showCover(bool shown) {
   }
 }
 
-bool StandardsEditorWindow::saveToFile() {
+void StandardsEditorWindow::saveToFile(std::function<void()> saved) {
   const Busy busy(this);
+  if (savePending_) {
+    return;
+  }
   const std::string path = LevelStandardsPath(installation_);
   // A number cell that is not a number would be read back as 0: the teacher is shown the cell.
   const StandardsCellProblem problem = grid_.FirstNonNumberCell();
@@ -358,23 +361,40 @@ bool StandardsEditorWindow::saveToFile() {
     table_->showOverlayText();
     ctx_.windowHost.showMessage(kNoticeTitle, problem.message);
     table_->overlay()->setFocus();
-    return false;
+    return;
   }
   if (!fileWasRead_) {
     ctx_.windowHost.showMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
-    return false;
+    return;
   }
   showCover(true);
-  const Result<void> saved = SaveStandardsFile(path, grid_.FileRows());
-  if (saved) {
+  savePending_ = true;
+  panel_->setEnabled(false);
+  RetryLater(
+      ctx_, *this, kWriterRetry,
+      [path, rows = grid_.FileRows()](Services& services) {
+        return SaveStandardsFile(path, rows, &services);
+      },
+      [this, path, saved = std::move(saved)](const Result<void>& written) {
+        const Busy busy(this);
+        savePending_ = false;
+        panel_->setEnabled(true);
+        showSaved(path, written, saved);
+      });
+}
+
+void StandardsEditorWindow::showSaved(const std::string& path, const Result<void>& written,
+                                      const std::function<void()>& saved) {
+  if (written) {
     grid_.MarkSaved();
     showCells();
     saveStatus_->setText(ToQt(StandardsSavedLine()));
   }
   showCover(false);
-  if (!saved) {
-    ctx_.windowHost.showMessage(kNoticeTitle, saved.failure().message);
-    return false;
+  if (!written) {
+    ctx_.windowHost.showMessage(kNoticeTitle, written.failure().message);
+    table_->overlay()->setFocus();
+    return;
   }
   // The running program uses the new standards at once.
   const Result<StandardsLoad> loaded = LoadLevelStandards(catalogue_, path);
@@ -384,22 +404,36 @@ bool StandardsEditorWindow::saveToFile() {
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();
   }
-  return true;
+  if (saved) {
+    saved();
+  }
 }
 
 void StandardsEditorWindow::goBack() {
   const Busy busy(this);
-  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
-    if (!saveToFile()) {
-      return;  // what the teacher wanted kept could not be written: stay with the edits
-    }
+  if (savePending_) {
+    return;
   }
+  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
+    // Left once the edits are written; what the teacher wanted kept and could not be written
+    // keeps the editor open with the edits.
+    saveToFile([this] { leave(); });
+    return;
+  }
+  leave();
+}
+
+void StandardsEditorWindow::leave() {
   showCover(true);
   ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   unloadWhenIdle();
 }
 
 void StandardsEditorWindow::closeEvent(QCloseEvent* event) {
+  if (savePending_) {
+    event->ignore();  // the save under way finishes first, then the editor can be left
+    return;
+  }
   if (handlerRunning()) {
     event->ignore();
     unloadWhenIdle();

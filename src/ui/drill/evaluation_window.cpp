@@ -4,9 +4,11 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "core/app/app_steps.h"
+#include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/results_store.h"
 #include "core/records/statistics.h"
@@ -114,9 +116,9 @@ void EvaluationWindow::showResults() {
     return;
   }
   activated_ = true;
-  if (IsLevelSlot(run_.level) && IsPupilSlot(run_.pupil)) {
-    levelRunsLabel_->setText(
-        ToQt(FormatSingle(state_.stats.Cell(run_.level, run_.pupil).todayRuns + 1.0f)));
+  if (const std::optional<float> onLevel =
+          NextRunNumbers(state_.stats, run_.level, run_.pupil).onLevel) {
+    levelRunsLabel_->setText(ToQt(FormatSingle(*onLevel)));
   }
   RetryLater(
       ctx_, *this, kScanRetry,
