@@ -197,6 +197,11 @@ class ClassOverviewWindowTest : public QObject {
     QCOMPARE(ShownRows(w)[4][8], std::string("ゴール"));
     QCOMPARE(ShownRows(w)[3][10], std::string("練習なし"));
     Snap(w, "class-overview");
+    if (!qEnvironmentVariableIsEmpty("NUMORA_SCREENSHOT_DIR")) {
+      w->resize(1920, 1080);
+      Snap(w, "class-overview-1080");
+      w->resize(1024, 768);
+    }
     for (int column = 0; column < numora::kOverviewColumns; ++column) {
       ClickHeading(w, column);
       QVERIFY2(

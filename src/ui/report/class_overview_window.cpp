@@ -153,9 +153,8 @@ void ClassOverviewWindow::createControls() {
     lay(key, Indexed("markKey", static_cast<int>(i)).toLatin1().constData());
   }
   label(this, "chartHint",
-        QStringLiteral(
-            "行をダブルクリックするか Enter キーを押すと、その人のグラフを開きます。"
-            "見出しを押すと、その列で並べ替えます（もう一度で逆の順、三度目で名簿の順）。"));
+        QStringLiteral("ダブルクリックか Enter で、その人のグラフを開きます。"
+                       "見出しを押すと並べ替えます（もう一度で逆の順、三度目で名簿の順）。"));
 
   sheetsButton_ = button("sheetsButton", QStringLiteral("個人票を印刷"));
   sheetsButton_->setToolTip(

@@ -1,5 +1,6 @@
 #include "ui/report/overview_chart_panel.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -24,21 +25,37 @@ OverviewChartPanel::OverviewChartPanel(FormWidget& form, AppContext& ctx, QWidge
   setObjectName(QStringLiteral("chartPanel"));
   SetBackColour(this, kPanelOrange);
   surface_ = new ChartSurface(form_, ctx_.state.catalogue, this);
-  form_.place(surface_, 60, 60, 12000, 9540);
+  form_.place(surface_, 60, 60, 12000, 10380);
   levelList_ = new QListWidget(this);
   levelList_->setObjectName(QStringLiteral("levelList"));
   levelList_->setAccessibleName(QStringLiteral("レベル"));
   levelList_->setSelectionMode(QAbstractItemView::MultiSelection);
-  form_.place(levelList_, 12180, 60, 2880, 1400);
+  form_.place(levelList_, 12180, 60, 2880, 1800);
   form_.setFontPoints(levelList_, 11);
   SetBackColour(levelList_, kWhite);
   ShowLinesAsListBox(levelList_);
   for (int level = 1; level <= ctx_.state.catalogue.levelCount && IsPlayedLevel(level); ++level) {
     levelList_->addItem(QString::number(level));
   }
+  // What the marks of the chart mean: the screen has no printed legend.
+  legend_ = new QLabel(
+      QStringLiteral("<span style=\"color:%1\">●</span> 自己ベスト更新<br>"
+                     "<span style=\"color:%2\">●</span> そのほかの回<br>"
+                     "<span style=\"color:%1\">━</span> それまでの自己ベスト<br>"
+                     "<span style=\"color:%3\">×</span> 時間切れ（グラフの上の端）")
+          .arg(QColourFromBgr(kChartBestColour).name(), QColourFromBgr(kChartOtherColour).name(),
+               QColourFromBgr(kChartTimeOutColour).name()),
+      this);
+  legend_->setObjectName(QStringLiteral("chartLegend"));
+  legend_->setTextFormat(Qt::RichText);
+  legend_->setWordWrap(true);
+  legend_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetBackColour(legend_, kWhite);
+  form_.place(legend_, 12180, 2040, 2880, 1900);
+  form_.setFontPoints(legend_, 10);
   backButton_ = new QPushButton(QStringLiteral("戻る"), this);
   backButton_->setObjectName(QStringLiteral("chartBackButton"));
-  form_.place(backButton_, 12180, 8900, 2880, 700);
+  form_.place(backButton_, 12180, 9740, 2880, 700);
   form_.setFontPoints(backButton_, 14, true);
   connect(levelList_, &QListWidget::itemSelectionChanged, this, [this] { draw(); });
   connect(backButton_, &QPushButton::clicked, this, [this] {

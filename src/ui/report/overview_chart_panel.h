@@ -11,6 +11,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -41,6 +42,7 @@ class OverviewChartPanel : public QFrame {
   AppContext& ctx_;
   ChartSurface* surface_ = nullptr;
   QListWidget* levelList_ = nullptr;
+  QLabel* legend_ = nullptr;
   QPushButton* backButton_ = nullptr;  // "戻る", named "chartBackButton" beside the window's own
   int pupil_ = 0;
   std::string filterText_;
