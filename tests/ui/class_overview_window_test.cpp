@@ -24,6 +24,7 @@
 #include "core/app/app_steps.h"
 #include "core/installation/program_settings.h"
 #include "core/platform/cp932.h"
+#include "core/records/sentinels.h"
 #include "core/report/class_report.h"
 #include "core/report/overview_table.h"
 #include "drill_test_env.h"
@@ -49,6 +50,7 @@ using numora::testing::Snap;
 namespace {
 
 constexpr int kTeacher = 6;
+constexpr int kTimeOut = numora::kTimeOutSeconds;
 
 // Pupils 1..5 of grades 1..5 and a teacher; the term: pupil 1 stuck on level 1, pupil 2 improving,
 // pupil 3 with time-outs, pupil 4 never practised, pupil 5 through every level, one long ago.
@@ -62,15 +64,15 @@ void MakeTerm(DrillEnv& env) {
                 std::ios::binary | std::ios::app)
       << numora::Utf8ToCp932("6,1980,0,0,\"田中先生\",0,\"\",\"\"\r\n");
   Runs(env, 1, 1, 8, {80, 85, 90, 95, 99, 70});
-  Runs(env, 1, 1, 9, {88, 86, 84, 82, 99999, 81});
+  Runs(env, 1, 1, 9, {88, 86, 84, 82, kTimeOut, 81});
   Runs(env, 2, 1, 1, {50, 48});
   Runs(env, 2, 1, 10, {45, 41});
-  Runs(env, DrillEnv::kPupil, 1, 11, {30, 99999, 29});
-  Runs(env, DrillEnv::kPupil, 2, 12, {99999, 44});
+  Runs(env, DrillEnv::kPupil, 1, 11, {30, kTimeOut, 29});
+  Runs(env, DrillEnv::kPupil, 2, 12, {kTimeOut, 44});
   for (int level = 1; level <= 4; ++level) {
     Runs(env, 5, level, 2 + level, {20, 19, 18, 17});
   }
-  Runs(env, 5, 4, 12, {99999, 16});
+  Runs(env, 5, 4, 12, {kTimeOut, 16});
   Runs(env, kTeacher, 1, 12, {25});
   env.clock.Set(2026, 12, 13, 10, 0, 0);
   QVERIFY(numora::RebuildStatistics(env.state, env.services).ok());
@@ -368,6 +370,8 @@ class ClassOverviewWindowTest : public QObject {
     HubWindow* hub = numora::testing::Show(env);
     Control<QPushButton>(hub, "dataButton")->click();
     Control<QLineEdit>(hub, "passwordEntry")->setText(QStringLiteral("pw"));
+    hub->resize(1024, 768);
+    Snap(hub, "gate-panel");
     Control<QPushButton>(hub, "overviewButton")->click();
     QVERIFY(env.ctx.classOverview != nullptr);
     QVERIFY(env.ctx.hub == nullptr || env.ctx.hub->isHidden());

@@ -118,14 +118,13 @@ void OverviewTable::Show(ClassReport report) {
 }
 
 void OverviewTable::SortBy(int column) {
-  if (column < 0 || column >= kOverviewColumns) {
-    sort_ = {};
-  } else if (sort_.column != column) {
+  const bool valid = column >= 0 && column < kOverviewColumns;
+  if (valid && sort_.column != column) {
     sort_ = {column, false};
-  } else if (!sort_.descending) {
+  } else if (valid && !sort_.descending) {
     sort_.descending = true;
   } else {
-    sort_ = {};
+    sort_ = {};  // a third click, or no column: roster order
   }
   rows_ = SortOverview(report_.lines, sort_);
 }

@@ -470,8 +470,7 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
                    : "（時間切れ " + std::to_string(band.timeOuts.size()) + "回）"),
           10));
       // The band's box lies under its caption, so that the scale's top text stays clear of it.
-      DrawBand(page, band, kMargin, y + kBandCaptionHeight, inner,
-               bandHeight - kBandCaptionHeight);
+      DrawBand(page, band, kMargin, y + kBandCaptionHeight, inner, bandHeight - kBandCaptionHeight);
       y += bandHeight + kBandGap;
     }
     Legend(page, commentTop - kLegendHeight - 4);

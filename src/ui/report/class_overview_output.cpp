@@ -147,10 +147,12 @@ void ClassOverviewWindow::printPages(std::unique_ptr<QPrinter> printer, int page
   if (!job->start()) {
     delete job;
     finishWork(QString());
-    ctx_.windowHost.showMessage(
-        "注意",
-        "印刷を始められませんでした。プリンターの設定か、保存先のフォルダを確かめてください。" +
-            (file.isEmpty() ? std::string() : "\n" + file.toStdString()));
+    std::string message =
+        "印刷を始められませんでした。プリンターの設定か、保存先のフォルダを確かめてください。";
+    if (!file.isEmpty()) {
+      message.append("\n").append(file.toStdString());
+    }
+    ctx_.windowHost.showMessage("注意", message);
   }
 }
 

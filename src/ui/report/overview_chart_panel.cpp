@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -71,6 +72,9 @@ const Chart& OverviewChartPanel::shownChart() const {
 
 void OverviewChartPanel::showPupil(int pupil, const std::vector<int>& levels,
                                    const std::string& filterText) {
+  if (drawing_) {
+    return;
+  }
   pupil_ = pupil;
   filterText_ = filterText;
   {
@@ -97,6 +101,12 @@ std::vector<int> OverviewChartPanel::selectedLevels() const {
 }
 
 void OverviewChartPanel::draw() {
+  // The reading may wait for another program copy that holds the results file, letting clicks
+  // through: a level chosen or a line opened meanwhile is refused rather than drawn inside this.
+  if (drawing_) {
+    return;
+  }
+  const QScopedValueRollback<bool> busy(drawing_, true);
   AppState& state = ctx_.state;
   ChartRequest request;
   request.pupil = pupil_;

@@ -46,6 +46,7 @@ class OverviewChartPanel : public QFrame {
   QPushButton* backButton_ = nullptr;  // "戻る", named "chartBackButton" beside the window's own
   int pupil_ = 0;
   std::string filterText_;
+  bool drawing_ = false;
 };
 
 }  // namespace numora
