@@ -13,15 +13,18 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "core/app/app_steps.h"
+#include "core/hub/chart_model.h"
 #include "core/installation/program_settings.h"
 #include "core/platform/cp932.h"
 #include "core/records/sentinels.h"
@@ -30,6 +33,7 @@
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
 #include "support/hub_env.h"
+#include "ui/common/page_painter.h"
 #include "ui/hub/hub_window.h"
 #include "ui/report/overview_chart_panel.h"
 #include "ui/report/overview_table_model.h"
@@ -359,6 +363,70 @@ class ClassOverviewWindowTest : public QObject {
     if (!dir.isEmpty()) {
       QFile::copy(pages, dir + QStringLiteral("/overview-pages.pdf"));
     }
+  }
+
+  // The one painter of the printed pages puts each item of the page model where the page says,
+  // in its colour; a portrait page on a landscape sheet is scaled to fit its height.
+  void thePagePainterPutsEachItemWhereThePageSays() {
+    numora::Page page;
+    numora::PageRect fill;
+    fill.x = 100;
+    fill.y = 100;
+    fill.width = 50;
+    fill.height = 50;
+    fill.lineWidth = 0;
+    fill.fill = 0x0000FF;  // red
+    page.rects.push_back(fill);
+    numora::PageDot dot;
+    dot.x = 300;
+    dot.y = 300;
+    dot.diameter = 10;
+    dot.colour = 0xFF0000;  // blue
+    page.dots.push_back(dot);
+    numora::PageCross cross;
+    cross.x = 400;
+    cross.y = 400;
+    cross.size = 12;
+    cross.width = 3;
+    cross.colour = numora::kChartTimeOutColour;
+    page.crosses.push_back(cross);
+    numora::PageText right;
+    right.x = 500;
+    right.y = 600;
+    right.size = 20;
+    right.text = "１２３";
+    right.align = numora::TextAlign::kRight;
+    page.texts.push_back(right);
+    QImage image(QSize(596, 842), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QRectF area(QPointF(0, 0), QSizeF(image.size()));
+    {
+      QPainter painter(&image);
+      numora::PaintPage(painter, page, area);
+    }
+    auto at = [&](double x, double y) {
+      return image.pixelColor(numora::PagePoint(page, area, x, y).toPoint());
+    };
+    QCOMPARE(at(125, 125), QColor(255, 0, 0));
+    QCOMPARE(at(300, 300), QColor(0, 0, 255));
+    QCOMPARE(at(400, 400), numora::QColourFromBgr(numora::kChartTimeOutColour));
+    // The right-aligned text's ink lies left of its x, within the three characters' width.
+    int inkLeft = 600;
+    int inkRight = 0;
+    for (int y = 600; y < 620; ++y) {
+      for (int x = 400; x < 560; ++x) {
+        if (image.pixelColor(x, y).lightness() < 128) {
+          inkLeft = std::min(inkLeft, x);
+          inkRight = std::max(inkRight, x);
+        }
+      }
+    }
+    QVERIFY2(inkRight <= 500 && inkLeft >= 440,
+             qPrintable(QStringLiteral("%1..%2").arg(inkLeft).arg(inkRight)));
+    // On a landscape sheet the portrait page keeps its shape and fits the height.
+    const QRectF wide(QPointF(0, 0), QSizeF(842, 596));
+    const QPointF corner = numora::PagePoint(page, wide, page.width, page.height);
+    QVERIFY(corner.y() <= 596.5 && corner.x() < 430);
   }
 
   // The gate's third button opens the overview in the hub's place.

@@ -30,13 +30,19 @@ QFont PageFont(double pixels) {
 
 }  // namespace
 
+// Device pixels per point: the page fills the area's width, or its height when the area is
+// relatively wider (a portrait page on paper turned to landscape in the print dialog).
+double PageScale(const Page& page, const QRectF& area) {
+  return std::min(area.width() / page.width, area.height() / page.height);
+}
+
 QPointF PagePoint(const Page& page, const QRectF& area, double x, double y) {
-  const double scale = area.width() / page.width;
+  const double scale = PageScale(page, area);
   return {area.left() + x * scale, area.top() + y * scale};
 }
 
 void PaintPage(QPainter& painter, const Page& page, const QRectF& area) {
-  const double scale = area.width() / page.width;
+  const double scale = PageScale(page, area);
   auto at = [&](double x, double y) { return PagePoint(page, area, x, y); };
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);

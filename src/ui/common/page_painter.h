@@ -16,7 +16,8 @@ class QPrinter;
 
 namespace numora {
 
-// Paints page into area (device pixels), the page's points scaled to fill the area's width.
+// Paints page into area (device pixels), from its top-left corner, the page's points scaled to
+// fill the area's width (or its height, when the page would not fit otherwise).
 void PaintPage(QPainter& painter, const Page& page, const QRectF& area);
 
 // Where a point of the page (in points from its top-left corner) lands in area.

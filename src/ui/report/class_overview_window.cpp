@@ -356,6 +356,7 @@ void ClassOverviewWindow::showCover(const QString& text) {
   statusLine_->clear();
   coverLabel_->setText(text);
   coverProgress_->setValue(0);
+  chartPanel_->setVisible(false);  // the table is what changes
   cover_->raise();
   cover_->setVisible(true);
   for (QWidget* w : std::initializer_list<QWidget*>{
