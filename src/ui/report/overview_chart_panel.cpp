@@ -56,6 +56,8 @@ OverviewChartPanel::OverviewChartPanel(FormWidget& form, AppContext& ctx, QWidge
   form_.setFontPoints(legend_, 10);
   backButton_ = new QPushButton(QStringLiteral("戻る"), this);
   backButton_->setObjectName(QStringLiteral("chartBackButton"));
+  // The window has its own 戻る: a screen reader tells this one apart by what it leaves.
+  backButton_->setAccessibleName(QStringLiteral("グラフから戻る"));
   form_.place(backButton_, 12180, 9740, 2880, 700);
   form_.setFontPoints(backButton_, 14, true);
   connect(levelList_, &QListWidget::itemSelectionChanged, this, [this] { draw(); });
