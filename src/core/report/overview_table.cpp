@@ -85,10 +85,17 @@ std::vector<size_t> SortOverview(const std::vector<OverviewLine>& lines, const O
 }
 
 std::vector<int> OverviewChartLevels(const OverviewLine& line, int levelCount) {
-  std::vector<int> levels;
-  const int top = std::clamp(line.currentLevel, 1, std::max(levelCount, 1));
-  for (int level = std::max(1, top - 2); level <= top; ++level) {
-    levels.push_back(level);
+  const int top = std::max(levelCount, 1);
+  std::vector<int> levels{std::clamp(line.currentLevel, 1, top)};
+  for (const auto& best : line.levelBests) {
+    if (best.first >= 1 && best.first <= top) {
+      levels.push_back(best.first);
+    }
+  }
+  std::sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+  if (levels.size() > kOverviewChartLevels) {
+    levels.erase(levels.begin(), levels.end() - static_cast<std::ptrdiff_t>(kOverviewChartLevels));
   }
   return levels;
 }

@@ -30,7 +30,11 @@ struct OverviewSort {
 // best, no mark) come after the others either way; lines that sort alike stay in roster order.
 std::vector<size_t> SortOverview(const std::vector<OverviewLine>& lines, const OverviewSort& sort);
 
-// The levels a pupil's chart opens on: the current level and up to two below it.
+// How many levels a pupil's chart opens on at most (the screen's chart holds three bands).
+inline constexpr size_t kOverviewChartLevels = 3;
+// The levels a pupil's chart opens on: the current level and the levels the pupil ran, the
+// highest three of them, so that a pupil who moved on without clearing a level is charted where
+// the practice is.
 std::vector<int> OverviewChartLevels(const OverviewLine& line, int levelCount);
 
 class OverviewTable {

@@ -130,15 +130,26 @@ TEST(OverviewTableTest, APeriodThatEndsBeforeItBeginsIsRefused) {
   EXPECT_EQ(table.Request().period.lastDay, 46000);
 }
 
-TEST(OverviewChartLevelsTest, TheCurrentLevelAndTwoBelow) {
+TEST(OverviewChartLevelsTest, TheCurrentLevelAndTheLevelsRunTheHighestThree) {
   struct Case {
     int current;
+    std::vector<int> ran;
     std::vector<int> want;
   };
-  for (const Case& c : std::vector<Case>{{1, {1}}, {2, {1, 2}}, {3, {1, 2, 3}}, {4, {2, 3, 4}}}) {
+  for (const Case& c : std::vector<Case>{
+           {1, {}, {1}},               // never ran: the first level
+           {2, {1}, {1, 2}},           // the level cleared and the one to run
+           {1, {1, 2, 3}, {1, 2, 3}},  // moved on without clearing level 1
+           {4, {1, 2, 3, 4}, {2, 3, 4}},
+           {4, {1}, {1, 4}},                 // levels skipped are not charted empty
+           {4, {1, 2, 3, 4, 9}, {2, 3, 4}},  // a level beyond the catalogue is left out
+       }) {
     OverviewLine line;
     line.currentLevel = c.current;
-    EXPECT_EQ(OverviewChartLevels(line, 4), c.want) << c.current;
+    for (int level : c.ran) {
+      line.levelBests.emplace_back(level, 40);
+    }
+    EXPECT_EQ(OverviewChartLevels(line, 4), c.want) << c.current << " " << c.ran.size();
   }
 }
 
