@@ -189,7 +189,7 @@ class ClassOverviewWindowTest : public QObject {
     QVERIFY(Settle(w));
     const numora::Result<ClassReport> core = numora::ReadClassReport(
         env.state.installation, env.state.catalogue, env.state.roster, env.services,
-        {"全学年", numora::DefaultReportPeriod(env.clock.Now())});
+        {"全学年", numora::DefaultReportPeriod(env.clock.Now()), false, {}});
     QVERIFY(core.ok());
     const ClassReport& report = core.value();
     QCOMPARE(report.lines.size(), size_t{5});

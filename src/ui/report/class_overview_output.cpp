@@ -13,10 +13,10 @@
 #include <memory>
 #include <utility>
 
+#include "core/admin/output_guard.h"
 #include "core/hub/chart_model.h"
 #include "core/installation/program_settings.h"
 #include "core/installation/table_sizes.h"
-#include "core/report/report_output.h"
 #include "core/report/report_pages.h"
 #include "ui/common/page_painter.h"
 #include "ui/common/page_print_job.h"
@@ -174,8 +174,10 @@ void ClassOverviewWindow::saveCsv(const QString& title, const QString& name,
     return;
   }
   const std::string path = QDir::toNativeSeparators(file).toStdString();
-  const Result<void> saved =
-      WriteReportFile(ctx_.state.installation, ctx_.state.sound, path, bytes);
+  // The one durable writer behind the output guard: never a file of the installation, never half
+  // a file under the chosen name.
+  const Result<OutputEnd> saved =
+      OutputGuard(ctx_.state.installation, ctx_.state.sound).Write(path, bytes);
   if (!saved) {
     ctx_.windowHost.showMessage("注意", saved.failure().message);
     return;

@@ -23,7 +23,6 @@
 #include "core/hub/chart_model.h"
 #include "core/installation/program_settings.h"
 #include "core/installation/table_sizes.h"
-#include "core/report/report_output.h"
 #include "core/report/report_pages.h"
 #include "core/roster/roster.h"
 #include "ui/common/page_painter.h"
