@@ -245,17 +245,27 @@ class ClassOverviewWindowTest : public QObject {
     QVERIFY(!panel->shownChart().bands.empty());
     Control<QPushButton>(panel, "chartBackButton")->click();
     QVERIFY(panel->isHidden());
-    // Pupil 5 is at the goal: the chart opens on levels 2 to 4, the time-out drawn on level 4.
-    table->setFocus();
-    table->setCurrentIndex(table->model()->index(RowOf(w, 5), 0));
-    QTest::keyClick(table, Qt::Key_Return);
-    QCOMPARE(panel->pupil(), 5);
-    std::vector<int> levels;
-    for (const numora::ChartBand& band : panel->shownChart().bands) {
-      levels.push_back(band.level);
-    }
-    QCOMPARE(levels, (std::vector<int>{2, 3, 4}));
+    // Enter charts the line's pupil on the levels run: pupil 3 ran level 2 without clearing
+    // level 1; pupil 5 is at the goal (the highest three levels, the time-out drawn on level 4).
+    const auto levelsOpenedFor = [&](int pupil) {
+      table->setFocus();
+      table->setCurrentIndex(table->model()->index(RowOf(w, pupil), 0));
+      QTest::keyClick(table, Qt::Key_Return);
+      std::vector<int> levels;
+      for (const numora::ChartBand& band : panel->shownChart().bands) {
+        levels.push_back(band.level);
+      }
+      return std::pair{panel->pupil(), levels};
+    };
+    QCOMPARE(levelsOpenedFor(DrillEnv::kPupil),
+             std::pair(DrillEnv::kPupil, std::vector<int>{1, 2}));
+    Control<QPushButton>(panel, "chartBackButton")->click();
+    QCOMPARE(levelsOpenedFor(5), std::pair(5, std::vector<int>{2, 3, 4}));
     QCOMPARE(panel->shownChart().bands.back().timeOuts.size(), size_t{1});
+    // The legend explains the cross and the marks after a rank.
+    const QString legend = Control<QLabel>(panel, "chartLegend")->text();
+    QVERIFY(legend.contains(QStringLiteral("時間切れ")));
+    QVERIFY(legend.contains(QStringLiteral("①〜⑥＝小学１〜６年")));
     Snap(w, "class-overview-chart");
   }
 

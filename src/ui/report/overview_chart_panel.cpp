@@ -38,21 +38,25 @@ OverviewChartPanel::OverviewChartPanel(FormWidget& form, AppContext& ctx, QWidge
   for (int level = 1; level <= ctx_.state.catalogue.levelCount && IsPlayedLevel(level); ++level) {
     levelList_->addItem(QString::number(level));
   }
-  // What the marks of the chart mean: the screen has no printed legend.
+  // What the marks of the chart mean: the screen has no printed legend. The marks after a rank
+  // are those of the printed legend, a line each in the narrow box.
   legend_ = new QLabel(
       QStringLiteral("<span style=\"color:%1\">●</span> 自己ベスト更新<br>"
                      "<span style=\"color:%2\">●</span> そのほかの回<br>"
                      "<span style=\"color:%1\">━</span> それまでの自己ベスト<br>"
-                     "<span style=\"color:%3\">×</span> 時間切れ（グラフの上の端）")
+                     "<span style=\"color:%3\">×</span> 時間切れ（グラフの上の端）<br><br>%4")
           .arg(QColourFromBgr(kChartBestColour).name(), QColourFromBgr(kChartOtherColour).name(),
-               QColourFromBgr(kChartTimeOutColour).name()),
+               QColourFromBgr(kChartTimeOutColour).name(),
+               QString::fromUtf8(kChartRankMarksLegend)
+                   .toHtmlEscaped()
+                   .replace(QStringLiteral("　"), QStringLiteral("<br>"))),
       this);
   legend_->setObjectName(QStringLiteral("chartLegend"));
   legend_->setTextFormat(Qt::RichText);
   legend_->setWordWrap(true);
   legend_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetBackColour(legend_, kWhite);
-  form_.place(legend_, 12180, 2040, 2880, 1900);
+  form_.place(legend_, 12180, 2040, 2880, 3300);
   form_.setFontPoints(legend_, 10);
   backButton_ = new QPushButton(QStringLiteral("戻る"), this);
   backButton_->setObjectName(QStringLiteral("chartBackButton"));
