@@ -348,6 +348,28 @@ constexpr double kLegendGap = 14;  // points between two items of the legend
 // A4 portrait in points, as printed and as the SVG's page.
 constexpr double kPaperWidthPoints = 595.28;
 constexpr double kPaperHeightPoints = 841.89;
+// A page without a chart: the name stands where a first band's does, the sentence below it.
+constexpr double kNoRunLeft = 0.01;
+constexpr double kNoRunNameTop = 0.02 * kBandStep;
+constexpr double kNoRunTextTop = 0.07;
+constexpr const char* kChartNoRunText = "まだ練習の記録がありません。";
+
+// The marks of a page without a chart (a pupil with no run): the school and the date, then the
+// pupil's name where a first band puts it and a sentence in place of the charts.
+ChartBand NoRunPageMarks(const ChartRequest& request, const std::string& pupilName) {
+  ChartBand marks;
+  marks.top = 0;
+  marks.height = 1;
+  const double size = kLegendFont * kChartFontSize;
+  if (!request.schoolName.empty()) {
+    marks.texts.push_back(Text(kMarksLeft, kMarksTop, request.schoolName, size));
+  }
+  marks.texts.push_back(
+      Text(kMarksLeft, kMarksTop + kMarksStep, "印刷日 " + FormatShortDate(request.now), size));
+  marks.texts.push_back(Text(kNoRunLeft, kNoRunNameTop, pupilName, 3 * kChartFontSize));
+  marks.texts.push_back(Text(kNoRunLeft, kNoRunTextTop, kChartNoRunText, 2 * kChartFontSize));
+  return marks;
+}
 
 ChartBand PageMarks(const ChartRequest& request, int page) {
   ChartBand marks;
@@ -621,9 +643,13 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
         ran.push_back(level);
       }
     }
-    if (!ran.empty()) {
-      levels = std::move(ran);
+    if (ran.empty() && !levels.empty()) {
+      // A pupil without a run: one page that says so in words, not empty axes without a rank.
+      chart.pages = 1;
+      chart.pageMarks.push_back(NoRunPageMarks(request, chart.pupilName));
+      return chart;
     }
+    levels = std::move(ran);
   }
   const bool pupilPasses =
       GradeFilterPasses(request.filterText, PupilGradeNumber(roster, request.pupil));

@@ -276,7 +276,8 @@ TEST_F(ChartTest, FourLevelsStartASecondPageWithTheNameAgain) {
 TEST_F(ChartTest, PaperHasATighterStatisticsBlock) {
   ChartRequest r = Request(1);
   r.target = ChartTarget::kPaper;
-  const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+  const ChartBand band =
+      BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r).bands[0];
   EXPECT_DOUBLE_EQ(FindText(band, "ヌモラ ﾚﾍﾞﾙ1")->fontSize, 12);
   EXPECT_DOUBLE_EQ(FindText(band, "ポイント  　　　")->y, 0.05 + 5 * 0.06);
   EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->y, 0.05 + 9 * 0.06);
@@ -292,7 +293,11 @@ TEST_F(ChartTest, PaperPutsUpToFourLevelsOnOnePortraitPage) {
   for (const Case& c : std::vector<Case>{{{1, 2, 3, 4}, 0.225}, {{1, 2, 3}, 0.3}, {{2}, 0.3}}) {
     ChartRequest r = Request(1, c.levels);
     r.target = ChartTarget::kPaper;
-    const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, {}, r);
+    std::vector<ResultEntry> runs;
+    for (int level : c.levels) {
+      runs.push_back(Record(kToday - 1, 9, 0, 1, level, 40));
+    }
+    const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, runs, r);
     EXPECT_EQ(chart.pages, 1);
     ASSERT_EQ(chart.bands.size(), c.levels.size());
     for (size_t i = 0; i < chart.bands.size(); ++i) {
@@ -306,7 +311,8 @@ TEST_F(ChartTest, PaperPutsUpToFourLevelsOnOnePortraitPage) {
 }
 
 // On paper the levels the pupil never ran are left out (a time-out counts as a run; another
-// pupil's runs do not), unless that would leave nothing; the screen keeps every chosen level.
+// pupil's runs do not); a pupil who ran none gets one page that says so in words, without axes or
+// ranks. The screen keeps every chosen level.
 TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   const std::vector<ResultEntry> records = {Record(kToday - 2, 9, 0, 1, 2, 40),
                                             Record(kToday - 1, 9, 0, 1, 4, kTimeOutSeconds),
@@ -318,7 +324,7 @@ TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   } cases[] = {
       {1, ChartTarget::kPaper, {2, 4}},
       {1, ChartTarget::kScreen, {1, 2, 3, 4}},
-      {3, ChartTarget::kPaper, {1, 2, 3, 4}},  // ran nothing: the axes stay
+      {3, ChartTarget::kPaper, {}},  // ran nothing: a page in words
   };
   for (const Case& c : cases) {
     ChartRequest r = Request(c.pupil, {1, 2, 3, 4});
@@ -331,6 +337,16 @@ TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
     EXPECT_EQ(levels, c.levels) << c.pupil;
     EXPECT_EQ(chart.pages, c.target == ChartTarget::kScreen && c.levels.size() > 3 ? 2 : 1);
     EXPECT_EQ(chart.pageMarks.size(), c.target == ChartTarget::kPaper ? size_t(chart.pages) : 0U);
+    if (c.levels.empty()) {
+      const ChartBand& page = chart.pageMarks.front();
+      EXPECT_NE(FindText(page, "まだ練習の記録がありません。"), nullptr);
+      EXPECT_NE(FindText(page, chart.pupilName), nullptr);
+      EXPECT_EQ(FindText(page, "自己ベスト更新"), nullptr);  // no legend for no chart
+      EXPECT_TRUE(page.points.empty() && page.lines.empty() && page.timeOuts.empty());
+      for (const ChartText& t : page.texts) {
+        EXPECT_EQ(t.text.find("位"), std::string::npos) << t.text;
+      }
+    }
   }
 }
 
@@ -340,7 +356,8 @@ TEST_F(ChartTest, PrintedPagesCarryTheSchoolTheDateAndALegend) {
   ChartRequest r = Request(1, {1, 2, 3, 4});
   r.target = ChartTarget::kPaper;
   r.schoolName = "みどりが丘小学校";
-  const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, {}, r);
+  const Chart chart =
+      BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r);
   ASSERT_EQ(chart.pageMarks.size(), 1U);
   for (int page = 0; page < 1; ++page) {
     const ChartBand& marks = chart.pageMarks[static_cast<size_t>(page)];
@@ -395,7 +412,9 @@ TEST_F(ChartTest, TheWholeSchoolIsNamedAsTheInstallationIsNamed) {
     ChartRequest r = Request(1);
     r.target = ChartTarget::kPaper;
     r.schoolName = c.name;
-    const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+    const ChartBand band =
+        BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r)
+            .bands[0];
     const std::string word = c.school ? "学校" : "塾";
     EXPECT_NE(FindText(band, "タイム  　　 　    本人 / " + word + "全体"), nullptr) << c.name;
     EXPECT_NE(FindText(band, "　　　　　　　　　　　　 (" + word + "平均)"), nullptr) << c.name;
