@@ -11,6 +11,7 @@
 //
 // Without a conflict, the step and done both run before RetryLater returns.
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,7 +27,8 @@
 namespace numora {
 
 // Whether an outcome says that another program copy held the file up. Outcomes that are no
-// Result carry a heldUp flag (RunRecording, BrowserList) or are told apart where they are used.
+// Result carry a heldUp flag (RunRecording, BrowserList) or an optional failure (ChartReading), or
+// are told apart where they are used.
 template <class T>
 bool HeldUp(const Result<T>& outcome) {
   return FailedWith(outcome, FailureKind::kConflict);
@@ -40,6 +42,14 @@ requires requires(const T& outcome) {
 }
 bool HeldUp(const T& outcome) {
   return outcome.heldUp;
+}
+// A reading that carries its failure beside what it could read (ChartReading: the records of the
+// last rebuild when the file was held): held up when that failure is a conflict.
+template <class T>
+requires std::same_as<std::remove_cvref_t<decltype(std::declval<const T&>().failure)>,
+                      std::optional<Failure>>
+bool HeldUp(const T& outcome) {
+  return HeldUp(outcome.failure);
 }
 
 // The untyped form: attempt makes the step once with the given services and returns true when it

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -18,17 +19,12 @@
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
 #include "core/records/results_store.h"
+#include "core/report/class_report.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_widget.h"
 #include "ui/common/retry_later.h"
 
 namespace numora {
-
-// A reading that fell back on the records of the last rebuild because another program copy held
-// the file: worth reading again.
-bool HeldUp(const ChartReading& reading) {
-  return HeldUp(reading.failure);
-}
 
 namespace {
 
@@ -127,15 +123,8 @@ void ChartPanel::setTeacher(bool teacher) {
 }
 
 std::vector<int> ChartPanel::classPupils() const {
-  std::vector<int> pupils;
-  for (int i = 0; i < rosterList_->count(); ++i) {
-    const int pupil = PupilOf(rosterList_->item(i));
-    if (IsPupilNumber(pupil) &&
-        GradeFilterPasses(filterText_, PupilGradeNumber(state_.roster, pupil))) {
-      pupils.push_back(pupil);
-    }
-  }
-  return pupils;
+  // The class as every report lists it: roster order, the grade filter's pupils, no teacher.
+  return ReportPupils(state_.roster, filterText_);
 }
 
 void ChartPanel::printClass() {
@@ -272,6 +261,18 @@ void ChartPanel::chartSelected(bool toPrinter) {
     pupils.push_back(chartPupil_);
   }
   if (toPrinter) {
+    // Printed in roster order, whatever order the list shows them in.
+    const std::vector<int>& order = state_.roster.order;
+    auto place = [&order, this](int pupil) {
+      for (int k = 1; k <= state_.roster.count && k < static_cast<int>(order.size()); ++k) {
+        if (order[static_cast<size_t>(k)] == pupil) {
+          return k;
+        }
+      }
+      return kPupilSlots + pupil;  // not on the roster list: after those who are
+    };
+    std::stable_sort(pupils.begin(), pupils.end(),
+                     [&place](int a, int b) { return place(a) < place(b); });
     printCharts(pupils);
     return;
   }
@@ -321,7 +322,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   // Kept until the records are read and the pages painted.
   const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   printer->setPageSize(QPageSize(QPageSize::A4));
-  printer->setPageOrientation(QPageLayout::Landscape);
+  printer->setPageOrientation(QPageLayout::Portrait);
   printer->setDocName(QStringLiteral("ヌモラ グラフ"));
   if (!dialogs_) {
     dialogs_ = std::make_unique<OutputDialogs>();
@@ -334,8 +335,13 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
                          *printer, choice, this)) {
     return;
   }
-  // One reading and one ranking of each level serve every pupil of the print job.
-  const ChartRequest request = requestFor(chartPupil_, ChartTarget::kPaper);
+  // One reading and one ranking of each level serve every pupil of the print job. Paper shows
+  // every level each pupil ran (the goal level too), whichever levels the screen shows.
+  ChartRequest request = requestFor(chartPupil_, ChartTarget::kPaper);
+  request.levels.clear();
+  for (int level = 1; level <= state_.catalogue.levelCount && IsPlayedLevel(level); ++level) {
+    request.levels.push_back(level);
+  }
   RetryLater(
       ctx_, form_, kReaderRetry,
       [this, request](Services& services) {
