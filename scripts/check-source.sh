@@ -3,8 +3,8 @@
 # clang-format settings, no Qt or SDL header in the core or the command-line tool, no window
 # handler named after an old form event, no message box or end of the program in the core, every
 # widget named by its role and no form designer's name anywhere, camelCase member functions in the
-# windows, no identifier in Japanese, and the core's areas included in one direction only, without
-# cycles.
+# windows, no identifier in Japanese, no special time (99999, 99998) written as a number outside
+# its header, and the core's areas included in one direction only, without cycles.
 # Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -127,6 +127,18 @@ japanese=$(perl -0777 -ne '
 if [ -n "$japanese" ]; then
   echo "Identifiers written in Japanese (keep Japanese in displayed strings):"
   echo "$japanese"
+  status=1
+fi
+# The special times are named once, in src/core/records/sentinels.h (kTimeOutSeconds, kNoBestTime,
+# kCountsAsTimeOutFrom): no other code, tests and benchmarks included, writes 99999 or 99998 as a
+# number. Texts and comments may show them.
+sentinels=$(perl -ne '
+  my $l = $_; $l =~ s{"(?:\\.|[^"\\])*"}{""}g; $l =~ s{//.*}{};
+  print "$ARGV:$.: $_" if $l =~ /(?<![\w.])9999[89](?![\w.])/;
+  close ARGV if eof' $(printf '%s\n' "${sources[@]}" | grep -v '^src/core/records/sentinels\.h$'))
+if [ -n "$sentinels" ]; then
+  echo "The special times written as numbers (use the names in src/core/records/sentinels.h):"
+  echo "$sentinels"
   status=1
 fi
 # The areas of the core depend on one another in one direction only. Each area may include its own

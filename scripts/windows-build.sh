@@ -10,12 +10,15 @@ root="$(pwd)"
 build="${root}/build-windows"
 
 ./scripts/install-windows-deps.sh
+# libsodium for mingw (the password's hash), built once into the cache and reused.
+sodium="$(./scripts/build-sodium-mingw.sh | tail -n 1)"
 
 # A compiler launcher (ccache) is taken from CMAKE_CXX_COMPILER_LAUNCHER in the environment.
 cmake -S . -B "${build}" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DNUMORA_BUILD_GUI=OFF -DNUMORA_BUILD_TESTS=ON -DNUMORA_BUILD_BENCHMARKS=OFF >/dev/null
+  -DNUMORA_BUILD_GUI=OFF -DNUMORA_BUILD_TESTS=ON -DNUMORA_BUILD_BENCHMARKS=OFF \
+  -DNUMORA_SODIUM_PREFIX="${sodium}" >/dev/null
 cmake --build "${build}" -j "$(nproc)"
 # The Windows halves of the platform layer under clang-tidy, with the flags of this build.
 if command -v clang-tidy >/dev/null 2>&1; then

@@ -39,6 +39,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
@@ -222,7 +223,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     // The pupil: 40, 35, 38 s and a time-out on level 1; runs on levels 2 to 4. Others too.
     Runs(env, DrillEnv::kPupil, 1, 7, {40, 35});
-    Runs(env, DrillEnv::kPupil, 1, 8, {99999, 38});
+    Runs(env, DrillEnv::kPupil, 1, 8, {numora::kTimeOutSeconds, 38});
     Runs(env, DrillEnv::kPupil, 2, 8, {70, 66, 72, 60});
     Runs(env, DrillEnv::kPupil, 3, 9, {95, 90});
     Runs(env, DrillEnv::kPupil, 4, 9, {120, 110});

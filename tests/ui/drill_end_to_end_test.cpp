@@ -12,6 +12,7 @@
 
 #include "core/platform/dates.h"
 #include "core/records/results_store.h"
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -128,7 +129,7 @@ class DrillEndToEndTest : public QObject {
     QCOMPARE(env.state.run.timedOut, true);
     records = env.Records();
     QCOMPARE(records.size(), std::size_t{2});
-    QCOMPARE(records[1].seconds, 99999);
+    QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
     auto* eval2 = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval2 != nullptr && eval2 != eval);
     QCOMPARE(Control<QLabel>(eval2, "timeLabel")->text(), QStringLiteral("記録なし"));

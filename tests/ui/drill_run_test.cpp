@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
@@ -308,7 +309,7 @@ class DrillRunTest : public QObject {
     Tick(env, w, 1.0);
     QCOMPARE(env.state.run.elapsedSeconds, 300);
     QCOMPARE(env.state.run.timedOut, true);
-    QCOMPARE(env.state.run.recordedTime, 99999);
+    QCOMPARE(env.state.run.recordedTime, numora::kTimeOutSeconds);
     QVERIFY(!w->runClockActive());
     QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), Width(w, Control<QFrame>(w, "timeBar")));
     QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
@@ -319,7 +320,7 @@ class DrillRunTest : public QObject {
              numora::QColourFromBgr(0x0000FF));
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
 
     // Presses after the time-out change nothing, and the clock does not end the run twice.
     Control<numora::BoardTile>(w, "tile", 1)->click();
@@ -362,7 +363,7 @@ class DrillRunTest : public QObject {
     QCOMPARE(env.Played(kOk), 18);
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
   }
 
   // The clock's ticks, the presses and the judgements let no messages through, so none of them
@@ -432,8 +433,8 @@ class DrillRunTest : public QObject {
     QVERIFY(again.isNull());
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{2});
-    QCOMPARE(records[0].seconds, 99999);
-    QCOMPARE(records[1].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
+    QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
   }
 
   void countdownSquaresAtTheirThresholds() {
@@ -468,7 +469,7 @@ class DrillRunTest : public QObject {
   void noBestTimesLeaveGreenAndOliveSquaresVisible() {
     DrillEnv& env = *env_;
     DrillWindow* w = Start(env);
-    QCOMPARE(env.state.stats.bestTimeAll[1], 99999);
+    QCOMPARE(env.state.stats.bestTimeAll[1], numora::kNoBestTime);
     for (int s = 1; s <= 120; ++s) Tick(env, w, 1.0);
     for (int i = 10; i <= 29; ++i) QVERIFY(!Control<QFrame>(w, "countdownSquare", i)->isHidden());
     for (int i = 30; i <= 39; ++i) QVERIFY(Control<QFrame>(w, "countdownSquare", i)->isHidden());

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui_test_support.h"
@@ -83,7 +84,7 @@ class EvaluationWindowTest : public QObject {
 
     const QString none;
     const QString clear = QStringLiteral("このレベルクリア");
-    QTest::newRow("time-out") << 1 << QList<int>{} << 99999 << 1 << 0 << false
+    QTest::newRow("time-out") << 1 << QList<int>{} << numora::kTimeOutSeconds << 1 << 0 << false
                               << "獲得ポイント：0点×1→0点"
                               << "記録なし"
                               << "時間切れ" << QStringList{} << false << false << none << true;
@@ -204,7 +205,7 @@ class EvaluationWindowTest : public QObject {
   void linesAndTodaysCounts() {
     DrillEnv& env = *env_;
     env.state.catalogue.standards[1].pointMultiplier = 1.5f;
-    Runs(env, 1, {47, 99999, 48});
+    Runs(env, 1, {47, numora::kTimeOutSeconds, 48});
     Runs(env, 2, {30});
     Runs(env, 1, {20});
     env.state.run.recordedTime = 20;

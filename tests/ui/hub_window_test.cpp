@@ -27,6 +27,7 @@
 #include "core/installation/season.h"
 #include "core/platform/dates.h"
 #include "core/platform/system_clock.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "support/hub_env.h"
@@ -232,7 +233,7 @@ class HubWindowTest : public QObject {
     DrillEnv& env = *env_;
     Runs(env, 1, 1, 10, {38, 45});
     Runs(env, 2, 1, 10, {61});
-    Runs(env, DrillEnv::kPupil, 1, 10, {40, 99999});
+    Runs(env, DrillEnv::kPupil, 1, 10, {40, numora::kTimeOutSeconds});
     Runs(env, 4, 2, 9, {30});
     Runs(env, DrillEnv::kPupil, 2, 3, {70});
     env.clock.Set(2026, 12, 10, 12, 0, 0);

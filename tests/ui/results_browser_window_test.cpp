@@ -31,6 +31,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
@@ -91,7 +92,8 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(numora::WriteWholeFile(s.installation.dataFolder + numora::kRosterFileName,
                                    numora::Utf8ToCp932(roster)));
     WriteRecords({StoredRun(3, 1, 40, 1), StoredRun(4, 2, 35, 2), StoredRun(5, 0, 1, 3),
-                  StoredRun(3, 3, 99999, 4), StoredRun(4, 4, 52, 5), StoredRun(5, 1, 61, 6)});
+                  StoredRun(3, 3, numora::kTimeOutSeconds, 4), StoredRun(4, 4, 52, 5),
+                  StoredRun(5, 1, 61, 6)});
   }
   void cleanup() {
     delete window_.data();
@@ -194,7 +196,7 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(Control<QScrollBar>(window_, "timeScrollBar")->value(), 6000);
     QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
-    QCOMPARE(env_->Records()[3].seconds, 99999);
+    QCOMPARE(env_->Records()[3].seconds, numora::kTimeOutSeconds);
   }
 
   void badInputIsRefusedAndWritesNothing() {
@@ -695,16 +697,17 @@ class ResultsBrowserWindowTest : public QObject {
   }
 
   void hundredThousandRunsAreListed() {
+    constexpr int kRuns = 100000;
     std::vector<ResultRecord> runs;
-    runs.reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
+    runs.reserve(kRuns);
+    for (int i = 0; i < kRuns; ++i) {
       runs.push_back(StoredRun(3 + i % 3, 1 + i % 4, 30 + i % 50));
     }
     WriteRecords(runs);
     Open();
-    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), 100000);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), kRuns);
     const QString last =
-        Control<QListView>(window_, "resultsList")->model()->index(99999, 0).data().toString();
+        Control<QListView>(window_, "resultsList")->model()->index(kRuns - 1, 0).data().toString();
     QVERIFY2(last.startsWith(QStringLiteral("100000 2026/12/09")), qPrintable(last));
     QVERIFY(Control<QListView>(window_, "resultsList")
                 ->model()
@@ -712,7 +715,7 @@ class ResultsBrowserWindowTest : public QObject {
                 .data()
                 .toString()
                 .startsWith(QStringLiteral("     1 ")));
-    DoubleClickRow(99999);
+    DoubleClickRow(kRuns - 1);
     QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
     QCOMPARE(Control<QLabel>(window_, "recordLabel")->text(), QStringLiteral("100000"));
   }

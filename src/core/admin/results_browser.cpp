@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/output_guard.h"
 #include "core/admin/results_csv.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/table_sizes.h"
@@ -206,34 +206,9 @@ class BrowserLineMaker {
 
 namespace {
 
-// Full-width digits, point, signs and blanks as typed with a Japanese input method, made ASCII.
-std::string AsciiNumberText(std::string_view text) {
-  static const std::pair<const char*, char> kWide[] = {
-      {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'}, {"６", '6'},
-      {"７", '7'}, {"８", '8'}, {"９", '9'}, {"．", '.'}, {"－", '-'}, {"＋", '+'}, {"　", ' '}};
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    bool replaced = false;
-    for (const auto& [wide, ascii] : kWide) {
-      const size_t len = std::strlen(wide);
-      if (text.compare(i, len, wide) == 0) {
-        out += ascii;
-        i += len;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
 // A decimal number (an optional sign, digits, an optional fraction) and nothing else but blanks.
 std::optional<double> DecimalNumber(std::string_view text) {
-  const std::string s = TrimWideBlanks(AsciiNumberText(text));
+  const std::string s = TrimWideBlanks(AsciiNumberInput(text));
   if (s.empty()) {
     return std::nullopt;
   }
@@ -259,8 +234,7 @@ std::string StaleText(uint32_t n) {
 
 bool FileExists(const std::string& utf8Path) {
   std::error_code ec;
-  return std::filesystem::exists(
-      std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
+  return std::filesystem::exists(PathOf(utf8Path), ec);
 }
 
 }  // namespace
@@ -679,8 +653,9 @@ Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText) {
                    "入れてください）。何も書き換えていません。"};
   }
   const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
-  if (!number || *number != std::floor(*number) || !IsPupilNumber(static_cast<int>(*number)) ||
-      *number >= kPupilSlots) {
+  // Within the tables' range before it becomes an int: a typed 1e20 fits no int.
+  const bool whole = number && *number == std::floor(*number) && std::abs(*number) < kPupilSlots;
+  if (!whole || !IsPupilNumber(static_cast<int>(*number))) {
     return Failure{FailureKind::kRefused,
                    "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
                        std::string(chooserText.substr(0, slash)) +
@@ -780,33 +755,37 @@ std::string BrowserCsv(const InstallationSettings& installation, const RosterTab
 }
 
 Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
-                            const RosterTables& roster, const BrowserList& list) {
-  std::ofstream out(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                    std::ios::binary | std::ios::trunc);
-  if (out) {
-    std::string text = ResultsCsvHeading();
-    ResultsCsvWriter writer(installation, roster);
-    const bool read = list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
-      writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
-      if (text.size() >= kCsvPieceBytes) {
-        out << text;
-        text.clear();
-      }
-      return static_cast<bool>(out);
-    });
-    out << text;
-    out.close();
-    if (!read) {
-      out.setstate(std::ios::failbit);
-    }
-  }
-  if (out) {
+                            const RosterTables& roster, const BrowserList& list,
+                            const SoundTable& sound) {
+  // Through the one durable writer: the file appears whole or not at all, and nothing of the
+  // installation (nor a pipe or device under the name) is written.
+  const Result<OutputEnd> saved =
+      OutputGuard(installation, sound).Write(utf8Path, [&](const OutputPut& put) -> Result<void> {
+        std::string text = ResultsCsvHeading();
+        ResultsCsvWriter writer(installation, roster);
+        const bool read =
+            list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+              writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
+              if (text.size() < kCsvPieceBytes) {
+                return true;
+              }
+              const bool put1 = put(text);
+              text.clear();
+              return put1;
+            });
+        if (!read) {
+          return Failure{FailureKind::kFailed,
+                         "成績ファイルを読めなくなったため、ファイルに書き出せませんでした。"
+                         "しばらく待ってからやり直してください。\n（" +
+                             utf8Path + "）"};
+        }
+        (void)put(text);
+        return {};
+      });
+  if (saved) {
     return {};
   }
-  return Failure{FailureKind::kFailed,
-                 "ファイルに書き出せませんでした。書き込めるフォルダーか、ほかのプログラムで開いて"
-                 "いないか確かめてください。\n（" +
-                     utf8Path + "）"};
+  return saved.failure();
 }
 
 std::string BrowserPrintText(const BrowserList& list) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/installation/installation_settings.h"
+#include "core/installation/sound_table.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/results_file.h"
@@ -155,12 +156,13 @@ EditPanelFigures DescribeForEdit(const RosterTables& roster, uint32_t n,
 // The trimmed grade label of pupil p ("" for no pupil of the roster's range).
 std::string GradeOfPupil(const RosterTables& roster, int pupil);
 
-// The pupil a typed chooser text names: the number before the first "/" (1–5000; full-width
-// digits accepted). A refusal with a Japanese message otherwise.
+// The pupil a typed chooser text names: the number before the first "/" (1–5000; the full-width
+// forms of AsciiNumberInput accepted). A refusal with a Japanese message otherwise.
 Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText);
 
-// The time of the time box rounded to whole seconds (0–99999; 45.6 → 46; full-width digits
-// accepted). A refusal with a Japanese message otherwise.
+// The time of the time box rounded to whole seconds (0 to the time-out's kTimeOutSeconds;
+// 45.6 → 46; the full-width forms of AsciiNumberInput accepted, "４５。６" as 45.6). A refusal with
+// a Japanese message otherwise.
 Result<int32_t> SecondsOfTimeText(std::string_view timeText);
 
 // The record a line of the list was opened on: its number and its bytes as read anew.
@@ -194,9 +196,12 @@ Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Servi
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list);
 
-// Writes the list as CSV to the file, in pieces; a failure with a Japanese text naming the file.
+// Writes the list as CSV to the file through the one durable writer and the output guard (the
+// installation's files, with the sound files the table names, are never written over); a failure
+// with a Japanese text naming the file.
 Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
-                            const RosterTables& roster, const BrowserList& list);
+                            const RosterTables& roster, const BrowserList& list,
+                            const SoundTable& sound);
 
 // The list's lines as one text, "\n" between lines, for printing.
 std::string BrowserPrintText(const BrowserList& list);

@@ -36,10 +36,6 @@ inline constexpr const char* kNoticeTitle = "注意";
 // Columns 1 to 9 hold numbers (times, points, counts, the multiplier, days); 10 to 12 hold any
 // text, as nothing reads them.
 bool IsStandardsNumberColumn(int column);
-// A number cell's text as the file needs it: the full-width digits, signs and points that a
-// Japanese input method types ("５５", "－", "ー", "．", "。") become their ASCII forms, one
-// character for one, so that a caret position stays valid. Other characters are kept.
-std::string AsciiNumberInput(std::string_view text);
 // What a number column takes: whole numbers or any decimal, from minimum to maximum. An empty
 // cell counts as 0 (for the over-practice limits 0 and empty both mean no limit).
 struct StandardsColumnRange {

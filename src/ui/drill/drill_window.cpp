@@ -9,6 +9,7 @@
 
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
+#include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"
 #include "core/records/results_store.h"
@@ -109,10 +110,10 @@ void DrillWindow::prepareRun() {
     statusPanel_->showLevelName(state_.catalogue.levelNames[static_cast<std::size_t>(level)]);
   }
   statusPanel_->showMinutes(MinutesSince(services_.clock.Timer(), state_.session.pupilStartTime));
-  statusPanel_->showRunNumbers(TodayTotalRuns(state_.stats, pupil, 15) + 1);
-  if (IsLevelSlot(level) && IsPupilSlot(pupil)) {
-    statusPanel_->showLevelRunNumber(
-        static_cast<double>(state_.stats.Cell(level, pupil).todayRuns) + 1);
+  const RunNumbers numbers = NextRunNumbers(state_.stats, level, pupil);
+  statusPanel_->showRunNumbers(numbers.today);
+  if (numbers.onLevel) {
+    statusPanel_->showLevelRunNumber(*numbers.onLevel);
   }
 }
 

@@ -4,9 +4,11 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "core/app/app_steps.h"
+#include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
@@ -111,8 +113,8 @@ void EvaluationWindow::showResults() {
   const int level = state_.session.currentLevel;
   const int pupil = state_.session.currentPupil;
   const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
-  if (valid) {
-    levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.Cell(level, pupil).todayRuns + 1.0f)));
+  if (const std::optional<float> onLevel = NextRunNumbers(state_.stats, level, pupil).onLevel) {
+    levelRunsLabel_->setText(ToQt(FormatSingle(*onLevel)));
   }
   ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);

@@ -23,6 +23,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_test_support.h"
 #include "support/fakes.h"
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"long name cut to six characters", "12345", 4, 5,
                  StoredRun(12, 4, 123, "12345", 1, 9),
                  "   4 2026/12/01　 09:11:12ﾚﾍﾞﾙ4　  123秒 　  12 あいうえおか 中１ ヌモラ塾"},
-        LineCase{"time-out", "12345", 5, 5, StoredRun(4, 3, 99999),
+        LineCase{"time-out", "12345", 5, 5, StoredRun(4, 3, kTimeOutSeconds),
                  "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　時間切れ　   4 佐藤花子　　 小５ ヌモラ塾"},
         LineCase{"a time of 90000 seconds or more is a time-out", "12345", 5, 5,
                  StoredRun(4, 3, 123456),
@@ -142,8 +143,8 @@ TEST(BrowserLines, HeadsStandOverTheirColumns) {
     };
     const size_t number = static_cast<size_t>(RecordNumberWidth(count));
     EXPECT_EQ(cellOf(heads, "記録") + CellWidth("記録"), number);
-    for (const ResultRecord& r : {StoredRun(3, 2, 46), StoredRun(4, 3, 99999), StoredRun(77, 1, 5),
-                                  StoredRun(5, 1, 1234)}) {
+    for (const ResultRecord& r : {StoredRun(3, 2, 46), StoredRun(4, 3, kTimeOutSeconds),
+                                  StoredRun(77, 1, 5), StoredRun(5, 1, 1234)}) {
       const std::string line = BrowserLineText(state->installation, state->roster, 5, count, r);
       SCOPED_TRACE(line);
       EXPECT_EQ(cellOf(heads, "日付"), cellOf(line, "2026/12/09"));
@@ -174,14 +175,17 @@ TEST(BrowserLines, CellsAndTheDeletionQuestionNameTheRun) {
   EXPECT_EQ(c.name, "山田太郎");
   EXPECT_EQ(c.grade, "小３");
   EXPECT_EQ(c.school, "他塾");
-  EXPECT_EQ(BrowserLineCells(state->installation, state->roster, 1, StoredRun(3, 2, 99999)).seconds,
-            "時間切れ");
+  EXPECT_EQ(
+      BrowserLineCells(state->installation, state->roster, 1, StoredRun(3, 2, kTimeOutSeconds))
+          .seconds,
+      "時間切れ");
   EXPECT_EQ(BrowserLineCells(state->installation, state->roster, 1, StoredRun(3, 2, 5)).school,
             "ヌモラ塾");
   EXPECT_EQ(BrowserDeletionQuestion(state->roster, 17, StoredRun(3, 2, 46)),
             "本当に消去しますか\n\n記録番号：17\n名前：3 山田太郎\nレベル：ﾚﾍﾞﾙ2\n"
             "日付：2026/12/09\n時刻：10:11:12\n時間：46秒");
-  const std::string unknown = BrowserDeletionQuestion(state->roster, 2, StoredRun(77, 1, 99999));
+  const std::string unknown =
+      BrowserDeletionQuestion(state->roster, 2, StoredRun(77, 1, kTimeOutSeconds));
   EXPECT_NE(unknown.find("名前：77 （名簿にない番号）"), std::string::npos) << unknown;
   EXPECT_NE(unknown.find("時間：時間切れ"), std::string::npos) << unknown;
 }
@@ -197,7 +201,8 @@ TEST(CorrectionLogView, NamesTheRunByItsContent) {
   moved.pupilNumber = 4;
   const std::string log =
       ChangeLogLine(MakeDateTime(2026, 12, 10, 9, 0, 0), 12, before, after, "山田　太郎") + "\r\n" +
-      DeletionLogLine(MakeDateTime(2026, 12, 11, 9, 0, 0), 7, StoredRun(4, 1, 99999), "佐藤花子") +
+      DeletionLogLine(MakeDateTime(2026, 12, 11, 9, 0, 0), 7, StoredRun(4, 1, kTimeOutSeconds),
+                      "佐藤花子") +
       "\r\n" + ChangeLogLine(MakeDateTime(2026, 12, 12, 9, 0, 0), 3, before, moved) + "\r\n" +
       DeletionLogLine(MakeDateTime(2026, 12, 13, 9, 0, 0), 2, StoredRun(99, 1, 30)) + "\r\n" +
       ChangeLogLine(MakeDateTime(2026, 12, 14, 9, 0, 0), 5, before, moved, "山田太郎", "佐藤花子") +
@@ -273,8 +278,8 @@ TEST(BrowserEditPanel, FiguresAndTheScrollBarRange) {
     const char* text;
     int scroll;
   };
-  for (const Case& c : {Case{45, "45", 45}, Case{6000, "6000", 6000}, Case{99999, "99999", 6000},
-                        Case{-5, "-5", 0}}) {
+  for (const Case& c : {Case{45, "45", 45}, Case{6000, "6000", 6000},
+                        Case{kTimeOutSeconds, "99999", 6000}, Case{-5, "-5", 0}}) {
     const EditPanelFigures f = DescribeForEdit(state->roster, 17, StoredRun(3, 2, c.seconds));
     EXPECT_EQ(f.timeText, c.text);
     EXPECT_EQ(f.scrollValue, c.scroll);
@@ -321,13 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"3 /  山田太郎", "45.6", true, 3, 46},
         ParseCase{"3 /  山田太郎", "45.4", true, 3, 45}, ParseCase{"12/", " 40 ", true, 12, 40},
         ParseCase{"５０００ /  x", "４５．６", true, 5000, 46},
-        ParseCase{"1 / a/b", "99999", true, 1, 99999}, ParseCase{"1 / x", "0", true, 1, 0},
-        ParseCase{"山田太郎", "40", false, 0, 0}, ParseCase{"", "40", false, 0, 0},
-        ParseCase{"0 / x", "40", false, 0, 0}, ParseCase{"5001 / x", "40", false, 0, 0},
-        ParseCase{"3.5 / x", "40", false, 0, 0}, ParseCase{"abc / x", "40", false, 0, 0},
-        ParseCase{"3 / x", "abc", false, 0, 0}, ParseCase{"3 / x", "", false, 0, 0},
-        ParseCase{"3 / x", "4 5", false, 0, 0}, ParseCase{"3 / x", "-1", false, 0, 0},
-        ParseCase{"3 / x", "100000", false, 0, 0}, ParseCase{"3 / x", "1e3", false, 0, 0}));
+        // The same full-width forms as the standards editor: the kana input's "。" and "｡".
+        ParseCase{"１２ /  x", "４５。６", true, 12, 46},
+        ParseCase{"７　/ x", "４５｡４", true, 7, 45},
+        ParseCase{"1 / a/b", "99999", true, 1, kTimeOutSeconds},
+        ParseCase{"1 / x", "0", true, 1, 0}, ParseCase{"山田太郎", "40", false, 0, 0},
+        ParseCase{"", "40", false, 0, 0}, ParseCase{"0 / x", "40", false, 0, 0},
+        ParseCase{"5001 / x", "40", false, 0, 0}, ParseCase{"3.5 / x", "40", false, 0, 0},
+        ParseCase{"abc / x", "40", false, 0, 0}, ParseCase{"3 / x", "abc", false, 0, 0},
+        ParseCase{"3 / x", "", false, 0, 0}, ParseCase{"3 / x", "4 5", false, 0, 0},
+        ParseCase{"3 / x", "-1", false, 0, 0}, ParseCase{"3 / x", "100000", false, 0, 0},
+        ParseCase{"3 / x", "1e3", false, 0, 0}));
 
 // A data folder with a results file and a roster in a temporary folder.
 class BrowserFileTest : public ::testing::Test {
@@ -500,7 +509,7 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
 }
 
 TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
-  WriteRecords({StoredRun(3, 1, 99999)});
+  WriteRecords({StoredRun(3, 1, kTimeOutSeconds)});
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   const Result<OpenedRecord> opened =
       OpenBrowserRecord(state_->installation, fake_.services, list, 0);
@@ -513,7 +522,7 @@ TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
   ASSERT_TRUE(pupil && seconds);
   ASSERT_TRUE(ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer,
                                   pupil.value(), seconds.value()));
-  EXPECT_EQ(SecondsOnDisk(), std::vector<int>{99999});
+  EXPECT_EQ(SecondsOnDisk(), std::vector<int>{kTimeOutSeconds});
 }
 
 TEST_F(BrowserFileTest, DeleteRenumbersAndSelectsTheFollowingRecord) {
@@ -622,7 +631,7 @@ TEST_F(BrowserFileTest, LinesAndRowsOfManyRecordsReadAsEachAlone) {
   ResultRecord notADate = StoredRun(3, 2, 40);
   notADate.runDate = std::numeric_limits<double>::quiet_NaN();
   const std::vector<ResultRecord> runs = {StoredRun(3, 1, 40),
-                                          StoredRun(4, 2, 99999, "54321"),
+                                          StoredRun(4, 2, kTimeOutSeconds, "54321"),
                                           StoredRun(77, 3, 12),
                                           StoredRun(3, 4, 5, "12345", 10),
                                           notADate,
@@ -672,7 +681,7 @@ TEST_F(BrowserFileTest, FileShortenedInPlaceWhileListed) {
 // marked, a code with a leading zero kept as text, another school's record and an unknown pupil.
 TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
   state_->installation.schoolCode = "01234";
-  WriteRecords({StoredRun(3, 1, 40, "01234"), StoredRun(77, 2, 99999, "     "),
+  WriteRecords({StoredRun(3, 1, 40, "01234"), StoredRun(77, 2, kTimeOutSeconds, "     "),
                 StoredRun(3, 4, 1234, "54321")});
   state_->installation.schoolName = "ヌモラ塾, 本校";
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/platform/dates.h"
+#include "core/records/sentinels.h"
 #include "core/report/pdf_writer.h"
 #include "core/roster/roster.h"
 
@@ -37,7 +38,7 @@ struct Printed {
       r.runTime = MakeDateTime(1899, 12, 30, 10, 11, 12);
       r.pupilNumber = static_cast<int16_t>(n % 2 == 1 ? 3 : 4);
       r.level = 2;
-      r.seconds = n % 5 == 0 ? 99999 : 40 + n;
+      r.seconds = n % 5 == 0 ? kTimeOutSeconds : 40 + n;
       std::copy_n("12345", 5, r.schoolCode.begin());
       EncodeResultRecord(r, bytes.data() + ResultRecordOffset(static_cast<uint32_t>(n)));
     }
