@@ -33,8 +33,11 @@ std::optional<std::string> FirstLine(const std::string& path) {
   return std::string(TrimBlanks(line));
 }
 
+// The files to write the folder into, each on a line of its own so that a path is never broken.
 constexpr const char* kWhereToWrite =
-    "/etc/numora/program-folder（またはこの利用者の ~/.config/numora/program-folder）";
+    "次のファイルに1行で書いてください。\n"
+    "　/etc/numora/program-folder\n"
+    "（この利用者だけのときは ~/.config/numora/program-folder）";
 
 }  // namespace
 
@@ -70,15 +73,14 @@ Result<std::string> SchoolProgramFolder(const PackageStart& start) {
     return Failure{FailureKind::kRefused,
                    "ヌモラを始められません。学校のインストールのプログラムのフォルダが設定されて"
                    "いません。\nnumora-data init（または demo）が最後の行に表示したフォルダを、" +
-                       std::string(kWhereToWrite) + " に1行で書いてください。"};
+                       std::string(kWhereToWrite)};
   }
   std::error_code ec;
   if (!std::filesystem::is_directory(NativePath(folder), ec)) {
     return Failure{FailureKind::kRefused,
                    "ヌモラを始められません。設定されたプログラムのフォルダがありません。\n" +
                        folder + "\n（" + setBy +
-                       " の設定）\nフォルダの場所を確かめ、正しいフォルダを " + kWhereToWrite +
-                       " に1行で書いてください。"};
+                       " の設定）\nフォルダの場所を確かめ、正しいフォルダを" + kWhereToWrite};
   }
   if (folder.back() != kFolderSeparator) {
     folder += kFolderSeparator;
