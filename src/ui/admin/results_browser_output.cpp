@@ -20,10 +20,7 @@ void ResultsBrowserWindow::printList() {
   const std::string findText = findBox_->text().toStdString();
   const BrowserPrint print(installation_, roster_, list_, findText, services_.clock.Now());
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Portrait);
-  printer.setFullPage(true);  // the pages keep their own margins
-  printer.setDocName(ToQt(print.title()));
+  SetUpPrinterForPages(printer, false, ToQt(print.title()));
   const PrintChoice choice{QStringLiteral("印刷"), QStringLiteral("印刷（PDFファイルに保存）"),
                            ToQt(BrowserPdfName(findText, services_.clock.Today())), false};
   if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
@@ -33,8 +30,7 @@ void ResultsBrowserWindow::printList() {
   QPainter painter;
   bool printed = painter.begin(&printer);
   if (printed) {
-    const QRectF area(QPointF(0, 0),
-                      printer.pageLayout().fullRectPixels(printer.resolution()).size());
+    const QRectF area = PrinterPageArea(printer);
     for (int page = 0; page < print.pageCount() && printed; ++page) {
       if (page > 0) {
         printed = printer.newPage();

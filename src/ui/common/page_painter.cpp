@@ -1,68 +1,110 @@
 #include "ui/common/page_painter.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
+#include "core/report/page_model.h"
 #include "ui/common/form_widget.h"
 
 namespace numora {
 
+namespace {
+
+// The text's baseline below the top of its line, in ems, as the PDF writer places it.
+constexpr double kAscent = 0.88;
+
+// A Gothic of fixed pitch: ASCII half an em, Japanese a full em. The IPA font comes first since a
+// PDF written by Qt maps its glyphs back to the ideographs rather than to the Kangxi radicals.
+QFont PageFont(double pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"),
+                    QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+}  // namespace
+
+// Device pixels per point: the page fills the area's width, or its height when the area is
+// relatively wider (a portrait page on paper turned to landscape in the print dialog).
+double PageScale(const Page& page, const QRectF& area) {
+  return std::min(area.width() / page.width, area.height() / page.height);
+}
+
+QPointF PagePoint(const Page& page, const QRectF& area, double x, double y) {
+  const double scale = PageScale(page, area);
+  return {area.left() + x * scale, area.top() + y * scale};
+}
+
 void PaintPage(QPainter& painter, const Page& page, const QRectF& area) {
-  const double scale = area.width() / page.width;
-  auto at = [&](double x, double y) {
-    return QPointF(area.left() + x * scale, area.top() + y * scale);
-  };
+  const double scale = PageScale(page, area);
+  auto at = [&](double x, double y) { return PagePoint(page, area, x, y); };
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const PageRect& r : page.rects) {
-    const QRectF rect(at(r.x, r.y), QSizeF(r.width * scale, r.height * scale));
+    const QRectF box(at(r.x, r.y), QSizeF(r.width * scale, r.height * scale));
     if (r.fill) {
-      painter.fillRect(rect, QColourFromBgr(*r.fill));
+      painter.fillRect(box, QColourFromBgr(*r.fill));
     }
     if (r.lineWidth > 0) {
-      painter.setPen(QPen(QColourFromBgr(r.colour), r.lineWidth * scale));
+      QPen pen(QColourFromBgr(r.colour));
+      pen.setWidthF(r.lineWidth * scale);
+      pen.setJoinStyle(Qt::MiterJoin);
+      painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
-      painter.drawRect(rect);
+      painter.drawRect(box);
     }
   }
   for (const PageLine& l : page.lines) {
-    painter.setPen(QPen(QColourFromBgr(l.colour), l.width * scale));
+    QPen pen(QColourFromBgr(l.colour));
+    pen.setWidthF(l.width * scale);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
     painter.drawLine(at(l.x1, l.y1), at(l.x2, l.y2));
   }
+  painter.setPen(Qt::NoPen);
   for (const PageDot& d : page.dots) {
-    painter.setPen(Qt::NoPen);
     painter.setBrush(QColourFromBgr(d.colour));
     const double r = d.diameter * scale / 2;
     painter.drawEllipse(at(d.x, d.y), r, r);
   }
+  painter.setBrush(Qt::NoBrush);
   for (const PageCross& c : page.crosses) {
-    painter.setPen(QPen(QColourFromBgr(c.colour), c.width * scale));
-    const double h = c.size / 2;
-    painter.drawLine(at(c.x - h, c.y - h), at(c.x + h, c.y + h));
-    painter.drawLine(at(c.x - h, c.y + h), at(c.x + h, c.y - h));
+    QPen pen(QColourFromBgr(c.colour));
+    pen.setWidthF(c.width * scale);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const double r = c.size / 2;
+    painter.drawLine(at(c.x - r, c.y - r), at(c.x + r, c.y + r));
+    painter.drawLine(at(c.x - r, c.y + r), at(c.x + r, c.y - r));
   }
-  QFont font;
-  font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"),
-                    QStringLiteral("MS Gothic")});
   for (const PageText& t : page.texts) {
-    font.setPixelSize(std::max(1, static_cast<int>(t.size * scale + 0.5)));
-    painter.setFont(font);
+    painter.setFont(PageFont(t.size * scale));
     painter.setPen(QColourFromBgr(t.colour));
-    const QString text = ToQt(t.text);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text);
-    QPointF top = at(t.x, t.y);
-    if (t.align == TextAlign::kCentre) {
-      top.rx() -= width / 2;
-    } else if (t.align == TextAlign::kRight) {
-      top.rx() -= width;
+    double x = t.x;
+    if (t.align != TextAlign::kLeft) {
+      const double w = TextWidth(t.text, t.size);
+      x -= t.align == TextAlign::kRight ? w : w / 2;
     }
-    // The text's line begins at its top: the baseline lies one ascent below.
-    painter.drawText(QPointF(top.x(), top.y() + metrics.ascent()), text);
+    painter.drawText(at(x, t.y + kAscent * t.size), ToQt(t.text));
   }
   painter.restore();
+}
+
+void SetUpPrinterForPages(QPrinter& printer, bool landscape, const QString& title) {
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setFullPage(true);
+  printer.setDocName(title);
+}
+
+QRectF PrinterPageArea(const QPrinter& printer) {
+  return {QPointF(0, 0), printer.pageLayout().fullRectPixels(printer.resolution()).size()};
 }
 
 }  // namespace numora
