@@ -67,7 +67,9 @@ class StandardsEditorWindow : public FormWidget {
   void refreshDistribution();
   void showDistribution(const DistributionPanel::Update& update);
   bool handleOverlayKey(QKeyEvent* key);
-  void clickCell(int row, int column);
+  void clickCell(int row, int column, bool doubleClick);
+  // The cell a save stopped at becomes current, so the teacher can type it again at once.
+  void showProblemCell(const StandardsCellProblem& problem);
   void showCover(bool shown);
   // What a save came to: the saved line and the new standards live, or the teacher told why
   // nothing was written; saved runs only after a write.

@@ -69,6 +69,7 @@ class NameSelectionWindow : public FormWidget {
 
  private:
   void fitListToRows();
+  void fitLinesToWidth();
 
   // Controls, named by role; each has its role as objectName.
   QFrame* titlePanel_ = nullptr;    // title area
@@ -105,6 +106,7 @@ class NameSelectionWindow : public FormWidget {
   std::string hubFilter_;
   bool rosterPending_ = false;  // a rebuild of the list waits to be tried again
   std::deque<std::function<void()>> queued_;
+  bool unreadableRosterTold_ = false;  // the last build told that the roster cannot be read
 };
 
 }  // namespace numora
