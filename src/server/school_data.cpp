@@ -7,6 +7,7 @@
 #include "core/app/start_up.h"
 #include "core/hub/list_records.h"
 #include "core/installation/installation.h"
+#include "core/installation/season.h"
 #include "core/installation/sound_check.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/level_standards.h"
@@ -119,6 +120,7 @@ bool SchoolData::ReloadInstallation() {
   AppState& app = *state_.app;
   SetUpCatalogue(fresh->catalogue);
   app.installation = fresh->installation;
+  SetSeasonColour(app.installation, services_.clock.Today());
   app.catalogue = fresh->catalogue;
   app.sound = fresh->sound;
   FindSounds();
@@ -128,6 +130,8 @@ bool SchoolData::ReloadInstallation() {
 void SchoolData::ReadRosterLocked() {
   AppState& app = *state_.app;
   const double today = services_.clock.Today();
+  // The season's colour of the selection screen and the hub, as the start-up picks it.
+  SetSeasonColour(app.installation, today);
   ComputeSchoolYear(app.installation, app.roster, today);
   RosterReading reading = ReadRoster(app.installation, app.roster, today);
   if (!reading.fileRead || !reading.leftOut.empty()) {

@@ -26,17 +26,22 @@ export function el<K extends keyof HTMLElementTagNameMap>(
 // desktop, it is not a second press.
 const kDoublePressMs = 450;
 
-// A button whose caption is its accessible name. A press that follows the last one on the same
-// button within a double tap's time is dropped: one tap is one press.
+// The button pressed last and when: a second press of the same button within a double tap's
+// time is the second half of a double tap or double click.
+let lastButton: HTMLButtonElement | null = null;
+let lastPressAt = -Infinity;
+
+// A button whose caption is its accessible name. As on the desktop, the second press of a
+// double tap or double click is dropped: one tap is one press.
 export function button(className: string, caption: string, onPress: () => void): HTMLButtonElement {
   const b = el("button", className, caption, { type: "button" });
-  let lastPress = -Infinity;
-  b.addEventListener("click", (event) => {
+  b.addEventListener("click", () => {
     const now = performance.now();
-    if (event.detail > 1 || now - lastPress < kDoublePressMs) {
+    if (lastButton === b && now - lastPressAt < kDoublePressMs) {
       return;
     }
-    lastPress = now;
+    lastButton = b;
+    lastPressAt = now;
     onPress();
   });
   return b;
