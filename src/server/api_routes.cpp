@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -241,11 +245,29 @@ void ServeFile(const httplib::Request& req, httplib::Response& res) {
 
 }  // namespace
 
-void ConfigureServer(httplib::Server& http) {
+void ListenQueue::Lengthen() const {
+#ifndef _WIN32
+  const intptr_t socket = socket_.load();
+  if (socket >= 0) {
+    ::listen(static_cast<int>(socket), kListenQueue);
+  }
+#endif
+}
+
+void ConfigureServer(httplib::Server& http, ListenQueue& queue) {
+  http.set_socket_options([&queue](socket_t socket) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<char*>(&yes), sizeof yes);
+#else
+    // A restarted server may listen again at once; another one on the same port may not.
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+    queue.Note(static_cast<intptr_t>(socket));
+  });
   http.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
   http.set_payload_max_length(kMaxBodyBytes);
-  http.set_keep_alive_timeout(2);
-  http.set_keep_alive_max_count(100);
+  http.set_keep_alive_max_count(1);
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
 }

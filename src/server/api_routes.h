@@ -16,6 +16,8 @@
 // A request the page never sends (a malformed, out-of-range or oversized one) gets a 4xx and
 // changes nothing; every answer carries the security headers.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,9 @@ class Server;
 
 namespace numora {
 
-// Request threads of the server: enough for a class whose browsers keep their connections open
-// for a moment after each request.
-inline constexpr int kRequestThreads = 64;
+// Request threads of the server. Each answer closes its connection, so a thread is never held by
+// a browser's idle connection and a class of pupils asking at the same moment is served by turns.
+inline constexpr int kRequestThreads = 128;
 
 struct ServerContext {
   SchoolData& school;
@@ -43,8 +45,26 @@ struct ServerContext {
   std::vector<std::string> urls;  // the addresses pupils open, for the printed page
 };
 
-// Limits, timeouts and the request threads.
-void ConfigureServer(httplib::Server& http);
+// Connections a class may open in the same moment before the server accepts them. The library
+// asks the system for five, and connections beyond the queue wait a second or more before they
+// are tried again.
+inline constexpr int kListenQueue = 512;
+
+// The listening socket as the server creates it: its queue is lengthened once it listens.
+class ListenQueue {
+ public:
+  void Note(intptr_t socket) { socket_ = socket; }
+  // Asks the system for kListenQueue waiting connections (POSIX; the Windows build has the
+  // library ask for that many itself).
+  void Lengthen() const;
+
+ private:
+  std::atomic<intptr_t> socket_{-1};
+};
+
+// Limits, timeouts, the request threads and the listening socket's options (a second program
+// may not listen on the same port).
+void ConfigureServer(httplib::Server& http, ListenQueue& queue);
 // Every address and the headers of every answer.
 void InstallRoutes(httplib::Server& http, ServerContext& context);
 

@@ -261,77 +261,80 @@ void RunDesk::Store(Waiting& waiting) {
 }
 
 void RunDesk::StoreGroup(const std::vector<Waiting*>& group) {
-  school_.Write([&](SchoolState& school) {
-    AppState& app = *school.app;
-    uint32_t before = 0;
-    {
-      ResultsFile file;
-      if (OpenResultsFile(app.installation, file).ok()) {
-        before = file.RecordCount().valueOr(0);
-      }
+  // A run sent twice at the same moment is stored by its first request; a run a group before
+  // this one stored is stored already.
+  std::vector<Waiting*> toStore;
+  std::unordered_map<std::string, Waiting*> first;
+  for (Waiting* w : group) {
+    if (const std::optional<StoredRun> stored = ledger_.Stored(w->run.id)) {
+      w->stored = stored;
+      w->again = true;
+    } else if (!first.emplace(w->run.id, w).second) {
+      w->again = true;
+    } else {
+      toStore.push_back(w);
     }
-    // A run sent twice at the same moment is stored by its first request; a run a group before
-    // this one stored is stored already.
-    std::vector<Waiting*> toStore;
-    std::unordered_map<std::string, Waiting*> first;
-    std::vector<PendingStore> pending;
-    for (Waiting* w : group) {
-      if (const std::optional<StoredRun> stored = ledger_.Stored(w->run.id)) {
-        w->stored = stored;
-        w->again = true;
-      } else if (!first.emplace(w->run.id, w).second) {
-        w->again = true;
-      } else {
-        toStore.push_back(w);
-        pending.push_back({w->run.id, before, w->seconds});
-      }
+  }
+  if (!toStore.empty()) {
+    StoreRuns(toStore);
+  }
+  for (Waiting* w : group) {
+    const auto found = first.find(w->run.id);
+    if (w->again && !w->stored && found != first.end() && found->second != w) {
+      w->stored = found->second->stored;
+      w->failure = found->second->failure;
     }
-    if (!pending.empty()) {
-      if (const Result<void> noted = ledger_.BeginStores(pending, NowMs()); !noted.ok()) {
-        for (Waiting* w : toStore) {
-          w->failure = "受付記録に書けません: " + noted.failure().message;
-        }
-        toStore.clear();
-      }
+  }
+  ++storeGroups_;
+}
+
+void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
+  const InstallationSettings& installation = school_.installation();
+  uint32_t before = 0;
+  {
+    ResultsFile file;
+    if (OpenResultsFile(installation, file).ok()) {
+      before = file.RecordCount().valueOr(0);
     }
-    std::vector<std::pair<std::string, std::optional<StoredRun>>> done;
+  }
+  std::vector<PendingStore> pending;
+  std::vector<RunToRecord> runs;
+  for (const Waiting* w : toStore) {
+    pending.push_back({w->run.id, before, w->seconds});
+    runs.push_back({w->run.pupil, w->run.level, w->seconds});
+  }
+  // Noted and synced before the records are appended: a stop in between is settled from the
+  // results file when the server starts again.
+  if (const Result<void> noted = ledger_.BeginStores(pending, NowMs()); !noted.ok()) {
     for (Waiting* w : toStore) {
-      const IssuedRun& run = w->run;
-      const RunRecording recording = RecordRun(app.installation, app.catalogue, app.stats,
-                                               services_, run.pupil, run.level, w->seconds);
-      if (recording.stored) {
-        w->stored = StoredRun{w->seconds, recording.newPersonalBest, recording.newLevelBest,
-                              recording.clearedBefore, w->timedOut};
-        // The runs after it in the group are judged against its time, as a desktop copy's
-        // evaluation does after its own recording.
-        int32_t& best = app.stats.bestTime(run.level, run.pupil);
-        best = std::min(best, w->seconds);
-        int32_t& levelBest = app.stats.bestTimeAll[static_cast<std::size_t>(run.level)];
-        levelBest = std::min(levelBest, w->seconds);
-        log_.Line("記録 " + RunText(run, w->seconds));
-        ++storedRuns_;
-      } else {
-        w->failure = recording.failure;
-      }
-      done.emplace_back(run.id, w->stored);
+      w->failure = "受付記録に書けません: " + noted.failure().message;
     }
-    if (!done.empty()) {
-      if (const Result<void> noted = ledger_.EndStores(done, NowMs()); !noted.ok()) {
-        log_.Line("受付記録に書けません: " + noted.failure().message);
-      }
-    }
-    for (Waiting* w : group) {
-      if (w->again && !w->stored) {
-        const auto found = first.find(w->run.id);
-        if (found != first.end() && found->second != w) {
-          w->stored = found->second->stored;
-          w->failure = found->second->failure;
-        }
-      }
-    }
-    ++storeGroups_;
-    return 0;
+    return;
+  }
+  // The statistics are only read (for the best times and whether the level was cleared before),
+  // so pupils' hubs are served while the records are written.
+  const std::vector<RunRecording> recordings = school_.Read([&](const SchoolState& school) {
+    const AppState& app = *school.app;
+    return RecordRuns(app.installation, app.catalogue, app.stats, services_, runs);
   });
+  school_.ResultsChanged();
+  std::vector<std::pair<std::string, std::optional<StoredRun>>> done;
+  for (std::size_t i = 0; i < toStore.size(); ++i) {
+    Waiting* w = toStore[i];
+    const RunRecording& recording = recordings[i];
+    if (recording.stored) {
+      w->stored = StoredRun{w->seconds, recording.newPersonalBest, recording.newLevelBest,
+                            recording.clearedBefore, w->timedOut};
+      log_.Line("記録 " + RunText(w->run, w->seconds));
+      ++storedRuns_;
+    } else {
+      w->failure = recording.failure;
+    }
+    done.emplace_back(w->run.id, w->stored);
+  }
+  if (const Result<void> noted = ledger_.EndStores(done, NowMs()); !noted.ok()) {
+    log_.Line("受付記録に書けません: " + noted.failure().message);
+  }
 }
 
 DeskAnswer RunDesk::Stored(const IssuedRun& run, const StoredRun& stored, bool again) {

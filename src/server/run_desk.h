@@ -79,6 +79,7 @@ class RunDesk {
                     const std::string& client);
   void Store(Waiting& waiting);
   void StoreGroup(const std::vector<Waiting*>& group);
+  void StoreRuns(const std::vector<Waiting*>& toStore);
   DeskAnswer Stored(const IssuedRun& run, const StoredRun& stored, bool again);
 
   SchoolData& school_;

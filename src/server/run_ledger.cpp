@@ -170,6 +170,7 @@ void RunLedger::ReadLine(const std::string& line) {
 }
 
 Result<void> RunLedger::Append(const std::string& lines, bool sync) {
+  const std::lock_guard<std::mutex> lock(fileMutex_);
   if (Result<void> written = file_.WriteAt(length_, lines.data(), lines.size()); !written.ok()) {
     return written.failure();
   }
@@ -185,13 +186,13 @@ Result<void> RunLedger::Issue(const IssuedRun& run) {
     }
     targets += std::to_string(t);
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
   const std::string line = "I " + run.id + " " + std::to_string(run.issuedMs) + " " +
                            std::to_string(run.pupil) + " " + std::to_string(run.level) + " " +
                            targets + "\r\n";
   if (Result<void> written = Append(line, false); !written.ok()) {
     return written;
   }
+  const std::lock_guard<std::mutex> lock(mutex_);
   entries_[run.id].run = run;
   return {};
 }
@@ -215,7 +216,6 @@ std::optional<StoredRun> RunLedger::Stored(const std::string& id) const {
 }
 
 Result<void> RunLedger::BeginStores(const std::vector<PendingStore>& stores, int64_t nowMs) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   std::string lines;
   for (const PendingStore& p : stores) {
     lines += "P " + p.id + " " + std::to_string(p.recordsBefore) + " " + std::to_string(p.seconds) +
@@ -224,6 +224,7 @@ Result<void> RunLedger::BeginStores(const std::vector<PendingStore>& stores, int
   if (Result<void> written = Append(lines, true); !written.ok()) {
     return written;
   }
+  const std::lock_guard<std::mutex> lock(mutex_);
   for (const PendingStore& p : stores) {
     Entry& entry = entries_[p.id];
     entry.pending = p;
@@ -234,16 +235,17 @@ Result<void> RunLedger::BeginStores(const std::vector<PendingStore>& stores, int
 
 Result<void> RunLedger::EndStores(
     const std::vector<std::pair<std::string, std::optional<StoredRun>>>& done, int64_t nowMs) {
-  const std::lock_guard<std::mutex> lock(mutex_);
   std::string lines;
   for (const auto& [id, stored] : done) {
     lines += stored ? "S " + id + " " + std::to_string(stored->seconds) + " " + Flags(*stored) +
                           " " + std::to_string(nowMs) + "\r\n"
                     : "F " + id + " " + std::to_string(nowMs) + "\r\n";
   }
-  const Result<void> written = Append(lines, true);
+  // Not synced: a line lost to a power cut is settled again from the P line and the results file.
+  const Result<void> written = Append(lines, false);
   // The outcome holds in memory even when the line could not be written: the record is in the
   // results file (or not) whatever the ledger says, and the next start settles the P line.
+  const std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& [id, stored] : done) {
     Entry& entry = entries_[id];
     entry.stored = stored;

@@ -91,7 +91,8 @@ class RunLedger {
 
   // Notes stores about to be made, synced to the disk before any of them is appended.
   Result<void> BeginStores(const std::vector<PendingStore>& stores, int64_t nowMs);
-  // Notes each store's outcome (none: not stored), synced.
+  // Notes each store's outcome (none: not stored), written through (not synced: the P line
+  // settles a lost one).
   Result<void> EndStores(const std::vector<std::pair<std::string, std::optional<StoredRun>>>& done,
                          int64_t nowMs);
 
@@ -108,7 +109,8 @@ class RunLedger {
   void ReadLine(const std::string& line);
   Result<void> Append(const std::string& lines, bool sync);
 
-  mutable std::mutex mutex_;
+  mutable std::mutex mutex_;  // the entries
+  std::mutex fileMutex_;      // the file: held while writing and syncing, without the entries
   LockedFile file_;
   int64_t length_ = 0;
   std::unordered_map<std::string, Entry> entries_;

@@ -67,14 +67,11 @@ class SchoolData {
     const std::shared_lock<std::shared_mutex> lock(mutex_);
     return f(static_cast<const SchoolState&>(state_));
   }
-  // Runs f on the data alone (storing runs). The data is brought up to date first, and rebuilt
-  // again before the next read: f may append to the results file and adjust the best times.
-  template <typename F>
-  auto Write(F&& f) {
+  // The results file was changed through this server (runs were stored): the next read rebuilds
+  // the statistics even when the file's stamp looks the same.
+  void ResultsChanged() {
     const std::unique_lock<std::shared_mutex> lock(mutex_);
-    RefreshLocked();
     forceRebuild_ = true;
-    return f(state_);
   }
 
   const InstallationSettings& installation() const { return state_.app->installation; }

@@ -80,7 +80,8 @@ int Serve(const ServerOptions& options) {
   RunDesk desk(data, *ledger.value(), services.services(), log);
   ClientThrottle throttle(kRequestsPerSecond, kRequestBurst);
   ServerContext context{data, desk, log, throttle, {}};
-  ConfigureServer(http);
+  ListenQueue queue;
+  ConfigureServer(http, queue);
   InstallRoutes(http, context);
 
   int port = options.port;
@@ -96,6 +97,7 @@ int Serve(const ServerOptions& options) {
                  "指定してください。\n";
     return 1;
   }
+  queue.Lengthen();
   context.urls = PupilUrls(options.host, port);
   const std::string title = data.Read([](const SchoolState& s) { return s.app->catalogue.title; });
   PrintBanner(title, options.host, port, context.urls);

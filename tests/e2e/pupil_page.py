@@ -259,12 +259,13 @@ def hub_figures(browser, level):
 # ---- The server and numora-data ----
 
 class Server:
-    """numora-server on 127.0.0.1 and a port it picks; stopped (SIGTERM) when closed."""
+    """numora-server on 127.0.0.1 and a port it picks (or the one given, for a restart);
+    stopped with SIGTERM when closed."""
 
-    def __init__(self, build_dir, program_folder):
+    def __init__(self, build_dir, program_folder, listen="127.0.0.1:0"):
         self.process = subprocess.Popen(
             [os.path.join(build_dir, "numora-server"), "--program-folder", program_folder,
-             "--listen", "127.0.0.1:0"],
+             "--listen", listen],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, encoding="utf-8")
         self.lines = []
         self.port = None

@@ -57,9 +57,10 @@ class TestServer {
     http_ = std::make_unique<httplib::Server>();
     context_ = std::make_unique<ServerContext>(
         ServerContext{*school_, *desk_, log, throttle, {"http://127.0.0.1/"}});
-    ConfigureServer(*http_);
+    ConfigureServer(*http_, queue_);
     InstallRoutes(*http_, *context_);
     port_ = http_->bind_to_any_port("127.0.0.1");
+    queue_.Lengthen();
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     while (!http_->is_running()) {
       std::this_thread::yield();
@@ -138,6 +139,7 @@ class TestServer {
   std::unique_ptr<RunDesk> desk_;
   std::unique_ptr<httplib::Server> http_;
   std::unique_ptr<ServerContext> context_;
+  ListenQueue queue_;
   std::thread thread_;
   int port_ = 0;
 };

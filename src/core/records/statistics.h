@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
@@ -36,5 +37,17 @@ struct RunRecording {
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const StatisticsTables& stats, Services& services, int pupil, int level,
                        int32_t time);
+
+// Runs that ended at the same moment (a school server storing a class's runs), recorded as
+// RecordRun records one: their records are appended together under one hold of the lock, and
+// each run's best times are judged against the last rebuild and the runs before it here.
+struct RunToRecord {
+  int pupil = 0;
+  int level = 0;
+  int32_t time = 0;
+};
+std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
+                                     const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                                     Services& services, const std::vector<RunToRecord>& runs);
 
 }  // namespace numora
