@@ -170,6 +170,9 @@ json StartJson(const SchoolState& school) {
       {"periods", kPeriodTexts},
       {"defaultPeriod", HubViewState::kDefaultPeriod},
       {"listTemplateColour", CssColour(kListTemplateColour)},
+      // The name list as the selection screen first shows it, so that the first screen needs no
+      // second request.
+      {"firstNames", NamesJson(school, kPointsView, kAllGrades)},
       {"names",
        {{"dashLine", kDashLine},
         {"chooseName", kChooseName},

@@ -3,7 +3,7 @@
 
 import { Outbox, type Outcome } from "./outbox.js";
 import { Sounds } from "./sound.js";
-import type { StartData } from "./types.js";
+import type { NamesData, StartData } from "./types.js";
 
 export interface Pupil {
   number: number;
@@ -22,10 +22,19 @@ export class App {
   // The keys of the screen shown: each screen sets its own.
   keyHandler: ((event: KeyboardEvent) => void) | null = null;
   private notice: HTMLElement | null = null;
+  private firstNames: NamesData | null;
 
   constructor(readonly start: StartData) {
+    this.firstNames = start.firstNames;
     this.sounds = new Sounds(() => this.showNotice(start.connection.soundLocked));
     this.outbox.listen((runId, outcome) => this.outcomes.set(runId, outcome));
+  }
+
+  // The name list that came with the captions, once: later showings ask for a fresh one.
+  takeFirstNames(): NamesData | null {
+    const names = this.firstNames;
+    this.firstNames = null;
+    return names;
   }
 
   secondsSinceChosen(): number {

@@ -7,7 +7,7 @@ import type { App } from "./app.js";
 import { button, el, liveRegion, screen } from "./dom.js";
 import { showHub } from "./hub.js";
 import { waitingRunsLine } from "./waiting.js";
-import type { NameRow } from "./types.js";
+import type { NameRow, NamesData } from "./types.js";
 
 export async function showNames(app: App, filter?: string, view?: number): Promise<void> {
   const texts = app.start.names;
@@ -81,13 +81,22 @@ export async function showNames(app: App, filter?: string, view?: number): Promi
     void showHub(app);
   }
 
+  // The list the server sent with its captions serves the first screen.
+  let firstList: NamesData | null =
+    view === undefined && filter === undefined ? app.takeFirstNames() : null;
+
   async function load(): Promise<void> {
-    const answer = await getNames(chosenView, chosenFilter);
-    if (answer.kind !== "ok") {
-      app.showNotice(app.start.connection.offline);
-      return;
+    let data = firstList;
+    firstList = null;
+    if (data === null) {
+      const answer = await getNames(chosenView, chosenFilter);
+      if (answer.kind !== "ok") {
+        app.showNotice(app.start.connection.offline);
+        return;
+      }
+      data = answer.value;
     }
-    rows = answer.value.rows;
+    rows = data.rows;
     list.replaceChildren(
       ...rows.map((row, index) => {
         const item = el("li", row.pupil === 0 ? "dash" : "", row.text, {
@@ -126,4 +135,8 @@ export async function showNames(app: App, filter?: string, view?: number): Promi
   };
   await load();
   list.focus();
+  // The first screen is there: the benchmark of the page's start reads this mark.
+  if (performance.getEntriesByName("numora-names-shown").length === 0) {
+    performance.mark("numora-names-shown");
+  }
 }

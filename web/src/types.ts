@@ -17,6 +17,8 @@ export interface StartData {
   listTemplateColour: string;
   seasonColour: string;
   shortcuts: Record<string, number>;
+  // The name list in the first view with every grade, for the first screen.
+  firstNames: NamesData;
   // The wrong answer's cue, also heard when "O.K." finds no name chosen.
   wrongCue: string[];
   cursor: Record<CursorMove, number[]>;
