@@ -1,8 +1,8 @@
 #!/bin/sh
-# Opens a results CSV of numora-data export (or the browser's "ファイル化") in LibreOffice Calc
-# without a window, as a Japanese teacher's copy would, and prints every cell with the type Calc
-# gave it. Fails when a date is not a date, a time-out's seconds are not empty, or a school code
-# lost its leading zeros.
+# Opens a CSV of numora-data (export, the browser's "ファイル化", report and its summary) in
+# LibreOffice Calc without a window, as a Japanese teacher's copy would, and prints every cell with
+# the type Calc gave it. Fails when a date is not a date, a count or a time is not a number, a
+# name is not text, a time-out's seconds are not empty, or a school code lost its leading zeros.
 # Usage: scripts/check-csv-in-calc.sh FILE.csv
 set -eu
 csv=$1
@@ -55,20 +55,38 @@ for row in ET.parse(sys.argv[1]).getroot().iter(T + "table-row"):
 head = [v for _, v in rows[0]]
 print(" | ".join(head))
 col = {name: i for i, name in enumerate(head)}
+DATES = ["日付", "最後の練習日", "最初の日", "最後の日"]
+NUMBERS = ["番号", "期間の回数", "練習日数", "回数", "最高", "平均", "合格したレベル",
+           "今のレベルの最高", "レベル"]
+TEXTS = ["名前", "学年", "印", "合格"]
 bad = []
 for n, cells in enumerate(rows[1:], start=2):
     print(" | ".join(f"{k}:{v!r}" for k, v in cells))
     get = lambda name: cells[col[name]] if col[name] < len(cells) else ("empty", "")
-    if get("日付")[0] != "date":
-        bad.append(f"行 {n}: 日付が日付として読まれていません {get('日付')}")
-    if get("時刻")[0] != "time":
+    has = lambda name: name in col
+    for name in DATES:
+        if has(name) and get(name)[0] not in ("date", "empty" if name != "日付" else "date"):
+            bad.append(f"行 {n}: {name}が日付として読まれていません {get(name)}")
+    for name in NUMBERS:
+        if has(name) and get(name)[0] not in ("float", "empty"):
+            bad.append(f"行 {n}: {name}が数として読まれていません {get(name)}")
+    for name in TEXTS:
+        if has(name) and get(name)[0] not in ("string", "empty"):
+            bad.append(f"行 {n}: {name}が文字として読まれていません {get(name)}")
+    if has("今のレベル") and get("今のレベル")[0] != "float" and get("今のレベル") != ("string", "ゴール"):
+        bad.append(f"行 {n}: 今のレベルが数でもゴールでもありません {get('今のレベル')}")
+    if has("時刻") and get("時刻")[0] != "time":
         bad.append(f"行 {n}: 時刻が時刻として読まれていません {get('時刻')}")
-    timed_out = get("時間切れ")[1] != ""
-    if timed_out != (get("秒")[0] == "empty"):
-        bad.append(f"行 {n}: 時間切れと秒が合いません {get('秒')} {get('時間切れ')}")
-    kind, code = get("学校コード")
-    if code and (kind != "string" or not code.isdigit() or len(code) != 5):
-        bad.append(f"行 {n}: 学校コードが文字として残っていません {get('学校コード')}")
+    if has("秒"):
+        timed_out = get("時間切れ")[1] != ""
+        if timed_out != (get("秒")[0] == "empty"):
+            bad.append(f"行 {n}: 時間切れと秒が合いません {get('秒')} {get('時間切れ')}")
+    elif has("時間切れ") and get("時間切れ")[0] != "float":
+        bad.append(f"行 {n}: 時間切れの回数が数として読まれていません {get('時間切れ')}")
+    if has("学校コード"):
+        kind, code = get("学校コード")
+        if code and (kind != "string" or not code.isdigit() or len(code) != 5):
+            bad.append(f"行 {n}: 学校コードが文字として残っていません {get('学校コード')}")
 for line in bad:
     print(line)
 print(f"{len(rows) - 1} 行を確かめました。" + ("問題はありません。" if not bad else f"{len(bad)} 件の問題があります。"))

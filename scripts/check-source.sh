@@ -59,16 +59,17 @@ fi
 # The areas of the core depend on one another in one direction only. Each area may include its own
 # headers and those of the areas before it in this order, never those after it; hub and admin sit
 # side by side and include neither each other:
-#   platform <- installation <- records <- roster <- drill <- hub, admin <- app
+#   platform <- installation <- records <- roster <- drill <- hub, admin <- report <- app
 # platform: text, files, clock, system services; installation: folders, settings, catalogue,
 # sound table; records: the results file, scan, statistics, standards; roster: pupils and the
 # name list; drill: one run and its evaluation; hub and admin: the screens' figures and the
-# teachers' tools; app: the application state and the steps that work on all of it (start-up,
-# installation check, demo history). A file that includes a later area, a folder missing from the
+# teachers' tools; report: the teacher's view of the class (its lines, sheets and PDF); app: the
+# application state and the steps that work on all of it (start-up, installation check, demo
+# history). A file that includes a later area, a folder missing from the
 # order, or a cycle of includes between core files fails, naming the files.
 graph=$(perl -e '
   my %rank = (platform => 0, installation => 1, records => 2, roster => 3, drill => 4,
-              hub => 5, admin => 5, app => 6);
+              hub => 5, admin => 5, report => 6, app => 7);
   my (%edges, @bad);
   for my $f (@ARGV) {
     next unless -f $f;

@@ -10,7 +10,7 @@ packages=(
   libicu-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-ipafont-gothic
-  xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils
+  xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils poppler-data
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
   locales
   libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev

@@ -20,7 +20,9 @@
 #include "core/hub/chart_svg.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/installation.h"
+#include "core/installation/table_sizes.h"
 #include "core/records/statistics.h"
+#include "core/report/class_report.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -129,9 +131,11 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 1;
   }
   SetUpCatalogue(state->catalogue);
-  // Levels are checked against the catalogue: the hub's chart offers 1..levelCount.
+  // Levels are checked against the catalogue: the hub's chart offers 1..levelCount. Without
+  // --levels every level is charted that the pupil ran (the goal level too): the printed chart
+  // leaves out the levels without a run.
   std::vector<int> levels;
-  for (int level = 1; level <= std::min<int>(3, state->catalogue.levelCount); ++level) {
+  for (int level = 1; level <= state->catalogue.levelCount && IsPlayedLevel(level); ++level) {
     levels.push_back(level);
   }
   if (const std::string* l = option("levels")) {
@@ -152,9 +156,8 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   std::vector<int> pupils;
   if (all) {
-    for (const RosterEntry& e : reading.listed) {
-      pupils.push_back(e.pupilNumber);
-    }
+    // The class in roster order, the grade filter's pupils only, never a teacher.
+    pupils = ReportPupils(state->roster, filter);
   } else {
     const bool inRoster = std::find(reading.entryPupils.begin(), reading.entryPupils.end(),
                                     pupil) != reading.entryPupils.end();

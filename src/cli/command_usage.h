@@ -23,6 +23,7 @@ enum class DataCommand : std::size_t {
   kLists,
   kDistribution,
   kChart,
+  kReport,
   kBrowse,
   kEdit,
   kDelete,
@@ -40,7 +41,7 @@ struct CommandUsage {
   const char* options;      // one line per option, "" when it takes none
 };
 
-inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
+inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
     {DataCommand::kInit, "init",
      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
      "FILE]",
@@ -124,10 +125,22 @@ inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
      "個人のタイムのグラフを SVG に書き出します",
      "  --program-folder  プログラムのフォルダ\n"
      "  --pupil, --all    生徒番号、または全員\n"
-     "  --levels          レベル（カンマ区切り）\n"
+     "  --levels          レベル（カンマ区切り。省略時は練習したすべてのレベル）\n"
      "  --filter          学年の絞り込み\n"
      "  --now             今とする日時\n"
      "  --output          書き出すファイル（--all ではフォルダ）\n"},
+    {DataCommand::kReport, "report",
+     "report --program-folder DIR [--grade G] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--today "
+     "YYYY-MM-DD] [--pupil-sheets [--ranks]|--summary] --output FILE.csv|FILE.pdf",
+     "学級の様子（生徒ごとの練習と印）、個人票、通知表用のまとめを CSV か PDF に書き出します",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --grade           学年の絞り込み（全学年、小４ など。省略時は全学年）\n"
+     "  --from, --to      期間の初めの日と終わりの日（省略時は今日までの７日間）\n"
+     "  --today           今日とする日（省略時は今日）\n"
+     "  --pupil-sheets    一人１ページの個人票（PDF）\n"
+     "  --ranks           個人票にタイムの順位を入れます\n"
+     "  --summary         生徒とレベルごとの通知表用のまとめ（CSV）\n"
+     "  --output          書き出すファイル（.csv か .pdf）\n"},
     {DataCommand::kBrowse, "browse", "browse --program-folder DIR", "記録を一覧表示します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kEdit, "edit", "edit --program-folder DIR --record N [--pupil P] [--seconds S]",
@@ -144,10 +157,13 @@ inline constexpr std::array<CommandUsage, 20> kCommandUsages = {{
     {DataCommand::kShareTest, "share-test", "share-test --program-folder DIR",
      "共有フォルダで記録ファイルを同時に使えるか試します",
      "  --program-folder  プログラムのフォルダ\n"},
-    {DataCommand::kSettings, "settings", "settings --program-folder DIR [--show-password]",
-     "プログラムが読み込むフォルダとファイル、共通データの設定を表示します",
-     "  --program-folder  プログラムのフォルダ\n"
-     "  --show-password   データ変更のパスワードも表示します\n"},
+    {DataCommand::kSettings, "settings",
+     "settings --program-folder DIR [--show-password] [--hide-others-results on|off]",
+     "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
+     "  --program-folder       プログラムのフォルダ\n"
+     "  --show-password        データ変更のパスワードも表示します\n"
+     "  --hide-others-results  "
+     "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します\n"},
     {DataCommand::kStandards, "standards", "standards --program-folder DIR",
      "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},

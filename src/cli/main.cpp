@@ -19,13 +19,13 @@ namespace {
 // What runs each command, in the order of the usage table.
 using CommandRunner = int (*)(const numora::DataCommandArgs&, std::ostream&, std::ostream&);
 constexpr std::array<CommandRunner, numora::kCommandUsages.size()> kRunners = {
-    numora::RunInitCommand,         numora::RunDemoCommand,      numora::RunCheckCommand,
-    numora::RunRosterImportCommand, numora::RunBackupCommand,    numora::RunRestoreCommand,
-    numora::RunAppendCommand,       numora::RunStatsCommand,     numora::RunExportCommand,
-    numora::RunNameListCommand,     numora::RunListsCommand,     numora::RunDistributionCommand,
-    numora::RunChartCommand,        numora::RunBrowseCommand,    numora::RunEditCommand,
-    numora::RunDeleteCommand,       numora::RunLogCommand,       numora::RunShareTestCommand,
-    numora::RunSettingsCommand,     numora::RunStandardsCommand,
+    numora::RunInitCommand,         numora::RunDemoCommand,     numora::RunCheckCommand,
+    numora::RunRosterImportCommand, numora::RunBackupCommand,   numora::RunRestoreCommand,
+    numora::RunAppendCommand,       numora::RunStatsCommand,    numora::RunExportCommand,
+    numora::RunNameListCommand,     numora::RunListsCommand,    numora::RunDistributionCommand,
+    numora::RunChartCommand,        numora::RunReportCommand,   numora::RunBrowseCommand,
+    numora::RunEditCommand,         numora::RunDeleteCommand,   numora::RunLogCommand,
+    numora::RunShareTestCommand,    numora::RunSettingsCommand, numora::RunStandardsCommand,
 };
 
 int Usage(std::ostream& err) {

@@ -220,7 +220,9 @@ json StartJson(const SchoolState& school) {
 
 json NamesJson(const SchoolState& school, int view, std::string_view filterText) {
   const AppState& app = *school.app;
-  const NameList list = NameListLines(app.roster, app.stats, school.listed, view, filterText);
+  // With the privacy setting on, the list shows names without figures, as the desktop's does.
+  const NameList list = NameListLines(app.roster, app.stats, school.listed, view, filterText,
+                                      !app.installation.hideOthersResults);
   json rows = json::array();
   for (const NameListRow& row : list) {
     rows.push_back(
@@ -243,7 +245,8 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
   options.currentPupil = request.pupil;
   options.filterText = request.filterText;
   const std::vector<ScoreList> lists =
-      BuildHubListsFrom(app.catalogue, app.roster, app.stats, school.records, now, step->list,
+      BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats, school.records, now,
+                        step->list,
                         view.period(), options);
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);

@@ -7,6 +7,7 @@
 #include "core/app/start_up.h"
 #include "core/hub/list_records.h"
 #include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
 #include "core/installation/season.h"
 #include "core/installation/sound_check.h"
 #include "core/installation/sound_cues.h"
@@ -73,6 +74,7 @@ SchoolData::Key SchoolData::CurrentKey() const {
   key.roster = StampOf(RosterFilePath(inst));
   key.standards = StampOf(LevelStandardsPath(inst));
   key.sounds = StampOf(SoundTablePath(inst));
+  key.settings = StampOf(ProgramSettingsPath(inst));
   key.today = services_.clock.Today();
   return key;
 }
@@ -94,9 +96,10 @@ void SchoolData::RefreshLocked() {
   if (!first && !forceRebuild_ && *key_ == now) {
     return;
   }
-  if (!first && (now.standards != key_->standards || now.sounds != key_->sounds)) {
+  if (!first && (now.standards != key_->standards || now.sounds != key_->sounds ||
+                 now.settings != key_->settings)) {
     if (ReloadInstallation()) {
-      log_.Line("レベル基準と音の表を読み直しました。");
+      log_.Line("レベル基準、音の表と設定を読み直しました。");
     }
   }
   if (first || now.roster != key_->roster || now.today != key_->today) {

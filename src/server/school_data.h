@@ -3,8 +3,8 @@
 // The installation a server serves and everything its pages show, kept in step with the files
 // that desktop copies and numora-data share. The statistics and the records of the run lists are
 // rebuilt once per change of the results file (or of the day), the roster read once per change of
-// the roster file, and the level standards and the sound table read again when their files
-// change: never once per request. Readers share the data; storing runs takes it alone.
+// the roster file, and the level standards, the sound table and the program's settings read
+// again when their files change: never once per request. Readers share the data; storing runs takes it alone.
 
 #include <atomic>
 #include <cstdint>
@@ -84,6 +84,7 @@ class SchoolData {
     FileStamp roster;
     FileStamp standards;
     FileStamp sounds;
+    FileStamp settings;  // the program's own settings (the privacy setting)
     double today = 0;
     bool operator==(const Key&) const = default;
   };

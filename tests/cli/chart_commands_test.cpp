@@ -118,10 +118,13 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
   const std::string svg = ReadText(file);
   EXPECT_EQ(svg, ChartSvg(Expected(kPupil, {1, 2, 3})));
 
-  // Level 1: two red bests (40, 35) and one blue run (38); the time-out is not drawn. Level 2:
-  // one red best. The demo history adds runs of the pupil on other days: count at least these.
+  // Level 1: two red bests (40, 35) and one blue run (38); the time-out is a cross, no point.
+  // Level 2: one red best. The demo history adds runs of the pupil on other days: count at least
+  // these.
   EXPECT_GE(Count(svg, "fill=\"#FF0000\""), 3U);
   EXPECT_GE(Count(svg, "fill=\"#0000FF\""), 1U);
+  EXPECT_GE(Count(svg, "class=\"time-out\""), 2U);  // the run's and the legend's
+  EXPECT_NE(svg.find(">時間切れ（グラフの上の端）</text>"), std::string::npos);
   EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
   EXPECT_NE(svg.find(">ヌモラ ﾚﾍﾞﾙ1</text>"), std::string::npos);
   // The demo installation is a 小学校: its whole is 学校全体.
@@ -180,7 +183,7 @@ TEST_F(ChartCommandTest, FourLevelsMakeASecondPage) {
   EXPECT_NE(svg.find("height=\"1588\""), std::string::npos);
 }
 
-TEST_F(ChartCommandTest, AllWritesOneFilePerListedPupil) {
+TEST_F(ChartCommandTest, AllWritesOneFilePerListedPupilButNoTeacher) {
   const fs::path folder = demo_->base() / "class report";
   ASSERT_EQ(Run({"--all", "--now", kNow, "--levels", "1", "--output", folder.string()}), 0)
       << err_.str();
@@ -194,7 +197,10 @@ TEST_F(ChartCommandTest, AllWritesOneFilePerListedPupil) {
     EXPECT_EQ(entry.path().extension(), ".svg");
     ++files;
   }
-  EXPECT_EQ(files, reading.listed.size());
+  // The demo roster lists two teachers (山田先生, ★小野): their pages are never printed.
+  EXPECT_EQ(files, reading.listed.size() - 2);
+  EXPECT_FALSE(fs::exists(folder / fs::path(u8"0901_山田先生.svg")));
+  EXPECT_FALSE(fs::exists(folder / fs::path(u8"0902_★小野　みどり.svg")));
   const fs::path own = folder / fs::path(u8"0003_髙橋　そうた.svg");
   ASSERT_TRUE(fs::exists(own));
   EXPECT_EQ(ReadText(own), ChartSvg(Expected(kPupil, {1})));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/installation/program_settings.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
@@ -32,6 +33,8 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked
       "学校名\t" + in.schoolName,
       "学校コード\t" + in.schoolCode,
       "学年の始まる月\t" + in.schoolYearStartMonth.Text(),
+      "設定のファイル\t" + ProgramSettingsPath(in),
+      "ほかの人の成績を生徒に見せない\tいいえ",
       hidden,
   };
   EXPECT_EQ(Lines(out_.str()), expected);
@@ -46,6 +49,26 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked
   EXPECT_EQ(Run(RunSettingsCommand, {"--show-password", "yes"}), 2);
   EXPECT_NE(err_.str().find("使い方: numora-data settings --program-folder DIR"), std::string::npos)
       << err_.str();
+}
+
+// The privacy setting goes into the program's own settings file, whose other lines stay.
+TEST_F(SettingsCommandsTest, ThePrivacySettingIsWrittenToTheProgramsOwnFile) {
+  const std::string path = ProgramSettingsPath(state_->installation);
+  ASSERT_TRUE(WriteWholeFile(path, Utf8ToCp932("自動バックアップ先=E:\\控え\r\n")));
+  for (const char* value : {"on", "off"}) {
+    ASSERT_EQ(Run(RunSettingsCommand, {"--hide-others-results", value}), 0) << err_.str();
+    const bool on = std::string(value) == "on";
+    EXPECT_NE(
+        out_.str().find(std::string("ほかの人の成績を生徒に見せない\t") + (on ? "はい" : "いいえ")),
+        std::string::npos);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(Cp932ToUtf8(bytes), std::string("自動バックアップ先=E:\\控え\r\n") +
+                                      "ほかの人の成績を生徒に見せない=" + (on ? "1" : "0") +
+                                      "\r\n");
+  }
+  EXPECT_EQ(Run(RunSettingsCommand, {"--hide-others-results", "yes"}), 2);
+  EXPECT_NE(err_.str().find("on か off"), std::string::npos);
 }
 
 // The levels are listed as the standards editor shows them: numbers as numbers, a short last line

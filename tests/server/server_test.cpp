@@ -101,7 +101,7 @@ TEST(Server, TheNameListIsTheCoresAndBadQueriesAreRefused) {
   EXPECT_EQ(rows[0]["text"], "－－－－－－");
   // The lines are the core's, for the same statistics and roster.
   const NameList expected = server.school().Read([](const SchoolState& s) {
-    return NameListLines(s.app->roster, s.app->stats, s.listed, 0, "小学生全体");
+    return NameListLines(s.app->roster, s.app->stats, s.listed, 0, "小学生全体", true);
   });
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

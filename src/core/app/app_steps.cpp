@@ -19,7 +19,8 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
   const double today = services.clock.Today();
   ComputeSchoolYear(state.installation, state.roster, today);
   RosterReading read = ReadRoster(state.installation, state.roster, today);
-  NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText);
+  NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText,
+                                 !state.installation.hideOthersResults);
   if (reading != nullptr) {
     *reading = std::move(read);
   }

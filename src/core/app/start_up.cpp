@@ -5,6 +5,7 @@
 
 #include "core/app/installation_check.h"
 #include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
@@ -65,6 +66,14 @@ Result<std::string> SetUpPathsAndSettings(AppState& state, const std::string& pr
   // Sound table.
   if (const Result<void> sound = LoadSoundTable(state.installation, state.sound); !sound) {
     return sound.failure();
+  }
+
+  // The program's own settings: an unreadable file leaves every setting at its first value.
+  const Result<SettingsFile> own = ReadProgramSettings(state.installation);
+  if (own) {
+    ApplyProgramSettings(own.value(), state.installation);
+  } else {
+    notice += (notice.empty() ? "" : "\n\n") + own.failure().message;
   }
   return notice;
 }

@@ -14,6 +14,7 @@
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
@@ -79,27 +80,47 @@ bool InChartLevels(int level, int levelCount) {
   return level >= 1 && level <= levelCount;
 }
 
+// Whether the pupil has any run, time-outs included, on the level within the chart's days.
+bool RanLevel(const ChartRecords& records, int pupil, int level, double from) {
+  const std::vector<ChartRun>& runs = records.RunsOf(pupil);
+  return std::any_of(runs.begin(), runs.end(),
+                     [&](const ChartRun& r) { return r.level == level && r.date > from; });
+}
+
 // The time and points statistics of one level from the hub's rankings: the rank fields of the
-// pupil's rows (with the pupil's mark as the chart's hub shows it) and the school's points.
+// pupil's rows (with the pupil's mark as the chart's hub shows it) and the school's points. A
+// pupil with neither a best time nor points on the level has no rank: a last place among those
+// who never played says nothing about the child.
 void RankFigures(const RosterTables& roster, const ChartRankings& rankings,
                  const ChartRequest& request, ChartBand& band) {
   const ChartLevelRanking& ranking = rankings.levels[static_cast<size_t>(band.level)];
   const std::string mark = PupilMark(roster, request.pupil, request.currentPupil);
+  const RankingRow* time = nullptr;
+  const RankingRow* points = nullptr;
   for (const RankingRow& row : ranking.times) {
     if (row.pupil == request.pupil) {
-      band.timeRankText = row.rankText + mark;
+      time = &row;
       break;
     }
+  }
+  for (const RankingRow& row : ranking.points) {
+    if (row.pupil == request.pupil) {
+      points = &row;
+      break;
+    }
+  }
+  const bool played = (time != nullptr && time->bestTime < kNoBestTime) ||
+                      (points != nullptr && points->totalPoints > 0);
+  const bool ranked = request.showRanks && played;
+  if (time != nullptr && ranked) {
+    band.timeRankText = time->rankText + mark;
+  }
+  if (points != nullptr) {
+    band.pointsRankText = ranked ? points->rankText + mark : std::string();
+    band.pointsTotal = points->totalPoints;
   }
   band.schoolPointsPupils = ranking.schoolPointsPupils;
   band.schoolPointsSum = ranking.schoolPointsSum;
-  for (const RankingRow& row : ranking.points) {
-    if (row.pupil == request.pupil) {
-      band.pointsRankText = row.rankText + mark;
-      band.pointsTotal = row.totalPoints;
-      break;
-    }
-  }
 }
 
 ChartText Text(double x, double y, std::string text, double fontSize) {
@@ -154,8 +175,14 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   band.schoolSum = schoolRuns.sum;
   band.schoolBest = schoolRuns.best;
   std::vector<const ChartRun*> runs;
+  // The time-outs, each with the number of plotted runs before it.
+  std::vector<std::pair<int, const ChartRun*>> timeOuts;
   for (const ChartRun& r : records.RunsOf(request.pupil)) {
-    if (r.date <= from || r.level != band.level || r.seconds >= kChartSlowestPlotted) {
+    if (r.date <= from || r.level != band.level) {
+      continue;
+    }
+    if (!ChartCountsRun(r.seconds)) {
+      timeOuts.emplace_back(band.runs, &r);
       continue;
     }
     ++band.runs;
@@ -205,6 +232,20 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
       band.points.push_back(p);
     }
   }
+  // Time-outs stand on the top edge of the time axis, half-way between the runs they came between
+  // (spread evenly over the axis when no run was plotted).
+  if (pupilPasses) {
+    const auto count = static_cast<double>(timeOuts.size());
+    for (size_t i = 0; i < timeOuts.size(); ++i) {
+      ChartTimeOut mark;
+      const double share = band.runs > 0 ? (timeOuts[i].first + 0.5) / band.runs
+                                         : (static_cast<double>(i) + 1) / (count + 1);
+      mark.x = kAxisLeft + kPlotWidth * std::clamp(share, 0.0, 1.0);
+      mark.y = kAxisTop;
+      mark.date = timeOuts[i].second->date;
+      band.timeOuts.push_back(mark);
+    }
+  }
   std::vector<const ChartPoint*> bests;
   for (const ChartPoint& p : band.points) {
     if (p.newBest) {
@@ -235,7 +276,7 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   next(std::string(kRankHead) + AlignRight(band.timeRankText, 5) + "位");
   next(std::string(kBestHead) + AlignRight(bestText, 6) + " /" + RightNumber(band.schoolBest, 5) +
        "秒");
-  next(std::string(kAverageHead) + RightNumber(band.runs > 0 ? band.runSum / band.runs : 0, 5) +
+  next(std::string(kAverageHead) + RightNumber(ChartAverageSeconds(band.runSum, band.runs), 5) +
            "秒" + " /" + RightNumber(RoundedQuotient(band.schoolSum, band.schoolRuns), 5) + "秒",
        band.runs > 0);
   next(std::string(kPointsHead));
@@ -322,17 +363,26 @@ ChartBand PageMarks(const ChartRequest& request, int page) {
   marks.texts.push_back(Text(0.57, kLegendTop, "そのほかの回", size));
   marks.lines.push_back(Line(0.85, middle, 0.95, middle, ChartLineRole::kBestStep));
   marks.texts.push_back(Text(0.97, kLegendTop, "それまでの自己ベスト（赤い点をつないだ線）", size));
+  ChartTimeOut timeOut;
+  timeOut.x = 1.47;
+  timeOut.y = middle;
+  marks.timeOuts.push_back(timeOut);
+  marks.texts.push_back(Text(1.49, kLegendTop, "時間切れ（グラフの上の端）", size));
+  if (request.showRanks) {
+    marks.texts.push_back(Text(0.17, kLegendTop + kLabelStep, kChartRankMarksLegend, size));
+  }
   return marks;
 }
 
-// Whether the pupil has any run, time-outs included, on the level within the chart's days.
-bool RanLevel(const ChartRecords& records, int pupil, int level, double from) {
-  const std::vector<ChartRun>& runs = records.RunsOf(pupil);
-  return std::any_of(runs.begin(), runs.end(),
-                     [&](const ChartRun& r) { return r.level == level && r.date > from; });
+}  // namespace
+
+bool ChartCountsRun(int32_t seconds) {
+  return seconds < kChartSlowestPlotted;
 }
 
-}  // namespace
+int64_t ChartAverageSeconds(int64_t sum, int runs) {
+  return runs > 0 ? sum / runs : 0;
+}
 
 bool ChartSchoolIsASchool(const std::string& schoolName) {
   const std::string name = TrimWideBlanks(TrimSpaces(schoolName));
@@ -358,6 +408,14 @@ ChartScope ChartScope::ForAll(const ChartRequest& request) {
 ChartRecords::ChartRecords(const ChartScope& scope) : scope_(scope), from_(scope.now - kChartDays) {
   if (scope_.everyPupil) {
     pupilRuns_.resize(kPupilSlots);
+    if (!scope_.pupils.empty()) {
+      keptPupils_.assign(kPupilSlots, 0);
+      for (int pupil : scope_.pupils) {
+        if (IsPupilNumber(pupil)) {
+          keptPupils_[static_cast<size_t>(pupil)] = 1;
+        }
+      }
+    }
     for (int level : scope_.levels) {
       if (IsPlayedLevel(level)) {
         levelMask_ |= uint64_t{1} << level;
@@ -391,7 +449,8 @@ inline void ChartRecords::Fold(uint64_t order, double date, int pupil, int level
     return;
   }
   if (scope_.everyPupil) {
-    if ((levelMask_ >> level & 1U) != 0) {
+    if ((levelMask_ >> level & 1U) != 0 &&
+        (keptPupils_.empty() || keptPupils_[static_cast<size_t>(pupil)] != 0)) {
       pupilRuns_[static_cast<size_t>(pupil)].push_back({date, time, seconds, level});
     }
   } else if (pupil == scope_.pupil) {

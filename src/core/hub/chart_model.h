@@ -29,10 +29,11 @@
 namespace numora {
 
 // Colours of the points (&H00BBGGRR).
-inline constexpr uint32_t kChartBestColour = 0x0000FF;   // red: a new personal best
-inline constexpr uint32_t kChartOtherColour = 0xFF0000;  // blue: any other run
-inline constexpr uint32_t kChartInkColour = 0x000000;    // axes, rules and texts
-inline constexpr uint32_t kChartRuleColour = 0x808080;   // the rule between bands
+inline constexpr uint32_t kChartBestColour = 0x0000FF;     // red: a new personal best
+inline constexpr uint32_t kChartOtherColour = 0xFF0000;    // blue: any other run
+inline constexpr uint32_t kChartInkColour = 0x000000;      // axes, rules and texts
+inline constexpr uint32_t kChartRuleColour = 0x808080;     // the rule between bands
+inline constexpr uint32_t kChartTimeOutColour = 0x0080C0;  // dark orange: a run that ran out
 // Runs of this many seconds and more are not plotted and count in no figure.
 inline constexpr int32_t kChartSlowestPlotted = 1800;
 // Only records newer than this many days are charted.
@@ -41,6 +42,17 @@ inline constexpr int kChartDays = 3650;
 inline constexpr double kChartFontSize = 6;
 inline constexpr double kChartPointWidth = 5;  // diameter of a point, in screen pixels
 inline constexpr double kChartStepWidth = 3;   // width of the lines joining the bests
+
+// The legend line that explains the marks after a rank in the statistics block.
+inline constexpr const char* kChartRankMarksLegend =
+    "順位のあとの印　●＝この生徒　①〜⑥＝小学１〜６年　Ⅰ〜Ⅲ＝中学１〜３年"
+    "　（順位は全員の中での順位）";
+
+// A run counts in the chart's figures (count, sum, average, the time scale) and is plotted when it
+// took less than kChartSlowestPlotted seconds.
+bool ChartCountsRun(int32_t seconds);
+// The chart's average of counted runs: their sum divided by their count, rounded down; 0 for none.
+int64_t ChartAverageSeconds(int64_t sum, int runs);
 
 // Where a chart is drawn: the screen's surface and paper differ in the title size and the line
 // step of the statistics block.
@@ -55,6 +67,15 @@ struct ChartPoint {
   int32_t seconds = 0;
   double date = 0;
 };
+
+// A run that timed out (or took kChartSlowestPlotted seconds or more): a cross on the top edge of
+// the time axis, between the plotted runs it came between.
+struct ChartTimeOut {
+  double x = 0;
+  double y = 0;
+  double date = 0;
+};
+inline constexpr double kChartTimeOutSize = 6;  // width of the cross, in screen pixels
 
 enum class ChartLineRole { kAxis, kRule, kBestStep };
 
@@ -98,6 +119,7 @@ struct ChartBand {
   int64_t schoolPointsSum = 0;
   std::vector<std::string> statistics;  // the block's lines as shown, in order
   std::vector<ChartPoint> points;
+  std::vector<ChartTimeOut> timeOuts;
   std::vector<ChartLine> lines;
   std::vector<ChartText> texts;
 };
@@ -125,6 +147,9 @@ struct ChartRequest {
   // On paper: printed at the top of every page, and the word for the whole school in the
   // statistics block ("学校全体" when the name ends in 学校, else "塾全体").
   std::string schoolName;
+  // The ranks in the statistics block; off where others' standing must not be shown. A pupil
+  // without a run on a level has no rank there either way.
+  bool showRanks = true;
 };
 
 // The statistics block speaks of a school ("学校全体", "(学校平均)") when the installation's
@@ -140,6 +165,9 @@ struct ChartScope {
   bool everyPupil = false;
   int pupil = 0;            // the pupil kept when not everyPupil
   std::vector<int> levels;  // the levels kept when everyPupil
+  // With everyPupil: when not empty, only these pupils' runs are kept (the school's figures still
+  // count every pupil).
+  std::vector<int> pupils;
   static ChartScope ForPupil(const ChartRequest& request);
   static ChartScope ForAll(const ChartRequest& request);
 };
@@ -183,7 +211,8 @@ class ChartRecords {
 
   ChartScope scope_;
   double from_ = 0;
-  uint64_t levelMask_ = 0;  // the levels whose runs are kept (every pupil)
+  uint64_t levelMask_ = 0;        // the levels whose runs are kept (every pupil)
+  std::vector<char> keptPupils_;  // by pupil number, when only some pupils' runs are kept
   uint64_t added_ = 0;
   std::array<ChartSchoolLevel, kLevelSlots> school_{};
   std::array<uint64_t, kLevelSlots> lastRecord_{};  // 1-based order of a level's last record

@@ -111,6 +111,15 @@ std::string ChartSvg(const Chart& chart) {
         svg += "<circle cx=\"" + Number(p.x * f) + "\" cy=\"" + Number(top + p.y * c) + "\" r=\"" +
                Number(kChartPointWidth / 2) + "\" fill=\"" + SvgColour(p.colour) + "\"/>\n";
       }
+      for (const ChartTimeOut& x : band.timeOuts) {
+        const double cx = x.x * f;
+        const double cy = top + x.y * c;
+        const double r = kChartTimeOutSize / 2;
+        svg += "<path class=\"time-out\" d=\"M" + Number(cx - r) + " " + Number(cy - r) + "L" +
+               Number(cx + r) + " " + Number(cy + r) + "M" + Number(cx - r) + " " + Number(cy + r) +
+               "L" + Number(cx + r) + " " + Number(cy - r) + "\" stroke=\"" +
+               SvgColour(kChartTimeOutColour) + "\" stroke-width=\"2\"/>\n";
+      }
       for (const ChartText& t : band.texts) {
         const double size = t.fontSize * kPixelsPerPoint;
         const double y = (t.fromPageTop ? 0 : top) + t.y * c + kBaselineEms * size;

@@ -8,9 +8,11 @@
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/platform/utf8_text.h"
 #include "core/records/record_checks.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics_tables.h"
+#include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
 
 namespace numora {
@@ -96,11 +98,13 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
   return choice;
 }
 
-std::vector<ScoreList> BuildHubListsFrom(const LevelCatalogue& catalogue,
-                                         const RosterTables& roster, const StatisticsTables& stats,
-                                         const std::vector<ResultEntry>& records, double now,
-                                         HubList list, int period, ListOptions options,
-                                         const LevelProgress& progress) {
+namespace {
+
+std::vector<ScoreList> BuildAllHubLists(const LevelCatalogue& catalogue,
+                                        const RosterTables& roster, const StatisticsTables& stats,
+                                        const std::vector<ResultEntry>& records, double now,
+                                        HubList list, int period, ListOptions options,
+                                        const LevelProgress& progress) {
   const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
   options.viewMode = timeView ? kHubTimeView : kHubPointsView;
   options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;
@@ -125,6 +129,49 @@ std::vector<ScoreList> BuildHubListsFrom(const LevelCatalogue& catalogue,
   return lists;
 }
 
+}  // namespace
+
+bool HidesOthersResults(const InstallationSettings& installation, const RosterTables& roster,
+                        int viewer) {
+  return installation.hideOthersResults &&
+         !(IsPupilNumber(viewer) && IsTeacher(roster.names[static_cast<size_t>(viewer)]));
+}
+
+void KeepOwnRows(ScoreList& list, int viewer, bool ranking) {
+  std::vector<ScoreRow> own;
+  for (ScoreRow& row : list.rows) {
+    if (row.pupil != viewer) {
+      continue;
+    }
+    if (ranking) {
+      row.text = "  " + MidChars(row.text, 2);
+    }
+    own.push_back(std::move(row));
+  }
+  list.rows = std::move(own);
+  list.scrollTo = -1;
+  list.colour = ListColour(list.rows);
+}
+
+std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installation,
+                                         const LevelCatalogue& catalogue,
+                                         const RosterTables& roster, const StatisticsTables& stats,
+                                         const std::vector<ResultEntry>& records, double now,
+                                         HubList list, int period, ListOptions options,
+                                         const LevelProgress& progress) {
+  const int viewer = options.currentPupil;
+  std::vector<ScoreList> lists = BuildAllHubLists(catalogue, roster, stats, records, now, list,
+                                                  period, std::move(options), progress);
+  if (HidesOthersResults(installation, roster, viewer)) {
+    const bool ranking =
+        list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
+    for (ScoreList& l : lists) {
+      KeepOwnRows(l, viewer, ranking);
+    }
+  }
+  return lists;
+}
+
 HubLists BuildHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const RosterTables& roster, const StatisticsTables& stats,
                        Services& services, HubList list, int period, ListOptions options,
@@ -135,8 +182,9 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
     read = ReadListRecords(installation, stats, services);
     built.readFailure = std::move(read.failure);
   }
-  built.lists = BuildHubListsFrom(catalogue, roster, stats, read.records, services.clock.Now(),
-                                  list, period, std::move(options), progress);
+  built.lists = BuildHubListsFrom(installation, catalogue, roster, stats, read.records,
+                                  services.clock.Now(), list, period, std::move(options),
+                                  progress);
   return built;
 }
 

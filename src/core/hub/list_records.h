@@ -66,9 +66,20 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection);
 // how far the building has come.
 using LevelProgress = std::function<void(int level)>;
 
+// Whether the hub keeps other pupils' figures and rankings from the pupil at it: the privacy
+// setting is on and that pupil is no teacher (a teacher sees the class as always).
+bool HidesOthersResults(const InstallationSettings& installation, const RosterTables& roster,
+                        int viewer);
+
+// A built list as the pupil at the hub may see it when others' results are hidden: only the
+// pupil's own rows, a ranking row without its rank (its first two characters blank), the list's
+// colour from those rows alone.
+void KeepOwnRows(ScoreList& list, int viewer, bool ranking);
+
 // The chosen list of every level (index 1..levelCount; index 0 unused) from the statistics and
 // records in the state, for options.currentPupil and options.filterText; the view and ranking
-// kind come from the list itself. period (1..5) is that of the all-runs lists. readFailure tells
+// kind come from the list itself. period (1..5) is that of the all-runs lists. With the privacy
+// setting on (HidesOthersResults) each list keeps only the pupil's own rows. readFailure tells
 // that the run lists were built from the records of the last statistics rebuild.
 struct HubLists {
   std::vector<ScoreList> lists;
@@ -81,7 +92,8 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
 
 // The same from records already read (ReadListRecords) at the moment now: a server keeps the
 // records from one change of the results file to the next.
-std::vector<ScoreList> BuildHubListsFrom(const LevelCatalogue& catalogue,
+std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installation,
+                                         const LevelCatalogue& catalogue,
                                          const RosterTables& roster, const StatisticsTables& stats,
                                          const std::vector<ResultEntry>& records, double now,
                                          HubList list, int period, ListOptions options,

@@ -24,6 +24,8 @@ struct InstallationSettings {
   // The settings file's password field as written: a number and a text compare differently.
   Value dataChangePassword;
   uint32_t seasonColour = 0;  // &H00BBGGRR
+  // From the program's own settings file: the pupils see no one else's figures or rankings.
+  bool hideOthersResults = false;
 };
 
 }  // namespace numora

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/installation/table_sizes.h"
 #include "core/platform/saturate.h"
@@ -70,14 +71,30 @@ bool CountsAsRun(int32_t seconds) {
   return seconds < kCountedRunsBelow;
 }
 
+double PassPeriodStart(const Value& days, double today) {
+  const double n = days.Number();
+  if (!(n > 0)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return today - n;
+}
+
+bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
+                            int64_t points) {
+  if (!IsLevelSlot(level)) {
+    return false;
+  }
+  const LevelStandard& s = StandardOf(catalogue, level);
+  return points >= s.clearPoints && runs >= s.clearCount;
+}
+
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                int pupil) {
   if (!InTables(level, pupil)) {
     return false;
   }
-  const LevelStandard& s = StandardOf(catalogue, level);
   const CellFigures& figures = stats.Cell(level, pupil);
-  return figures.recentPoints >= s.clearPoints && figures.recentRuns >= s.clearCount;
+  return MeetsClearRequirements(catalogue, level, figures.recentRuns, figures.recentPoints);
 }
 
 bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,

@@ -37,6 +37,16 @@ int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds);
 // time-outs (kTimeOutSeconds) and damaged times above it only add their time digits and points.
 bool CountsAsRun(int32_t seconds);
 
+// The first moment a level's pass period covers when it ends on the whole day today: a record
+// counts when its date is later than this ("later than today minus the period", whole days, so a
+// period of 7 covers today and the six days before it). An empty, 0 or negative period covers
+// nothing: infinity.
+double PassPeriodStart(const Value& days, double today);
+
+// The level's clear requirements met by this many counted runs and points within its pass period.
+bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
+                            int64_t points);
+
 // The pupil meets the level's clear requirements within its pass period.
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                int pupil);

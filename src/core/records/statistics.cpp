@@ -20,15 +20,10 @@ namespace numora {
 
 namespace {
 
-// "Dated later than today minus the period": whole days, so a period of 7 covers today and the
-// six days before it. An empty, 0 or negative period covers nothing, not even a record dated
-// after today (a computer whose clock was once set ahead).
+// "Dated later than today minus the period" (PassPeriodStart): an empty, 0 or negative period
+// covers nothing, not even a record dated after today (a computer whose clock was once set ahead).
 double PeriodStart(const Value& days, double today) {
-  const double n = days.Number();
-  if (!(n > 0)) {
-    return std::numeric_limits<double>::infinity();
-  }
-  return today - n;
+  return PassPeriodStart(days, today);
 }
 
 // The run points of (level, seconds) pairs: they depend on nothing else. Times below

@@ -133,7 +133,7 @@ std::string DisplayLine(int grade, std::string_view storedName, const PupilFigur
 
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
                        const std::vector<RosterEntry>& listed, int view,
-                       std::string_view filterText) {
+                       std::string_view filterText, bool showFigures) {
   // Lines are ordered by their sort key (four-digit birth year, display line, "*" and the pupil
   // number), so the oldest pupils come first and equal names follow their figures.
   struct Line {
@@ -147,7 +147,9 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
     Line l;
     l.grade = GradeNumber(roster.schoolYear, e.birthYear);
     l.row.pupil = e.pupilNumber;
-    l.row.text = DisplayLine(l.grade, e.name, SumPupilFigures(stats, e.pupilNumber), view);
+    l.row.text =
+        DisplayLine(l.grade, e.name,
+                    showFigures ? SumPupilFigures(stats, e.pupilNumber) : PupilFigures{}, view);
     l.key = FourDigitYear(e.birthYear) + l.row.text + "*" + std::to_string(e.pupilNumber);
     lines.push_back(std::move(l));
   }

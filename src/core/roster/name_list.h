@@ -71,10 +71,12 @@ struct NameListRow {
 // grade filter, ordered by birth year, then by the text of the line (stage label, name, figures).
 using NameList = std::vector<NameListRow>;
 
-// Builds the list for listed pupils already read, from the statistics in the state.
+// Builds the list for listed pupils already read, from the statistics in the state. Without
+// showFigures (the privacy setting: no pupil sees another's figures) every line shows the name
+// alone, its figures blank.
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
                        const std::vector<RosterEntry>& listed, int view,
-                       std::string_view filterText);
+                       std::string_view filterText, bool showFigures = true);
 
 // What the chosen-name label shows for a line of the visible list: its first ten characters
 // without surrounding blanks (a click), or everything before its first "/" (a double click).

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <utility>
 
+#include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
@@ -244,6 +245,8 @@ ChartRequest ChartPanel::RequestFor(int pupil, ChartTarget target) const {
   request.now = services_.clock.Now();
   request.target = target;
   request.schoolName = state_.installation.schoolName;
+  request.showRanks =
+      !HidesOthersResults(state_.installation, state_.roster, state_.session.currentPupil);
   return request;
 }
 

@@ -78,15 +78,11 @@ TEST_F(ChartTest, PupilWithoutRunsHasScaleTenBlankCountAndNoAverage) {
   EXPECT_TRUE(band.points.empty());
   EXPECT_EQ(CountLines(band, ChartLineRole::kBestStep), 0);
   const std::vector<std::string> want = {
-      "回数　　　　　　　   回",
-      "タイム  　　 　    本人 / 塾全体",
-      "　　順位　　　　  --●位",
-      "　　最高　　　　       /   50秒",
-      "ポイント  　　　",
-      "　　順位　　　　   2●位",
-      "　　獲得ポイント     点",
-      "　　　　　　　　　　　　/   15点",
-      "　　　　　　　　　　　　 (塾平均)",
+      "回数　　　　　　　   回",          "タイム  　　 　    本人 / 塾全体",
+      "　　順位　　　　     位",  // no rank for a pupil who never ran the level
+      "　　最高　　　　       /   50秒",  "ポイント  　　　",
+      "　　順位　　　　     位",          "　　獲得ポイント     点",
+      "　　　　　　　　　　　　/   15点", "　　　　　　　　　　　　 (塾平均)",
   };
   EXPECT_EQ(band.statistics, want);
   // Without a best there is no scale text and no date.
@@ -322,9 +318,11 @@ TEST_F(ChartTest, PrintedPagesCarryTheSchoolTheDateAndALegend) {
     const ChartBand& marks = chart.pageMarks[static_cast<size_t>(page)];
     EXPECT_EQ(marks.page, page);
     for (const char* text : {"みどりが丘小学校", "印刷日 2026/12/10", "自己ベスト更新",
-                             "そのほかの回", "それまでの自己ベスト（赤い点をつないだ線）"}) {
+                             "そのほかの回", "それまでの自己ベスト（赤い点をつないだ線）",
+                             "時間切れ（グラフの上の端）", kChartRankMarksLegend}) {
       EXPECT_NE(FindText(marks, text), nullptr) << text;
     }
+    ASSERT_EQ(marks.timeOuts.size(), 1U);  // the time-out's cross explained
     ASSERT_EQ(marks.points.size(), 2U);
     EXPECT_EQ(marks.points[0].colour, kChartBestColour);
     EXPECT_EQ(marks.points[1].colour, kChartOtherColour);
@@ -389,6 +387,47 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
   EXPECT_EQ(outside.timeRankText, "");
   EXPECT_EQ(outside.statistics[2], "　　順位　　　　     位");
   EXPECT_EQ(outside.statistics[5], "　　順位　　　　     位");
+}
+
+TEST_F(ChartTest, TimeOutsStandOnTheTopEdgeBetweenTheRunsTheyCameBetween) {
+  // Runs in file order: 40, time-out, 35, time-out, 2000 s (too slow to plot: marked too).
+  std::vector<ResultEntry> records = {
+      Record(kToday - 3, 8, 0, 1, 1, 40), Record(kToday - 2, 8, 0, 1, 1, 99999),
+      Record(kToday - 1, 8, 0, 1, 1, 35), Record(kToday, 8, 0, 1, 1, 99999),
+      Record(kToday, 9, 0, 1, 1, 2000)};
+  const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1)).bands[0];
+  ASSERT_EQ(band.points.size(), 2U);
+  ASSERT_EQ(band.timeOuts.size(), 3U);
+  // Plotted runs at 0.55 and 0.9 (k / n of 0.7 from 0.2); a time-out after k runs at (k + ½) / n.
+  EXPECT_DOUBLE_EQ(band.timeOuts[0].x, 0.2 + 0.7 * 1.5 / 2);
+  EXPECT_DOUBLE_EQ(band.timeOuts[1].x, 0.9);  // after the last run: kept on the axis
+  for (const ChartTimeOut& t : band.timeOuts) {
+    EXPECT_DOUBLE_EQ(t.y, 0.1);  // the top of the value axis
+  }
+  EXPECT_DOUBLE_EQ(band.timeOuts[0].date, kToday - 2);
+
+  // Only time-outs: spread evenly over the axis, and still no figure counts them.
+  std::vector<ResultEntry> only = {Record(kToday, 8, 0, 2, 1, 99999),
+                                   Record(kToday, 9, 0, 2, 1, 99999)};
+  const ChartBand none = BuildChart(s.catalogue, s.roster, s.stats, only, Request(2)).bands[0];
+  EXPECT_EQ(none.runs, 0);
+  ASSERT_EQ(none.timeOuts.size(), 2U);
+  EXPECT_DOUBLE_EQ(none.timeOuts[0].x, 0.2 + 0.7 / 3);
+  EXPECT_DOUBLE_EQ(none.timeOuts[1].x, 0.2 + 0.7 * 2 / 3);
+}
+
+TEST_F(ChartTest, RanksAreLeftOutWhenTheRequestHidesThem) {
+  s.stats.bestTime(1, 1) = 40;
+  s.stats.Cell(1, 1).totalPoints = 50;
+  ChartRequest r = Request(1);
+  const ChartBand shown = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+  EXPECT_EQ(shown.timeRankText, " 1●");
+  r.showRanks = false;
+  const ChartBand hidden = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+  EXPECT_EQ(hidden.timeRankText, "");
+  EXPECT_EQ(hidden.pointsRankText, "");
+  EXPECT_EQ(hidden.pointsTotal, 50);  // the pupil's own figures stay
+  EXPECT_EQ(hidden.statistics[2], "　　順位　　　　     位");
 }
 
 TEST_F(ChartTest, TodaysPointsRankingCountsOnlyPupilsWithPointsToday) {

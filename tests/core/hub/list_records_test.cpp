@@ -15,6 +15,7 @@
 #include "core/app/app_steps.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
+#include "core/roster/roster.h"
 #include "hub_test_support.h"
 #include "support/fakes.h"
 #include "support/platform.h"
@@ -138,6 +139,70 @@ TEST(ChooseHubList, EachViewAndListButtonChoosesItsList) {
     EXPECT_FALSE(ChooseHubList({kPoints, button, kTotal}).has_value()) << button;
     EXPECT_FALSE(ChooseHubList({kTime, button, kTotal}).has_value()) << button;
   }
+}
+
+}  // namespace
+}  // namespace numora
+
+namespace numora {
+namespace {
+
+// With the privacy setting on, a pupil sees only their own rows: no one else's runs, no ranks.
+// A teacher at the hub still sees the whole class.
+TEST(HubListsPrivacy, APupilSeesOnlyTheirOwnRowsAndNoRank) {
+  auto state = testing::MakeHubState();
+  AppState& s = *state;
+  testing::AddPupil(s, 1, "青木", 3);
+  testing::AddPupil(s, 2, "伊藤", 3);
+  testing::AddPupil(s, 3, "田中先生", 0);
+  s.stats.bestTime(1, 1) = 40;
+  s.stats.bestTime(1, 2) = 30;
+  s.stats.Cell(1, 1).totalPoints = 20;
+  s.stats.Cell(1, 2).totalPoints = 60;
+  FakeServices fake;
+  ListOptions options;
+  options.filterText = kAllGrades;
+  const struct {
+    bool hide;
+    int viewer;
+    HubList list;
+    std::vector<std::string> lines;  // level 1's
+  } cases[] = {
+      {false,
+       1,
+       HubList::kBest,
+       {" 1③伊藤　　　    30 　", " 2●青木　　　    40 ●", "--　田中先生　------ 　"}},
+      {true, 1, HubList::kBest, {"  ●青木　　　    40 ●"}},
+      {true, 1, HubList::kPointsTotal, {"  ●青木　　　  0/   20"}},
+      {true,
+       3,
+       HubList::kBest,
+       {" 1③伊藤　　　    30 　", " 2③青木　　　    40 　", "--●田中先生　------ ●"}},
+  };
+  for (const auto& c : cases) {
+    s.installation.hideOthersResults = c.hide;
+    options.currentPupil = c.viewer;
+    const HubLists built = BuildHubLists(s.installation, s.catalogue, s.roster, s.stats,
+                                         fake.services, c.list, 3, options);
+    EXPECT_EQ(built.lists[1].Texts(), c.lines) << c.hide << " " << c.viewer;
+    EXPECT_EQ(HidesOthersResults(s.installation, s.roster, c.viewer), c.hide && c.viewer != 3);
+  }
+}
+
+// Runs of the day: with the setting on, only the pupil's own lines, coloured by those alone.
+TEST(HubListsPrivacy, OwnRowsKeepTheirColourAndLoseTheRest) {
+  ScoreList list;
+  list.rows = {{2, "  30秒 ...", kListGreen}, {1, "  70秒 ...", kListGrey}};
+  list.colour = kListGrey;
+  list.scrollTo = 1;
+  KeepOwnRows(list, 1, false);
+  ASSERT_EQ(list.rows.size(), 1U);
+  EXPECT_EQ(list.rows[0].text, "  70秒 ...");
+  EXPECT_EQ(list.colour, kListGrey);
+  EXPECT_EQ(list.scrollTo, -1);
+  KeepOwnRows(list, 2, false);
+  EXPECT_TRUE(list.rows.empty());
+  EXPECT_FALSE(list.colour.has_value());  // an empty list keeps the colour it had
 }
 
 }  // namespace

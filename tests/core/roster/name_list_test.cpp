@@ -168,6 +168,23 @@ TEST(NameList, SortedByBirthYearThenNameWithTheParallelList) {
   EXPECT_EQ(third.size(), 5U);
 }
 
+// With others' results hidden, every line shows its name with the figures blank, as for a pupil
+// without runs; the lines and their pupils are those of the list with figures.
+TEST(NameList, WithoutFiguresEveryLineShowsTheNameAlone) {
+  AppState s;
+  s.roster.schoolYear = 2004;
+  s.stats.Cell(1, 30).totalPoints = 7;
+  s.stats.Cell(1, 30).totalRuns = 2;
+  const std::vector<RosterEntry> listed = {Entry(30, 1995, "佐藤"), Entry(12, 1997, "山田")};
+  for (int view : {kRunsView, kPointsView, kTodayView, kAllTimeView}) {
+    const NameList hidden = NameListLines(s.roster, s.stats, listed, view, "全学年", false);
+    ASSERT_EQ(hidden.size(), 3U);
+    EXPECT_EQ(hidden[1].pupil, 30);
+    EXPECT_EQ(hidden[1].text, DisplayLine(3, listed[0].name, PupilFigures{}, view)) << view;
+    EXPECT_EQ(hidden[2].text, DisplayLine(1, listed[1].name, PupilFigures{}, view)) << view;
+  }
+}
+
 // A name holding "*" or "/" stays the pupil's own: the row carries the number, nothing is parsed.
 TEST(NameList, NamesWithStarsAndSlashesKeepTheirPupil) {
   AppState s;

@@ -1,0 +1,131 @@
+// The teacher's view of the class at the scale of a big school: 1000 pupils and a results file of
+// 1 and 10 million records. The report reads the file once: its time is held against the floor,
+// one plain reading of the same file in pieces of a megabyte, and its peak heap (above the school's
+// state) must not grow with the file. The school plays four levels; a second run counts all 35
+// levels of the file as played, so that every record passes through the report's figures.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_school.h"
+#include "big_school.h"
+#include "core/records/result_record.h"
+#include "core/records/results_store.h"
+#include "core/report/class_report.h"
+#include "core/roster/roster.h"
+#include "heap_meter.h"
+
+namespace {
+
+size_t liveBefore = 0;
+void StartHeapMeter() {
+  numora::bench::ResetHeapPeak();
+  liveBefore = numora::bench::HeapLiveBytes();
+}
+double PeakMegabytes() {
+  return static_cast<double>(numora::bench::HeapPeakBytes() - liveBefore) / (1024.0 * 1024.0);
+}
+
+numora::bench::BenchSchool& BigSchool(int64_t records) {
+  static std::unique_ptr<numora::bench::BenchSchool> school;
+  static int64_t written = -1;
+  if (written != records) {
+    school.reset();
+    school = std::make_unique<numora::bench::BenchSchool>(
+        "report_big", numora::bench::kBigSchoolPupils,
+        [](int p) { return "生徒" + std::to_string(p); }, 0.0F);
+    numora::bench::WriteBigSchoolResults(numora::ResultsFilePath(school->state->installation),
+                                         records);
+    written = records;
+  }
+  return *school;
+}
+
+// The floor: one reading of the file in pieces of a megabyte, summing one field of every record.
+void BM_ReportReadFloor(benchmark::State& bench) {
+  numora::bench::BenchSchool& school = BigSchool(bench.range(0));
+  const std::string path = numora::ResultsFilePath(school.state->installation);
+  int64_t sum = 0;
+  for (auto _ : bench) {
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    constexpr size_t kPieceRecords = (size_t{1} << 20) / numora::kResultRecordSize;
+    std::vector<char> piece(kPieceRecords * numora::kResultRecordSize);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+    sum = 0;
+    for (;;) {
+      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      const size_t records = static_cast<size_t>(in.gcount()) / numora::kResultRecordSize;
+      if (records == 0) {
+        break;
+      }
+      for (size_t i = 0; i < records; ++i) {
+        sum += numora::RecordSeconds(bytes + i * numora::kResultRecordSize);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// numora-data report without the file: the overview's lines and the summary of every pupil for
+// the week ending the school's today. Arg 1: the levels played (4, or all 35 of the file).
+void BM_ClassReport(benchmark::State& bench) {
+  numora::bench::BenchSchool& school = BigSchool(bench.range(0));
+  numora::LevelCatalogue catalogue = school.state->catalogue;
+  catalogue.levelCount = static_cast<int>(bench.range(1));
+  for (int level = 5; level <= catalogue.levelCount; ++level) {
+    catalogue.standards[static_cast<size_t>(level)] = catalogue.standards[4];
+  }
+  const numora::ReportRequest request{
+      numora::kAllGrades, numora::DefaultReportPeriod(numora::bench::BigSchoolToday()), false};
+  size_t marked = 0;
+  double peak = 0;
+  for (auto _ : bench) {
+    StartHeapMeter();
+    const numora::Result<numora::ClassReport> report =
+        numora::ReadClassReport(school.state->installation, catalogue, school.state->roster,
+                                school.services.services, request);
+    peak = PeakMegabytes();
+    if (!report.ok() || report.value().lines.size() != numora::bench::kBigSchoolPupils) {
+      bench.SkipWithError("the report was not made from the file");
+      return;
+    }
+    marked = 0;
+    for (const numora::OverviewLine& line : report.value().lines) {
+      marked += line.Marks().empty() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(marked);
+  }
+  bench.counters["peak_MB"] = peak;
+  bench.SetLabel(std::to_string(marked) + " pupils marked");
+}
+
+constexpr int64_t k1M = 1000000;
+constexpr int64_t k10M = 10000000;
+
+BENCHMARK(BM_ReportReadFloor)->Arg(k1M)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ClassReport)
+    ->Args({k1M, 4})
+    ->Args({k1M, 35})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK(BM_ReportReadFloor)
+    ->Arg(k10M)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK(BM_ClassReport)
+    ->Args({k10M, 4})
+    ->Args({k10M, 35})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+
+}  // namespace

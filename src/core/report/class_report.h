@@ -1,0 +1,212 @@
+#pragma once
+
+// The teacher's view of the class: for every pupil of a grade filter, what they practised in a
+// period, how far they have come and whether they need a word (never practised lately, stuck on a
+// level, improved). One reading of the results file gives the overview's lines, the report-card
+// summary and, when asked, the runs the pupils' sheets chart. The screen, the CSV files and the
+// PDF all show these lines.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/hub/chart_model.h"
+#include "core/installation/installation_settings.h"
+#include "core/installation/level_catalogue.h"
+#include "core/platform/result.h"
+#include "core/platform/services.h"
+#include "core/records/sentinels.h"
+#include "core/roster/roster_tables.h"
+
+namespace numora {
+
+// The marks of a line, in the order they are joined.
+inline constexpr const char* kMarkNoPractice = "練習なし";
+inline constexpr const char* kMarkStuck = "つまずき";
+inline constexpr const char* kMarkImproved = "のびた";
+inline constexpr const char* kMarkJoin = "・";
+// 今のレベル of a pupil who has cleared the goal level.
+inline constexpr const char* kGoalReached = "ゴール";
+// "合格" of a summary line whose level is cleared.
+inline constexpr const char* kClearedMark = "○";
+// Runs on the current level within the period from which a pupil who has not cleared it is stuck.
+inline constexpr int kStuckRuns = 10;
+// A pupil without a run in this many days ending the period's end has not practised.
+inline constexpr int kNoPracticeDays = 7;
+// The period when none is given: this many days ending today.
+inline constexpr int kDefaultReportDays = 7;
+
+// What each mark means, one line per mark, for the screen's key and the printed overview.
+inline constexpr std::array<std::pair<const char*, const char*>, 3> kMarkExplanations = {{
+    {kMarkNoPractice, "期間の終わりまでの７日間に一度も練習していません"},
+    {kMarkStuck, "期間の中で今のレベルを１０回以上練習して、まだ合格していません"},
+    {kMarkImproved, "期間の中で、どれかのレベルで自己ベストを縮めました"},
+}};
+
+// The headings of the overview's and of the summary's CSV files, and of the screen's columns.
+inline constexpr std::array<const char*, 11> kOverviewHeadings = {
+    "番号",         "名前",           "学年",       "期間の回数",       "時間切れ", "練習日数",
+    "最後の練習日", "合格したレベル", "今のレベル", "今のレベルの最高", "印"};
+inline constexpr std::array<const char*, 11> kSummaryHeadings = {
+    "番号", "名前", "学年", "レベル",   "回数",    "時間切れ",
+    "最高", "平均", "合格", "最初の日", "最後の日"};
+
+// A period of whole days, both ends included (day numbers as the results file counts them).
+struct ReportPeriod {
+  int32_t firstDay = 0;
+  int32_t lastDay = 0;
+};
+// The seven days ending today.
+ReportPeriod DefaultReportPeriod(double today);
+// "2026-12-07〜2026-12-13".
+std::string PeriodText(const ReportPeriod& period);
+// "YYYY-MM-DD" of a day number.
+std::string ReportDate(int32_t day);
+
+// The pupils a report lists: the roster's listed pupils in roster order, those the grade filter
+// passes, never a teacher (a name with 先生 or ★). Every report and class print chooses its pupils
+// here.
+std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText);
+
+// One pupil's line of the overview.
+struct OverviewLine {
+  int pupil = 0;
+  std::string name;  // trimmed
+  std::string grade;
+  int runs = 0;                    // stored runs dated in the period, time-outs included
+  int timeOuts = 0;                // of those, the time-outs
+  int days = 0;                    // different days they lie on
+  std::optional<int32_t> lastDay;  // the newest run on or before the period's end
+  // The highest level cleared, 0 for none. A level is cleared when its clear requirements (as the
+  // hub judges them, within the level's pass period) were met on some day up to the period's end.
+  int clearedLevel = 0;
+  int currentLevel = 0;                // the lowest level not cleared; the goal level at the goal
+  bool atGoal = false;                 // the goal level is cleared
+  std::optional<int32_t> currentBest;  // best time on the current level (seconds)
+  // The best time on every level with a run that did not time out, up to the period's end.
+  std::vector<std::pair<int, int32_t>> levelBests;
+  bool noPractice = false;
+  bool stuck = false;
+  bool improved = false;
+
+  std::string Marks() const;  // the marks joined by "・"
+  // The eleven cells as the screen, the CSV and the PDF show them, in heading order.
+  std::array<std::string, 11> Cells() const;
+};
+
+// One line of the report-card summary: a pupil's figures on one level in the period. A pupil
+// without a run in the period has one line with the level and the figures empty.
+struct SummaryLine {
+  int pupil = 0;
+  std::string name;
+  std::string grade;
+  int level = 0;  // 0: no run in the period
+  int runs = 0;
+  int timeOuts = 0;
+  std::optional<int32_t> best;     // the fastest run that did not time out
+  std::optional<int64_t> average;  // as the chart's average: runs below 1800 s, rounded down
+  bool cleared = false;            // the level cleared, as the overview's lines count it
+  std::optional<int32_t> firstDay;
+  std::optional<int32_t> lastDay;
+
+  std::array<std::string, 11> Cells() const;
+};
+
+// What a report is made for.
+struct ReportRequest {
+  std::string filterText;  // the grade filter ("全学年", "小４", …)
+  ReportPeriod period;
+  // Keep every run of the listed pupils for their sheets' charts (up to the period's end).
+  bool keepRuns = false;
+};
+
+// Everything one reading of the results file gives.
+struct ClassReport {
+  ReportPeriod period;
+  std::string filterText;
+  std::vector<OverviewLine> lines;   // roster order
+  std::vector<SummaryLine> summary;  // roster order, then level
+  // The listed pupils' runs on every level within the chart's days up to the period's end; only
+  // when the request keeps runs.
+  std::optional<ChartRecords> runs;
+};
+
+// Gathers the report's figures record by record, oldest first. Its memory depends on the number of
+// listed pupils, not on the file (apart from the runs kept for the sheets).
+class ReportGatherer {
+ public:
+  ReportGatherer(const LevelCatalogue& catalogue, const RosterTables& roster,
+                 const ReportRequest& request);
+  void Add(const ResultEntry& entry);
+  // A piece of the results file: records × 44 bytes.
+  void AddPiece(const unsigned char* bytes, size_t records);
+  // The report; the kept runs move into it.
+  ClassReport Finish();
+
+ private:
+  struct Cell {
+    int runs = 0;
+    int timeOuts = 0;
+    int counted = 0;  // runs the chart counts, for the average
+    int64_t sum = 0;
+    int32_t periodBest = kNoBestTime;  // the fastest run in the period that did not time out
+    int32_t bestSoFar = kNoBestTime;   // the same over the runs so far, in file order
+    int32_t firstDay = -1;
+    int32_t lastDay = -1;
+    bool improved = false;
+    // The clear rule over the runs so far: met within some pass period up to the period's end.
+    bool cleared = false;
+    struct DayTally {
+      int32_t day;
+      int64_t runs;  // counted runs
+      int64_t points;
+    };
+    std::vector<DayTally> window;  // the days of the pass period ending on the newest day met
+    int64_t windowRuns = 0;
+    int64_t windowPoints = 0;
+  };
+  struct Pupil {
+    int32_t lastDay = -1;
+    bool recent = false;        // a run in the seven days ending the period's end
+    std::vector<int32_t> days;  // the days of the period with a run, each once
+  };
+  void Fold(double date, int pupil, int level, int32_t seconds, double time);
+  void FoldClear(Cell& c, int level, int32_t day, int32_t seconds) const;
+  Cell& CellOf(size_t slot, int level) {
+    return cells_[slot * kLevelSlots + static_cast<size_t>(level)];
+  }
+  const Cell& CellOf(size_t slot, int level) const {
+    return cells_[slot * kLevelSlots + static_cast<size_t>(level)];
+  }
+
+  const LevelCatalogue& catalogue_;
+  const RosterTables& roster_;
+  ReportRequest request_;
+  std::vector<int> pupils_;      // roster order
+  std::vector<int32_t> slotOf_;  // by pupil number: index in pupils_, -1 when not listed
+  std::vector<Cell> cells_;      // pupils_ × kLevelSlots
+  std::vector<Pupil> pupilFigures_;
+  std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
+  // The run points of the times below kPointsRow seconds on each played level, worked out once.
+  static constexpr int32_t kPointsRow = 1024;
+  std::vector<int32_t> pointsRows_;
+  int32_t PointsOf(int level, int32_t seconds) const;
+  std::optional<ChartRecords> runs_;
+};
+
+// Reads the results file once, in pieces, and makes the report. A missing results file is an
+// empty one; a file that cannot be read fails with a Japanese message naming it.
+Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
+                                    const LevelCatalogue& catalogue, const RosterTables& roster,
+                                    Services& services, const ReportRequest& request);
+
+// The overview and the summary as CSV text: UTF-8 with a byte order mark, the headings, one row
+// per line, every row ended by CR LF, the fields through the project's CSV field rule.
+std::string OverviewCsv(const ClassReport& report);
+std::string SummaryCsv(const ClassReport& report);
+
+}  // namespace numora

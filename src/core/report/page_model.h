@@ -1,0 +1,92 @@
+#pragma once
+
+// Printed pages as a display list that knows no printer: texts, lines, frames, dots and crosses on
+// pages measured in points (1/72 inch) from the page's top-left corner. The PDF writer and the
+// desktop's painter draw the same list, so a page looks alike wherever it is made.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace numora {
+
+inline constexpr double kA4WidthPoints = 595.28;
+inline constexpr double kA4HeightPoints = 841.89;
+
+inline constexpr uint32_t kPageInk = 0x000000;  // &H00BBGGRR
+
+enum class TextAlign { kLeft, kCentre, kRight };
+
+struct PageText {
+  double x = 0;  // the left edge, the centre or the right edge, as align says
+  double y = 0;  // the top of the text's line
+  double size = 10;
+  std::string text;  // UTF-8, one line
+  uint32_t colour = kPageInk;
+  TextAlign align = TextAlign::kLeft;
+};
+
+struct PageLine {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  double width = 0.5;
+  uint32_t colour = kPageInk;
+};
+
+struct PageRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double lineWidth = 0.5;        // 0: no frame
+  uint32_t colour = kPageInk;    // the frame's
+  std::optional<uint32_t> fill;  // none: not filled
+};
+
+struct PageDot {
+  double x = 0;  // centre
+  double y = 0;
+  double diameter = 3;
+  uint32_t colour = kPageInk;
+};
+
+struct PageCross {
+  double x = 0;  // centre
+  double y = 0;
+  double size = 5;
+  double width = 1;
+  uint32_t colour = kPageInk;
+};
+
+struct Page {
+  double width = kA4WidthPoints;
+  double height = kA4HeightPoints;
+  std::vector<PageRect> rects;  // drawn first
+  std::vector<PageLine> lines;
+  std::vector<PageDot> dots;
+  std::vector<PageCross> crosses;
+  std::vector<PageText> texts;  // drawn last
+};
+
+struct PageDocument {
+  std::string title;
+  std::vector<Page> pages;
+};
+
+// The code points of UTF-8 text; a byte that begins no valid sequence stands for U+FFFD.
+std::u32string CodePoints(std::string_view utf8);
+
+// The width of a text in the size given, as the pages measure it: a full em for every character
+// but the half-width ones (ASCII and half-width katakana), which take half an em.
+double TextWidth(std::string_view utf8, double size);
+// Whether a character (a Unicode code point) is set half an em wide.
+bool IsHalfWidth(char32_t c);
+
+// The text cut at the end (with "…") to fit a width.
+std::string FitText(std::string_view utf8, double size, double width);
+
+}  // namespace numora

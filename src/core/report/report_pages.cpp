@@ -1,0 +1,521 @@
+#include "core/report/report_pages.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/hub/chart_model.h"
+#include "core/hub/score_lists.h"
+#include "core/installation/table_sizes.h"
+#include "core/platform/dates.h"
+#include "core/report/class_report.h"
+#include "core/report/page_model.h"
+
+namespace numora {
+
+namespace {
+
+constexpr double kMargin = 40;
+constexpr uint32_t kFrameGrey = 0x808080;
+constexpr uint32_t kHeadingFill = 0xE8E8E8;
+constexpr uint32_t kStripeFill = 0xF6F6F6;
+
+// Marks on the screen and on paper (&H00BBGGRR).
+constexpr uint32_t kNoPracticeColour = 0x0000C0;  // dark red
+constexpr uint32_t kStuckColour = 0x0060D0;       // orange
+constexpr uint32_t kImprovedColour = 0x008000;    // green
+
+PageText Text(double x, double y, std::string text, double size, TextAlign align = TextAlign::kLeft,
+              uint32_t colour = kPageInk) {
+  PageText t;
+  t.x = x;
+  t.y = y;
+  t.text = std::move(text);
+  t.size = size;
+  t.align = align;
+  t.colour = colour;
+  return t;
+}
+
+PageRect Frame(double x, double y, double w, double h, double lineWidth = 0.8) {
+  PageRect r;
+  r.x = x;
+  r.y = y;
+  r.width = w;
+  r.height = h;
+  r.lineWidth = lineWidth;
+  return r;
+}
+
+std::string LevelName(const LevelCatalogue& catalogue, int level) {
+  const std::string& name = catalogue.levelNames[static_cast<size_t>(level)];
+  return name.empty() ? "レベル" + std::to_string(level) : name;
+}
+
+// The marks of a line, each once, in their order.
+std::vector<const char*> MarksOf(const OverviewLine& line) {
+  std::vector<const char*> marks;
+  if (line.noPractice) {
+    marks.push_back(kMarkNoPractice);
+  }
+  if (line.stuck) {
+    marks.push_back(kMarkStuck);
+  }
+  if (line.improved) {
+    marks.push_back(kMarkImproved);
+  }
+  return marks;
+}
+
+// --- The class overview ------------------------------------------------------------------------
+
+constexpr double kRowHeight = 15;
+constexpr double kTableFont = 9;
+// Column widths (points) of the eleven columns, in heading order; a landscape page is 762 points
+// wide inside its margins.
+constexpr std::array<double, 11> kColumnWidths = {36, 110, 36, 60, 54, 54, 76, 76, 62, 88, 110};
+// Columns whose figures stand right-aligned.
+constexpr std::array<bool, 11> kRightAligned = {true,  false, false, true, true, true,
+                                                false, true,  true,  true, false};
+
+void OverviewHeader(Page& page, const ClassReport& report, const ReportPageOptions& options,
+                    int number, int count) {
+  page.texts.push_back(Text(kMargin, kMargin, "学級の様子", 16));
+  page.texts.push_back(
+      Text(page.width - kMargin, kMargin, options.schoolName, 10, TextAlign::kRight));
+  page.texts.push_back(
+      Text(kMargin, kMargin + 24,
+           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10));
+  page.texts.push_back(Text(page.width - kMargin, kMargin + 24,
+                            "印刷日 " + ReportDate(static_cast<int32_t>(options.printedOn)) + "　" +
+                                std::to_string(number) + "／" + std::to_string(count) + "ページ",
+                            9, TextAlign::kRight));
+}
+
+double TableRow(Page& page, double y, const std::array<std::string, 11>& cells, bool heading,
+                bool stripe, const std::vector<const char*>& marks) {
+  double x = kMargin;
+  double width = 0;
+  for (double w : kColumnWidths) {
+    width += w;
+  }
+  if (heading || stripe) {
+    PageRect fill = Frame(kMargin, y, width, kRowHeight, 0);
+    fill.fill = heading ? kHeadingFill : kStripeFill;
+    page.rects.push_back(fill);
+  }
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const double w = kColumnWidths[c];
+    const double top = y + (kRowHeight - kTableFont) / 2;
+    if (c == cells.size() - 1 && !heading) {
+      // The marks, each in its colour.
+      double mx = x + 3;
+      for (size_t m = 0; m < marks.size(); ++m) {
+        const std::string text = (m == 0 ? "" : std::string(kMarkJoin)) + marks[m];
+        page.texts.push_back(
+            Text(mx, top, text, kTableFont, TextAlign::kLeft, MarkColour(marks[m])));
+        mx += TextWidth(text, kTableFont);
+      }
+    } else if (kRightAligned[c] && !heading) {
+      page.texts.push_back(Text(x + w - 3, top, cells[c], kTableFont, TextAlign::kRight));
+    } else {
+      page.texts.push_back(Text(x + 3, top, FitText(cells[c], kTableFont, w - 6), kTableFont));
+    }
+    x += w;
+  }
+  PageLine rule;
+  rule.x1 = kMargin;
+  rule.x2 = kMargin + width;
+  rule.y1 = rule.y2 = y + kRowHeight;
+  rule.width = heading ? 0.8 : 0.3;
+  rule.colour = heading ? kPageInk : kFrameGrey;
+  page.lines.push_back(rule);
+  return y + kRowHeight;
+}
+
+void MarkKey(Page& page) {
+  double y = page.height - kMargin - 3 * 13;
+  for (const auto& [mark, meaning] : kMarkExplanations) {
+    page.texts.push_back(Text(kMargin, y, mark, 9, TextAlign::kLeft, MarkColour(mark)));
+    page.texts.push_back(Text(kMargin + 48, y, meaning, 9));
+    y += 13;
+  }
+}
+
+// --- The pupil's sheet ---------------------------------------------------------------------------
+
+constexpr double kCommentBoxHeight = 110;
+constexpr double kLegendHeight = 18;
+constexpr double kSummaryFont = 11;
+constexpr double kSummaryStep = 18;
+constexpr double kChartTextScale = 1.25;  // the chart's 6-point texts are printed at 7.5 points
+constexpr double kMaxBandHeight = 150;
+constexpr double kBandGap = 10;
+
+std::string Seconds(int32_t s) {
+  return std::to_string(s) + "秒";
+}
+
+// The summary in plain words.
+std::vector<std::string> SummarySentences(const ClassReport& report, const OverviewLine& line,
+                                          const LevelCatalogue& catalogue,
+                                          const ChartRankings& rankings,
+                                          const ReportPageOptions& options) {
+  std::vector<std::string> s;
+  s.push_back("到達レベル　" +
+              (line.atGoal
+                   ? std::string("ゴール（") + LevelName(catalogue, line.currentLevel) + " 合格）"
+                   : LevelName(catalogue, line.currentLevel) + " に取り組んでいます"));
+  s.push_back("合格したレベル　" + (line.clearedLevel > 0 ? LevelName(catalogue, line.clearedLevel)
+                                                          : std::string("まだありません")));
+  s.push_back("練習日数　" + std::to_string(line.days) + "日　　期間の回数　" +
+              std::to_string(line.runs) + "回" +
+              (line.timeOuts > 0 ? "（うち時間切れ " + std::to_string(line.timeOuts) + "回）"
+                                 : std::string()));
+  s.push_back("最後の練習日　" + (line.lastDay ? ReportDate(*line.lastDay) : std::string("なし")));
+  std::string bests;
+  for (const auto& [level, best] : line.levelBests) {
+    bests += (bests.empty() ? "" : "　") + LevelName(catalogue, level) + " " + Seconds(best);
+  }
+  s.push_back("いちばん速い記録　" + (bests.empty() ? std::string("まだありません") : bests));
+  if (options.includeRanks) {
+    std::string ranks;
+    for (const auto& [level, best] : line.levelBests) {
+      for (const RankingRow& row : rankings.levels[static_cast<size_t>(level)].times) {
+        if (row.pupil == line.pupil && row.bestTime < kNoBestTime) {
+          ranks += (ranks.empty() ? "" : "　") + LevelName(catalogue, level) + " " +
+                   std::to_string(row.rank) + "位";
+        }
+      }
+    }
+    if (!ranks.empty()) {
+      s.push_back("タイムの順位（全員の中で）　" + ranks);
+    }
+  }
+  (void)report;
+  return s;
+}
+
+// Draws a chart band inside a box of the sheet: the band's own units (half widths from 0.1 to
+// 1.0 across, band heights down) stretched over the box. The statistics block and the big titles
+// are left out: the sheet says those things in its own words.
+void DrawBand(Page& page, const ChartBand& band, double left, double top, double width,
+              double height) {
+  const double x0 = 0.1;
+  const double x1 = 1.0;
+  auto X = [&](double x) { return left + (x - x0) / (x1 - x0) * width; };
+  auto Y = [&](double y) { return top + y * height; };
+  for (const ChartLine& l : band.lines) {
+    if (l.role == ChartLineRole::kRule) {
+      continue;
+    }
+    PageLine line;
+    line.x1 = X(l.x1);
+    line.y1 = Y(l.y1);
+    line.x2 = X(l.x2);
+    line.y2 = Y(l.y2);
+    line.width = l.width / 2;
+    line.colour = l.colour;
+    page.lines.push_back(line);
+  }
+  // The top edge of the time axis, where the time-outs stand.
+  PageLine edge;
+  edge.x1 = X(0.2);
+  edge.x2 = X(0.9);
+  edge.y1 = edge.y2 = Y(0.1);
+  edge.width = 0.3;
+  edge.colour = kFrameGrey;
+  page.lines.push_back(edge);
+  for (const ChartPoint& p : band.points) {
+    PageDot dot;
+    dot.x = X(p.x);
+    dot.y = Y(p.y);
+    dot.diameter = 3.5;
+    dot.colour = p.colour;
+    page.dots.push_back(dot);
+  }
+  for (const ChartTimeOut& t : band.timeOuts) {
+    PageCross cross;
+    cross.x = X(t.x);
+    cross.y = Y(t.y);
+    cross.size = 5;
+    cross.width = 1.2;
+    cross.colour = kChartTimeOutColour;
+    page.crosses.push_back(cross);
+  }
+  for (const ChartText& t : band.texts) {
+    if (t.cells || t.fromPageTop || t.fontSize > 2 * kChartFontSize) {
+      continue;
+    }
+    page.texts.push_back(
+        Text(X(t.x), Y(t.y), t.text, t.fontSize * kChartTextScale, TextAlign::kLeft, t.colour));
+  }
+}
+
+void Legend(Page& page, double y) {
+  double x = kMargin;
+  const double size = 8.5;
+  const double middle = y + size / 2;
+  auto label = [&](const std::string& text) {
+    page.texts.push_back(Text(x, y, text, size));
+    x += TextWidth(text, size) + 14;
+  };
+  PageDot best;
+  best.x = x + 3;
+  best.y = middle;
+  best.diameter = 3.5;
+  best.colour = kChartBestColour;
+  page.dots.push_back(best);
+  x += 9;
+  label("自己ベスト更新");
+  PageDot other = best;
+  other.x = x + 3;
+  other.colour = kChartOtherColour;
+  page.dots.push_back(other);
+  x += 9;
+  label("そのほかの回");
+  PageLine step;
+  step.x1 = x;
+  step.x2 = x + 16;
+  step.y1 = step.y2 = middle;
+  step.width = 1.5;
+  step.colour = kChartBestColour;
+  page.lines.push_back(step);
+  x += 20;
+  label("それまでの自己ベスト");
+  PageCross cross;
+  cross.x = x + 3;
+  cross.y = middle;
+  cross.size = 5;
+  cross.width = 1.2;
+  cross.colour = kChartTimeOutColour;
+  page.crosses.push_back(cross);
+  x += 9;
+  label("時間切れ（グラフの上の端）");
+}
+
+}  // namespace
+
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    int extra = 0;
+    char32_t c = 0;
+    if (b < 0x80) {
+      c = b;
+    } else if ((b & 0xE0U) == 0xC0U) {
+      extra = 1;
+      c = b & 0x1FU;
+    } else if ((b & 0xF0U) == 0xE0U) {
+      extra = 2;
+      c = b & 0x0FU;
+    } else if ((b & 0xF8U) == 0xF0U) {
+      extra = 3;
+      c = b & 0x07U;
+    } else {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    if (i + static_cast<size_t>(extra) >= utf8.size()) {
+      out.push_back(U'\uFFFD');
+      break;
+    }
+    bool valid = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto n = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+      if ((n & 0xC0U) != 0x80U) {
+        valid = false;
+        break;
+      }
+      c = (c << 6) | (n & 0x3FU);
+    }
+    if (!valid) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool IsHalfWidth(char32_t c) {
+  return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
+double TextWidth(std::string_view utf8, double size) {
+  double ems = 0;
+  for (char32_t c : CodePoints(utf8)) {
+    ems += IsHalfWidth(c) ? 0.5 : 1.0;
+  }
+  return ems * size;
+}
+
+std::string FitText(std::string_view utf8, double size, double width) {
+  if (TextWidth(utf8, size) <= width) {
+    return std::string(utf8);
+  }
+  const std::u32string points = CodePoints(utf8);
+  std::string out;
+  double used = size;  // room for the "…"
+  for (char32_t c : points) {
+    const double w = (IsHalfWidth(c) ? 0.5 : 1.0) * size;
+    if (used + w > width) {
+      break;
+    }
+    used += w;
+    // Back to UTF-8.
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0U | (c >> 6));
+      out += static_cast<char>(0x80U | (c & 0x3FU));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0U | (c >> 12));
+      out += static_cast<char>(0x80U | ((c >> 6) & 0x3FU));
+      out += static_cast<char>(0x80U | (c & 0x3FU));
+    } else {
+      out += static_cast<char>(0xF0U | (c >> 18));
+      out += static_cast<char>(0x80U | ((c >> 12) & 0x3FU));
+      out += static_cast<char>(0x80U | ((c >> 6) & 0x3FU));
+      out += static_cast<char>(0x80U | (c & 0x3FU));
+    }
+  }
+  return out + "…";
+}
+
+uint32_t MarkColour(std::string_view mark) {
+  if (mark == kMarkNoPractice) {
+    return kNoPracticeColour;
+  }
+  if (mark == kMarkStuck) {
+    return kStuckColour;
+  }
+  if (mark == kMarkImproved) {
+    return kImprovedColour;
+  }
+  return kPageInk;
+}
+
+PageDocument OverviewPages(const ClassReport& report, const ReportPageOptions& options) {
+  PageDocument document;
+  document.title = "学級の様子 " + report.filterText + " " + PeriodText(report.period);
+  const double tableTop = kMargin + 46;
+  const double tableBottom = kA4WidthPoints - kMargin - 3 * 13 - 8;
+  const auto perPage = static_cast<size_t>((tableBottom - tableTop) / kRowHeight) - 1;
+  const size_t count = std::max<size_t>(1, (report.lines.size() + perPage - 1) / perPage);
+  std::array<std::string, 11> headings;
+  for (size_t i = 0; i < headings.size(); ++i) {
+    headings[i] = kOverviewHeadings[i];
+  }
+  for (size_t n = 0; n < count; ++n) {
+    Page page;
+    page.width = kA4HeightPoints;
+    page.height = kA4WidthPoints;
+    OverviewHeader(page, report, options, static_cast<int>(n) + 1, static_cast<int>(count));
+    double y = TableRow(page, tableTop, headings, true, false, {});
+    for (size_t i = n * perPage; i < std::min(report.lines.size(), (n + 1) * perPage); ++i) {
+      const OverviewLine& line = report.lines[i];
+      y = TableRow(page, y, line.Cells(), false, (i % 2) == 1, MarksOf(line));
+    }
+    if (report.lines.empty()) {
+      page.texts.push_back(
+          Text(kMargin, y + 8,
+               "この学年・学級には生徒がいません。名簿と学年の選び方を確かめてください。", 10));
+    }
+    MarkKey(page);
+    document.pages.push_back(std::move(page));
+  }
+  return document;
+}
+
+Page PupilSheet(const ClassReport& report, const OverviewLine& line,
+                const LevelCatalogue& catalogue, const RosterTables& roster,
+                const ChartRankings& rankings, const ReportPageOptions& options) {
+  Page page;
+  const double right = page.width - kMargin;
+  const double inner = right - kMargin;
+  page.texts.push_back(Text(kMargin, kMargin, "個人票", 18));
+  page.texts.push_back(Text(right, kMargin + 4, options.schoolName, 11, TextAlign::kRight));
+  page.texts.push_back(Text(kMargin, kMargin + 32, line.name + "　さん（" + line.grade + "）", 16));
+  page.texts.push_back(
+      Text(kMargin, kMargin + 58,
+           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10.5));
+  double y = kMargin + 82;
+
+  // The summary, framed.
+  std::vector<std::string> sentences;
+  const bool everRan = line.lastDay.has_value();
+  if (everRan) {
+    sentences = SummarySentences(report, line, catalogue, rankings, options);
+  } else {
+    sentences = {kNoRunsSentence};
+  }
+  const double boxHeight = static_cast<double>(sentences.size()) * kSummaryStep + 14;
+  page.rects.push_back(Frame(kMargin, y, inner, boxHeight));
+  double ty = y + 9;
+  for (const std::string& s : sentences) {
+    page.texts.push_back(
+        Text(kMargin + 12, ty, FitText(s, kSummaryFont, inner - 24), kSummaryFont));
+    ty += kSummaryStep;
+  }
+  y += boxHeight + 16;
+
+  // The charts of every level the pupil ran, up to the period's end.
+  const double commentTop = page.height - kMargin - kCommentBoxHeight;
+  if (everRan && report.runs) {
+    ChartRequest request;
+    request.pupil = line.pupil;
+    request.currentPupil = line.pupil;
+    for (int level = 1; level <= catalogue.levelCount && IsPlayedLevel(level); ++level) {
+      request.levels.push_back(level);
+    }
+    request.filterText = report.filterText;
+    request.now = report.period.lastDay + 1.0;
+    request.target = ChartTarget::kPaper;
+    request.schoolName = options.schoolName;
+    request.showRanks = false;
+    const Chart chart = BuildChart(catalogue, roster, *report.runs, rankings, request);
+    const double room = commentTop - kLegendHeight - 12 - y;
+    const auto bands = static_cast<double>(std::max<size_t>(chart.bands.size(), 1));
+    const double bandHeight = std::min(kMaxBandHeight, (room - kBandGap * (bands - 1)) / bands);
+    for (const ChartBand& band : chart.bands) {
+      int runs = 0;
+      for (const ChartRun& r : report.runs->RunsOf(line.pupil)) {
+        runs += r.level == band.level ? 1 : 0;
+      }
+      page.texts.push_back(Text(
+          kMargin, y,
+          LevelName(catalogue, band.level) + "　これまでの記録 " + std::to_string(runs) + "回" +
+              (band.timeOuts.empty()
+                   ? std::string()
+                   : "（時間切れ " + std::to_string(band.timeOuts.size()) + "回）"),
+          10));
+      DrawBand(page, band, kMargin, y, inner, bandHeight);
+      y += bandHeight + kBandGap;
+    }
+    Legend(page, commentTop - kLegendHeight - 4);
+  }
+
+  // The box for the teacher's handwritten comment.
+  page.rects.push_back(Frame(kMargin, commentTop, inner, kCommentBoxHeight, 1.0));
+  page.texts.push_back(Text(kMargin + 8, commentTop + 6, kTeacherBoxCaption, 10.5));
+  return page;
+}
+
+PageDocument PupilSheets(const ClassReport& report, const LevelCatalogue& catalogue,
+                         const RosterTables& roster, const ChartRankings& rankings,
+                         const ReportPageOptions& options) {
+  PageDocument document;
+  document.title = "個人票 " + report.filterText + " " + PeriodText(report.period);
+  for (const OverviewLine& line : report.lines) {
+    document.pages.push_back(PupilSheet(report, line, catalogue, roster, rankings, options));
+  }
+  return document;
+}
+
+}  // namespace numora
