@@ -22,7 +22,7 @@ httplib_version="0.11.4+ds-1+deb12u1"
 qrencode_version="4.1.1-1"
 qrencode_options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DWITH_TOOLS=OFF -DWITH_TESTS=OFF
-  -DWITHOUT_PNG=ON "-DCMAKE_SHARED_LINKER_FLAGS=-static"
+  -DWITHOUT_PNG=ON "-DCMAKE_SHARED_LINKER_FLAGS=-static -Wl,--exclude-libs,ALL"
 )
 cache="${NUMORA_CACHE:-/var/cache/numora}"
 json_version="$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo none)"

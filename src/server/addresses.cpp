@@ -76,6 +76,7 @@ std::vector<std::string> PupilUrls(const std::string& host, int port) {
     hosts.push_back(host.find(':') != std::string::npos ? "[" + host + "]" : host);
   }
   std::vector<std::string> urls;
+  urls.reserve(hosts.size());
   for (const std::string& h : hosts) {
     urls.push_back("http://" + h + ":" + std::to_string(port) + "/");
   }

@@ -294,7 +294,7 @@ void InstallRoutes(httplib::Server& http, ServerContext& ctx) {
     return httplib::Server::HandlerResponse::Handled;
   });
   http.set_exception_handler(
-      [&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+      [&ctx](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
         std::string what = "?";
         try {
           std::rethrow_exception(error);

@@ -246,8 +246,7 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
   options.filterText = request.filterText;
   const std::vector<ScoreList> lists =
       BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats, school.records, now,
-                        step->list,
-                        view.period(), options);
+                        step->list, view.period(), options);
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);
   json levels = json::array();

@@ -21,7 +21,7 @@ Result<QrMatrix> MakeQr(const std::string& text) {
   }
   QrMatrix qr;
   qr.size = code->width;
-  qr.dark.resize(static_cast<std::size_t>(qr.size * qr.size));
+  qr.dark.resize(static_cast<std::size_t>(qr.size) * static_cast<std::size_t>(qr.size));
   for (std::size_t i = 0; i < qr.dark.size(); ++i) {
     qr.dark[i] = (code->data[i] & 1) != 0;
   }

@@ -242,7 +242,7 @@ Result<void> RunLedger::EndStores(
                     : "F " + id + " " + std::to_string(nowMs) + "\r\n";
   }
   // Not synced: a line lost to a power cut is settled again from the P line and the results file.
-  const Result<void> written = Append(lines, false);
+  Result<void> written = Append(lines, false);
   // The outcome holds in memory even when the line could not be written: the record is in the
   // results file (or not) whatever the ledger says, and the next start settles the P line.
   const std::lock_guard<std::mutex> lock(mutex_);

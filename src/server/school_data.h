@@ -4,7 +4,8 @@
 // that desktop copies and numora-data share. The statistics and the records of the run lists are
 // rebuilt once per change of the results file (or of the day), the roster read once per change of
 // the roster file, and the level standards, the sound table and the program's settings read
-// again when their files change: never once per request. Readers share the data; storing runs takes it alone.
+// again when their files change: never once per request. Readers share the data; storing runs takes
+// it alone.
 
 #include <atomic>
 #include <cstdint>

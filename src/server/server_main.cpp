@@ -108,9 +108,7 @@ int Serve(const ServerOptions& options) {
   return listened ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunMain(int argc, char** argv) {
   UseUtf8Console();
   const std::vector<std::string> args = CommandLineArguments(argc, argv);
   const Result<ServerOptions> options = ParseServerOptions(
@@ -124,4 +122,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   return Serve(options.value());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunMain(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "numora-server: " << error.what() << "\n";
+    return 1;
+  }
 }

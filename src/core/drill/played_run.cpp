@@ -57,7 +57,7 @@ class Replay {
   void TickTo(int64_t ms) {
     while (!ended() && lastTickMs_ + 1000 <= ms) {
       lastTickMs_ += 1000;
-      const ClockTick tick = run_.Tick(static_cast<double>(lastTickMs_ / 1000));
+      const ClockTick tick = run_.Tick(static_cast<double>(lastTickMs_) / 1000.0);
       if (tick.limitReached && run_.TimeOut()) {
         timedOut_ = true;
         out_.endMs = lastTickMs_;

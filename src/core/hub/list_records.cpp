@@ -100,8 +100,8 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
 
 namespace {
 
-std::vector<ScoreList> BuildAllHubLists(const LevelCatalogue& catalogue,
-                                        const RosterTables& roster, const StatisticsTables& stats,
+std::vector<ScoreList> BuildAllHubLists(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                        const StatisticsTables& stats,
                                         const std::vector<ResultEntry>& records, double now,
                                         HubList list, int period, ListOptions options,
                                         const LevelProgress& progress) {
@@ -183,8 +183,7 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
     built.readFailure = std::move(read.failure);
   }
   built.lists = BuildHubListsFrom(installation, catalogue, roster, stats, read.records,
-                                  services.clock.Now(), list, period, std::move(options),
-                                  progress);
+                                  services.clock.Now(), list, period, std::move(options), progress);
   return built;
 }
 
