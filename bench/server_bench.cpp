@@ -221,4 +221,29 @@ void BM_ClassOf200(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassOf200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One pupil's hub after another, on one connection each: what one hub costs the server alone.
+void BM_HubAlone(benchmark::State& state) {
+  const std::string programFolder = MakeSchool();
+  ServerProcess server(programFolder);
+  int p = 0;
+  for (auto _ : state) {
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_socket_options([p](int sock) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      from.sin_addr.s_addr = htonl((127u << 24) | static_cast<uint32_t>(p % kPupils + 2));
+      bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    });
+    const auto hub = client.Get("/api/hub?pupil=" + std::to_string(p % kPupils + 1) +
+                                "&since=120&actions=&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4");
+    if (!hub || hub->status != 200) {
+      state.SkipWithError("the hub failed");
+      break;
+    }
+    ++p;
+  }
+  fs::remove_all(Folder());
+}
+BENCHMARK(BM_HubAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly();
+
 }  // namespace

@@ -86,14 +86,14 @@ export function showDrill(app: App, run: RunData): void {
   hintPanel.append(slotBox);
   hintPanel.hidden = true;
 
-  const board = el("div", "board", "", { role: "grid", "aria-label": texts.instruction });
+  // Tiles are buttons named by their numbers; a pressed divisor is a pressed button.
+  const board = el("div", "board", "", { role: "group", "aria-label": texts.instruction });
   const tiles: HTMLButtonElement[] = [];
   for (let row = 0; row < 10; ++row) {
-    const line = el("div", "board-row", "", { role: "row" });
+    const line = el("div", "board-row");
     for (let column = 1; column <= 10; ++column) {
       const n = row * 10 + column;
       const tile = button("tile", String(n), () => press(n));
-      tile.setAttribute("role", "gridcell");
       tile.tabIndex = n === 1 ? 0 : -1;
       tiles[n] = tile;
       line.append(tile);
