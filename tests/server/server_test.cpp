@@ -5,6 +5,7 @@
 
 #include "core/app/app_state.h"
 #include "core/drill/evaluation.h"
+#include "core/platform/paths.h"
 #include "core/records/results_store.h"
 #include "core/roster/name_list.h"
 #include "server/page_json.h"
@@ -462,7 +463,7 @@ TEST(ServerOptionsTest, TheCommandLineIsReadStrictly) {
     if (c.ok) {
       EXPECT_EQ(read.value().host, c.host);
       EXPECT_EQ(read.value().port, c.port);
-      EXPECT_EQ(read.value().programFolder.back(), '/');
+      EXPECT_EQ(read.value().programFolder.back(), FolderSeparator());
     } else {
       EXPECT_FALSE(read.failure().message.empty());
     }
