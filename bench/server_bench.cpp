@@ -244,6 +244,10 @@ void BM_HubAlone(benchmark::State& state) {
   }
   fs::remove_all(Folder());
 }
-BENCHMARK(BM_HubAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(BM_HubAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
 
 }  // namespace

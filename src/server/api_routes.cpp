@@ -28,8 +28,6 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // The longest a pupil may be at work since choosing the name, as the page counts it: a school
 // day and more.
 constexpr int64_t kLongestSinceSeconds = 7LL * 24 * 3600;
-// The most presses a run's log may hold.
-constexpr std::size_t kMaxPresses = 5000;
 
 void SendJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -160,30 +158,11 @@ void StartRun(ServerContext& ctx, const httplib::Request& req, httplib::Response
 void FinishRun(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string id = req.matches[1];
   const std::optional<json> body = ParseBoundedJson(req.body);
-  if (!body || !body->is_object()) {
+  const std::optional<FinishedRun> run = body ? ReadFinishedRun(*body) : std::nullopt;
+  if (!run) {
     return BadRequest(ctx, req, res, "body");
   }
-  const auto presses = body->find("presses");
-  const auto end = body->find("end");
-  if (presses == body->end() || !presses->is_array() || presses->size() > kMaxPresses ||
-      end == body->end() || !end->is_string() || (*end != "answered" && *end != "timedOut")) {
-    return BadRequest(ctx, req, res, "presses/end");
-  }
-  FinishedRun run;
-  run.end = *end == "answered" ? PlayedEnd::kAnswered : PlayedEnd::kTimedOut;
-  for (const json& press : *presses) {
-    if (!press.is_array() || press.size() != 2 || !press[0].is_number_integer() ||
-        !press[1].is_number_integer()) {
-      return BadRequest(ctx, req, res, "press");
-    }
-    const auto ms = press[0].get<int64_t>();
-    const auto tile = press[1].get<int64_t>();
-    if (ms < 0 || ms > kLongestSinceSeconds * 1000 || tile < 0 || tile > 100) {
-      return BadRequest(ctx, req, res, "press range");
-    }
-    run.presses.push_back({ms, static_cast<int>(tile)});
-  }
-  const DeskAnswer answer = ctx.desk.Finish(id, run, req.remote_addr);
+  const DeskAnswer answer = ctx.desk.Finish(id, *run, req.remote_addr);
   SendJson(res, answer.status, answer.body);
 }
 

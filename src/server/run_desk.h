@@ -20,6 +20,7 @@
 
 #include "core/drill/played_run.h"
 #include "core/platform/services.h"
+#include "server/finished_run.h"
 #include "server/run_ledger.h"
 #include "server/school_data.h"
 #include "server/server_log.h"
@@ -30,12 +31,6 @@ namespace numora {
 struct DeskAnswer {
   int status = 200;
   nlohmann::json body;
-};
-
-// A finished run as the page sends it.
-struct FinishedRun {
-  std::vector<RunPress> presses;
-  PlayedEnd end = PlayedEnd::kAnswered;
 };
 
 // How much later than the server's own measure a page may say the run ended: the time the
