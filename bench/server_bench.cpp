@@ -20,6 +20,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -30,6 +31,9 @@
 #include "core/platform/cp932.h"
 #include "core/platform/system_clock.h"
 #include "core/records/results_store.h"
+#include "server/page_json.h"
+#include "server/school_data.h"
+#include "server/server_services.h"
 
 namespace {
 
@@ -251,3 +255,33 @@ BENCHMARK(BM_HubAlone)
     ->ReportAggregatesOnly();
 
 }  // namespace
+
+// The hub's data alone, without HTTP: what the core's lists and the JSON cost per pupil.
+void BM_HubJsonInProcess(benchmark::State& state) {
+  const std::string programFolder = MakeSchool();
+  numora::SystemClock clock;
+  numora::ServerServices services(clock);
+  std::ostringstream log;
+  numora::ServerLog serverLog(log, clock);
+  const auto school = numora::SchoolData::Open(programFolder, services.services(), serverLog);
+  if (!school.ok()) {
+    state.SkipWithError("no school");
+    return;
+  }
+  int p = 0;
+  for (auto _ : state) {
+    numora::HubRequest request;
+    request.pupil = p % kPupils + 1;
+    request.filterText = "全学年";
+    const std::string body = school.value()->Read([&](const numora::SchoolState& s) {
+      return numora::HubJson(s, request, clock.Now())->dump();
+    });
+    benchmark::DoNotOptimize(body.size());
+    ++p;
+  }
+  fs::remove_all(Folder());
+}
+BENCHMARK(BM_HubJsonInProcess)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();

@@ -60,12 +60,19 @@ std::optional<std::string> DrawCue(const SchoolState& school, int cue, Random& r
   return CueSoundUrl(cue, v);
 }
 
+// A list as its lines and the positions of the pupil's own lines (plain arrays: a class asks for
+// its hubs at the same moment, and objects per line cost several times more to build and write).
 json ScoreListJson(const ScoreList& list, int pupil) {
   json rows = json::array();
-  for (const ScoreRow& row : list.rows) {
-    rows.push_back({{"text", row.text}, {"own", row.pupil == pupil && pupil != 0}});
+  json own = json::array();
+  rows.get_ref<json::array_t&>().reserve(list.rows.size());
+  for (std::size_t i = 0; i < list.rows.size(); ++i) {
+    rows.push_back(list.rows[i].text);
+    if (pupil != 0 && list.rows[i].pupil == pupil) {
+      own.push_back(i);
+    }
   }
-  json out = {{"rows", rows}, {"scrollTo", list.scrollTo}};
+  json out = {{"rows", std::move(rows)}, {"own", std::move(own)}, {"scrollTo", list.scrollTo}};
   out["colour"] = list.colour ? json(CssColour(*list.colour)) : json(nullptr);
   return out;
 }

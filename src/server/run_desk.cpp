@@ -194,7 +194,7 @@ DeskAnswer RunDesk::Finish(const std::string& id, const FinishedRun& finished,
                   "終了 run=" + id.substr(0, 8) + " (知らない回)", client);
   }
   if (const std::optional<StoredRun> stored = ledger_.Stored(id)) {
-    return Stored(*issued, *stored, true);
+    return Stored(*issued, *stored, true, 0);
   }
   const int64_t nowMs = NowMs();
   bool known = false;
@@ -235,7 +235,7 @@ DeskAnswer RunDesk::Finish(const std::string& id, const FinishedRun& finished,
               " (" + client + ")");
     return {503, json{{"error", waiting.failure}}};
   }
-  return Stored(*issued, *waiting.stored, waiting.again);
+  return Stored(*issued, *waiting.stored, waiting.again, waiting.change);
 }
 
 void RunDesk::Store(Waiting& waiting) {
@@ -283,6 +283,7 @@ void RunDesk::StoreGroup(const std::vector<Waiting*>& group) {
     if (w->again && !w->stored && found != first.end() && found->second != w) {
       w->stored = found->second->stored;
       w->failure = found->second->failure;
+      w->change = found->second->change;
     }
   }
   ++storeGroups_;
@@ -317,7 +318,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
     const AppState& app = *school.app;
     return RecordRuns(app.installation, app.catalogue, app.stats, services_, runs);
   });
-  school_.ResultsChanged();
+  const uint64_t change = school_.ResultsChanged();
   std::vector<std::pair<std::string, std::optional<StoredRun>>> done;
   for (std::size_t i = 0; i < toStore.size(); ++i) {
     Waiting* w = toStore[i];
@@ -325,6 +326,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
     if (recording.stored) {
       w->stored = StoredRun{w->seconds, recording.newPersonalBest, recording.newLevelBest,
                             recording.clearedBefore, w->timedOut};
+      w->change = change;
       log_.Line("記録 " + RunText(w->run, w->seconds));
       ++storedRuns_;
     } else {
@@ -337,11 +339,13 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
   }
 }
 
-DeskAnswer RunDesk::Stored(const IssuedRun& run, const StoredRun& stored, bool again) {
+DeskAnswer RunDesk::Stored(const IssuedRun& run, const StoredRun& stored, bool again,
+                           uint64_t change) {
   if (again) {
     log_.Line("記録済み（もう一度送られた回） " + RunText(run, stored.seconds));
   }
-  json evaluation = school_.Read([&](const SchoolState& school) {
+  // The evaluation's figures include the run: the data rebuilt after it was stored.
+  json evaluation = school_.ReadAfter(change, [&](const SchoolState& school) {
     const std::lock_guard<std::mutex> lock(randomMutex_);
     return EvaluationJson(school, run, stored, Fractions());
   });

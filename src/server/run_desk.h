@@ -66,7 +66,8 @@ class RunDesk {
     int32_t seconds = 0;
     bool timedOut = false;
     bool done = false;
-    bool again = false;  // stored before, by an earlier request
+    bool again = false;   // stored before, by an earlier request
+    uint64_t change = 0;  // the school data's change that includes it
     std::optional<StoredRun> stored;
     std::string failure;
   };
@@ -75,7 +76,7 @@ class RunDesk {
   void Store(Waiting& waiting);
   void StoreGroup(const std::vector<Waiting*>& group);
   void StoreRuns(const std::vector<Waiting*>& toStore);
-  DeskAnswer Stored(const IssuedRun& run, const StoredRun& stored, bool again);
+  DeskAnswer Stored(const IssuedRun& run, const StoredRun& stored, bool again, uint64_t change);
 
   SchoolData& school_;
   RunLedger& ledger_;

@@ -1,7 +1,9 @@
 #include "server/school_data.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "core/app/app_steps.h"
 #include "core/app/start_up.h"
@@ -18,6 +20,9 @@
 namespace numora {
 
 namespace {
+
+// How long a rebuild waits for the readers of the state before the current one.
+constexpr auto kLongestSpareWait = std::chrono::milliseconds(250);
 
 std::filesystem::path NativePath(const std::string& utf8Path) {
   return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
@@ -48,11 +53,23 @@ FileStamp StampOf(const std::string& utf8Path) {
   return stamp;
 }
 
+SchoolState::SchoolState(const SchoolState& other)
+    : app(std::make_unique<AppState>(*other.app)),
+      listed(other.listed),
+      isListed(other.isListed),
+      records(other.records),
+      cueFiles(other.cueFiles),
+      levelBestSound(other.levelBestSound),
+      goalSound(other.goalSound),
+      key(other.key),
+      change(other.change) {}
+
 Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programFolder,
                                                      Services& services, ServerLog& log) {
   std::shared_ptr<SchoolData> school(new SchoolData(services, log));
   school->programFolder_ = programFolder;
-  const Result<std::string> setUp = SetUpPathsAndSettings(*school->state_.app, programFolder);
+  auto state = std::make_shared<SchoolState>();
+  const Result<std::string> setUp = SetUpPathsAndSettings(*state->app, programFolder);
   if (!setUp.ok()) {
     return setUp.failure();
   }
@@ -60,16 +77,17 @@ Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programF
     log.Line(setUp.value());
   }
   // Every pupil of the server sees the catalogue a confirmed name sets up.
-  SetUpCatalogue(school->state_.app->catalogue);
-  school->FindSounds();
-  const std::unique_lock<std::shared_mutex> lock(school->mutex_);
-  school->RefreshLocked();
+  SetUpCatalogue(state->app->catalogue);
+  school->installation_ = state->app->installation;
+  school->FindSounds(*state);
+  school->Refresh(*state, school->CurrentKey(), 0);
+  school->current_ = std::move(state);
   return school;
 }
 
-SchoolData::Key SchoolData::CurrentKey() const {
-  const InstallationSettings& inst = state_.app->installation;
-  Key key;
+SchoolKey SchoolData::CurrentKey() const {
+  const InstallationSettings& inst = installation_;
+  SchoolKey key;
   key.results = StampOf(ResultsFilePath(inst));
   key.roster = StampOf(RosterFilePath(inst));
   key.standards = StampOf(LevelStandardsPath(inst));
@@ -79,78 +97,112 @@ SchoolData::Key SchoolData::CurrentKey() const {
   return key;
 }
 
-void SchoolData::EnsureFresh() {
-  {
-    const std::shared_lock<std::shared_mutex> lock(mutex_);
-    if (!forceRebuild_ && key_ && *key_ == CurrentKey()) {
-      return;
-    }
-  }
-  const std::unique_lock<std::shared_mutex> lock(mutex_);
-  RefreshLocked();
+std::shared_ptr<const SchoolState> SchoolData::Current() const {
+  const std::lock_guard<std::mutex> lock(pointerMutex_);
+  return current_;
 }
 
-void SchoolData::RefreshLocked() {
-  const Key now = CurrentKey();
-  const bool first = !key_.has_value();
-  if (!first && !forceRebuild_ && *key_ == now) {
-    return;
+std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
+  std::shared_ptr<const SchoolState> state = Current();
+  const uint64_t wanted = std::max(change, changes_.load());
+  if (state->change >= wanted && state->key == CurrentKey()) {
+    return state;
   }
-  if (!first && (now.standards != key_->standards || now.sounds != key_->sounds ||
-                 now.settings != key_->settings)) {
-    if (ReloadInstallation()) {
+  // Not held while waiting: the rebuild may be waiting for this very state's readers.
+  state.reset();
+  const std::lock_guard<std::mutex> rebuilding(rebuildMutex_);
+  // Another request may have rebuilt it meanwhile.
+  state = Current();
+  const uint64_t changeNow = changes_.load();
+  const SchoolKey now = CurrentKey();
+  if (state->change >= std::max(change, changeNow) && state->key == now) {
+    return state;
+  }
+  // The state before the current one is rebuilt once the readers that still hold it are done
+  // (each holds it for the moment of one request); only a reader that keeps it long makes a copy
+  // of the current one necessary. So at most two states live side by side.
+  std::shared_ptr<SchoolState> next;
+  const auto waitFrom = std::chrono::steady_clock::now();
+  while (!next) {
+    {
+      const std::lock_guard<std::mutex> lock(pointerMutex_);
+      if (spare_ && spare_.use_count() == 1) {
+        next = std::move(spare_);
+        break;
+      }
+      if (!spare_ || std::chrono::steady_clock::now() - waitFrom > kLongestSpareWait) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!next) {
+    next = std::make_shared<SchoolState>(*state);
+  }
+  Refresh(*next, now, changeNow);
+  const std::lock_guard<std::mutex> lock(pointerMutex_);
+  spare_ = std::move(current_);
+  current_ = next;
+  return next;
+}
+
+void SchoolData::Refresh(SchoolState& state, const SchoolKey& now, uint64_t change) {
+  const bool first = !state.key.has_value();
+  if (!first && (now.standards != state.key->standards || now.sounds != state.key->sounds ||
+                 now.settings != state.key->settings)) {
+    if (ReloadInstallation(state)) {
       log_.Line("レベル基準、音の表と設定を読み直しました。");
     }
   }
-  if (first || now.roster != key_->roster || now.today != key_->today) {
-    ReadRosterLocked();
+  if (first || now.roster != state.key->roster || now.today != state.key->today) {
+    ReadRoster(state);
   }
-  if (first || forceRebuild_ || now.results != key_->results || now.today != key_->today ||
-      now.standards != key_->standards) {
-    RebuildLocked();
+  if (first || state.change != change || now.results != state.key->results ||
+      now.today != state.key->today || now.standards != state.key->standards) {
+    Rebuild(state);
   }
-  forceRebuild_ = false;
-  key_ = now;
+  state.key = now;
+  state.change = change;
 }
 
-bool SchoolData::ReloadInstallation() {
+bool SchoolData::ReloadInstallation(SchoolState& state) {
   auto fresh = std::make_unique<AppState>();
   const Result<std::string> setUp = SetUpPathsAndSettings(*fresh, programFolder_);
   if (!setUp.ok()) {
     log_.Line("読み直せませんでした（前の内容のまま続けます）: " + setUp.failure().message);
     return false;
   }
-  AppState& app = *state_.app;
+  AppState& app = *state.app;
   SetUpCatalogue(fresh->catalogue);
   app.installation = fresh->installation;
   SetSeasonColour(app.installation, services_.clock.Today());
   app.catalogue = fresh->catalogue;
   app.sound = fresh->sound;
-  FindSounds();
+  FindSounds(state);
   return true;
 }
 
-void SchoolData::ReadRosterLocked() {
-  AppState& app = *state_.app;
+void SchoolData::ReadRoster(SchoolState& state) {
+  AppState& app = *state.app;
   const double today = services_.clock.Today();
   // The season's colour of the selection screen and the hub, as the start-up picks it.
   SetSeasonColour(app.installation, today);
   ComputeSchoolYear(app.installation, app.roster, today);
-  RosterReading reading = ReadRoster(app.installation, app.roster, today);
+  RosterReading reading = numora::ReadRoster(app.installation, app.roster, today);
   if (!reading.fileRead || !reading.leftOut.empty()) {
     log_.Line(RosterNotice(reading));
   }
-  state_.listed = std::move(reading.listed);
-  std::fill(state_.isListed.begin(), state_.isListed.end(), false);
-  for (const RosterEntry& e : state_.listed) {
+  state.listed = std::move(reading.listed);
+  std::fill(state.isListed.begin(), state.isListed.end(), false);
+  for (const RosterEntry& e : state.listed) {
     if (e.pupilNumber >= 1 && e.pupilNumber < kPupilSlots) {
-      state_.isListed[static_cast<std::size_t>(e.pupilNumber)] = true;
+      state.isListed[static_cast<std::size_t>(e.pupilNumber)] = true;
     }
   }
 }
 
-void SchoolData::RebuildLocked() {
-  AppState& app = *state_.app;
+void SchoolData::Rebuild(SchoolState& state) {
+  AppState& app = *state.app;
   const Result<Notices> rebuilt = RebuildStatistics(app, services_);
   ++rebuilds_;
   if (!rebuilt.ok()) {
@@ -164,20 +216,20 @@ void SchoolData::RebuildLocked() {
   if (records.failure) {
     log_.Line(records.failure->message);
   }
-  state_.records = std::move(records.records);
+  state.records = std::move(records.records);
 }
 
-void SchoolData::FindSounds() {
-  AppState& app = *state_.app;
+void SchoolData::FindSounds(SchoolState& state) {
+  AppState& app = *state.app;
   const std::vector<std::string> problems = CheckSoundFiles(app.installation, app.sound);
   for (const std::string& p : problems) {
     log_.Line(p);
   }
   for (int cue = 1; cue <= 10; ++cue) {
-    state_.cueFiles[static_cast<std::size_t>(cue)] = PlayableVariants(app.sound, cue);
+    state.cueFiles[static_cast<std::size_t>(cue)] = PlayableVariants(app.sound, cue);
   }
-  state_.levelBestSound = app.sound.reportedFiles.count("最高1.wav") == 0;
-  state_.goalSound = app.sound.reportedFiles.count("合格.wav") == 0;
+  state.levelBestSound = app.sound.reportedFiles.count("最高1.wav") == 0;
+  state.goalSound = app.sound.reportedFiles.count("合格.wav") == 0;
 }
 
 }  // namespace numora

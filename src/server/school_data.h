@@ -7,11 +7,12 @@
 // again when their files change: never once per request. Readers share the data; storing runs takes
 // it alone.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,8 +37,23 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& utf8Path);
 
-// What the pages are built from.
+// What the files looked like when a state was built.
+struct SchoolKey {
+  FileStamp results;
+  FileStamp roster;
+  FileStamp standards;
+  FileStamp sounds;
+  FileStamp settings;  // the program's own settings (the privacy setting)
+  double today = 0;
+  bool operator==(const SchoolKey&) const = default;
+};
+
+// What the pages are built from: one state, built whole and then only read.
 struct SchoolState {
+  SchoolState() = default;
+  SchoolState(const SchoolState& other);
+  SchoolState& operator=(const SchoolState&) = delete;
+
   std::unique_ptr<AppState> app = std::make_unique<AppState>();
   std::vector<RosterEntry> listed;  // the listed pupils of the roster, in file order
   std::vector<bool> isListed = std::vector<bool>(kPupilSlots);
@@ -45,14 +61,19 @@ struct SchoolState {
   // The sound files the page may play: per cue (1..10) the base names of its playable files, and
   // whether the two fixed sounds are playable.
   std::array<std::vector<std::string>, 11> cueFiles;
-  bool levelBestSound = false;  // "最高1.wav"
-  bool goalSound = false;       // "合格.wav"
+  bool levelBestSound = false;   // "最高1.wav"
+  bool goalSound = false;        // "合格.wav"
+  std::optional<SchoolKey> key;  // the files it was built from
+  uint64_t change = 0;           // the server's own changes of the results file it includes
 
   bool Listed(int pupil) const {
     return pupil >= 1 && pupil < kPupilSlots && isListed[static_cast<std::size_t>(pupil)];
   }
 };
 
+// Readers take the current state and keep it as long as they need it; a change is built into
+// another state (the one before the last when no reader holds it any more) and then put in its
+// place, so that no reader waits for a rebuild unless it needs the rebuilt figures.
 class SchoolData {
  public:
   // Sets up the installation of the program folder as the program's start-up does, and reads
@@ -61,50 +82,47 @@ class SchoolData {
   static Result<std::shared_ptr<SchoolData>> Open(const std::string& programFolder,
                                                   Services& services, ServerLog& log);
 
-  // Runs f on the data, brought up to date with the files first, shared with other readers.
+  // Runs f on the data, brought up to date with the files first.
   template <typename F>
   auto Read(F&& f) {
-    EnsureFresh();
-    const std::shared_lock<std::shared_mutex> lock(mutex_);
-    return f(static_cast<const SchoolState&>(state_));
+    const std::shared_ptr<const SchoolState> state = Fresh(0);
+    return f(*state);
   }
-  // The results file was changed through this server (runs were stored): the next read rebuilds
-  // the statistics even when the file's stamp looks the same.
-  void ResultsChanged() {
-    const std::unique_lock<std::shared_mutex> lock(mutex_);
-    forceRebuild_ = true;
+  // The same, with the data rebuilt after the server's own change number change at least.
+  template <typename F>
+  auto ReadAfter(uint64_t change, F&& f) {
+    const std::shared_ptr<const SchoolState> state = Fresh(change);
+    return f(*state);
   }
+  // Runs were stored through this server: the data is rebuilt before it is read again. Gives the
+  // change's number for ReadAfter.
+  uint64_t ResultsChanged() { return ++changes_; }
 
-  const InstallationSettings& installation() const { return state_.app->installation; }
+  // The installation's folders and settings as the server started with them.
+  const InstallationSettings& installation() const { return installation_; }
   // How often the statistics have been rebuilt since the server started.
   int rebuilds() const { return rebuilds_.load(); }
 
  private:
-  struct Key {
-    FileStamp results;
-    FileStamp roster;
-    FileStamp standards;
-    FileStamp sounds;
-    FileStamp settings;  // the program's own settings (the privacy setting)
-    double today = 0;
-    bool operator==(const Key&) const = default;
-  };
   SchoolData(Services& services, ServerLog& log) : services_(services), log_(log) {}
-  Key CurrentKey() const;
-  void EnsureFresh();
-  void RefreshLocked();
-  bool ReloadInstallation();
-  void ReadRosterLocked();
-  void RebuildLocked();
-  void FindSounds();
+  SchoolKey CurrentKey() const;
+  std::shared_ptr<const SchoolState> Current() const;
+  std::shared_ptr<const SchoolState> Fresh(uint64_t change);
+  void Refresh(SchoolState& state, const SchoolKey& now, uint64_t change);
+  bool ReloadInstallation(SchoolState& state);
+  void ReadRoster(SchoolState& state);
+  void Rebuild(SchoolState& state);
+  void FindSounds(SchoolState& state);
 
   Services& services_;
   ServerLog& log_;
   std::string programFolder_;
-  mutable std::shared_mutex mutex_;
-  SchoolState state_;
-  std::optional<Key> key_;
-  bool forceRebuild_ = false;
+  InstallationSettings installation_;
+  std::mutex rebuildMutex_;          // one rebuild at a time
+  mutable std::mutex pointerMutex_;  // the two pointers below
+  std::shared_ptr<SchoolState> current_;
+  std::shared_ptr<SchoolState> spare_;  // the state before, reused when no reader holds it
+  std::atomic<uint64_t> changes_{0};
   std::atomic<int> rebuilds_{0};
 };
 

@@ -116,8 +116,9 @@ export async function showHub(app: App): Promise<void> {
     figures.append(el("span", "today", level.today), el("span", "all-time", level.allTime));
     const list = el("ul", "score-list", "", { "aria-label": `${level.name} ${hub?.listTitle ?? ""}` });
     const rows = level.list?.rows ?? [];
-    rows.forEach((row) => {
-      list.append(el("li", row.own ? "own" : "", row.text));
+    const own = new Set(level.list?.own ?? []);
+    rows.forEach((text, index) => {
+      list.append(el("li", own.has(index) ? "own" : "", text));
     });
     const colour = level.list?.colour ?? null;
     if (colour !== null) {

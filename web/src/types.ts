@@ -83,11 +83,6 @@ export interface NamesData {
   rows: NameRow[];
 }
 
-export interface ListRow {
-  text: string;
-  own: boolean;
-}
-
 export interface HubLevel {
   number: number;
   name: string;
@@ -98,7 +93,9 @@ export interface HubLevel {
   allTime: string;
   recent: string;
   target: string;
-  list: { rows: ListRow[]; scrollTo: number; colour: string | null } | null;
+  // The list's lines, the positions of the pupil's own lines, the line to bring into view and
+  // the list's colour (none: it keeps the one it has).
+  list: { rows: string[]; own: number[]; scrollTo: number; colour: string | null } | null;
 }
 
 export interface HubData {
