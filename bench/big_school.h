@@ -14,6 +14,7 @@
 
 #include "core/platform/dates.h"
 #include "core/records/result_record.h"
+#include "core/records/sentinels.h"
 
 namespace numora::bench {
 
@@ -34,7 +35,7 @@ inline ResultRecord BigSchoolRecord(int64_t i, int64_t count) {
   r.runTime = 0.3 + static_cast<double>(i % perDay) * 0.4 / static_cast<double>(perDay);
   r.pupilNumber = static_cast<int16_t>(1 + (i * 7) % kBigSchoolPupils);
   r.level = static_cast<int16_t>(1 + (i / kBigSchoolPupils) % kBigSchoolLevels);
-  r.seconds = i % 37 == 0 ? 99999 : static_cast<int32_t>(25 + (i * 13) % 90);
+  r.seconds = i % 37 == 0 ? kTimeOutSeconds : static_cast<int32_t>(25 + (i * 13) % 90);
   r.schoolCode = MakeTextField(i % 10 == 0 ? "54321" : "12345");
   return r;
 }

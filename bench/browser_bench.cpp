@@ -23,6 +23,7 @@
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
 #include "core/records/results_stream.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "heap_meter.h"
 #include "support/fakes.h"
@@ -80,7 +81,7 @@ struct LargeFile : School {
       r.runTime = 0.3 + (i % 200) * 0.001;
       r.pupilNumber = static_cast<int16_t>(1 + (i * 7) % 5000);
       r.level = static_cast<int16_t>(1 + i % 4);
-      r.seconds = i % 37 == 0 ? 99999 : 30 + (i * 13) % 90;
+      r.seconds = i % 37 == 0 ? numora::kTimeOutSeconds : 30 + (i * 13) % 90;
       r.schoolCode = numora::MakeTextField(i % 10 == 0 ? "54321" : "12345");
       numora::EncodeResultRecord(r, bytes);
       out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);

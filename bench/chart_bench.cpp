@@ -22,6 +22,7 @@
 #include "core/hub/score_lists.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "heap_meter.h"
@@ -44,7 +45,7 @@ struct LargeHistory : numora::bench::BenchSchool {
       r.runTime = 0.3 + (i % 274) / 1000.0;
       r.pupilNumber = static_cast<int16_t>(i % 401 == 0 ? kPupil : 1 + (i * 7) % kPupils);
       r.level = static_cast<int16_t>(1 + i % 4);
-      r.seconds = i % 37 == 0 ? 99999 : 30 + (i * 13) % 90;
+      r.seconds = i % 37 == 0 ? numora::kTimeOutSeconds : 30 + (i * 13) % 90;
       return r;
     });
   }

@@ -12,6 +12,7 @@
 #include "core/hub/score_lists.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 
@@ -41,7 +42,7 @@ struct LargeSchool : numora::bench::BenchSchool {
       r.runTime = 0.3 + (i % 200) / 1000.0;
       r.pupilNumber = static_cast<int16_t>(1 + (i * 7) % kPupils);
       r.level = static_cast<int16_t>(1 + i % 4);
-      r.seconds = i % 37 == 0 ? 99999 : 30 + (i * 13) % 90;
+      r.seconds = i % 37 == 0 ? numora::kTimeOutSeconds : 30 + (i * 13) % 90;
       return r;
     });
   }

@@ -26,6 +26,7 @@
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
 #include "core/records/results_stream.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics.h"
 #include "heap_meter.h"
 #include "support/fakes.h"
@@ -62,7 +63,7 @@ struct FullFile {
       r.runTime = 0.4;
       r.pupilNumber = static_cast<int16_t>(1 + (i * 7) % 5000);
       r.level = static_cast<int16_t>(1 + i % 4);
-      r.seconds = i % 37 == 0 ? 99999 : 30 + (i * 13) % 90;
+      r.seconds = i % 37 == 0 ? numora::kTimeOutSeconds : 30 + (i * 13) % 90;
       numora::EncodeResultRecord(r, bytes);
       out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Source rules that keep the code base in shape: every C++ file formatted with the repository's
 # clang-format settings, no Qt or SDL header in the core or the command-line tool, no window
-# handler named after an old form event, no message box or end of the program in the core, no
-# identifier in Japanese, and the core's areas included in one direction only, without cycles.
+# handler named after an old form event, no message box or end of the program in the core, every
+# widget named by its role and no form designer's name anywhere, camelCase member functions in the
+# windows, no identifier in Japanese, no special time (99999, 99998) written as a number outside
+# its header, and the core's areas included in one direction only, without cycles.
 # Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +36,7 @@ fi
 # failures as values, and the windows (through ui/common/window_host.h) or the commands decide what
 # the user sees. No file under src/core declares or calls a message box, a question, the start of
 # another program or the program's end.
-telling=$(grep -rn -E '\b(ShowMessage|AskYesNo|AskOkCancel|EndProgram|StartDetached)\b|\b(std::)?(exit|_Exit|quick_exit|abort)\s*\(' src/core 2>/dev/null)
+telling=$(grep -rn -E '\b([Ss]howMessage|[Aa]skYesNo|[Aa]skOkCancel|[Ee]ndProgram|[Ss]tartDetached)\b|\b(std::)?(exit|_Exit|quick_exit|abort)\s*\(' src/core 2>/dev/null)
 if [ -n "$telling" ]; then
   echo "Message boxes, questions or the program's end under src/core (return the outcome instead):"
   echo "$telling"
@@ -47,6 +49,77 @@ if [ -n "$handlers" ]; then
   echo "$handlers"
   status=1
 fi
+# Widgets are named by role. Every objectName given in src/ui (setObjectName, or the role of a
+# repeated control passed to Indexed, which appends its index) is a role name: lower camelCase
+# letters, then the index digits, if any ("judgeButton", "tile7"). No string in src/ui, and no word
+# anywhere in the sources, tests, scripts and documents, is a form designer's name: a control type
+# followed by its number (with or without a bracketed index), an "lbl" label or an "frm" form.
+designer='s?(?:Label|Picture|Shape|Timer|Command|List|Text|Combo|Option|Image|Frame|Check|[HV]Scroll|ProgressBar|MSFlexGrid)[0-9]+(?:\([0-9]+\))?'
+roles=$(DESIGNER="$designer" perl -e '
+  my $designer = $ENV{DESIGNER};
+  my $old = qr/^(?:$designer)$|^lbl|frm/i;
+  for my $f (@ARGV) {
+    next unless -f $f;
+    open my $in, "<", $f or next;
+    local $/;
+    my $src = <$in>;
+    $src =~ s{//[^\n]*}{}g;
+    $src =~ s{/\*.*?\*/}{}gs;
+    while ($src =~ /\b(setObjectName|Indexed)\s*\(\s*(?:(?:QStringLiteral|QLatin1String)\s*\(\s*)?"([^"]*)"/g) {
+      my ($call, $name) = ($1, $2);
+      my $role = $call eq "Indexed" ? qr/^[a-z][A-Za-z]*$/ : qr/^[a-z][A-Za-z]*[0-9]*$/;
+      print "$f: $call(\"$name\") is not a role name\n" if $name !~ $role || $name =~ $old;
+    }
+    while ($src =~ /"((?:\\.|[^"\\\n])*)"/g) {
+      my $text = $1;
+      print "$f: \"$text\" is a form designer name, not a role\n" if $text =~ $old;
+    }
+  }' $(git ls-files -co --exclude-standard 'src/ui/*.cpp' 'src/ui/*.h'))
+designerWords=$(git ls-files -co --exclude-standard 'src/*' 'tests/*' 'bench/*' 'fuzz/*' 'scripts/*' \
+  'docs/*' 'packaging/*' '*.md' '*.txt' | grep -E '\.(cpp|h|py|sh|md|txt|cmake|in|nsi|desktop)$' |
+  grep -v '^scripts/check-source\.sh$' |
+  xargs grep -n -E "\\b(${designer//\(\?:/(}|lbl[A-Za-z0-9]*|[A-Za-z]*([Ff]rm|FRM)[A-Za-z0-9]*)\\b" 2>/dev/null)
+if [ -n "$roles$designerWords" ]; then
+  echo "Controls and forms named as by a form designer (name them by role, e.g. \"judgeButton\"):"
+  [ -n "$roles" ] && echo "$roles"
+  [ -n "$designerWords" ] && echo "$designerWords"
+  status=1
+fi
+# Qt's naming in src/ui: member functions are camelCase. A member function declared in a class of
+# src/ui or defined as Class::name there starts with a lower-case letter; constructors and
+# destructors, overrides (named by their base class, the core's Host among them) and the free
+# functions beside the windows (ShowHub) are not members of this kind. scripts/tidy.sh checks the
+# same rule, and the members' data names, with clang-tidy (src/ui/.clang-tidy).
+naming=$(perl -e '
+  my (%overrides, @lines);
+  for my $f (grep { /\.h$/ && -f } @ARGV) {
+    open my $in, "<", $f or next;
+    while (<$in>) { $overrides{$1} = 1 if /\b(\w+)\s*\([^;]*\boverride\b/; }
+  }
+  for my $f (@ARGV) {
+    next unless -f $f;
+    open my $in, "<", $f or next;
+    my @classes;
+    while (my $line = <$in>) {
+      $line =~ s{//.*}{};
+      if ($f =~ /\.cpp$/ && $line =~ /^(?:[\w<>,*&]+\s+)*[*&]?(?:\w+::)*([A-Z]\w*)::([A-Z]\w*)\s*\(/
+          && $1 ne $2 && !$overrides{$2}) {
+        print "$f:$.: $1::$2\n";
+      }
+      next unless $f =~ /\.h$/;
+      push @classes, $1 if $line =~ /^\s*(?:class|struct)\s+(\w+)\b[^;]*$/;
+      if ($line =~ /^\s+(?:(?:virtual|static|inline|explicit|constexpr)\s+)*[\w:<>,*&]+(?:\s+const)?[\s*&]+([A-Z]\w*)\s*\(/
+          && $line !~ /^\s*(?:return|else|case|throw|new|delete|co_return)\b/
+          && $line !~ /\boverride\b/ && !grep { $_ eq $1 } @classes) {
+        print "$f:$.: $1\n";
+      }
+    }
+  }' $(git ls-files -co --exclude-standard 'src/ui/*.cpp' 'src/ui/*.h'))
+if [ -n "$naming" ]; then
+  echo "Member functions in src/ui not in camelCase (Qt names them so):"
+  echo "$naming"
+  status=1
+fi
 # Identifiers are English: Japanese appears only inside string literals and comments.
 japanese=$(perl -0777 -ne '
   s{"(?:\\.|[^"\\\n])*"}{""}g; s{//[^\n]*}{}g; s{/\*.*?\*/}{}gs;
@@ -54,6 +127,18 @@ japanese=$(perl -0777 -ne '
 if [ -n "$japanese" ]; then
   echo "Identifiers written in Japanese (keep Japanese in displayed strings):"
   echo "$japanese"
+  status=1
+fi
+# The special times are named once, in src/core/records/sentinels.h (kTimeOutSeconds, kNoBestTime,
+# kCountsAsTimeOutFrom): no other code, tests and benchmarks included, writes 99999 or 99998 as a
+# number. Texts and comments may show them.
+sentinels=$(perl -ne '
+  my $l = $_; $l =~ s{"(?:\\.|[^"\\])*"}{""}g; $l =~ s{//.*}{};
+  print "$ARGV:$.: $_" if $l =~ /(?<![\w.])9999[89](?![\w.])/;
+  close ARGV if eof' $(printf '%s\n' "${sources[@]}" | grep -v '^src/core/records/sentinels\.h$'))
+if [ -n "$sentinels" ]; then
+  echo "The special times written as numbers (use the names in src/core/records/sentinels.h):"
+  echo "$sentinels"
   status=1
 fi
 # The areas of the core depend on one another in one direction only. Each area may include its own

@@ -131,17 +131,20 @@ class DrillBoard:
     def __init__(self, panel):
         self.panel = panel
 
+    # Each name is read once: the screen may change between two readings of the bus.
     def target(self):
         for a in children(self.panel):
-            if role(a) == "label" and showing(a) and name(a).isdigit():
-                return int(name(a))
+            text = name(a)
+            if role(a) == "label" and showing(a) and text.isdigit():
+                return int(text)
         return None
 
     def tiles(self):
+        named = ((name(a), a) for a in children(self.panel))
         return {
-            int(name(a)): a
-            for a in children(self.panel)
-            if role(a) == "push button" and showing(a) and name(a).isdigit()
+            int(text): a
+            for text, a in named
+            if role(a) == "push button" and showing(a) and text.isdigit()
         }
 
     def hints(self):
@@ -149,11 +152,8 @@ class DrillBoard:
         hint = find_one(self.panel, lambda a: role(a) == "label" and name(a) == HINT_CAPTION)
         if hint is None or not showing(hint):
             return []
-        return [
-            name(a)
-            for a in children(hint.parent)
-            if role(a) == "label" and showing(a) and name(a).isdigit()
-        ]
+        named = ((name(a), a) for a in children(hint.parent))
+        return [text for text, a in named if role(a) == "label" and showing(a) and text.isdigit()]
 
     def judge(self):
         return button(self.panel, JUDGE_CAPTION)

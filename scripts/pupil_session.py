@@ -197,7 +197,7 @@ def choose_pupil_by_keys(out, app):
     step(f"Down {index} times to '{name(item)}'")
     pupil_key("Down", index)
     wait_for_chosen_name(sel, family, family)
-    screenshot(out, "keys-namesel-chosen")
+    screenshot(out, "keys-name-selection-chosen")
     step("Enter in the name list confirms")
     pupil_key("Return")
     return family
@@ -208,11 +208,11 @@ def choose_pupil_by_action(out, app):
     step("name selection screen: the name list and O.K.")
     sel, items = name_selection(app, timeout=30)
     ok(f"name list exposes {len(items)} lines, first: {[name(i) for i in items[:3]]}")
-    screenshot(out, "namesel")
+    screenshot(out, "name-selection")
     step("choose a pupil (not a teacher) in the list")
     _, item, family = first_pupil(items)
     choose_name(sel, item, family, f"{family}…")
-    screenshot(out, "namesel-chosen")
+    screenshot(out, "name-selection-chosen")
     step("press O.K.")
     do_action(button(sel, OK_CAPTION))
     return family

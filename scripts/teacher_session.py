@@ -190,7 +190,7 @@ def choose_teacher(args, app):
     teacher = teacher_name_of(name(item))
     ok(f"teachers in the list: {[name(i) for i in teachers]}")
     choose_name(sel, item, teacher, teacher)
-    screenshot(args.out, "namesel-teacher")
+    screenshot(args.out, "name-selection-teacher")
 
     step("O.K. with the Space key")
     press_focused(button(sel, OK_CAPTION), "space", OK_CAPTION)

@@ -29,9 +29,9 @@ import time
 TWIPS_PER_PIXEL = 15.0
 CANVAS_WIDTH_PX = 1024
 # Layout of the windows in twips on their 15360 x 11520 canvas.
-NAMESEL_PANEL = (8640 + 60, 4200 + 60)  # the light-blue panel around the view options and O.K.
-NAMESEL_LIST_FIRST_LINE = (360 + 1500, 2280 + 200)
-NAMESEL_OK = (8640 + 300 + 2880, 4200 + 3000 + 600)
+NAME_SELECTION_PANEL = (8640 + 60, 4200 + 60)  # the light-blue panel of the view options and O.K.
+NAME_SELECTION_LIST_FIRST_LINE = (360 + 1500, 2280 + 200)
+NAME_SELECTION_OK = (8640 + 300 + 2880, 4200 + 3000 + 600)
 DRILL_TOP = 1620  # the status panel above the drill area
 TARGET_LABEL = (1485 + 1005, DRILL_TOP + 100, 1800, 720)  # left, top, width, height
 TILE_LEFT, TILE_TOP, TILE_WIDTH, TILE_HEIGHT = 1485, DRILL_TOP + 1575, 1005, 825
@@ -274,26 +274,26 @@ def name_selection(screen):
     screen.fit_to(window)
     wait_for(
         "the name selection screen's light-blue panel",
-        lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE,
+        lambda: screen.colour(*NAME_SELECTION_PANEL) == PANEL_BLUE,
         timeout=60,
     )
     time.sleep(1.0)  # the list is filled behind a cover
     log(f"window {window}: origin {screen.origin}, scale {screen.scale:.3f}")
-    screen.screenshot("namesel")
+    screen.screenshot("name-selection")
 
     # Click the list's first line (a separator line, then the teachers), go down to the first
     # pupil and on line by line until O.K. leads to the hub.
-    screen.click(*NAMESEL_LIST_FIRST_LINE)
+    screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
     screen.key("Down", "Down")
     for attempt in range(1, 9):
         screen.key("Down")
         time.sleep(0.4)
         if attempt == 1:
-            screen.screenshot("namesel-chosen")
-        screen.click(*NAMESEL_OK)
+            screen.screenshot("name-selection-chosen")
+        screen.click(*NAME_SELECTION_OK)
         try:
             wait_for("the selection screen to make way for the hub",
-                     lambda: screen.colour(*NAMESEL_PANEL) != PANEL_BLUE, timeout=8)
+                     lambda: screen.colour(*NAME_SELECTION_PANEL) != PANEL_BLUE, timeout=8)
             log(f"O.K. accepted the line chosen with {attempt} × Down")
             return
         except SessionError:
@@ -301,7 +301,7 @@ def name_selection(screen):
             # A message box may have opened: close it with Enter.
             screen.key("Return")
             time.sleep(0.5)
-            screen.click(*NAMESEL_LIST_FIRST_LINE)
+            screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
             for _ in range(attempt + 2):
                 screen.key("Down")
     raise SessionError("no line of the name list led to the hub")
@@ -464,7 +464,7 @@ def fit_to_hub(screen):
 def back_to_name_selection(screen, attempts, on_retry=None):
     """戻る(0) on the hub until the name selection screen's light-blue panel shows."""
     act_until("the name selection screen after 戻る(0)", lambda: screen.click(*HUB_BACK),
-              lambda: screen.colour(*NAMESEL_PANEL) == PANEL_BLUE, attempts=attempts,
+              lambda: screen.colour(*NAME_SELECTION_PANEL) == PANEL_BLUE, attempts=attempts,
               timeout=15, failure="戻る(0) did not lead to the name selection screen",
               on_retry=on_retry)
 
@@ -475,13 +475,13 @@ def choose_teacher(screen):
     screen.fit_to(main_window(screen))
     time.sleep(1.0)  # the list is filled behind a cover
     # The list's first line is a separator; the teachers, born first, come next.
-    screen.click(*NAMESEL_LIST_FIRST_LINE)
+    screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
     screen.key("Down")
     time.sleep(0.4)
-    screen.screenshot("namesel-teacher")
-    screen.click(*NAMESEL_OK)
+    screen.screenshot("name-selection-teacher")
+    screen.click(*NAME_SELECTION_OK)
     wait_for("the selection screen to make way for the teacher's hub",
-             lambda: screen.colour(*NAMESEL_PANEL) != PANEL_BLUE, timeout=15)
+             lambda: screen.colour(*NAME_SELECTION_PANEL) != PANEL_BLUE, timeout=15)
     log("O.K. accepted the first teacher")
 
 
@@ -592,7 +592,7 @@ def chart_panel(screen):
     log("chart panel closed with 戻る")
     back_to_name_selection(screen, attempts=3)
     time.sleep(1.0)
-    screen.screenshot("namesel-end")
+    screen.screenshot("name-selection-end")
 
 
 def main():

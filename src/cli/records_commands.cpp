@@ -152,10 +152,10 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 1;
   }
 
-  std::vector<char> hasEntry(static_cast<size_t>(kLevelSlots) * kPupilSlots, 0);
+  LevelPupilTable<char> hasEntry;
   for (int32_t i = 1; i <= state->stats.resultEntryCount; ++i) {
     const ResultEntry& e = state->stats.resultEntries[static_cast<size_t>(i)];
-    hasEntry[LevelPupilIndex(e.level, e.pupilNumber)] = 1;
+    hasEntry(e.level, e.pupilNumber) = 1;
   }
   std::ostringstream text;
   text << "level\tpupil\ttotalRuns\ttotalPoints\ttotalTimeSum\ttotalAverageTime\ttodayRuns\t"
@@ -164,17 +164,16 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   const AppState& s = *state;
   for (int level = 1; level < kLevelSlots; ++level) {
     for (int pupil = 1; pupil < kPupilSlots; ++pupil) {
-      const size_t c = LevelPupilIndex(level, pupil);
-      if (hasEntry[c] == 0 && s.stats.bestTime[c] >= kTimeOutSeconds) {
+      if (hasEntry(level, pupil) == 0 && s.stats.bestTime(level, pupil) >= kTimeOutSeconds) {
         continue;
       }
-      const CellFigures& f = s.stats.figures[c];
+      const CellFigures& f = s.stats.Cell(level, pupil);
       text << level << '\t' << pupil << '\t' << f.totalRuns << '\t' << f.totalPoints << '\t'
            << f.totalTimeSum << '\t' << FormatSingle(f.totalAverageTime) << '\t'
            << FormatSingle(f.todayRuns) << '\t' << f.todayPoints << '\t'
            << FormatSingle(f.todayTimeSum) << '\t' << FormatSingle(f.todayAverageTime) << '\t'
            << f.recentRuns << '\t' << f.recentPoints << '\t' << f.overPracticeWindowRuns << '\t'
-           << f.overPracticeWindowPoints << '\t' << s.stats.bestTime[c] << '\t'
+           << f.overPracticeWindowPoints << '\t' << s.stats.bestTime(level, pupil) << '\t'
            << s.stats.bestTimeAll[static_cast<size_t>(level)] << '\n';
     }
   }

@@ -8,6 +8,7 @@
 #include "core/drill/drill_run.h"
 #include "core/drill/evaluation.h"
 #include "core/drill/run_clock.h"
+#include "core/drill/run_numbers.h"
 #include "core/hub/hub_figures.h"
 #include "core/hub/hub_view_state.h"
 #include "core/hub/list_records.h"
@@ -315,7 +316,7 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
   for (const SquaresAt& at : CountdownSchedule(app.catalogue, app.stats, run.level, run.pupil)) {
     squares.push_back({at.elapsed, at.squares});
   }
-  const CellFigures& cell = app.stats.Cell(run.level, run.pupil);
+  const RunNumbers numbers = NextRunNumbers(app.stats, run.level, run.pupil);
   return {
       {"runId", run.id},
       {"level", run.level},
@@ -324,8 +325,8 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
       {"pupilName", TrimSpaces(session.pupilName)},
       {"schoolName", app.installation.schoolName},
       {"minutes", MinutesSince(sinceSeconds, 0)},
-      {"runToday", std::to_string(TodayTotalRuns(app.stats, run.pupil, 15) + 1)},
-      {"runTodayOnLevel", FormatSingle(cell.todayRuns + 1.0f)},
+      {"runToday", FormatNumber(numbers.today)},
+      {"runTodayOnLevel", numbers.onLevel ? FormatNumber(*numbers.onLevel) : std::string()},
       {"problemsPerRun", kProblemsPerRun},
       {"penaltySeconds", kPenaltySeconds},
       {"timeLimit", RunTimeLimit(standard)},

@@ -20,6 +20,7 @@
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
@@ -63,7 +64,7 @@ class ChartCommandTest : public ::testing::Test {
     // Pupil 3 on level 1: 40, 35, 38 s and a time-out; on level 2 one run.
     struct Run {
       int day, pupil, level, seconds;
-    } runs[] = {{7, 3, 1, 40},  {8, 3, 1, 35},  {9, 3, 1, 99999},
+    } runs[] = {{7, 3, 1, 40},  {8, 3, 1, 35},  {9, 3, 1, kTimeOutSeconds},
                 {10, 3, 1, 38}, {10, 4, 1, 30}, {10, 3, 2, 70}};
     FakeServices fake;
     for (const Run& r : runs) {

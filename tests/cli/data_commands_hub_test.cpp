@@ -22,6 +22,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
@@ -53,7 +54,7 @@ class ListsCommandTest : public ::testing::Test {
     struct Run {
       int day, hour, minute, pupil, level, seconds;
     } runs[] = {
-        {10, 9, 0, 3, 1, 40},  {10, 9, 10, 4, 1, 35},  {10, 9, 20, 3, 2, 99999},
+        {10, 9, 0, 3, 1, 40},  {10, 9, 10, 4, 1, 35},  {10, 9, 20, 3, 2, kTimeOutSeconds},
         {8, 10, 0, 13, 1, 50}, {10, 9, 30, 13, 1, 50}, {9, 11, 0, 4, 2, 70},
         {1, 8, 0, 4, 3, 60},   {10, 8, 0, 3, 3, 45},
     };

@@ -28,6 +28,7 @@
 #include "core/records/results_check.h"
 #include "core/records/results_file.h"
 #include "core/records/results_stream.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "support/demo_command_test.h"
 #include "support/fakes.h"
@@ -75,7 +76,7 @@ TEST_F(ResultsCommandsTest, AppendStoresTheRunAndRefusesBadInput) {
   EXPECT_DOUBLE_EQ(records[0].runDate, MakeDate(2026, 12, 9));
   EXPECT_EQ(FormatTimeOfDay(records[0].runTime), "10:30:15");
   EXPECT_EQ(records[0].schoolCode, MakeTextField(state_->installation.schoolCode));
-  EXPECT_EQ(records[1].seconds, 99999);
+  EXPECT_EQ(records[1].seconds, kTimeOutSeconds);
 
   const std::vector<DataCommandArgs> bad = {
       {"--pupil", "0", "--level", "1", "--seconds", "30"},

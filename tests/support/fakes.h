@@ -69,10 +69,10 @@ class RecordingHost : public Host, public WindowHost {
  public:
   explicit RecordingHost(FakeClock* clock = nullptr) : clock_(clock) {}
   void ProcessEvents() override { ++processed; }
-  void ShowMessage(const std::string& title, const std::string& text) override {
+  void showMessage(const std::string& title, const std::string& text) override {
     messages.push_back(title + "|" + text);
   }
-  bool AskYesNo(const std::string& title, const std::string& text) override {
+  bool askYesNo(const std::string& title, const std::string& text) override {
     messages.push_back(title + "|" + text);
     return answerYes;
   }
@@ -82,12 +82,12 @@ class RecordingHost : public Host, public WindowHost {
       clock_->Advance(seconds);
     }
   }
-  bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+  bool startDetached(const std::string& program, const std::vector<std::string>& args,
                      const std::string& folder) override {
     started.push_back({program, args, folder});
     return startSucceeds;
   }
-  void EndProgram(int status) override { endedWith.push_back(status); }
+  void endProgram(int status) override { endedWith.push_back(status); }
 
   struct Start {
     std::string program;

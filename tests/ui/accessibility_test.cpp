@@ -1,24 +1,35 @@
 // What assistive tools (screen readers, switch access over AT-SPI) get from the pupil's windows:
 // a line of the name list is chosen by selecting its list item, and O.K., the hub's start
 // buttons and level names, the drill's tiles and 判定 carry their captions as names and a press
-// action that does what a click does.
+// action that does what a click does. Every window's controls are found by their role names.
 
 #include <QAccessible>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
 #include <QtTest>
+#include <memory>
 
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "drill_test_env.h"
+#include "ui/admin/results_browser_window.h"
+#include "ui/admin/standards_editor_window.h"
 #include "ui/drill/drill_window.h"
+#include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
-#include "window_controls.h"
+#include "ui/roster/name_selection_window.h"
+#include "ui/roster/version_window.h"
+#include "ui/startup/splash_window.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -59,6 +70,34 @@ void WriteRoster(DrillEnv& env) {
                                  numora::Utf8ToCp932(roster)));
 }
 
+// The names this program gives the objects of a window (Qt's own parts are "qt_..." or unnamed):
+// each a role name, lower camelCase with an index at the end for a repeated control, none a
+// control type and its number as a form designer names controls, none twice; the window's own
+// name is its role ending in "Window". Returns what is wrong, one line each.
+QStringList RoleNameFaults(const QWidget* window) {
+  static const QRegularExpression role(QStringLiteral("^[a-z][A-Za-z]*[0-9]*$"));
+  static const QRegularExpression designer(
+      QStringLiteral("^s?(label|picture|shape|timer|command|list|text|combo|option|image|frame|"
+                     "check|[hv]scroll|progressbar|msflexgrid)[0-9]+$"),
+      QRegularExpression::CaseInsensitiveOption);
+  QStringList faults;
+  if (!window->objectName().endsWith(QLatin1String("Window")) ||
+      !role.match(window->objectName()).hasMatch()) {
+    faults << QStringLiteral("window \"%1\"").arg(window->objectName());
+  }
+  QSet<QString> seen;
+  for (const QObject* child : window->findChildren<QObject*>()) {
+    const QString name = child->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
+    if (!role.match(name).hasMatch() || designer.match(name).hasMatch()) {
+      faults << QStringLiteral("\"%1\" (%2)").arg(name, child->metaObject()->className());
+    }
+    if (seen.contains(name)) faults << QStringLiteral("\"%1\" twice").arg(name);
+    seen.insert(name);
+  }
+  return faults;
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -67,6 +106,63 @@ class AccessibilityTest : public QObject {
  private slots:
   void cleanup() { DrillEnv::FlushDeletes(); }
 
+  // Tests and assistive tools find a control by its role name: every window names each of its
+  // controls so, once, the teacher's controls of the hub and the panels included.
+  void everyControlHasARoleNameOfItsOwn_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* name : {"splash", "wait", "name selection", "version box", "teacher's hub",
+                             "drill", "evaluation", "standards editor", "results browser"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+  void everyControlHasARoleNameOfItsOwn() {
+    QFETCH(QString, window);
+    DrillEnv env;
+    std::unique_ptr<QWidget> owned;  // a window the environment does not delete
+    QWidget* shown = nullptr;
+    if (window == QLatin1String("splash")) {
+      env.state.installation.programFolder = "/opt/numora/";
+      auto* splash = numora::ShowSplash(env.ctx);
+      Control<QTimer>(splash, "setUpTimer")->stop();  // no set-up: only the window is looked at
+      splash->setAttribute(Qt::WA_DeleteOnClose, false);
+      owned.reset(splash);
+      shown = splash;
+    } else if (window == QLatin1String("wait")) {
+      numora::ShowWaitWindow(env.ctx);
+      shown = env.ctx.waitWindow.data();
+    } else if (window == QLatin1String("name selection")) {
+      WriteRoster(env);
+      numora::ShowNameSelection(env.ctx);
+      shown = env.ctx.nameSelection.data();
+    } else if (window == QLatin1String("version box")) {
+      owned = std::make_unique<numora::VersionWindow>(env.ctx, nullptr);
+      shown = owned.get();
+    } else if (window == QLatin1String("teacher's hub")) {
+      env.state.session.pupilName = "山田先生";
+      numora::ShowHub(env.ctx);
+      shown = env.ctx.hub.data();
+    } else if (window == QLatin1String("drill")) {
+      numora::StartDrill(env.ctx);
+      shown = env.ctx.drill.data();
+    } else if (window == QLatin1String("evaluation")) {
+      env.state.run.recordedTime = 50;
+      numora::RunRecording stored;
+      stored.stored = true;
+      numora::ShowEvaluation(env.ctx, stored);
+      shown = env.ctx.evaluation.data();
+    } else if (window == QLatin1String("standards editor")) {
+      numora::ShowStandardsEditor(env.ctx);
+      owned.reset(env.ctx.standardsEditor.data());
+      shown = owned.get();
+    } else {
+      owned = std::make_unique<numora::ResultsBrowserWindow>(env.ctx);
+      shown = owned.get();
+    }
+    QVERIFY(shown != nullptr);
+    const QStringList faults = RoleNameFaults(shown);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(", "))));
+  }
+
   // Selecting a list item (what AT-SPI's toggle action on a line does) chooses the line as a
   // click does, and O.K. pressed through its action confirms it.
   void nameListLineChosenBySelection() {
@@ -74,21 +170,21 @@ class AccessibilityTest : public QObject {
     WriteRoster(env);
     env.clock.Set(2026, 12, 10, 10, 30, 15);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
 
-    QAccessibleInterface* list = Accessible(NameLines(w));
+    QAccessibleInterface* list = Accessible(Control<QListWidget>(w, "nameList"));
     QCOMPARE(list->role(), QAccessible::List);
-    QCOMPARE(list->childCount(), NameLines(w)->count());
+    QCOMPARE(list->childCount(), Control<QListWidget>(w, "nameList")->count());
     QAccessibleInterface* line = ChildNamed(list, QStringLiteral("江口"));
     QVERIFY(line != nullptr);
     QCOMPARE(line->role(), QAccessible::ListItem);
     QVERIFY(Offers(line, QAccessibleActionInterface::toggleAction()));
     line->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("小3 江口　三月　"));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("小3 江口　三月　"));
     QCOMPARE(w->chosenPupil(), 123);
 
-    QAccessibleInterface* ok = Accessible(OkButton(w));
+    QAccessibleInterface* ok = Accessible(Control<QPushButton>(w, "okButton"));
     QCOMPARE(ok->text(QAccessible::Name), QStringLiteral("O.K."));
     QVERIFY(Offers(ok, QAccessibleActionInterface::pressAction()));
     ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -106,34 +202,36 @@ class AccessibilityTest : public QObject {
     auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(hub != nullptr);
     for (int level = 1; level <= 4; ++level) {
-      QAccessibleInterface* start = Accessible(StartButton(hub, static_cast<size_t>(level)));
+      QAccessibleInterface* start = Accessible(Control<QPushButton>(hub, "startButton", level));
       QCOMPARE(start->text(QAccessible::Name), QStringLiteral("ｽﾀｰﾄ(%1)").arg(level));
       QVERIFY(Offers(start, QAccessibleActionInterface::pressAction()));
-      QAccessibleInterface* name = Accessible(LevelName(hub, static_cast<size_t>(level)));
+      QAccessibleInterface* name = Accessible(Control<numora::ClickLabel>(hub, "levelName", level));
       QCOMPARE(name->role(), QAccessible::StaticText);
       QCOMPARE(name->text(QAccessible::Name), QStringLiteral("ﾚﾍﾞﾙ%1").arg(level));
       QVERIFY(Offers(name, QAccessibleActionInterface::pressAction()));
     }
-    Accessible(LevelName(hub, 2))
+    Accessible(Control<numora::ClickLabel>(hub, "levelName", 2))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(env.state.session.currentLevel, int16_t{2});
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
 
-    QCOMPARE(Accessible(Instruction(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(Control<QLabel>(drill, "instructionLabel"))->text(QAccessible::Name),
              QStringLiteral("の約数を押しなさい"));
-    QCOMPARE(Accessible(TargetNumber(drill))->text(QAccessible::Name),
+    QCOMPARE(Accessible(Control<QLabel>(drill, "targetLabel"))->text(QAccessible::Name),
              QString::number(drill->targetNumber()));
-    QCOMPARE(Accessible(JudgeButton(drill))->text(QAccessible::Name), QStringLiteral("判定"));
-    QVERIFY(Offers(Accessible(JudgeButton(drill)), QAccessibleActionInterface::pressAction()));
+    QCOMPARE(Accessible(Control<QPushButton>(drill, "judgeButton"))->text(QAccessible::Name),
+             QStringLiteral("判定"));
+    QVERIFY(Offers(Accessible(Control<QPushButton>(drill, "judgeButton")),
+                   QAccessibleActionInterface::pressAction()));
     for (int n = 1; n <= 100; ++n) {
-      QAccessibleInterface* tile = Accessible(Tile(drill, static_cast<size_t>(n)));
+      QAccessibleInterface* tile = Accessible(Control<numora::BoardTile>(drill, "tile", n));
       QCOMPARE(tile->text(QAccessible::Name), QString::number(n));
       QVERIFY(Offers(tile, QAccessibleActionInterface::pressAction()));
     }
     // 1 divides every target: pressed through the action, the tile is marked as pressed.
-    numora::BoardTile* one = Tile(drill, 1);
+    numora::BoardTile* one = Control<numora::BoardTile>(drill, "tile", 1);
     Accessible(one)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!one->isEnabled());
   }

@@ -37,6 +37,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
@@ -44,7 +45,7 @@
 #include "support/outcome.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::Chart;
 using numora::ChartBand;
@@ -60,42 +61,11 @@ using numora::testing::Snap;
 
 namespace {
 
-// The chart panel's controls by role; each keeps its old control name as its objectName.
-ChartPanel* ChartPanelOf(const HubWindow* hub) {
-  return Control<ChartPanel>(hub, "Picture11");
-}
-QPushButton* ChartGraphButton(const HubWindow* hub) {  // "グラフ"
-  return Control<QPushButton>(hub, "Command17");
-}
 // The personal time view and its chart panel, opened as a user does: "個人ﾀｲﾑ", then "グラフ".
 ChartPanel* OpenChart(const HubWindow* hub) {
-  numora::ViewButton(hub, numora::HubViewKind::kPersonal)->click();
-  ChartGraphButton(hub)->click();
-  return ChartPanelOf(hub);
-}
-ChartSurface* ChartPicture(const ChartPanel* panel) {
-  return Control<ChartSurface>(panel, "Picture12");
-}
-QLabel* ChartLevelHead(const ChartPanel* panel) {  // "ﾚﾍﾞﾙ"
-  return Control<QLabel>(panel, "Label27");
-}
-QListWidget* ChartLevelList(const ChartPanel* panel) {
-  return Control<QListWidget>(panel, "List3");
-}
-QListWidget* ChartRosterList(const ChartPanel* panel) {
-  return Control<QListWidget>(panel, "List2");
-}
-QPushButton* ChartOtherPupilsButton(const ChartPanel* panel) {  // "他の人のデータを見る"
-  return Control<QPushButton>(panel, "Command25");
-}
-QPushButton* ChartPrintButton(const ChartPanel* panel) {  // "印刷"
-  return Control<QPushButton>(panel, "Command24(1)");
-}
-QPushButton* ChartClassPrintButton(const ChartPanel* panel) {  // "学年の全員を印刷"
-  return Control<QPushButton>(panel, "classPrintButton");
-}
-QPushButton* ChartBackButton(const ChartPanel* panel) {  // "戻る"
-  return Control<QPushButton>(panel, "Command18");
+  Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPersonal)->click();
+  Control<QPushButton>(hub, "chartButton")->click();
+  return Control<ChartPanel>(hub, "chartPanel");
 }
 
 // The pupil a roster list line stands for, as the panel keeps it.
@@ -251,7 +221,7 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     // The pupil: 40, 35, 38 s and a time-out on level 1; runs on levels 2 to 4. Others too.
     Runs(env, DrillEnv::kPupil, 1, 7, {40, 35});
-    Runs(env, DrillEnv::kPupil, 1, 8, {99999, 38});
+    Runs(env, DrillEnv::kPupil, 1, 8, {numora::kTimeOutSeconds, 38});
     Runs(env, DrillEnv::kPupil, 2, 8, {70, 66, 72, 60});
     Runs(env, DrillEnv::kPupil, 3, 9, {95, 90});
     Runs(env, DrillEnv::kPupil, 4, 9, {120, 110});
@@ -270,16 +240,16 @@ class ChartPanelTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
-    auto* chartButton = ChartGraphButton(hub);
-    auto* panel = ChartPanelOf(hub);
+    auto* chartButton = Control<QPushButton>(hub, "chartButton");
+    auto* panel = Control<ChartPanel>(hub, "chartPanel");
     QVERIFY(!chartButton->isVisible());
     QVERIFY(!panel->isVisible());
 
     // The personal time view: each column lists the pupil's own runs in date order.
-    auto* personal = numora::ViewButton(hub, numora::HubViewKind::kPersonal);
+    auto* personal = Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPersonal);
     QVERIFY(personal->isEnabled());
     personal->click();
-    QCOMPARE(numora::ListTitle(hub)->text(), QStringLiteral("個人別ﾀｲﾑ"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("個人別ﾀｲﾑ"));
     QVERIFY(chartButton->isVisible());
     numora::ChartScope scope;
     scope.now = env.clock.Now();
@@ -294,26 +264,26 @@ class ChartPanelTest : public QObject {
       for (const auto& line : lists[static_cast<size_t>(level)]) {
         want << QString::fromStdString(line);
       }
-      QCOMPARE(Shown(numora::ScoreListBox(hub, static_cast<size_t>(level))), want);
-      QVERIFY(numora::ScoreListBox(hub, static_cast<size_t>(level))->isVisible());
+      QCOMPARE(Shown(Control<QListWidget>(hub, "scoreList", level)), want);
+      QVERIFY(Control<QListWidget>(hub, "scoreList", level)->isVisible());
     }
-    QCOMPARE(Shown(numora::ScoreListBox(hub, 1)),
+    QCOMPARE(Shown(Control<QListWidget>(hub, "scoreList", 1)),
              (QStringList{"2026/12/07 08:01:00  40秒", "2026/12/07 08:02:00  35秒",
                           "2026/12/08 08:01:00", "2026/12/08 08:02:00  38秒"}));
-    QVERIFY(numora::StartButton(hub, 1)->isEnabled());
+    QVERIFY(Control<QPushButton>(hub, "startButton", 1)->isEnabled());
     Snap(hub, QStringLiteral("personal_view"));
 
     // "グラフ": the first three levels of the hub's pupil, as the core builds them.
     chartButton->click();
     QVERIFY(panel->isVisible());
-    auto* levels = ChartLevelList(panel);
+    auto* levels = Control<QListWidget>(panel, "levelList");
     QCOMPARE(Shown(levels), (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(Selected(levels), (QStringList{"1", "2", "3"}));
-    QVERIFY(!ChartRosterList(panel)->isVisible());
-    QVERIFY(ChartOtherPupilsButton(panel)->isVisible());
-    QVERIFY(!ChartPrintButton(panel)->isVisible());  // not a teacher
-    QVERIFY(!ChartClassPrintButton(panel)->isVisible());
-    QCOMPARE(ChartLevelHead(panel)->text(), QStringLiteral("ﾚﾍﾞﾙ"));
+    QVERIFY(!Control<QListWidget>(panel, "rosterList")->isVisible());
+    QVERIFY(Control<QPushButton>(panel, "otherPupilsButton")->isVisible());
+    QVERIFY(!Control<QPushButton>(panel, "printButton")->isVisible());  // not a teacher
+    QVERIFY(!Control<QPushButton>(panel, "classPrintButton")->isVisible());
+    QCOMPARE(Control<QLabel>(panel, "levelHead")->text(), QStringLiteral("ﾚﾍﾞﾙ"));
 
     numora::ChartRequest request;
     request.pupil = DrillEnv::kPupil;
@@ -342,7 +312,7 @@ class ChartPanelTest : public QObject {
     QCOMPARE(first.scale, 50);
     QCOMPARE(QString::fromStdString(first.statistics[2]),
              QStringLiteral("　　順位　　　　   2●位"));
-    auto* surface = ChartPicture(panel);
+    auto* surface = Control<ChartSurface>(panel, "chartSurface");
     CheckPainted(surface);
     // A screen reader reads the statistics of the picture.
     QVERIFY(surface->accessibleDescription().contains(QStringLiteral("回数　　　　　　　  3回")));
@@ -362,11 +332,11 @@ class ChartPanelTest : public QObject {
                   QColor(255, 0, 0)));
 
     // "戻る" hides the panel; a view button hides it and the "グラフ" button.
-    ChartBackButton(panel)->click();
+    Control<QPushButton>(panel, "chartBackButton")->click();
     QVERIFY(!panel->isVisible());
     chartButton->click();
     QVERIFY(panel->isVisible());
-    numora::ViewButton(hub, numora::HubViewKind::kTime)->click();
+    Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(!chartButton->isVisible());
   }
@@ -376,14 +346,14 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     auto* panel = OpenChart(hub);
-    auto* print = ChartPrintButton(panel);
+    auto* print = Control<QPushButton>(panel, "printButton");
     QVERIFY(print->isVisible());
 
     // The roster list: grade, name and number of every listed pupil.
-    ChartOtherPupilsButton(panel)->click();
-    auto* roster = ChartRosterList(panel);
+    Control<QPushButton>(panel, "otherPupilsButton")->click();
+    auto* roster = Control<QListWidget>(panel, "rosterList");
     QVERIFY(roster->isVisible());
-    QVERIFY(!ChartOtherPupilsButton(panel)->isVisible());
+    QVERIFY(!Control<QPushButton>(panel, "otherPupilsButton")->isVisible());
     QCOMPARE(roster->count(), 5);
     QVERIFY(Shown(roster).contains(QStringLiteral("小１ /  青木　一郎/1")));
     // Choosing pupil 1 charts that pupil; the rank marks keep the hub's pupil as "●".
@@ -396,10 +366,10 @@ class ChartPanelTest : public QObject {
     QCOMPARE(panel->shownChart().pupilName, std::string("青木　一郎"));
     QCOMPARE(QString::fromStdString(panel->shownChart().bands[0].statistics[2]),
              QStringLiteral("　　順位　　　　   1①位"));
-    CheckPainted(ChartPicture(panel));
+    CheckPainted(Control<ChartSurface>(panel, "chartSurface"));
 
     // "印刷" on four levels: the same display list on paper, the fourth level on a second page.
-    ChartLevelList(panel)->item(3)->setSelected(true);
+    Control<QListWidget>(panel, "levelList")->item(3)->setSelected(true);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("chart.pdf"));
     auto dialogs = std::make_unique<FakeOutputDialogs>();
@@ -440,7 +410,7 @@ class ChartPanelTest : public QObject {
     std::string before;
     QVERIFY(numora::ReadWholeFile(results, before));
     env.host.messages.clear();
-    fake->hasPrinter = false;
+    fake->printerPresent = false;
     fake->saveFiles = {QString::fromStdString(results)};
     print->click();
     QCOMPARE(fake->saveTitles.size(), 2);
@@ -460,8 +430,8 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     auto* panel = OpenChart(hub);
-    ChartOtherPupilsButton(panel)->click();
-    auto* roster = ChartRosterList(panel);
+    Control<QPushButton>(panel, "otherPupilsButton")->click();
+    auto* roster = Control<QListWidget>(panel, "rosterList");
     QVERIFY(roster->count() >= 3);
     auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
       const QRect r = roster->visualItemRect(roster->item(row));
@@ -482,7 +452,7 @@ class ChartPanelTest : public QObject {
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     dialogs->printerFiles = {QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf"))};
     panel->setDialogs(std::move(dialogs));
-    ChartPrintButton(panel)->click();
+    Control<QPushButton>(panel, "printButton")->click();
     QCOMPARE(panel->printedCharts().size(), size_t{2});
     QCOMPARE(panel->printedCharts()[0].pupil, pupilOf(1));
     QCOMPARE(panel->printedCharts()[1].pupil, pupilOf(2));
@@ -500,9 +470,9 @@ class ChartPanelTest : public QObject {
     env.state.session.pupilName = "山田先生";
     HubWindow* hub = Show(env);
     auto* panel = OpenChart(hub);
-    auto* classPrint = ChartClassPrintButton(panel);
+    auto* classPrint = Control<QPushButton>(panel, "classPrintButton");
     QVERIFY(classPrint->isVisible());
-    auto* roster = ChartRosterList(panel);
+    auto* roster = Control<QListWidget>(panel, "rosterList");
     std::vector<int> listed;
     listed.reserve(static_cast<std::size_t>(roster->count()));
     for (int k = 0; k < roster->count(); ++k) {
@@ -584,8 +554,8 @@ class ChartPanelTest : public QObject {
     }
     HubWindow* hub = Show(env);
     auto* panel = OpenChart(hub);
-    ChartOtherPupilsButton(panel)->click();
-    auto* roster = ChartRosterList(panel);
+    Control<QPushButton>(panel, "otherPupilsButton")->click();
+    auto* roster = Control<QListWidget>(panel, "rosterList");
     for (int k = 0; k < roster->count(); ++k) {
       if (PupilOfLine(roster, k) == busiest) {
         roster->setCurrentRow(k);
@@ -602,7 +572,7 @@ class ChartPanelTest : public QObject {
     auto dialogs = std::make_unique<FakeOutputDialogs>();
     dialogs->printerFiles = {pdf};
     panel->setDialogs(std::move(dialogs));
-    ChartPrintButton(panel)->click();
+    Control<QPushButton>(panel, "printButton")->click();
     QVERIFY(QFile::exists(pdf));
   }
 
@@ -628,7 +598,7 @@ class ChartPanelTest : public QObject {
     QVERIFY(style != nullptr);
     HubWindow* hub = Show(*env_);
     auto* panel = OpenChart(hub);
-    auto* levels = ChartLevelList(panel);
+    auto* levels = Control<QListWidget>(panel, "levelList");
     levels->setStyle(style.get());
     const auto restoreStyle = qScopeGuard([levels] { levels->setStyle(nullptr); });
     levels->setPalette(DesktopListPalette(levels->palette()));

@@ -12,14 +12,16 @@
 
 #include "core/platform/dates.h"
 #include "core/records/results_store.h"
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -58,13 +60,13 @@ class DrillEndToEndTest : public QObject {
     w->runClockTick();
     int wrong = 2;
     while (w->targetNumber() % wrong == 0) ++wrong;
-    Press(Tile(w, 2));
-    Press(Tile(w, static_cast<std::size_t>(wrong)));
+    Press(Control<numora::BoardTile>(w, "tile", 2));
+    Press(Control<numora::BoardTile>(w, "tile", wrong));
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
-    QVERIFY(!HintPanel(w)->isHidden());
+    QVERIFY(!Control<QFrame>(w, "hintPanel")->isHidden());
     env.clock.Advance(1.0);
     w->runClockTick();
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("15"));
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("15"));
     Snap(w, "drill_wrong_answer");
 
     // The cover is caught while the hand-off lets the screen repaint.
@@ -98,20 +100,23 @@ class DrillEndToEndTest : public QObject {
     DrillEnv::FlushDeletes();
     QVERIFY(w.isNull());
     // 75 s against 120: Int((45 / 120)³ × 50 + 5) = 7, × 1.5 → 10.
-    QCOMPARE(PointsLabel(eval)->text(), QStringLiteral("獲得ポイント：7点×1.5→10点"));
-    QCOMPARE(RunTimeLine(eval)->text(), QStringLiteral("今の成績：75秒"));
-    QCOMPARE(Message(eval)->text(), QStringLiteral("！！！最高新記録！！！"));
-    QCOMPARE(LevelRunsToday(eval)->text(), QStringLiteral(" (このレベル　1回目)"));
-    QCOMPARE(RunsToday(eval)->text(), QStringLiteral("（1回目)"));
+    QCOMPARE(Control<QLabel>(eval, "pointsLabel")->text(),
+             QStringLiteral("獲得ポイント：7点×1.5→10点"));
+    QCOMPARE(Control<QLabel>(eval, "timeLabel")->text(), QStringLiteral("今の成績：75秒"));
+    QCOMPARE(Control<QLabel>(eval, "messageLabel")->text(),
+             QStringLiteral("！！！最高新記録！！！"));
+    QCOMPARE(Control<QLabel>(eval, "levelRunsLabel")->text(),
+             QStringLiteral(" (このレベル　1回目)"));
+    QCOMPARE(Control<QLabel>(eval, "todayRunsLabel")->text(), QStringLiteral("（1回目)"));
     QCOMPARE(env.Played("/snd/最高1.wav"), 1);
     eval->offerButtons();
     Snap(eval, "evaluation");
 
     // Once more on the same level, then a time-out, then back to the menu.
-    Press(AgainButton(eval));
+    Press(Control<QPushButton>(eval, "againButton"));
     QPointer<DrillWindow> again = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(again != nullptr);
-    QCOMPARE(LevelRunNumber(again)->text(), QStringLiteral("2"));
+    QCOMPARE(Control<QLabel>(again, "levelRunNumberLabel")->text(), QStringLiteral("2"));
     env.host.hook = [&] {
       if (!env.state.run.runEnding) return false;
       Snap(again, "drill_cover_timeout");
@@ -124,13 +129,13 @@ class DrillEndToEndTest : public QObject {
     QCOMPARE(env.state.run.timedOut, true);
     records = env.Records();
     QCOMPARE(records.size(), std::size_t{2});
-    QCOMPARE(records[1].seconds, 99999);
+    QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
     auto* eval2 = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval2 != nullptr && eval2 != eval);
-    QCOMPARE(RunTimeLine(eval2)->text(), QStringLiteral("記録なし"));
+    QCOMPARE(Control<QLabel>(eval2, "timeLabel")->text(), QStringLiteral("記録なし"));
     Snap(eval2, "evaluation_timeout");
     eval2->offerButtons();
-    Press(MenuButton(eval2));
+    Press(Control<QPushButton>(eval2, "menuButton"));
     QVERIFY(!env.ctx.hub.isNull());
   }
 
@@ -164,9 +169,11 @@ class DrillEndToEndTest : public QObject {
 
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
-    QCOMPARE(Message(eval)->text(), QStringLiteral("この成績は記録されませんでした"));
-    QCOMPARE(PointsLabel(eval)->text(), QStringLiteral("獲得ポイント：なし（記録されていません）"));
-    QCOMPARE(RunTimeLine(eval)->text(), QStringLiteral("今の成績：30秒"));
+    QCOMPARE(Control<QLabel>(eval, "messageLabel")->text(),
+             QStringLiteral("この成績は記録されませんでした"));
+    QCOMPARE(Control<QLabel>(eval, "pointsLabel")->text(),
+             QStringLiteral("獲得ポイント：なし（記録されていません）"));
+    QCOMPARE(Control<QLabel>(eval, "timeLabel")->text(), QStringLiteral("今の成績：30秒"));
     QCOMPARE(env.Played("/snd/最高1.wav"), 0);
     QCOMPARE(env.Played("/snd/self.wav"), 0);
     Snap(eval, "evaluation_not_stored");

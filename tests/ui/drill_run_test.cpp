@@ -6,18 +6,21 @@
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <memory>
 
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -39,14 +42,14 @@ void Tick(DrillEnv& env, DrillWindow* w, double seconds) {
 void AnswerRight(DrillWindow* w) {
   const int target = w->targetNumber();
   for (int n = 1; n <= 100; ++n) {
-    if (target % n == 0) Tile(w, static_cast<std::size_t>(n))->click();
+    if (target % n == 0) Control<numora::BoardTile>(w, "tile", n)->click();
   }
-  JudgeButton(w)->click();
+  Control<QPushButton>(w, "judgeButton")->click();
 }
 
 bool AllTilesOpen(DrillWindow* w) {
   for (int n = 1; n <= 100; ++n) {
-    auto* t = Tile(w, static_cast<std::size_t>(n));
+    auto* t = Control<numora::BoardTile>(w, "tile", n);
     if (!t->isEnabled() ||
         t->palette().color(QPalette::Button) != numora::QColourFromBgr(0x00FF00)) {
       return false;
@@ -59,7 +62,7 @@ bool AllTilesOpen(DrillWindow* w) {
 int PressedTiles(DrillWindow* w) {
   int pressed = 0;
   for (int n = 1; n <= 100; ++n) {
-    if (!Tile(w, static_cast<std::size_t>(n))->isEnabled()) ++pressed;
+    if (!Control<numora::BoardTile>(w, "tile", n)->isEnabled()) ++pressed;
   }
   return pressed;
 }
@@ -67,7 +70,7 @@ int PressedTiles(DrillWindow* w) {
 std::vector<int> VisibleSlots(DrillWindow* w) {
   std::vector<int> v;
   for (int k = 1; k <= numora::HintSlots::kMaxSlots; ++k) {
-    if (!HintSlot(w, static_cast<std::size_t>(k))->isHidden()) v.push_back(k);
+    if (!Control<QLabel>(w, "hintSlot", k)->isHidden()) v.push_back(k);
   }
   return v;
 }
@@ -91,66 +94,65 @@ class DrillRunTest : public QObject {
     env.state.stats.Cell(3, DrillEnv::kPupil).todayRuns = 1;
     DrillWindow* w = Start(env);
     QVERIFY(w != nullptr);
-    QCOMPARE(w->objectName(), QStringLiteral("MainFrm"));
+    QCOMPARE(w->objectName(), QStringLiteral("drillWindow"));
     QCOMPARE(env.random.seeds.size(), std::size_t{1});
     QVERIFY(std::abs(env.random.seeds[0] - 32400.0) < 0.01);
 
-    QCOMPARE(DrillTitle(w)->text(), QStringLiteral("ヌモラ"));
-    QCOMPARE(PupilName(w)->text(), QStringLiteral("山田　花子"));
-    QCOMPARE(SchoolName(w)->text(), QStringLiteral("ヌモラ市立第一小学校"));
-    QCOMPARE(LevelName(w)->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
-    QCOMPARE(RemainingProblems(w)->text(), QStringLiteral("10"));
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("0"));
-    QCOMPARE(MinutesSinceStart(w)->text(), QStringLiteral("5"));
-    QCOMPARE(TodayRunNumber(w)->text(),
+    QCOMPARE(Control<QLabel>(w, "titleLabel")->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(Control<QLabel>(w, "pupilNameLabel")->text(), QStringLiteral("山田　花子"));
+    QCOMPARE(Control<QLabel>(w, "schoolNameLabel")->text(), QStringLiteral("ヌモラ市立第一小学校"));
+    QCOMPARE(Control<QLabel>(w, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
+    QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("10"));
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLabel>(w, "minutesLabel")->text(), QStringLiteral("5"));
+    QCOMPARE(Control<QLabel>(w, "todayRunNumberLabel")->text(),
              QStringLiteral("4"));  // three runs today, this is the fourth
-    QCOMPARE(LevelRunNumber(w)->text(), QStringLiteral("3"));
-    QCOMPARE(StatusWord(w, 4)->text(), QStringLiteral("このレベル"));
-    QCOMPARE(SquareCaption(w, 0)->text(), QStringLiteral("YourBest"));
-    QCOMPARE(SquareCaption(w, 1)->text(), QStringLiteral("Best"));
-    QCOMPARE(SquareCaption(w, 2)->text(), QStringLiteral("Pass"));
-    QCOMPARE(Instruction(w)->text(), QStringLiteral("の約数を押しなさい"));
-    QCOMPARE(HintCaption(w)->text(), QStringLiteral("ヒント"));
-    QCOMPARE(JudgeButton(w)->text(), QStringLiteral("判定"));
-    QVERIFY(RecordingCover(w)->isHidden());
-    QVERIFY(HintPanel(w)->isHidden());
+    QCOMPARE(Control<QLabel>(w, "levelRunNumberLabel")->text(), QStringLiteral("3"));
+    QCOMPARE(Control<QLabel>(w, "statusWord", 4)->text(), QStringLiteral("このレベル"));
+    QCOMPARE(Control<QLabel>(w, "yourBestCaption")->text(), QStringLiteral("YourBest"));
+    QCOMPARE(Control<QLabel>(w, "bestCaption")->text(), QStringLiteral("Best"));
+    QCOMPARE(Control<QLabel>(w, "passCaption")->text(), QStringLiteral("Pass"));
+    QCOMPARE(Control<QLabel>(w, "instructionLabel")->text(), QStringLiteral("の約数を押しなさい"));
+    QCOMPARE(Control<QLabel>(w, "hintCaption")->text(), QStringLiteral("ヒント"));
+    QCOMPARE(Control<QPushButton>(w, "judgeButton")->text(), QStringLiteral("判定"));
+    QVERIFY(Control<QFrame>(w, "recordingCover")->isHidden());
+    QVERIFY(Control<QFrame>(w, "hintPanel")->isHidden());
 
     // Time limit 300 s: the bar shows the minimum time (60) and the target time (40) to scale.
     QCOMPARE(env.state.run.timeLimit, 300);
     QCOMPARE(env.state.run.problemsPerRun, 10);
-    QCOMPARE(Width(w, MinimumBar(w)), Width(w, TimeBar(w)) / 5);
-    QCOMPARE(Width(w, TargetBar(w)),
-             static_cast<int>(std::lround(Width(w, TimeBar(w)) * 40.0 / 300)));
-    QCOMPARE(Width(w, ElapsedBar(w)), 0);
+    QCOMPARE(Width(w, Control<QFrame>(w, "minimumBar")),
+             Width(w, Control<QFrame>(w, "timeBar")) / 5);
+    QCOMPARE(Width(w, Control<QFrame>(w, "targetBar")),
+             static_cast<int>(std::lround(Width(w, Control<QFrame>(w, "timeBar")) * 40.0 / 300)));
+    QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), 0);
     QVERIFY(w->runClockActive());
-    QCOMPARE(RunClock(w)->interval(), 1000);
-    QVERIFY(StatusRefresh(w)->isActive());
-    QCOMPARE(StatusRefresh(w)->interval(), 10000);
-    for (int i = 10; i <= 39; ++i)
-      QVERIFY(!CountdownSquare(w, static_cast<std::size_t>(i))->isHidden());
+    QCOMPARE(Control<QTimer>(w, "runClock")->interval(), 1000);
+    QVERIFY(Control<QTimer>(w, "statusRefresh")->isActive());
+    QCOMPARE(Control<QTimer>(w, "statusRefresh")->interval(), 10000);
+    for (int i = 10; i <= 39; ++i) QVERIFY(!Control<QFrame>(w, "countdownSquare", i)->isHidden());
 
     // The board: tiles 1..100 row by row in a gapless 10 × 10 grid, and no other tile.
     QCOMPARE(w->findChildren<numora::BoardTile*>().size(), qsizetype{100});
     for (int n = 1; n <= 100; ++n) {
-      auto* tile = Tile(w, static_cast<std::size_t>(n));
+      auto* tile = Control<numora::BoardTile>(w, "tile", n);
       const int c = (n - 1) % 10 + 1;
       const int r = (n - 1) / 10 + 1;
       QCOMPARE(tile->text(), QString::number(n));
       QCOMPARE(tile->accessibleName(), QString::number(n));
-      QCOMPARE(tile->objectName(), QStringLiteral("Label1(%1)").arg(n));
       QCOMPARE(w->twipRect(tile), QRect(1485 + c * 1005, 1575 + (r - 1) * 825, 1005, 825));
-      QCOMPARE(tile->parentWidget(), DrillArea(w));
+      QCOMPARE(tile->parentWidget(), Control<QFrame>(w, "drillBoard"));
     }
     QVERIFY(AllTilesOpen(w));
     const std::vector<int> level1 = numora::TargetList(1);
     QVERIFY(std::find(level1.begin(), level1.end(), w->targetNumber()) != level1.end());
-    QCOMPARE(TargetNumber(w)->text(), QString::number(w->targetNumber()));
+    QCOMPARE(Control<QLabel>(w, "targetLabel")->text(), QString::number(w->targetNumber()));
     QCOMPARE(w->divisorCount(), numora::DivisorCount(w->targetNumber()));
 
     // The minutes since the start follow the ten-second refresh.
     env.clock.Advance(60);
     w->statusRefreshTick();
-    QCOMPARE(MinutesSinceStart(w)->text(), QStringLiteral("6"));
+    QCOMPARE(Control<QLabel>(w, "minutesLabel")->text(), QStringLiteral("6"));
   }
 
   void wholeRunOfTenRightAnswers() {
@@ -161,7 +163,7 @@ class DrillRunTest : public QObject {
       Tick(env, w, 9.0);
       QVERIFY(w->targetNumber() != previous);
       previous = w->targetNumber();
-      QCOMPARE(RemainingProblems(w)->text(), QString::number(11 - problem));
+      QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QString::number(11 - problem));
       AnswerRight(w);
       QCOMPARE(env.Played(kOk), 2 * problem);  // the correct cue sounds twice per answer
     }
@@ -171,13 +173,13 @@ class DrillRunTest : public QObject {
     QCOMPARE(env.state.run.runEnding, true);
     QCOMPARE(env.state.run.timedOut, false);
     QCOMPARE(env.state.run.recordedTime, 90);
-    QCOMPARE(RemainingProblems(w)->text(), QStringLiteral("0"));
+    QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("0"));
     QVERIFY(!w->runClockActive());
     // The cover says the run is being recorded; the drill window is closed.
-    QVERIFY(!RecordingCover(w)->isHidden());
-    QVERIFY(!RecordingCaption(w)->isHidden());
-    QVERIFY(TimeOutCaption(w)->isHidden());
-    QCOMPARE(RecordingCaption(w)->text(), QStringLiteral("成績記録中"));
+    QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
+    QVERIFY(!Control<QLabel>(w, "recordingLabel")->isHidden());
+    QVERIFY(Control<QLabel>(w, "timeOutLabel")->isHidden());
+    QCOMPARE(Control<QLabel>(w, "recordingLabel")->text(), QStringLiteral("成績記録中"));
     QVERIFY(!w->isVisible());
 
     const std::vector<numora::ResultRecord> records = env.Records();
@@ -188,7 +190,7 @@ class DrillRunTest : public QObject {
     // One second of tick count passed before the evaluation window opened.
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
-    QCOMPARE(RunTimeLine(eval)->text(), QStringLiteral("今の成績：90秒"));
+    QCOMPARE(Control<QLabel>(eval, "timeLabel")->text(), QStringLiteral("今の成績：90秒"));
     DrillEnv::FlushDeletes();
     QVERIFY(w.isNull());
   }
@@ -199,50 +201,51 @@ class DrillRunTest : public QObject {
     DrillWindow* w = Start(env);
     QCOMPARE(w->targetNumber(), 12);
     Tick(env, w, 3.0);
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("3"));
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("3"));
     const float start = env.state.run.runStart;
 
     // Tile 5 does not divide 12: a wrong answer at once.
-    Tile(w, 2)->click();
-    QVERIFY(!Tile(w, 2)->isEnabled());
-    QCOMPARE(Tile(w, 2)->palette().color(QPalette::Button), numora::QColourFromBgr(0xFFFFFF));
-    Tile(w, 5)->click();
+    Control<numora::BoardTile>(w, "tile", 2)->click();
+    QVERIFY(!Control<numora::BoardTile>(w, "tile", 2)->isEnabled());
+    QCOMPARE(Control<numora::BoardTile>(w, "tile", 2)->palette().color(QPalette::Button),
+             numora::QColourFromBgr(0xFFFFFF));
+    Control<numora::BoardTile>(w, "tile", 5)->click();
     QCOMPARE(env.state.run.judgeResult, numora::JudgeResult::kWrong);
     QCOMPARE(env.state.run.runStart, start - 10.0f);
     QCOMPARE(env.Played(kNg), 1);
     QVERIFY(AllTilesOpen(w));
     QCOMPARE(PressedTiles(w), 0);
-    QVERIFY(!HintPanel(w)->isHidden());
+    QVERIFY(!Control<QFrame>(w, "hintPanel")->isHidden());
     QCOMPARE(VisibleSlots(w), (std::vector<int>{1, 10}));
-    QCOMPARE(HintSlot(w, 1)->text(), QStringLiteral("1"));
-    QCOMPARE(HintSlot(w, 10)->text(), QStringLiteral("12"));
-    QCOMPARE(RemainingProblems(w)->text(), QStringLiteral("10"));
+    QCOMPARE(Control<QLabel>(w, "hintSlot", 1)->text(), QStringLiteral("1"));
+    QCOMPARE(Control<QLabel>(w, "hintSlot", 10)->text(), QStringLiteral("12"));
+    QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("10"));
     QCOMPARE(w->targetNumber(), 12);
 
     // The penalty shows at the next tick: 4 s of clock plus 10.
     Tick(env, w, 1.0);
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("14"));
-    QCOMPARE(Width(w, ElapsedBar(w)),
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("14"));
+    QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")),
              static_cast<int>(std::lround(14 * env.state.run.timeBarScale)));
 
     // The next tile press hides the hints; "判定" before every divisor is pressed is wrong too.
-    for (int n : {1, 2, 3, 4, 6}) Tile(w, static_cast<std::size_t>(n))->click();
-    QVERIFY(HintPanel(w)->isHidden());
+    for (int n : {1, 2, 3, 4, 6}) Control<numora::BoardTile>(w, "tile", n)->click();
+    QVERIFY(Control<QFrame>(w, "hintPanel")->isHidden());
     QCOMPARE(PressedTiles(w), 5);
-    JudgeButton(w)->click();
+    Control<QPushButton>(w, "judgeButton")->click();
     QCOMPARE(env.Played(kNg), 2);
     QCOMPARE(env.Played(kOk), 0);
     QVERIFY(AllTilesOpen(w));
     QCOMPARE(VisibleSlots(w), (std::vector<int>{1, 2, 9, 10}));
     Tick(env, w, 1.0);
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("25"));
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("25"));
 
     // Right at last: a new problem, and the hints of the old one are gone.
     AnswerRight(w);
     QCOMPARE(env.state.run.correctCount, 1);
-    QCOMPARE(RemainingProblems(w)->text(), QStringLiteral("9"));
+    QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("9"));
     QVERIFY(w->targetNumber() != 12);
-    QVERIFY(HintPanel(w)->isHidden());
+    QVERIFY(Control<QFrame>(w, "hintPanel")->isHidden());
     QVERIFY(VisibleSlots(w).empty());
     QCOMPARE(w->hintPairsShown(), 0);
   }
@@ -254,15 +257,15 @@ class DrillRunTest : public QObject {
     DrillWindow* w = Start(env);
     QCOMPARE(w->targetNumber(), 12);
     const float start = env.state.run.runStart;
-    for (int i = 1; i <= 6; ++i) JudgeButton(w)->click();
+    for (int i = 1; i <= 6; ++i) Control<QPushButton>(w, "judgeButton")->click();
     QCOMPARE(env.state.run.runStart, start - 60.0f);
     QCOMPARE(env.Played(kNg), 6);
     QCOMPARE(w->hintPairsShown(), 6);
     // Five pairs of slots at most; the empty ones show nothing.
     QCOMPARE(VisibleSlots(w), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    QCOMPARE(HintSlot(w, 4)->text(), QString());
+    QCOMPARE(Control<QLabel>(w, "hintSlot", 4)->text(), QString());
     Tick(env, w, 1.0);
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("61"));
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("61"));
   }
 
   void sixPairTargetRevealsEveryPair() {
@@ -271,28 +274,28 @@ class DrillRunTest : public QObject {
     env.random.script = {25.5 / 26};  // level 3, last entry: target 60
     DrillWindow* w = Start(env);
     QCOMPARE(w->targetNumber(), 60);
-    QCOMPARE(w->twipRect(HintPanel(w)).width(), 1350 + 11 * 1050 + 600 + 150);
-    const QRect panel = w->twipRect(HintPanel(w));
+    QCOMPARE(w->twipRect(Control<QFrame>(w, "hintPanel")).width(), 1350 + 11 * 1050 + 600 + 150);
+    const QRect panel = w->twipRect(Control<QFrame>(w, "hintPanel"));
     QVERIFY(panel.right() < 15360);
     QVERIFY(panel.bottom() < 1575);  // above the board
     const int expected[13] = {0, 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30, 60};
     for (int i = 1; i <= 6; ++i) {
-      JudgeButton(w)->click();
-      QVERIFY(!HintSlot(w, static_cast<std::size_t>(i))->isHidden());
-      QVERIFY(!HintSlot(w, static_cast<std::size_t>(13 - i))->isHidden());
+      Control<QPushButton>(w, "judgeButton")->click();
+      QVERIFY(!Control<QLabel>(w, "hintSlot", i)->isHidden());
+      QVERIFY(!Control<QLabel>(w, "hintSlot", 13 - i)->isHidden());
       QCOMPARE(VisibleSlots(w).size(), static_cast<std::size_t>(2 * i));
     }
     for (int k = 1; k <= 12; ++k) {
-      QCOMPARE(HintSlot(w, static_cast<std::size_t>(k))->text(), QString::number(expected[k]));
-      QVERIFY(w->twipRect(HintSlot(w, static_cast<std::size_t>(k))).right() < panel.width());
+      QCOMPARE(Control<QLabel>(w, "hintSlot", k)->text(), QString::number(expected[k]));
+      QVERIFY(w->twipRect(Control<QLabel>(w, "hintSlot", k)).right() < panel.width());
     }
-    JudgeButton(w)->click();  // a seventh wrong answer reveals nothing more
+    Control<QPushButton>(w, "judgeButton")->click();  // a seventh wrong answer reveals nothing more
     QCOMPARE(VisibleSlots(w).size(), std::size_t{12});
 
     // The next problem has ten slots again and a panel of ordinary width.
     AnswerRight(w);
     QCOMPARE(w->hints().slotCount, 10);
-    QCOMPARE(w->twipRect(HintPanel(w)).width(), 1350 + 9 * 1050 + 600 + 150);
+    QCOMPARE(w->twipRect(Control<QFrame>(w, "hintPanel")).width(), 1350 + 9 * 1050 + 600 + 150);
   }
 
   void timeOutAtFiveTimesTheMinimumTime() {
@@ -301,27 +304,27 @@ class DrillRunTest : public QObject {
     const int target = w->targetNumber();
     for (int s = 1; s < 300; ++s) Tick(env, w, 1.0);
     QCOMPARE(env.state.run.timedOut, false);
-    QVERIFY(RecordingCover(w)->isHidden());
-    QVERIFY(Width(w, ElapsedBar(w)) < Width(w, TimeBar(w)));
+    QVERIFY(Control<QFrame>(w, "recordingCover")->isHidden());
+    QVERIFY(Width(w, Control<QFrame>(w, "elapsedBar")) < Width(w, Control<QFrame>(w, "timeBar")));
     Tick(env, w, 1.0);
     QCOMPARE(env.state.run.elapsedSeconds, 300);
     QCOMPARE(env.state.run.timedOut, true);
-    QCOMPARE(env.state.run.recordedTime, 99999);
+    QCOMPARE(env.state.run.recordedTime, numora::kTimeOutSeconds);
     QVERIFY(!w->runClockActive());
-    QCOMPARE(Width(w, ElapsedBar(w)), Width(w, TimeBar(w)));
-    QVERIFY(!RecordingCover(w)->isHidden());
-    QVERIFY(RecordingCaption(w)->isHidden());
-    QVERIFY(!TimeOutCaption(w)->isHidden());
-    QCOMPARE(TimeOutCaption(w)->text(), QStringLiteral("時間切れ"));
-    QCOMPARE(TimeOutCaption(w)->palette().color(QPalette::WindowText),
+    QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), Width(w, Control<QFrame>(w, "timeBar")));
+    QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
+    QVERIFY(Control<QLabel>(w, "recordingLabel")->isHidden());
+    QVERIFY(!Control<QLabel>(w, "timeOutLabel")->isHidden());
+    QCOMPARE(Control<QLabel>(w, "timeOutLabel")->text(), QStringLiteral("時間切れ"));
+    QCOMPARE(Control<QLabel>(w, "timeOutLabel")->palette().color(QPalette::WindowText),
              numora::QColourFromBgr(0x0000FF));
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
 
     // Presses after the time-out change nothing, and the clock does not end the run twice.
-    Tile(w, 1)->click();
-    JudgeButton(w)->click();
+    Control<numora::BoardTile>(w, "tile", 1)->click();
+    Control<QPushButton>(w, "judgeButton")->click();
     w->showNextProblem();
     Tick(env, w, 1.0);
     QCOMPARE(w->targetNumber(), target);
@@ -330,7 +333,7 @@ class DrillRunTest : public QObject {
     QCOMPARE(env.Records().size(), std::size_t{1});
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
-    QCOMPARE(Message(eval)->text(), QStringLiteral("時間切れ"));
+    QCOMPARE(Control<QLabel>(eval, "messageLabel")->text(), QStringLiteral("時間切れ"));
   }
 
   // The time limit is reached first; the final "判定" arrives while the hand-off lets messages be
@@ -342,7 +345,7 @@ class DrillRunTest : public QObject {
     for (int s = 1; s < 300; ++s) Tick(env, w, 1.0);
     const int target = w->targetNumber();
     for (int n = 1; n <= 100; ++n) {
-      if (target % n == 0) Tile(w, static_cast<std::size_t>(n))->click();
+      if (target % n == 0) Control<numora::BoardTile>(w, "tile", n)->click();
     }
     int ticksInside = 0;
     env.host.hook = [&] {
@@ -360,7 +363,7 @@ class DrillRunTest : public QObject {
     QCOMPARE(env.Played(kOk), 18);
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
-    QCOMPARE(records[0].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
   }
 
   // The clock's ticks, the presses and the judgements let no messages through, so none of them
@@ -401,18 +404,19 @@ class DrillRunTest : public QObject {
       aliveAfterTimeOut = !w.isNull();
       eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
       eval->offerButtons();
-      AgainButton(eval)->click();  // "もう一度"
+      Control<QPushButton>(eval, "againButton")->click();  // "もう一度"
       evaluationAliveAfterClick = !eval.isNull();
       again = qobject_cast<DrillWindow*>(env.ctx.drill.data());
       for (int i = 1; i <= 9; ++i) AnswerRight(again);
       for (int s = 1; s < 300; ++s) Tick(env, again, 1.0);
       const int target = again->targetNumber();
       for (int n = 1; n <= 100; ++n) {
-        if (target % n == 0) Tile(again, static_cast<std::size_t>(n))->click();
+        if (target % n == 0) Control<numora::BoardTile>(again, "tile", n)->click();
       }
       // The last "判定" is queued behind the limit tick: it arrives in the end-of-run pause,
       // after the time-out has begun the hand-off, and is refused.
-      QMetaObject::invokeMethod(JudgeButton(again), &QPushButton::click, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(Control<QPushButton>(again, "judgeButton"), &QPushButton::click,
+                                Qt::QueuedConnection);
       Tick(env, again, 1.0);
       aliveAfterLastTick = !again.isNull();
       loop.quit();
@@ -429,8 +433,8 @@ class DrillRunTest : public QObject {
     QVERIFY(again.isNull());
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{2});
-    QCOMPARE(records[0].seconds, 99999);
-    QCOMPARE(records[1].seconds, 99999);
+    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
+    QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
   }
 
   void countdownSquaresAtTheirThresholds() {
@@ -441,7 +445,7 @@ class DrillRunTest : public QObject {
     auto hidden = [&] {
       std::vector<int> v;
       for (int i = 10; i <= 39; ++i) {
-        if (CountdownSquare(w, static_cast<std::size_t>(i))->isHidden()) v.push_back(i);
+        if (Control<QFrame>(w, "countdownSquare", i)->isHidden()) v.push_back(i);
       }
       return v;
     };
@@ -453,11 +457,11 @@ class DrillRunTest : public QObject {
     QCOMPARE(hidden().size(), std::size_t{10});
     Tick(env, w, 1.0);  // 41: the school's best, 50
     QCOMPARE(hidden().size(), std::size_t{11});
-    QVERIFY(CountdownSquare(w, 10)->isHidden());
+    QVERIFY(Control<QFrame>(w, "countdownSquare", 10)->isHidden());
     for (int s = 42; s <= 61; ++s) Tick(env, w, 1.0);  // 61: the pupil's best, 70
     QCOMPARE(hidden().size(), std::size_t{21});
-    QVERIFY(CountdownSquare(w, 20)->isHidden());
-    QVERIFY(!CountdownSquare(w, 21)->isHidden());
+    QVERIFY(Control<QFrame>(w, "countdownSquare", 20)->isHidden());
+    QVERIFY(!Control<QFrame>(w, "countdownSquare", 21)->isHidden());
     for (int s = 62; s <= 100; ++s) Tick(env, w, 1.0);
     QCOMPARE(hidden().size(), std::size_t{30});
   }
@@ -465,12 +469,10 @@ class DrillRunTest : public QObject {
   void noBestTimesLeaveGreenAndOliveSquaresVisible() {
     DrillEnv& env = *env_;
     DrillWindow* w = Start(env);
-    QCOMPARE(env.state.stats.bestTimeAll[1], 99999);
+    QCOMPARE(env.state.stats.bestTimeAll[1], numora::kNoBestTime);
     for (int s = 1; s <= 120; ++s) Tick(env, w, 1.0);
-    for (int i = 10; i <= 29; ++i)
-      QVERIFY(!CountdownSquare(w, static_cast<std::size_t>(i))->isHidden());
-    for (int i = 30; i <= 39; ++i)
-      QVERIFY(CountdownSquare(w, static_cast<std::size_t>(i))->isHidden());
+    for (int i = 10; i <= 29; ++i) QVERIFY(!Control<QFrame>(w, "countdownSquare", i)->isHidden());
+    for (int i = 30; i <= 39; ++i) QVERIFY(Control<QFrame>(w, "countdownSquare", i)->isHidden());
   }
 
   void levelWithoutTargetsReturnsToTheMenu() {
@@ -491,13 +493,13 @@ class DrillRunTest : public QObject {
     env.state.catalogue.standards[1].minimumTime = 0;
     DrillWindow* w = Start(env);
     QCOMPARE(env.state.run.timeLimit, 0);
-    QCOMPARE(Width(w, MinimumBar(w)), 0);
-    QCOMPARE(Width(w, TargetBar(w)), 0);
+    QCOMPARE(Width(w, Control<QFrame>(w, "minimumBar")), 0);
+    QCOMPARE(Width(w, Control<QFrame>(w, "targetBar")), 0);
     Tick(env, w, 2000.0);
-    QCOMPARE(ElapsedSeconds(w)->text(), QStringLiteral("2000"));
-    QCOMPARE(Width(w, ElapsedBar(w)), 0);
+    QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("2000"));
+    QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), 0);
     QCOMPARE(env.state.run.timedOut, false);
-    QVERIFY(RecordingCover(w)->isHidden());
+    QVERIFY(Control<QFrame>(w, "recordingCover")->isHidden());
     for (int i = 1; i <= 10; ++i) AnswerRight(w);
     QCOMPARE(env.state.run.recordedTime, 2000);
     QCOMPARE(env.Records().size(), std::size_t{1});
@@ -506,9 +508,9 @@ class DrillRunTest : public QObject {
   void drillAreaClickFocusesTheJudgeButton() {
     DrillEnv& env = *env_;
     DrillWindow* w = Start(env);
-    QVERIFY(w->focusWidget() != JudgeButton(w));
-    QTest::mouseClick(DrillArea(w), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
+    QVERIFY(w->focusWidget() != Control<QPushButton>(w, "judgeButton"));
+    QTest::mouseClick(Control<QFrame>(w, "drillBoard"), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
   }
 
  private:

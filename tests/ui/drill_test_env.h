@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -27,7 +28,7 @@
 #include "support/fakes.h"
 #include "ui/common/app_context.h"
 #include "ui/drill/drill_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 namespace numora::testing {
 
@@ -153,10 +154,10 @@ inline void AnswerRightByMouse(DrillWindow* w) {
   const int target = w->targetNumber();
   for (int n = 1; n <= 100; ++n) {
     if (target % n == 0) {
-      Press(Tile(w, static_cast<std::size_t>(n)));
+      Press(Control<BoardTile>(w, "tile", n));
     }
   }
-  Press(JudgeButton(w));
+  Press(Control<QPushButton>(w, "judgeButton"));
 }
 
 }  // namespace numora::testing

@@ -5,16 +5,19 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
+#include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::EvaluationWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -76,12 +79,12 @@ class EvaluationWindowTest : public QObject {
     QTest::addColumn<QStringList>("sounds");
     QTest::addColumn<bool>("cleared");
     QTest::addColumn<bool>("goalPanel");
-    QTest::addColumn<QString>("label2After");  // empty: hidden after the delay
+    QTest::addColumn<QString>("clearLineAfter");  // empty: hidden after the delay
     QTest::addColumn<bool>("retry");
 
     const QString none;
     const QString clear = QStringLiteral("このレベルクリア");
-    QTest::newRow("time-out") << 1 << QList<int>{} << 99999 << 1 << 0 << false
+    QTest::newRow("time-out") << 1 << QList<int>{} << numora::kTimeOutSeconds << 1 << 0 << false
                               << "獲得ポイント：0点×1→0点"
                               << "記録なし"
                               << "時間切れ" << QStringList{} << false << false << none << true;
@@ -147,7 +150,7 @@ class EvaluationWindowTest : public QObject {
     QFETCH(QStringList, sounds);
     QFETCH(bool, cleared);
     QFETCH(bool, goalPanel);
-    QFETCH(QString, label2After);
+    QFETCH(QString, clearLineAfter);
     QFETCH(bool, retry);
 
     DrillEnv& env = *env_;
@@ -168,49 +171,53 @@ class EvaluationWindowTest : public QObject {
     EvaluationWindow* w = Show(env, recording);
     QVERIFY(w != nullptr);
     QCOMPARE(w->windowTitle(), QStringLiteral("終了"));
-    QCOMPARE(PointsLabel(w)->text(), points);
-    QCOMPARE(RunTimeLine(w)->text(), time);
-    QCOMPARE(!Message(w)->isHidden(), !message.isEmpty());
-    if (!message.isEmpty()) QCOMPARE(Message(w)->text(), message);
+    QCOMPARE(Control<QLabel>(w, "pointsLabel")->text(), points);
+    QCOMPARE(Control<QLabel>(w, "timeLabel")->text(), time);
+    QCOMPARE(!Control<QLabel>(w, "messageLabel")->isHidden(), !message.isEmpty());
+    if (!message.isEmpty()) QCOMPARE(Control<QLabel>(w, "messageLabel")->text(), message);
     QCOMPARE(Played(env), sounds);
-    QCOMPARE(!ClearLine(w)->isHidden(), cleared);
-    if (cleared) QCOMPARE(ClearLine(w)->text(), QStringLiteral("このレベルクリア"));
-    QCOMPARE(!GoalPanel(w)->isHidden(), goalPanel);
-    QCOMPARE(GoalCaption(w)->text(), QStringLiteral("目標レベルクリア。おめでとう！"));
-    QVERIFY(MenuButton(w)->isHidden());
-    QVERIFY(AgainButton(w)->isHidden());
+    QCOMPARE(!Control<QLabel>(w, "levelClearLabel")->isHidden(), cleared);
+    if (cleared)
+      QCOMPARE(Control<QLabel>(w, "levelClearLabel")->text(), QStringLiteral("このレベルクリア"));
+    QCOMPARE(!Control<QFrame>(w, "goalPanel")->isHidden(), goalPanel);
+    QCOMPARE(Control<QLabel>(w, "goalLabel")->text(),
+             QStringLiteral("目標レベルクリア。おめでとう！"));
+    QVERIFY(Control<QPushButton>(w, "menuButton")->isHidden());
+    QVERIFY(Control<QPushButton>(w, "againButton")->isHidden());
     Snap(w, QStringLiteral("evaluation_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
-    QVERIFY(ButtonsTimer(w)->isActive());
-    QCOMPARE(ButtonsTimer(w)->interval(), 500);
+    QVERIFY(Control<QTimer>(w, "buttonsTimer")->isActive());
+    QCOMPARE(Control<QTimer>(w, "buttonsTimer")->interval(), 500);
 
     w->offerButtons();
-    QVERIFY(!ButtonsTimer(w)->isActive());
-    QVERIFY(GoalPanel(w)->isHidden());
-    QVERIFY(!MenuButton(w)->isHidden());
-    QCOMPARE(MenuButton(w)->text(), QStringLiteral("メニューへ"));
-    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(MenuButton(w)));
-    QCOMPARE(!ClearLine(w)->isHidden(), !label2After.isEmpty());
-    if (!label2After.isEmpty()) QCOMPARE(ClearLine(w)->text(), label2After);
-    QCOMPARE(!AgainButton(w)->isHidden(), retry);
-    QCOMPARE(AgainButton(w)->text(), QStringLiteral("もう一度"));
+    QVERIFY(!Control<QTimer>(w, "buttonsTimer")->isActive());
+    QVERIFY(Control<QFrame>(w, "goalPanel")->isHidden());
+    QVERIFY(!Control<QPushButton>(w, "menuButton")->isHidden());
+    QCOMPARE(Control<QPushButton>(w, "menuButton")->text(), QStringLiteral("メニューへ"));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(Control<QPushButton>(w, "menuButton")));
+    QCOMPARE(!Control<QLabel>(w, "levelClearLabel")->isHidden(), !clearLineAfter.isEmpty());
+    if (!clearLineAfter.isEmpty())
+      QCOMPARE(Control<QLabel>(w, "levelClearLabel")->text(), clearLineAfter);
+    QCOMPARE(!Control<QPushButton>(w, "againButton")->isHidden(), retry);
+    QCOMPARE(Control<QPushButton>(w, "againButton")->text(), QStringLiteral("もう一度"));
     Snap(w, QStringLiteral("evaluation_%1_buttons").arg(QTest::currentDataTag()).replace(' ', '_'));
   }
 
   void linesAndTodaysCounts() {
     DrillEnv& env = *env_;
     env.state.catalogue.standards[1].pointMultiplier = 1.5f;
-    Runs(env, 1, {47, 99999, 48});
+    Runs(env, 1, {47, numora::kTimeOutSeconds, 48});
     Runs(env, 2, {30});
     Runs(env, 1, {20});
     env.state.run.recordedTime = 20;
     env.state.stats.Cell(1, DrillEnv::kPupil).todayRuns = 2;  // as last rebuilt, before this run
     EvaluationWindow* w = Show(env);
-    QCOMPARE(Title(w)->text(), QStringLiteral("ヌモラ"));
-    QCOMPARE(LevelName(w)->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
-    QCOMPARE(PupilName(w)->text(), QStringLiteral("山田　花子"));
-    QCOMPARE(PointsLabel(w)->text(), QStringLiteral("獲得ポイント：11点×1.5→16点"));
-    QCOMPARE(LevelRunsToday(w)->text(), QStringLiteral(" (このレベル　3回目)"));
-    QCOMPARE(RunsToday(w)->text(), QStringLiteral("（4回目)"));
+    QCOMPARE(Control<QLabel>(w, "titleLabel")->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(Control<QLabel>(w, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
+    QCOMPARE(Control<QLabel>(w, "pupilNameLabel")->text(), QStringLiteral("山田　花子"));
+    QCOMPARE(Control<QLabel>(w, "pointsLabel")->text(),
+             QStringLiteral("獲得ポイント：11点×1.5→16点"));
+    QCOMPARE(Control<QLabel>(w, "levelRunsLabel")->text(), QStringLiteral(" (このレベル　3回目)"));
+    QCOMPARE(Control<QLabel>(w, "todayRunsLabel")->text(), QStringLiteral("（4回目)"));
   }
 
   void menuButtonShowsTheHub() {
@@ -219,8 +226,8 @@ class EvaluationWindowTest : public QObject {
     env.state.run.recordedTime = 50;
     QPointer<EvaluationWindow> w = Show(env);
     w->offerButtons();
-    QTest::mouseClick(MenuButton(w), Qt::LeftButton);
-    QVERIFY(!MenuButton(w)->isEnabled());
+    QTest::mouseClick(Control<QPushButton>(w, "menuButton"), Qt::LeftButton);
+    QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
     QVERIFY(!env.ctx.hub.isNull());
     QVERIFY(!w->isVisible());
     DrillEnv::FlushDeletes();
@@ -237,12 +244,12 @@ class EvaluationWindowTest : public QObject {
     env.state.run.correctCount = 10;
     QPointer<EvaluationWindow> w = Show(env);
     w->offerButtons();
-    QTest::mouseClick(AgainButton(w), Qt::LeftButton);
-    QVERIFY(!MenuButton(w)->isEnabled());
+    QTest::mouseClick(Control<QPushButton>(w, "againButton"), Qt::LeftButton);
+    QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
     QVERIFY(!w->isVisible());
     auto* drill = qobject_cast<numora::DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
-    QCOMPARE(LevelName(drill)->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
+    QCOMPARE(Control<QLabel>(drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
     QCOMPARE(env.state.run.allAnswered, false);
     QCOMPARE(env.state.run.runEnding, false);
     QCOMPARE(env.state.run.correctCount, 0);

@@ -13,8 +13,8 @@ namespace numora::testing {
 
 class FakeOutputDialogs : public OutputDialogs {
  public:
-  bool HasPrinter() override { return hasPrinter; }
-  bool ChoosePrinter(QPrinter& printer, const QString& /*title*/, bool /*hasSelection*/,
+  bool hasPrinter() override { return printerPresent; }
+  bool choosePrinter(QPrinter& printer, const QString& /*title*/, bool /*hasSelection*/,
                      QWidget* /*parent*/) override {
     ++printerAsked;
     if (printerFiles.isEmpty()) {
@@ -24,16 +24,16 @@ class FakeOutputDialogs : public OutputDialogs {
     printer.setOutputFileName(printerFiles.takeFirst());
     return true;
   }
-  QString ChooseSaveFile(const QString& title, const QString& suggested, const QString& /*filter*/,
+  QString chooseSaveFile(const QString& title, const QString& suggested, const QString& /*filter*/,
                          QWidget* /*parent*/) override {
     saveTitles << title;
     suggestedFiles << suggested;
     return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
   }
 
-  bool hasPrinter = true;
-  QStringList printerFiles;  // what the print dialog chooses, one per opening
-  QStringList saveFiles;     // what the save dialog chooses, one per opening
+  bool printerPresent = true;  // what hasPrinter answers
+  QStringList printerFiles;    // what the print dialog chooses, one per opening
+  QStringList saveFiles;       // what the save dialog chooses, one per opening
   int printerAsked = 0;
   QStringList saveTitles;
   QStringList suggestedFiles;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "core/installation/season.h"
 #include "core/platform/dates.h"
 #include "core/platform/system_clock.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "support/hub_env.h"
@@ -33,13 +35,14 @@
 #include "ui/common/form_widget.h"
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::HubList;
 using numora::HubWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 using numora::testing::RosterFile;
@@ -104,20 +107,21 @@ class HubWindowTest : public QObject {
     QVERIFY(env.ctx.drill.isNull());
     QVERIFY(hub->viewState().ready());
 
-    QVERIFY(!StartButton(hub, 2)->isEnabled());
-    QVERIFY(!OverPracticeNotice(hub, 2)->isHidden());
-    QCOMPARE(OverPracticeNotice(hub, 2)->text(), QStringLiteral("やりすぎ禁止"));
+    QVERIFY(!Control<QPushButton>(hub, "startButton", 2)->isEnabled());
+    QVERIFY(!Control<QLineEdit>(hub, "overPracticeNotice", 2)->isHidden());
+    QCOMPARE(Control<QLineEdit>(hub, "overPracticeNotice", 2)->text(),
+             QStringLiteral("やりすぎ禁止"));
     for (int level : {1, 3, 4}) {
-      QVERIFY(StartButton(hub, static_cast<size_t>(level))->isEnabled());
-      QVERIFY(OverPracticeNotice(hub, static_cast<size_t>(level))->isHidden());
+      QVERIFY(Control<QPushButton>(hub, "startButton", level)->isEnabled());
+      QVERIFY(Control<QLineEdit>(hub, "overPracticeNotice", level)->isHidden());
     }
-    QCOMPARE(StartButton(hub, 1)->text(), QStringLiteral("ｽﾀｰﾄ(&1)"));
-    QCOMPARE(TodayFigures(hub, 2)->text(), QStringLiteral("2回/8点"));
-    QCOMPARE(AllTimeFigures(hub, 3)->text(), QStringLiteral("------"));
-    QCOMPARE(TodayFigures(hub, 3)->text(), QStringLiteral("-----"));
+    QCOMPARE(Control<QPushButton>(hub, "startButton", 1)->text(), QStringLiteral("ｽﾀｰﾄ(&1)"));
+    QCOMPARE(Control<QLabel>(hub, "todayFigures", 2)->text(), QStringLiteral("2回/8点"));
+    QCOMPARE(Control<QLabel>(hub, "allTimeFigures", 3)->text(), QStringLiteral("------"));
+    QCOMPARE(Control<QLabel>(hub, "todayFigures", 3)->text(), QStringLiteral("-----"));
 
-    Press(StartButton(hub, 2));
-    Press(LevelName(hub, 2));
+    Press(Control<QPushButton>(hub, "startButton", 2));
+    Press(Control<numora::ClickLabel>(hub, "levelName", 2));
     Type(hub, '2');
     QVERIFY(env.ctx.drill.isNull());
     QCOMPARE(env.ctx.hub.data(), hub);
@@ -141,7 +145,7 @@ class HubWindowTest : public QObject {
     env.host.hook = [&] {
       auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       if (hub == nullptr) return false;
-      StartButton(hub, 1)->click();
+      Control<QPushButton>(hub, "startButton", 1)->click();
       return true;
     };
     HubWindow* hub = Show(env);
@@ -151,25 +155,26 @@ class HubWindowTest : public QObject {
     const int builds = hub->listBuilds();
     int buildsInside = -1;
     env.host.hook = [&] {
-      ViewButton(hub, numora::HubViewKind::kTime)->setChecked(true);
+      Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->setChecked(true);
       buildsInside = hub->listBuilds();
       return true;
     };
-    ListButton(hub, numora::HubListButton::kToday)->setChecked(true);
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday)->setChecked(true);
     QCOMPARE(buildsInside, builds);  // nothing built inside the running rebuild
     QCOMPARE(hub->listBuilds(), builds + 4);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今日の順位）"));
     QCoreApplication::processEvents();
     QCOMPARE(hub->listBuilds(), builds + 8);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("本日の成績"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("本日の成績"));
     QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
-    QVERIFY(ListCover(hub)->isHidden());
+    QVERIFY(Control<QFrame>(hub, "listCover")->isHidden());
   }
 
   void levelNameStartsTheDrillAndUnloadsTheHub() {
     DrillEnv& env = *env_;
     QPointer<HubWindow> hub = Show(env);
-    Press(LevelName(hub, 4));
+    Press(Control<numora::ClickLabel>(hub, "levelName", 4));
     QVERIFY(!env.ctx.drill.isNull());
     QCOMPARE(env.state.session.currentLevel, int16_t{4});
     QVERIFY(env.ctx.hub.isNull());
@@ -193,14 +198,15 @@ class HubWindowTest : public QObject {
     env_->state.session.pupilName = name.toStdString();
     env_->state.installation.dataChangePassword = numora::Value("pw");
     HubWindow* hub = Show(*env_);
-    const char* const gateControls[] = {"Command8",     "Picture7",     "Label28",  "Text3",
-                                        "Command10(0)", "Command10(1)", "Command12"};
+    const char* const gateControls[] = {"dataButton",    "gatePanel",     "passwordLabel",
+                                        "passwordEntry", "browserButton", "editorButton",
+                                        "gateBackButton"};
     for (const char* control : gateControls) {
       QCOMPARE(hub->findChild<QWidget*>(QLatin1String(control)) != nullptr, teacher);
     }
     if (teacher) {
-      QVERIFY(!DataButton(hub)->isHidden());
-      QCOMPARE(DataButton(hub)->text(), QStringLiteral("データ処理"));
+      QVERIFY(!Control<QPushButton>(hub, "dataButton")->isHidden());
+      QCOMPARE(Control<QPushButton>(hub, "dataButton")->text(), QStringLiteral("データ処理"));
     }
     QStringList teacherButtons;
     std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
@@ -220,14 +226,14 @@ class HubWindowTest : public QObject {
     QCOMPARE(teacherButtons.isEmpty(), !teacher);
     // A refresh of the same hub (every activation runs one) creates nothing for a pupil.
     hub->refresh();
-    QCOMPARE(hub->findChild<QWidget*>(QStringLiteral("Command8")) != nullptr, teacher);
+    QCOMPARE(hub->findChild<QWidget*>(QStringLiteral("dataButton")) != nullptr, teacher);
   }
 
   void viewsShowTheCoreLinesAndBuildEachListOnce() {
     DrillEnv& env = *env_;
     Runs(env, 1, 1, 10, {38, 45});
     Runs(env, 2, 1, 10, {61});
-    Runs(env, DrillEnv::kPupil, 1, 10, {40, 99999});
+    Runs(env, DrillEnv::kPupil, 1, 10, {40, numora::kTimeOutSeconds});
     Runs(env, 4, 2, 9, {30});
     Runs(env, DrillEnv::kPupil, 2, 3, {70});
     env.clock.Set(2026, 12, 10, 12, 0, 0);
@@ -235,16 +241,18 @@ class HubWindowTest : public QObject {
     QCOMPARE(hub->statisticsRebuilds(), 1);
     QCOMPARE(hub->listBuilds(), 4);
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kPoints)->isChecked());
-    QVERIFY(ListButton(hub, numora::HubListButton::kRanking)->isChecked());
-    QCOMPARE(ListButton(hub, numora::HubListButton::kRanking)->text(), QStringLiteral("累計順"));
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
-    QCOMPARE(TodayHead(hub, 1)->text(), QStringLiteral("今日"));
-    QCOMPARE(AllTimeHead(hub, 1)->text(), QStringLiteral("今まで"));
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)->isChecked());
+    QVERIFY(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kRanking)->isChecked());
+    QCOMPARE(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kRanking)->text(),
+             QStringLiteral("累計順"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今まで順位）"));
+    QCOMPARE(Control<QLabel>(hub, "todayHead", 1)->text(), QStringLiteral("今日"));
+    QCOMPARE(Control<QLabel>(hub, "allTimeHead", 1)->text(), QStringLiteral("今まで"));
     // The time-out is no run in the counts.
-    QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝1回"));
-    QVERIFY(Cover(hub)->isHidden());
-    QVERIFY(ListCover(hub)->isHidden());
+    QCOMPARE(Control<QLabel>(hub, "todayRunsLabel")->text(), QStringLiteral("本日総回数＝1回"));
+    QVERIFY(Control<QFrame>(hub, "cover")->isHidden());
+    QVERIFY(Control<QFrame>(hub, "listCover")->isHidden());
 
     numora::ListOptions options;
     options.currentPupil = DrillEnv::kPupil;
@@ -255,19 +263,19 @@ class HubWindowTest : public QObject {
                                 env.state.stats, env.services, list, period, options)
               .lists;
       for (int level = 1; level <= 4; ++level) {
-        QVERIFY2(Shown(ScoreListBox(hub, static_cast<size_t>(level))) == Core(want, level), what);
-        QVERIFY(!ScoreListBox(hub, static_cast<size_t>(level))->isHidden());
+        QVERIFY2(Shown(Control<QListWidget>(hub, "scoreList", level)) == Core(want, level), what);
+        QVERIFY(!Control<QListWidget>(hub, "scoreList", level)->isHidden());
         if (want[static_cast<size_t>(level)].colour.has_value()) {
-          QCOMPARE(Background(ScoreListBox(hub, static_cast<size_t>(level))),
+          QCOMPARE(Background(Control<QListWidget>(hub, "scoreList", level)),
                    numora::QColourFromBgr(*want[static_cast<size_t>(level)].colour));
         }
       }
-      QVERIFY(ListCover(hub)->isHidden());
-      QVERIFY(BackButton(hub)->isEnabled());
-      QVERIFY(StartButton(hub, 1)->isEnabled());
+      QVERIFY(Control<QFrame>(hub, "listCover")->isHidden());
+      QVERIFY(Control<QPushButton>(hub, "backButton")->isEnabled());
+      QVERIFY(Control<QPushButton>(hub, "startButton", 1)->isEnabled());
     };
     check(HubList::kPointsTotal, 3, "points total");
-    QVERIFY(!Shown(ScoreListBox(hub, 1)).isEmpty());
+    QVERIFY(!Shown(Control<QListWidget>(hub, "scoreList", 1)).isEmpty());
     Snap(hub, QStringLiteral("hub_points"));
 
     // Each switch builds every level's list once and rebuilds no statistics.
@@ -279,19 +287,21 @@ class HubWindowTest : public QObject {
       QString title;
     };
     const Step steps[] = {
-        {ViewButton(hub, numora::HubViewKind::kTime), HubList::kBest, 3, "best",
-         QStringLiteral("ベスト成績")},
-        {ListButton(hub, numora::HubListButton::kToday), HubList::kToday, 3, "today",
-         QStringLiteral("本日の成績")},
-        {ListButton(hub, numora::HubListButton::kAllRuns), HubList::kAll, 3, "all", QString()},
-        {ViewButton(hub, numora::HubViewKind::kPoints), HubList::kPointsAll, 3, "points all",
-         QString()},
-        {ListButton(hub, numora::HubListButton::kToday), HubList::kPointsToday, 3, "points today",
-         QStringLiteral("獲得ポイント（今日の順位）")},
-        {ListButton(hub, numora::HubListButton::kRanking), HubList::kPointsTotal, 3,
-         "points total again", QStringLiteral("獲得ポイント（今まで順位）")},
-        {ViewButton(hub, numora::HubViewKind::kTime), HubList::kBest, 3, "best again",
-         QStringLiteral("ベスト成績")},
+        {Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime), HubList::kBest, 3,
+         "best", QStringLiteral("ベスト成績")},
+        {Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday), HubList::kToday,
+         3, "today", QStringLiteral("本日の成績")},
+        {Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns), HubList::kAll,
+         3, "all", QString()},
+        {Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints),
+         HubList::kPointsAll, 3, "points all", QString()},
+        {Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday),
+         HubList::kPointsToday, 3, "points today", QStringLiteral("獲得ポイント（今日の順位）")},
+        {Control<QRadioButton>(hub, "listButton", numora::HubListButton::kRanking),
+         HubList::kPointsTotal, 3, "points total again",
+         QStringLiteral("獲得ポイント（今まで順位）")},
+        {Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime), HubList::kBest, 3,
+         "best again", QStringLiteral("ベスト成績")},
     };
     int builds = hub->listBuilds();
     for (const Step& step : steps) {
@@ -300,26 +310,32 @@ class HubWindowTest : public QObject {
       builds += 4;
       QCOMPARE(hub->listBuilds(), builds);
       check(step.list, step.period, step.what);
-      QCOMPARE(ListTitle(hub)->text(), step.title);
+      QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), step.title);
       if (step.list == HubList::kToday) Snap(hub, QStringLiteral("hub_time_today"));
     }
-    QCOMPARE(ListButton(hub, numora::HubListButton::kRanking)->text(), QStringLiteral("BEST表示"));
+    QCOMPARE(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kRanking)->text(),
+             QStringLiteral("BEST表示"));
     QCOMPARE(hub->statisticsRebuilds(), 1);
 
     // The period box of the all-runs list and the grade filter rebuild the lists once each.
-    Press(ListButton(hub, numora::HubListButton::kAllRuns));
-    QVERIFY(!PeriodBox(hub)->isHidden());
+    Press(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns));
+    QVERIFY(!Control<QComboBox>(hub, "periodBox")->isHidden());
     builds = hub->listBuilds();
-    PeriodBox(hub)->setCurrentIndex(4);
-    emit PeriodBox(hub)->activated(4);
+    Control<QComboBox>(hub, "periodBox")->setCurrentIndex(4);
+    emit Control<QComboBox>(hub, "periodBox")->activated(4);
     QCOMPARE(hub->listBuilds(), builds + 4);
     check(HubList::kAll, 5, "all, every period");
-    GradeFilter(hub)->setCurrentIndex(GradeFilter(hub)->findText(QStringLiteral("小１")));
-    emit GradeFilter(hub)->activated(GradeFilter(hub)->currentIndex());
+    Control<QComboBox>(hub, "gradeFilterBox")
+        ->setCurrentIndex(
+            Control<QComboBox>(hub, "gradeFilterBox")->findText(QStringLiteral("小１")));
+    emit Control<QComboBox>(hub, "gradeFilterBox")
+        ->activated(Control<QComboBox>(hub, "gradeFilterBox")->currentIndex());
     QCOMPARE(hub->listBuilds(), builds + 8);
     options.filterText = "小１";
     check(HubList::kAll, 5, "all, first grade");
-    QVERIFY(Shown(ScoreListBox(hub, 1)).join(QString()).indexOf(QStringLiteral("伊藤")) < 0);
+    QVERIFY(Shown(Control<QListWidget>(hub, "scoreList", 1))
+                .join(QString())
+                .indexOf(QStringLiteral("伊藤")) < 0);
 
     // A fresh activation of the same hub: one more statistics rebuild and one points ranking.
     builds = hub->listBuilds();
@@ -338,11 +354,11 @@ class HubWindowTest : public QObject {
     QFETCH(bool, byKey);
     DrillEnv& env = *env_;
     QPointer<HubWindow> hub = Show(env);
-    QCOMPARE(BackButton(hub)->text(), QStringLiteral("戻る(0)"));
+    QCOMPARE(Control<QPushButton>(hub, "backButton")->text(), QStringLiteral("戻る(0)"));
     if (byKey) {
       Type(hub, '0');
     } else {
-      Press(BackButton(hub));
+      Press(Control<QPushButton>(hub, "backButton"));
     }
     QVERIFY(!env.ctx.nameSelection.isNull());
     QVERIFY(env.ctx.hub.isNull());
@@ -357,10 +373,10 @@ class HubWindowTest : public QObject {
     env.clock.Set(2026, 12, 10, 10, 15, 0);
     env.state.session.pupilStartTime = 10 * 3600;
     QPointer<HubWindow> hub = Show(env);
-    QCOMPARE(TodayFigures(hub, 1)->text(), QStringLiteral("-----"));
-    QCOMPARE(MinutesLine(hub)->text(), QStringLiteral("起動後15分"));
+    QCOMPARE(Control<QLabel>(hub, "todayFigures", 1)->text(), QStringLiteral("-----"));
+    QCOMPARE(Control<QLabel>(hub, "minutesLabel")->text(), QStringLiteral("起動後15分"));
 
-    Press(StartButton(hub, 1));
+    Press(Control<QPushButton>(hub, "startButton", 1));
     QPointer<DrillWindow> drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
     QVERIFY(env.ctx.hub.isNull());
@@ -375,7 +391,7 @@ class HubWindowTest : public QObject {
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     eval->offerButtons();
-    Press(MenuButton(eval));
+    Press(Control<QPushButton>(eval, "menuButton"));
 
     HubWindow* fresh = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(fresh != nullptr);
@@ -383,22 +399,22 @@ class HubWindowTest : public QObject {
     QVERIFY(env.ctx.evaluation.isNull());
     QCOMPARE(fresh->statisticsRebuilds(), 1);
     // 30 s against a target of 40: Int((10 / 40)³ × 50 + 5) = 5 points.
-    QCOMPARE(TodayFigures(fresh, 1)->text(), QStringLiteral("1回/5点"));
-    QCOMPARE(AllTimeFigures(fresh, 1)->text(), QStringLiteral("1回/5点"));
-    QCOMPARE(TodayRunsLine(fresh)->text(), QStringLiteral("本日総回数＝1回"));
+    QCOMPARE(Control<QLabel>(fresh, "todayFigures", 1)->text(), QStringLiteral("1回/5点"));
+    QCOMPARE(Control<QLabel>(fresh, "allTimeFigures", 1)->text(), QStringLiteral("1回/5点"));
+    QCOMPARE(Control<QLabel>(fresh, "todayRunsLabel")->text(), QStringLiteral("本日総回数＝1回"));
     QCOMPARE(
-        Shown(ScoreListBox(fresh, 1)),
+        Shown(Control<QListWidget>(fresh, "scoreList", 1)),
         QStringList(
             {QStringLiteral(" 1●山田　花子  5/    5"), QStringLiteral(" 2①青木　一郎  4/    4"),
              QStringLiteral(" 3②伊藤　二葉  0/    0"), QStringLiteral(" 3④江口　四郎  0/    0"),
              QStringLiteral(" 3⑤大野　五月  0/    0")}));
-    Press(ViewButton(fresh, numora::HubViewKind::kTime));
-    Press(ListButton(fresh, numora::HubListButton::kToday));
-    QCOMPARE(Shown(ScoreListBox(fresh, 1)),
+    Press(Control<QRadioButton>(fresh, "viewButton", numora::HubViewKind::kTime));
+    Press(Control<QRadioButton>(fresh, "listButton", numora::HubListButton::kToday));
+    QCOMPARE(Shown(Control<QListWidget>(fresh, "scoreList", 1)),
              QStringList({QStringLiteral("  30秒 10:15●山田　花子●5"),
                           QStringLiteral("  45秒 08:01①青木　一郎①4")}));
     QVERIFY(fresh->viewState().ready());
-    QVERIFY(StartButton(fresh, 1)->isEnabled());
+    QVERIFY(Control<QPushButton>(fresh, "startButton", 1)->isEnabled());
   }
 
   // Pictures of the hub of a demo pupil in both views (only when asked for).
@@ -424,11 +440,11 @@ class HubWindowTest : public QObject {
     HubWindow* hub = Show(*env_);
     hub->resize(1024, 768);
     Snap(hub, QStringLiteral("demo_hub_points"));
-    Press(ViewButton(hub, numora::HubViewKind::kTime));
+    Press(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime));
     Snap(hub, QStringLiteral("demo_hub_time_best"));
-    Press(ListButton(hub, numora::HubListButton::kToday));
+    Press(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday));
     Snap(hub, QStringLiteral("demo_hub_time_today"));
-    Press(ListButton(hub, numora::HubListButton::kAllRuns));
+    Press(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns));
     Snap(hub, QStringLiteral("demo_hub_time_all"));
   }
 

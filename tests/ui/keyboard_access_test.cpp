@@ -5,9 +5,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QtTest>
@@ -18,11 +22,12 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
-#include "window_controls.h"
+#include "ui/roster/name_selection_window.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::HubWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -133,10 +138,10 @@ class KeyboardAccessTest : public QObject {
     QCOMPARE(w->keyboardCursor(), to);
     // The frame is on that tile alone; the tile's accessible name is its number.
     for (int n = 1; n <= 100; ++n) {
-      QCOMPARE(Tile(w, static_cast<std::size_t>(n))->keyboardCursor(), n == to);
+      QCOMPARE(Control<numora::BoardTile>(w, "tile", n)->keyboardCursor(), n == to);
     }
     QAccessibleInterface* tile =
-        QAccessible::queryAccessibleInterface(Tile(w, static_cast<std::size_t>(to)));
+        QAccessible::queryAccessibleInterface(Control<numora::BoardTile>(w, "tile", to));
     QCOMPARE(tile->text(QAccessible::Name), QString::number(to));
   }
 
@@ -149,13 +154,13 @@ class KeyboardAccessTest : public QObject {
     const int target = w->targetNumber();
     CursorTo(w, 1);
     Key(w, Qt::Key_Enter);
-    QVERIFY(!Tile(w, 1)->isEnabled());
+    QVERIFY(!Control<numora::BoardTile>(w, "tile", 1)->isEnabled());
     QVERIFY(w->boardHasFocus());
     Key(w, Qt::Key_Space);  // tile 1 again: nothing
     QCOMPARE(w->hintPairsShown(), 0);
     Key(w, Qt::Key_J);  // too early: a wrong answer, the board open again
     QCOMPARE(w->hintPairsShown(), 1);
-    QVERIFY(Tile(w, 1)->isEnabled());
+    QVERIFY(Control<numora::BoardTile>(w, "tile", 1)->isEnabled());
     int wrong = 2;
     while (target % wrong == 0) ++wrong;
     CursorTo(w, wrong);
@@ -168,11 +173,12 @@ class KeyboardAccessTest : public QObject {
     // The frame shows only while the board has the focus; a mouse press still gives "判定" it.
     Key(w, Qt::Key_Tab);
     QVERIFY(!w->boardHasFocus());
-    QVERIFY(!Tile(w, static_cast<std::size_t>(w->keyboardCursor()))->keyboardCursor());
+    QVERIFY(!Control<numora::BoardTile>(w, "tile", w->keyboardCursor())->keyboardCursor());
     Key(w, Qt::Key_Left);
     QVERIFY(w->boardHasFocus());
-    numora::testing::Press(Tile(w, 1));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
+    numora::testing::Press(Control<numora::BoardTile>(w, "tile", 1));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
   }
 
   // A whole run of ten problems by keys alone ends in the evaluation.
@@ -193,7 +199,7 @@ class KeyboardAccessTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    DoubleClick(JudgeButton(w));
+    DoubleClick(Control<QPushButton>(w, "judgeButton"));
     QCOMPARE(w->hintPairsShown(), 1);
     QCOMPARE(env.state.run.runStart, start - 10.0f);
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
@@ -208,9 +214,9 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    ListButton(hub, numora::HubListButton::kAllRuns)
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)
         ->setChecked(true);  // all runs: sixty lines on level 1
-    QListWidget* list = ScoreListBox(hub, 1);
+    QListWidget* list = Control<QListWidget>(hub, "scoreList", 1);
     QVERIFY(list->count() > 30);
     QVERIFY(list->focusPolicy() & Qt::TabFocus);
     QVERIFY(!(list->focusPolicy() & Qt::ClickFocus));
@@ -243,8 +249,8 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    ListButton(hub, numora::HubListButton::kAllRuns)->setChecked(true);
-    QComboBox* period = PeriodBox(hub);
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)->setChecked(true);
+    QComboBox* period = Control<QComboBox>(hub, "periodBox");
     QVERIFY(period->isVisible());
     period->setFocus();
     const int first = period->currentIndex();
@@ -263,7 +269,7 @@ class KeyboardAccessTest : public QObject {
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kPoints)->isChecked());
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)->isChecked());
     QSet<QWidget*> reached;
     for (int i = 0; i < 80; ++i) {
       Key(hub, Qt::Key_Tab);
@@ -271,21 +277,21 @@ class KeyboardAccessTest : public QObject {
     }
     for (auto kind : {numora::HubViewKind::kTime, numora::HubViewKind::kPoints,
                       numora::HubViewKind::kPersonal}) {
-      QRadioButton* button = ViewButton(hub, kind);
+      QRadioButton* button = Control<QRadioButton>(hub, "viewButton", kind);
       QCOMPARE(reached.contains(button), button->isChecked());
     }
     for (auto list : {numora::HubListButton::kRanking, numora::HubListButton::kToday,
                       numora::HubListButton::kAllRuns}) {
-      QRadioButton* button = ListButton(hub, list);
+      QRadioButton* button = Control<QRadioButton>(hub, "listButton", list);
       QCOMPARE(reached.contains(button), button->isChecked());
     }
-    ViewButton(hub, numora::HubViewKind::kPoints)->setFocus();
+    Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)->setFocus();
     Key(hub, Qt::Key_Left);
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
-    QCOMPARE(QApplication::focusWidget(),
-             static_cast<QWidget*>(ViewButton(hub, numora::HubViewKind::kTime)));
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Control<QRadioButton>(
+                                              hub, "viewButton", numora::HubViewKind::kTime)));
     Key(hub, Qt::Key_Space);
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
   }
 
   // The evaluation's "メニューへ" shows plainly that it has the focus.
@@ -296,9 +302,9 @@ class KeyboardAccessTest : public QObject {
     auto* eval = qobject_cast<numora::EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(eval));
-    QPushButton* menu = MenuButton(eval);
+    QPushButton* menu = Control<QPushButton>(eval, "menuButton");
     menu->setVisible(true);
-    QPushButton* again = AgainButton(eval);
+    QPushButton* again = Control<QPushButton>(eval, "againButton");
     again->setVisible(true);
     again->setFocus();
     const QImage without = menu->grab().toImage();
@@ -320,15 +326,15 @@ class KeyboardAccessTest : public QObject {
     }
     env.clock.Set(2026, 12, 10, 9, 0, 0);
     HubWindow* hub = numora::testing::Show(env);
-    ListButton(hub, numora::HubListButton::kAllRuns)
+    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns)
         ->setChecked(true);  // all runs: a list long enough for its scroll bar
     hub->showNormal();
     hub->resize(1024, 768);
     QApplication::processEvents();
     QStyle* style = QApplication::style();
-    QRadioButton* option = ViewButton(hub, numora::HubViewKind::kTime);
-    QListWidget* list = ScoreListBox(hub, 1);
-    QComboBox* box = GradeFilter(hub);
+    QRadioButton* option = Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime);
+    QListWidget* list = Control<QListWidget>(hub, "scoreList", 1);
+    QComboBox* box = Control<QComboBox>(hub, "gradeFilterBox");
     auto arrowWidth = [&] {
       QStyleOptionComboBox o;
       o.initFrom(box);
@@ -366,12 +372,12 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<numora::NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     w->showNormal();
     w->resize(screen);
     QApplication::processEvents();
-    QListWidget* list = NameLines(w);
+    QListWidget* list = Control<QListWidget>(w, "nameList");
     const int row = list->sizeHintForRow(0);
     QVERIFY(row > 0);
     QCOMPARE(list->viewport()->height() % row, 0);
@@ -383,15 +389,17 @@ class KeyboardAccessTest : public QObject {
     env.state.installation.dataRootFolder = env.state.installation.dataFolder;
     env.state.installation.schoolYearStartMonth = 4;
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<numora::NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<numora::NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(QTest::qWaitForWindowActive(w));
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), ViewOption(w, i)->isChecked());
+      QCOMPARE(bool(Control<QRadioButton>(w, "viewOption", i)->focusPolicy() & Qt::TabFocus),
+               Control<QRadioButton>(w, "viewOption", i)->isChecked());
     }
-    ViewOption(w, 1)->setChecked(false);
-    ViewOption(w, 2)->setChecked(true);
+    Control<QRadioButton>(w, "viewOption", 1)->setChecked(false);
+    Control<QRadioButton>(w, "viewOption", 2)->setChecked(true);
     for (std::size_t i = 0; i < 4; ++i) {
-      QCOMPARE(bool(ViewOption(w, i)->focusPolicy() & Qt::TabFocus), i == 2);
+      QCOMPARE(bool(Control<QRadioButton>(w, "viewOption", i)->focusPolicy() & Qt::TabFocus),
+               i == 2);
     }
   }
 

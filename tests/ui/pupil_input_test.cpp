@@ -5,11 +5,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -20,16 +24,17 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "ui/roster/version_window.h"
 #include "ui/startup/wait_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -110,7 +115,7 @@ class PupilInputTest : public QObject {
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
     const float start = env.state.run.runStart;
-    numora::BoardTile* tile = Tile(w, static_cast<std::size_t>(WrongTile(w)));
+    numora::BoardTile* tile = Control<numora::BoardTile>(w, "tile", WrongTile(w));
     const QPointF at(tile->rect().center());
     const QPointF global = tile->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
@@ -144,15 +149,16 @@ class PupilInputTest : public QObject {
     for (Qt::Key key : keys) {
       const int target = w->targetNumber();
       for (int n = 1; n <= 100; ++n) {
-        if (target % n == 0) Press(Tile(w, static_cast<std::size_t>(n)));
+        if (target % n == 0) Press(Control<numora::BoardTile>(w, "tile", n));
       }
-      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(JudgeButton(w)));
+      QCOMPARE(QApplication::focusWidget(),
+               static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
       Type(w, key);
       ++solved;
       QCOMPARE(env.state.run.correctCount, solved);
     }
     // Enter on 判定 before every divisor is pressed is a wrong answer, as a click is.
-    Press(Tile(w, 1));
+    Press(Control<numora::BoardTile>(w, "tile", 1));
     Type(w, Qt::Key_Return);
     QCOMPARE(w->hintPairsShown(), 1);
   }
@@ -174,7 +180,8 @@ class PupilInputTest : public QObject {
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
     w->offerButtons();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(MenuButton(w)));
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "menuButton")));
     Type(w, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.hub.isNull());
   }
@@ -191,8 +198,9 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     HubWindow* hub = ShowHub(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
-    StartButton(hub, 3)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(StartButton(hub, 3)));
+    Control<QPushButton>(hub, "startButton", 3)->setFocus();
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(hub, "startButton", 3)));
     Type(hub, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.drill.isNull());
     QCOMPARE(env.state.session.currentLevel, int16_t{3});
@@ -208,7 +216,7 @@ class PupilInputTest : public QObject {
                                    numora::Utf8ToCp932("3,2019,0,0,山田　花子,0,,\r\n")));
     env.clock.Set(2026, 12, 10, 10, 0, 0);
     numora::ShowNameSelection(env.ctx);
-    auto* w = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
+    auto* w = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -216,17 +224,18 @@ class PupilInputTest : public QObject {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
       QVERIFY(box != nullptr);
-      OkButton(box)->setFocus();
-      QTest::keyClick(OkButton(box), Qt::Key_Return);
+      Control<QPushButton>(box, "okButton")->setFocus();
+      QTest::keyClick(Control<QPushButton>(box, "okButton"), Qt::Key_Return);
       boxClosed = !box->isVisible();
       if (!boxClosed) box->reject();
     });
-    QTest::mouseClick(Title(w), Qt::LeftButton, {}, Title(w)->rect().center());
+    QLabel* titleLabel = Control<QLabel>(w, "titleLabel");
+    QTest::mouseClick(titleLabel, Qt::LeftButton, {}, titleLabel->rect().center());
     QVERIFY(boxClosed);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
-    QListWidget* names = NameLines(w);
+    QListWidget* names = Control<QListWidget>(w, "nameList");
     int row = -1;
     for (int k = 0; k < names->count(); ++k) {
       if (names->item(k)->text().contains(QStringLiteral("山田"))) row = k;
@@ -235,8 +244,9 @@ class PupilInputTest : public QObject {
     names->setCurrentRow(row);
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(row)).center());
-    OkButton(w)->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(OkButton(w)));
+    Control<QPushButton>(w, "okButton")->setFocus();
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget*>(Control<QPushButton>(w, "okButton")));
     Type(w, Qt::Key_Return);
     QTRY_VERIFY(!env.ctx.hub.isNull());
     QCOMPARE(env.state.session.currentPupil, int16_t{3});
@@ -278,33 +288,40 @@ class PupilInputTest : public QObject {
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
 
     int builds = hub->listBuilds();
-    Toggle(ListButton(hub, numora::HubListButton::kToday));  // today's points ranking
-    QVERIFY(ListButton(hub, numora::HubListButton::kToday)->isChecked());
+    Toggle(Control<QRadioButton>(hub, "listButton",
+                                 numora::HubListButton::kToday));  // today's points ranking
+    QVERIFY(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday)->isChecked());
     QCOMPARE(hub->listBuilds(), builds + levels);
     QVERIFY(hub->viewState().ranking() == numora::HubRanking::kToday);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今日の順位）"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今日の順位）"));
 
-    Toggle(ViewButton(
-        hub, numora::HubViewKind::kTime));  // time view: the best-time rankings of the chosen list
-    QVERIFY(ViewButton(hub, numora::HubViewKind::kTime)->isChecked());
+    Toggle(Control<QRadioButton>(
+        hub, "viewButton",
+        numora::HubViewKind::kTime));  // time view: the best-time rankings of the chosen list
+    QVERIFY(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->isChecked());
     QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("本日の成績"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("本日の成績"));
 
     builds = hub->listBuilds();
-    Press(ListButton(hub, numora::HubListButton::kRanking));  // a click: once, not once per signal
+    Press(Control<QRadioButton>(
+        hub, "listButton", numora::HubListButton::kRanking));  // a click: once, not once per signal
     QCOMPARE(hub->listBuilds(), builds + levels);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("ベスト成績"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("ベスト成績"));
 
     builds = hub->listBuilds();
-    Press(ListButton(hub,
-                     numora::HubListButton::kRanking));  // already checked: no change, no rebuild
+    Press(Control<QRadioButton>(
+        hub, "listButton",
+        numora::HubListButton::kRanking));  // already checked: no change, no rebuild
     QCOMPARE(hub->listBuilds(), builds);
 
-    ViewButton(hub, numora::HubViewKind::kPoints)->setChecked(true);  // the program checks it
+    Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kPoints)
+        ->setChecked(true);  // the program checks it
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
-    QCOMPARE(ListTitle(hub)->text(), QStringLiteral("獲得ポイント（今まで順位）"));
+    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
+             QStringLiteral("獲得ポイント（今まで順位）"));
     for (int level = 1; level <= levels; ++level) {
-      QVERIFY(ScoreListBox(hub, static_cast<std::size_t>(level))->isVisible());
+      QVERIFY(Control<QListWidget>(hub, "scoreList", level)->isVisible());
     }
   }
 
@@ -325,8 +342,9 @@ class PupilInputTest : public QObject {
       if (w == nullptr || !w->isVisible()) return false;
       seen = true;
       wait = w->frameGeometry();
-      QLabel* recording = RecordingCaption(drill);
-      captionShown = RecordingCover(drill)->isVisible() && recording->isVisible();
+      QLabel* recording = Control<QLabel>(drill, "recordingLabel");
+      captionShown =
+          Control<QFrame>(drill, "recordingCover")->isVisible() && recording->isVisible();
       caption = QRect(recording->mapToGlobal(QPoint(0, 0)), recording->size());
       return true;
     };
@@ -366,9 +384,9 @@ class PupilInputTest : public QObject {
       if (path != "/snd/合格.wav") return;
       fanfare = true;
       auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
-      timerIdle = !ButtonsTimer(w)->isActive();
-      panelShown = GoalPanel(w)->isVisible();
-      buttonsHidden = !MenuButton(w)->isVisible();
+      timerIdle = !Control<QTimer>(w, "buttonsTimer")->isActive();
+      panelShown = Control<QFrame>(w, "goalPanel")->isVisible();
+      buttonsHidden = !Control<QPushButton>(w, "menuButton")->isVisible();
     };
     numora::ShowEvaluation(ctx, recording);
     auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
@@ -377,8 +395,8 @@ class PupilInputTest : public QObject {
     QVERIFY(timerIdle);
     QVERIFY(panelShown);
     QVERIFY(buttonsHidden);
-    QVERIFY(ButtonsTimer(w)->isActive());
-    QCOMPARE(ButtonsTimer(w)->interval(), 500);
+    QVERIFY(Control<QTimer>(w, "buttonsTimer")->isActive());
+    QCOMPARE(Control<QTimer>(w, "buttonsTimer")->interval(), 500);
     delete w;
   }
 

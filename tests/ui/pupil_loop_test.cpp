@@ -4,6 +4,7 @@
 // screen is left.
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -15,14 +16,15 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
-#include "window_controls.h"
+#include "ui/roster/name_selection_window.h"
+#include "ui_test_support.h"
 
 using numora::DrillWindow;
 using numora::EvaluationWindow;
 using numora::HubWindow;
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
 using numora::testing::AnswerRightByMouse;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -71,27 +73,29 @@ class PupilLoopTest : public QObject {
 
     numora::ShowNameSelection(env.ctx);
     for (int loop = 1; loop <= 3; ++loop) {
-      auto* namesel = qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
-      QVERIFY(namesel != nullptr);
-      const int row = RowOf(NameLines(namesel), QStringLiteral("山田　花子"));
+      auto* selection = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
+      QVERIFY(selection != nullptr);
+      QListWidget* names = Control<QListWidget>(selection, "nameList");
+      const int row = RowOf(names, QStringLiteral("山田　花子"));
       QVERIFY(row > 0);
       // The points view shows today's points before "/": 5 points for each earlier loop's run
       // (30 s against a target of 40).
       if (loop > 1) {
-        const QString line = NameLines(namesel)->item(row)->text();
+        const QString line = names->item(row)->text();
         QVERIFY2(line.contains(QStringLiteral("%1/").arg(5 * (loop - 1))), qPrintable(line));
       }
-      ClickRow(NameLines(namesel), row);
-      Press(OkButton(namesel));
+      ClickRow(names, row);
+      Press(Control<QPushButton>(selection, "okButton"));
       QCOMPARE(env.state.session.currentPupil, int16_t{27});
 
       QPointer<HubWindow> hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.nameSelection.isNull());
-      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop - 1));
+      QCOMPARE(Control<QLabel>(hub, "todayRunsLabel")->text(),
+               QStringLiteral("本日総回数＝%1回").arg(loop - 1));
 
-      Press(StartButton(hub, 1));
+      Press(Control<QPushButton>(hub, "startButton", 1));
       QPointer<DrillWindow> drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
       QVERIFY(drill != nullptr);
       for (int problem = 1; problem <= 10; ++problem) {
@@ -102,16 +106,19 @@ class PupilLoopTest : public QObject {
       auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
       QVERIFY(eval != nullptr);
       eval->offerButtons();
-      Press(MenuButton(eval));  // メニューへ
+      Press(Control<QPushButton>(eval, "menuButton"));  // メニューへ
 
       hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
       QVERIFY(hub != nullptr);
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.drill.isNull() && env.ctx.evaluation.isNull());
-      QCOMPARE(TodayRunsLine(hub)->text(), QStringLiteral("本日総回数＝%1回").arg(loop));
-      QVERIFY(TodayFigures(hub, 1)->text().startsWith(QStringLiteral("%1回/").arg(loop)));
+      QCOMPARE(Control<QLabel>(hub, "todayRunsLabel")->text(),
+               QStringLiteral("本日総回数＝%1回").arg(loop));
+      QVERIFY(Control<QLabel>(hub, "todayFigures", 1)
+                  ->text()
+                  .startsWith(QStringLiteral("%1回/").arg(loop)));
 
-      Press(BackButton(hub));  // 戻る(0)
+      Press(Control<QPushButton>(hub, "backButton"));  // 戻る(0)
       DrillEnv::FlushDeletes();
       QVERIFY(env.ctx.hub.isNull());
       QVERIFY(!env.ctx.nameSelection.isNull());

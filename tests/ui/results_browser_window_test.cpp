@@ -1,4 +1,4 @@
-// The results browser FrmData: the list and its edit panel opened by a double-click and closed by a
+// The results browser: the list and its edit panel opened by a double-click and closed by a
 // single click, the change and the deletion with their question, refusals that write nothing,
 // printing to a PDF file, the CSV file, and the way back to a fresh hub.
 // With NUMORA_SCREENSHOT_DIR set, the window and a printed page are saved there (under an X
@@ -29,6 +29,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
@@ -36,6 +37,7 @@
 
 using numora::ResultRecord;
 using numora::ResultsBrowserWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::FakeOutputDialogs;
 
@@ -88,7 +90,8 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(numora::WriteWholeFile(s.installation.dataFolder + numora::kRosterFileName,
                                    numora::Utf8ToCp932(roster)));
     WriteRecords({StoredRun(3, 1, 40, 1), StoredRun(4, 2, 35, 2), StoredRun(5, 0, 1, 3),
-                  StoredRun(3, 3, 99999, 4), StoredRun(4, 4, 52, 5), StoredRun(5, 1, 61, 6)});
+                  StoredRun(3, 3, numora::kTimeOutSeconds, 4), StoredRun(4, 4, 52, 5),
+                  StoredRun(5, 1, 61, 6)});
   }
   void cleanup() {
     delete window_.data();
@@ -98,10 +101,11 @@ class ResultsBrowserWindowTest : public QObject {
 
   void listShowsEveryRunAndTheEditPanelOpensAndCloses() {
     Open();
-    QCOMPARE(InstructionLabel()->text(), QStringLiteral("ダブルクリックすると変更、消去できます"));
+    QCOMPARE(Control<QLabel>(window_, "instructionLabel")->text(),
+             QStringLiteral("ダブルクリックすると変更、消去できます"));
     const numora::BrowserList expected =
         numora::BuildBrowserList(env_->state.installation, env_->state.roster, env_->services);
-    QAbstractItemModel* model = List()->model();
+    QAbstractItemModel* model = Control<QListView>(window_, "resultsList")->model();
     QCOMPARE(model->rowCount(), 5);  // the level-0 record is not listed
     for (int row = 0; row < 5; ++row) {
       QCOMPARE(model->index(row, 0).data().toString(),
@@ -110,44 +114,45 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(model->index(0, 0).data().toString(),
              QStringLiteral("   1 2026/12/09　 10:01:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++"
                             "ヌモラ塾"));
-    QVERIFY(!EditPanel()->isVisible());
-    QVERIFY(!ChangeButton()->isEnabled());
-    QVERIFY(!DeleteButton()->isEnabled());
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
+    QVERIFY(!Control<QPushButton>(window_, "changeButton")->isEnabled());
+    QVERIFY(!Control<QPushButton>(window_, "deleteButton")->isEnabled());
     Shot(window_, QStringLiteral("results_browser_list"));
 
     DoubleClickRow(1);
-    QVERIFY(EditPanel()->isVisible());
-    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("2"));
-    QCOMPARE(LevelLabel()->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
-    QCOMPARE(DateLabel()->text(), QStringLiteral("2026/12/09"));
-    QCOMPARE(GradeLabel()->text(), QStringLiteral("小５"));
-    QCOMPARE(SecondsUnitLabel()->text(), QStringLiteral("秒"));
-    QCOMPARE(Chooser()->currentText(),
+    QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
+    QCOMPARE(Control<QLabel>(window_, "recordLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(Control<QLabel>(window_, "levelLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
+    QCOMPARE(Control<QLabel>(window_, "dateLabel")->text(), QStringLiteral("2026/12/09"));
+    QCOMPARE(Control<QLabel>(window_, "gradeLabel")->text(), QStringLiteral("小５"));
+    QCOMPARE(Control<QLabel>(window_, "secondsLabel")->text(), QStringLiteral("秒"));
+    QCOMPARE(Control<QComboBox>(window_, "pupilChooser")->currentText(),
              QString::fromStdString("4 /  " + numora::RosterText("佐藤花子")));
-    QCOMPARE(Chooser()->count(), 3);
-    QCOMPARE(TimeBox()->text(), QStringLiteral("35"));
-    QCOMPARE(TimeBar()->value(), 35);
-    QCOMPARE(TimeBar()->minimum(), 0);
-    QCOMPARE(TimeBar()->maximum(), 6000);
-    QVERIFY(ChangeButton()->isEnabled());
-    QVERIFY(DeleteButton()->isEnabled());
+    QCOMPARE(Control<QComboBox>(window_, "pupilChooser")->count(), 3);
+    QCOMPARE(Control<QLineEdit>(window_, "timeBox")->text(), QStringLiteral("35"));
+    QCOMPARE(Control<QScrollBar>(window_, "timeScrollBar")->value(), 35);
+    QCOMPARE(Control<QScrollBar>(window_, "timeScrollBar")->minimum(), 0);
+    QCOMPARE(Control<QScrollBar>(window_, "timeScrollBar")->maximum(), 6000);
+    QVERIFY(Control<QPushButton>(window_, "changeButton")->isEnabled());
+    QVERIFY(Control<QPushButton>(window_, "deleteButton")->isEnabled());
     Shot(window_, QStringLiteral("results_browser_edit_panel"));
 
     // The scroll bar writes the time; choosing a pupil shows the grade.
-    TimeBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QCOMPARE(TimeBox()->text(), QStringLiteral("36"));
-    Chooser()->setCurrentIndex(0);
-    QCOMPARE(GradeLabel()->text(), QStringLiteral("小３"));
+    Control<QScrollBar>(window_, "timeScrollBar")
+        ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(Control<QLineEdit>(window_, "timeBox")->text(), QStringLiteral("36"));
+    Control<QComboBox>(window_, "pupilChooser")->setCurrentIndex(0);
+    QCOMPARE(Control<QLabel>(window_, "gradeLabel")->text(), QStringLiteral("小３"));
 
     // A single click closes the panel; the buttons stay enabled. キャンセル closes it too.
     ClickRow(3);
-    QVERIFY(!EditPanel()->isVisible());
-    QVERIFY(ChangeButton()->isEnabled());
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
+    QVERIFY(Control<QPushButton>(window_, "changeButton")->isEnabled());
     DoubleClickRow(3);
-    QVERIFY(EditPanel()->isVisible());
-    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("5"));
-    QTest::mouseClick(CancelButton(), Qt::LeftButton);
-    QVERIFY(!EditPanel()->isVisible());
+    QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
+    QCOMPARE(Control<QLabel>(window_, "recordLabel")->text(), QStringLiteral("5"));
+    QTest::mouseClick(Control<QPushButton>(window_, "cancelButton"), Qt::LeftButton);
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
     QVERIFY(env_->host.messages.empty());
   }
 
@@ -155,10 +160,10 @@ class ResultsBrowserWindowTest : public QObject {
     Open();
     const std::string before = FileBytes();
     DoubleClickRow(1);
-    Chooser()->setEditText(QStringLiteral("5 /  鈴木一郎"));
-    QCOMPARE(GradeLabel()->text(), QStringLiteral("中１"));
-    TimeBox()->setText(QStringLiteral("45.6"));
-    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
+    Control<QComboBox>(window_, "pupilChooser")->setEditText(QStringLiteral("5 /  鈴木一郎"));
+    QCOMPARE(Control<QLabel>(window_, "gradeLabel")->text(), QStringLiteral("中１"));
+    Control<QLineEdit>(window_, "timeBox")->setText(QStringLiteral("45.6"));
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
     const std::vector<ResultRecord> after = env_->Records();
     ResultRecord expected = StoredRun(4, 2, 35, 2);
@@ -168,23 +173,28 @@ class ResultsBrowserWindowTest : public QObject {
     const std::string now = FileBytes();
     QCOMPARE(now.substr(0, 44), before.substr(0, 44));
     QCOMPARE(now.substr(88), before.substr(88));
-    QVERIFY(!EditPanel()->isVisible());
-    QCOMPARE(List()->currentIndex().row(), 1);
-    QVERIFY(List()->currentIndex().data().toString().contains(QStringLiteral("   46秒 ")));
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
+    QCOMPARE(Control<QListView>(window_, "resultsList")->currentIndex().row(), 1);
+    QVERIFY(Control<QListView>(window_, "resultsList")
+                ->currentIndex()
+                .data()
+                .toString()
+                .contains(QStringLiteral("   46秒 ")));
     QCOMPARE(LogLines(), 1);
     // The teacher sees that it was stored.
-    QCOMPARE(StatusLine()->text(), QStringLiteral("記録番号 2 を変更して記録しました。"));
+    QCOMPARE(Control<QLabel>(window_, "statusLine")->text(),
+             QStringLiteral("記録番号 2 を変更して記録しました。"));
   }
 
   void timeOutKeepsItsTimeWhenStoredBack() {
     Open();
     DoubleClickRow(2);
-    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("4"));
-    QCOMPARE(TimeBox()->text(), QStringLiteral("99999"));
-    QCOMPARE(TimeBar()->value(), 6000);
-    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
+    QCOMPARE(Control<QLabel>(window_, "recordLabel")->text(), QStringLiteral("4"));
+    QCOMPARE(Control<QLineEdit>(window_, "timeBox")->text(), QStringLiteral("99999"));
+    QCOMPARE(Control<QScrollBar>(window_, "timeScrollBar")->value(), 6000);
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
-    QCOMPARE(env_->Records()[3].seconds, 99999);
+    QCOMPARE(env_->Records()[3].seconds, numora::kTimeOutSeconds);
   }
 
   void badInputIsRefusedAndWritesNothing() {
@@ -202,13 +212,13 @@ class ResultsBrowserWindowTest : public QObject {
     for (const auto& c : cases) {
       env_->host.messages.clear();
       DoubleClickRow(1);
-      Chooser()->setEditText(QString::fromUtf8(c.chooser));
-      TimeBox()->setText(QString::fromUtf8(c.time));
-      QTest::mouseClick(ChangeButton(), Qt::LeftButton);
+      Control<QComboBox>(window_, "pupilChooser")->setEditText(QString::fromUtf8(c.chooser));
+      Control<QLineEdit>(window_, "timeBox")->setText(QString::fromUtf8(c.time));
+      QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
       QCOMPARE(env_->host.messages.size(), size_t{1});
       QVERIFY2(env_->host.messages[0].find(c.says) != std::string::npos, Messages());
       QVERIFY(env_->host.messages[0].rfind("注意|", 0) == 0);
-      QVERIFY(EditPanel()->isVisible());
+      QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
     }
     QCOMPARE(FileBytes(), before);
     QCOMPARE(LogLines(), 0);
@@ -219,14 +229,14 @@ class ResultsBrowserWindowTest : public QObject {
     const std::string before = FileBytes();
     DoubleClickRow(2);  // record 4
     env_->host.answerYes = false;
-    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
     QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
     QCOMPARE(FileBytes(), before);
-    QVERIFY(EditPanel()->isVisible());
+    QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
 
     env_->host.messages.clear();
     env_->host.answerYes = true;
-    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
     QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
     std::vector<int> seconds;
     for (const ResultRecord& r : env_->Records()) {
@@ -234,17 +244,25 @@ class ResultsBrowserWindowTest : public QObject {
     }
     QCOMPARE(seconds, (std::vector<int>{40, 35, 1, 52, 61}));
     // The record that followed (52 s, now record 4) is selected; the panel is closed.
-    QVERIFY(!EditPanel()->isVisible());
-    QCOMPARE(List()->model()->rowCount(), 4);
-    QCOMPARE(List()->currentIndex().row(), 2);
-    QVERIFY(List()->currentIndex().data().toString().startsWith(QStringLiteral("   4 ")));
-    QVERIFY(List()->currentIndex().data().toString().contains(QStringLiteral("   52秒")));
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), 4);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->currentIndex().row(), 2);
+    QVERIFY(Control<QListView>(window_, "resultsList")
+                ->currentIndex()
+                .data()
+                .toString()
+                .startsWith(QStringLiteral("   4 ")));
+    QVERIFY(Control<QListView>(window_, "resultsList")
+                ->currentIndex()
+                .data()
+                .toString()
+                .contains(QStringLiteral("   52秒")));
 
     // The last line deleted: the new last line is selected.
     DoubleClickRow(3);
-    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
-    QCOMPARE(List()->model()->rowCount(), 3);
-    QCOMPARE(List()->currentIndex().row(), 2);
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), 3);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->currentIndex().row(), 2);
     QCOMPARE(LogLines(), 2);
   }
 
@@ -254,18 +272,18 @@ class ResultsBrowserWindowTest : public QObject {
     // Another computer deletes record 1 meanwhile: record 5 is now the 61-second run.
     QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1).ok());
     const std::string before = FileBytes();
-    TimeBox()->setText(QStringLiteral("50"));
-    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
+    Control<QLineEdit>(window_, "timeBox")->setText(QStringLiteral("50"));
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].find("一覧を作り直しました") != std::string::npos, Messages());
     QCOMPARE(FileBytes(), before);
-    QCOMPARE(List()->model()->rowCount(), 4);
-    QVERIFY(!EditPanel()->isVisible());
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), 4);
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
 
     env_->host.messages.clear();
     DoubleClickRow(2);  // now record 4, the 52-second run
     QVERIFY(numora::DeleteResultRecord(env_->state.installation, env_->services, 1).ok());
-    QTest::mouseClick(DeleteButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{2});  // the question, then the refusal
     QVERIFY2(env_->host.messages[1].find("何も書き換えていません") != std::string::npos,
              Messages());
@@ -276,12 +294,12 @@ class ResultsBrowserWindowTest : public QObject {
   void missingResultsFileGivesAnEmptyListAndAMessage() {
     QFile::remove(QString::fromStdString(numora::ResultsFilePath(env_->state.installation)));
     Open();
-    QCOMPARE(List()->model()->rowCount(), 0);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), 0);
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].find("成績のファイルがまだありません") != std::string::npos,
              Messages());
     DoubleClickRow(0);
-    QVERIFY(!EditPanel()->isVisible());
+    QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
   }
 
   void printWritesTheListToAPdfPage() {
@@ -289,7 +307,7 @@ class ResultsBrowserWindowTest : public QObject {
     const QString pdf =
         QString::fromStdString(env_->state.installation.dataFolder) + QStringLiteral("一覧.pdf");
     dialogs_->printerFiles = {pdf};
-    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 1);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -302,14 +320,14 @@ class ResultsBrowserWindowTest : public QObject {
       QVERIFY(QFile::copy(pdf, dir + QStringLiteral("/results_browser_print.pdf")));
     }
     // Cancelled: nothing printed, nothing said.
-    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);
     QVERIFY(env_->host.messages.empty());
   }
 
   void fileButtonSavesTheListAsCsv() {
     Open();
-    auto* button = SaveAsFileButton();
+    auto* button = Control<QPushButton>(window_, "exportButton");
     QCOMPARE(button->text(), QStringLiteral("ファイル化"));
     QCOMPARE(button->toolTip(), QStringLiteral("後で加工して印刷できます"));
     const QString csv =
@@ -341,7 +359,7 @@ class ResultsBrowserWindowTest : public QObject {
     // "ファイル化" onto the results file, then onto the log that does not exist yet: each refusal
     // is told and the dialog opens again; the third choice is written.
     dialogs_->saveFiles = {results, log, csv};
-    QTest::mouseClick(SaveAsFileButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->saveTitles.size(), 3);
     QCOMPARE(env_->host.messages.size(), size_t{3});
     QVERIFY2(env_->host.messages[0].rfind("ファイル化|書き出し先「", 0) == 0, Messages());
@@ -363,7 +381,7 @@ class ResultsBrowserWindowTest : public QObject {
     env_->host.answerYes = false;
     QFile::resize(csv, 3);
     dialogs_->saveFiles = {csv};
-    QTest::mouseClick(SaveAsFileButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "exportButton"), Qt::LeftButton);
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(
         env_->host.messages[0].find("」は既にあります。\n置き換えますか？") != std::string::npos,
@@ -373,10 +391,10 @@ class ResultsBrowserWindowTest : public QObject {
 
     // Printing without a printer: the PDF file goes through the same check.
     env_->host.messages.clear();
-    dialogs_->hasPrinter = false;
+    dialogs_->printerPresent = false;
     dialogs_->saveTitles.clear();
     dialogs_->saveFiles = {results};
-    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->saveTitles, QStringList({QStringLiteral("印刷（PDFファイルに保存）"),
                                                 QStringLiteral("印刷（PDFファイルに保存）")}));
     QCOMPARE(env_->host.messages.size(), size_t{1});
@@ -387,9 +405,9 @@ class ResultsBrowserWindowTest : public QObject {
 
     // A printer dialog that prints to a file: that file is checked as well.
     env_->host.messages.clear();
-    dialogs_->hasPrinter = true;
+    dialogs_->printerPresent = true;
     dialogs_->printerFiles = {log};
-    QTest::mouseClick(PrintButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->printerAsked, 2);  // refused, then cancelled
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].rfind("印刷|", 0) == 0, Messages());
@@ -405,14 +423,20 @@ class ResultsBrowserWindowTest : public QObject {
     WriteRecords(many);
     Open();
     // The newest runs (the end of the list) are in view.
-    QScrollBar* bar = List()->verticalScrollBar();
+    QScrollBar* bar = Control<QListView>(window_, "resultsList")->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(List()->viewport()->rect().contains(
-        List()->visualRect(List()->model()->index(119, 0)).center()));
-    auto* find = FindBox();
-    auto* status = StatusLine();
-    auto current = [&] { return List()->currentIndex().row(); };
+    QVERIFY(
+        Control<QListView>(window_, "resultsList")
+            ->viewport()
+            ->rect()
+            .contains(
+                Control<QListView>(window_, "resultsList")
+                    ->visualRect(Control<QListView>(window_, "resultsList")->model()->index(119, 0))
+                    .center()));
+    auto* find = Control<QLineEdit>(window_, "findBox");
+    auto* status = Control<QLabel>(window_, "statusLine");
+    auto current = [&] { return Control<QListView>(window_, "resultsList")->currentIndex().row(); };
     auto typeInto = [&](const QString& text) {
       find->clear();
       for (const QChar c : text) {
@@ -436,7 +460,8 @@ class ResultsBrowserWindowTest : public QObject {
         {QStringLiteral("鈴木"), 119},    // pupil 5
         {QString(), 2},                   // round from the top
     };
-    List()->setCurrentIndex(List()->model()->index(97, 0));
+    Control<QListView>(window_, "resultsList")
+        ->setCurrentIndex(Control<QListView>(window_, "resultsList")->model()->index(97, 0));
     for (const Step& step : steps) {
       if (step.typed.isEmpty()) {
         QTest::keyClick(find, Qt::Key_Return);
@@ -444,14 +469,19 @@ class ResultsBrowserWindowTest : public QObject {
         typeInto(step.typed);
       }
       QCOMPARE(current(), step.row);
-      QVERIFY(List()->viewport()->rect().contains(List()->visualRect(List()->currentIndex())));
+      QVERIFY(Control<QListView>(window_, "resultsList")
+                  ->viewport()
+                  ->rect()
+                  .contains(Control<QListView>(window_, "resultsList")
+                                ->visualRect(
+                                    Control<QListView>(window_, "resultsList")->currentIndex())));
       QVERIFY(status->text().isEmpty());
     }
     // "田" finds 山田太郎 on the way; "田中" finds nobody and says so, the line staying.
     typeInto(QStringLiteral("田中"));
     QCOMPARE(current(), 3);
     QCOMPARE(status->text(), QStringLiteral("「田中」に当たる行はありません。"));
-    QTest::mouseClick(FindNextButton(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "findNextButton"), Qt::LeftButton);
     QCOMPARE(current(), 3);
     QVERIFY(env_->host.messages.empty());
   }
@@ -462,25 +492,25 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(numora::WriteWholeFile(env_->state.installation.dataFolder + numora::kRosterFileName,
                                    numora::Utf8ToCp932(roster)));
     Open();
-    QAbstractItemView* view = Chooser()->view();
+    QAbstractItemView* view = Control<QComboBox>(window_, "pupilChooser")->view();
     const QFontMetrics metrics(view->font());
-    QCOMPARE(Chooser()->count(), 2);
-    for (int i = 0; i < Chooser()->count(); ++i) {
-      QVERIFY2(metrics.horizontalAdvance(Chooser()->itemText(i)) <
+    QCOMPARE(Control<QComboBox>(window_, "pupilChooser")->count(), 2);
+    for (int i = 0; i < Control<QComboBox>(window_, "pupilChooser")->count(); ++i) {
+      QVERIFY2(metrics.horizontalAdvance(Control<QComboBox>(window_, "pupilChooser")->itemText(i)) <
                    view->minimumWidth() - view->verticalScrollBar()->sizeHint().width(),
-               qPrintable(Chooser()->itemText(i)));
+               qPrintable(Control<QComboBox>(window_, "pupilChooser")->itemText(i)));
     }
-    QVERIFY(view->minimumWidth() >= Chooser()->width());
+    QVERIFY(view->minimumWidth() >= Control<QComboBox>(window_, "pupilChooser")->width());
     DoubleClickRow(0);
-    Chooser()->showPopup();
+    Control<QComboBox>(window_, "pupilChooser")->showPopup();
     Shot(view->window(), QStringLiteral("results_browser_chooser_list"));
-    Chooser()->hidePopup();
+    Control<QComboBox>(window_, "pupilChooser")->hidePopup();
   }
 
   void theOneBackButtonShowsAFreshHub() {
     Open();
-    QCOMPARE(BackButton()->text(), QStringLiteral("戻る"));
-    QTest::mouseClick(BackButton(), Qt::LeftButton);
+    QCOMPARE(Control<QPushButton>(window_, "backButton")->text(), QStringLiteral("戻る"));
+    QTest::mouseClick(Control<QPushButton>(window_, "backButton"), Qt::LeftButton);
     QVERIFY(qobject_cast<numora::HubWindow*>(env_->ctx.hub.data()) != nullptr);
     QVERIFY(env_->ctx.resultsBrowser.isNull());
     QVERIFY(!window_->isVisible());
@@ -503,7 +533,7 @@ class ResultsBrowserWindowTest : public QObject {
     QVERIFY(qobject_cast<ResultsBrowserWindow*>(first.data()) != nullptr);
     QVERIFY(first->isVisible());
     // The list is built as the next step of the event loop, once the window shows.
-    QTRY_COMPARE(first->findChild<QListView*>(QStringLiteral("List1"))->model()->rowCount(), 5);
+    QTRY_COMPARE(Control<QListView>(first, "resultsList")->model()->rowCount(), 5);
     numora::ShowResultsBrowser(env_->ctx);
     QVERIFY(env_->ctx.resultsBrowser.data() != first.data());
     DrillEnv::FlushDeletes();
@@ -521,32 +551,40 @@ class ResultsBrowserWindowTest : public QObject {
     WriteRecords(runs);
     Open();
     DoubleClickRow(150);
-    const int scrolled = List()->verticalScrollBar()->value();
+    const int scrolled = Control<QListView>(window_, "resultsList")->verticalScrollBar()->value();
     QVERIFY(scrolled > 0);
-    TimeBox()->setText(QStringLiteral("77"));
-    QTest::mouseClick(ChangeButton(), Qt::LeftButton);
+    Control<QLineEdit>(window_, "timeBox")->setText(QStringLiteral("77"));
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
     QVERIFY2(env_->host.messages.empty(), Messages());
-    QCOMPARE(List()->currentIndex().row(), 150);
-    QCOMPARE(List()->verticalScrollBar()->value(), scrolled);
-    const QRect line = List()->visualRect(List()->currentIndex());
-    QVERIFY(List()->viewport()->rect().contains(line));
+    QCOMPARE(Control<QListView>(window_, "resultsList")->currentIndex().row(), 150);
+    QCOMPARE(Control<QListView>(window_, "resultsList")->verticalScrollBar()->value(), scrolled);
+    const QRect line = Control<QListView>(window_, "resultsList")
+                           ->visualRect(Control<QListView>(window_, "resultsList")->currentIndex());
+    QVERIFY(Control<QListView>(window_, "resultsList")->viewport()->rect().contains(line));
   }
 
   void hundredThousandRunsAreListed() {
+    constexpr int kRuns = 100000;
     std::vector<ResultRecord> runs;
-    runs.reserve(100000);
-    for (int i = 0; i < 100000; ++i) {
+    runs.reserve(kRuns);
+    for (int i = 0; i < kRuns; ++i) {
       runs.push_back(StoredRun(3 + i % 3, 1 + i % 4, 30 + i % 50));
     }
     WriteRecords(runs);
     Open();
-    QCOMPARE(List()->model()->rowCount(), 100000);
-    const QString last = List()->model()->index(99999, 0).data().toString();
+    QCOMPARE(Control<QListView>(window_, "resultsList")->model()->rowCount(), kRuns);
+    const QString last =
+        Control<QListView>(window_, "resultsList")->model()->index(kRuns - 1, 0).data().toString();
     QVERIFY2(last.startsWith(QStringLiteral("100000 2026/12/09")), qPrintable(last));
-    QVERIFY(List()->model()->index(0, 0).data().toString().startsWith(QStringLiteral("     1 ")));
-    DoubleClickRow(99999);
-    QVERIFY(EditPanel()->isVisible());
-    QCOMPARE(RecordNumberLabel()->text(), QStringLiteral("100000"));
+    QVERIFY(Control<QListView>(window_, "resultsList")
+                ->model()
+                ->index(0, 0)
+                .data()
+                .toString()
+                .startsWith(QStringLiteral("     1 ")));
+    DoubleClickRow(kRuns - 1);
+    QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
+    QCOMPARE(Control<QLabel>(window_, "recordLabel")->text(), QStringLiteral("100000"));
   }
 
  private:
@@ -557,50 +595,24 @@ class ResultsBrowserWindowTest : public QObject {
     env_->ctx.resultsBrowser = window_.data();
     window_->resize(1024, 768);
     window_->show();
-    window_->Load();
+    window_->load();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
   }
-  template <class T>
-  T* Child(const char* name) {
-    auto* w = window_->findChild<T*>(QString::fromUtf8(name));
-    if (w == nullptr) {
-      qFatal("no control %s", name);
-    }
-    return w;
-  }
-  // The controls by role; each is found by the old control name it keeps as its objectName.
-  QListView* List() { return Child<QListView>("List1"); }
-  QLabel* InstructionLabel() { return Child<QLabel>("Label5"); }
-  QFrame* EditPanel() { return Child<QFrame>("Picture3"); }
-  QLabel* RecordNumberLabel() { return Child<QLabel>("Label1"); }
-  QLabel* SecondsUnitLabel() { return Child<QLabel>("Label2(0)"); }
-  QLabel* LevelLabel() { return Child<QLabel>("Label2(1)"); }
-  QLabel* DateLabel() { return Child<QLabel>("Label2(2)"); }
-  QLabel* GradeLabel() { return Child<QLabel>("Label2(4)"); }
-  QLabel* StatusLine() { return Child<QLabel>("statusLine"); }
-  QLineEdit* FindBox() { return Child<QLineEdit>("findBox"); }
-  QPushButton* FindNextButton() { return Child<QPushButton>("findNext"); }
-  QPushButton* PrintButton() { return Child<QPushButton>("Command17"); }
-  QPushButton* SaveAsFileButton() { return Child<QPushButton>("Command18"); }
-  QPushButton* ChangeButton() { return Child<QPushButton>("Command2"); }
-  QPushButton* DeleteButton() { return Child<QPushButton>("Command3"); }
-  QPushButton* CancelButton() { return Child<QPushButton>("Command6"); }
-  QPushButton* BackButton() { return Child<QPushButton>("Command4"); }
-  QComboBox* Chooser() { return Child<QComboBox>("Combo1"); }
-  QLineEdit* TimeBox() { return Child<QLineEdit>("Text1(1)"); }
-  QScrollBar* TimeBar() { return Child<QScrollBar>("VScroll1"); }
   QPoint RowPoint(int row) {
-    const QModelIndex index = List()->model()->index(row, 0);
-    List()->scrollTo(index);
-    return List()->visualRect(index).center();
+    const QModelIndex index = Control<QListView>(window_, "resultsList")->model()->index(row, 0);
+    Control<QListView>(window_, "resultsList")->scrollTo(index);
+    return Control<QListView>(window_, "resultsList")->visualRect(index).center();
   }
   void ClickRow(int row) {
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, RowPoint(row));
+    QTest::mouseClick(Control<QListView>(window_, "resultsList")->viewport(), Qt::LeftButton, {},
+                      RowPoint(row));
   }
   void DoubleClickRow(int row) {
     const QPoint p = RowPoint(row);
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseClick(Control<QListView>(window_, "resultsList")->viewport(), Qt::LeftButton, {},
+                      p);
+    QTest::mouseDClick(Control<QListView>(window_, "resultsList")->viewport(), Qt::LeftButton, {},
+                       p);
   }
   void WriteRecords(const std::vector<ResultRecord>& records) {
     std::string bytes(records.size() * numora::kResultRecordSize, '\0');

@@ -4,8 +4,10 @@
 // 1280 × 1024 screen.
 
 #include <QApplication>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -18,11 +20,12 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 #include "ui/startup/splash_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
 using numora::FormWidget;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -69,7 +72,7 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("splash")) {
       env.state.installation.programFolder = "/opt/numora/";
       auto* splash = numora::ShowSplash(env.ctx);
-      SetUpTimer(splash)->stop();  // no set-up: only the window is looked at
+      Control<QTimer>(splash, "setUpTimer")->stop();  // no set-up: only the window is looked at
       form = splash;
       env.ctx.splash = nullptr;
       form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -102,7 +105,8 @@ class ScreenFillTest : public QObject {
     if (window == QLatin1String("drill")) {
       // The canvas is scaled: the drill area spans the screen's width.
       auto* drill = static_cast<numora::DrillWindow*>(form);
-      QCOMPARE(DrillArea(drill)->width(), static_cast<int>(std::lround(1024 * CanvasScale())));
+      QCOMPARE(Control<QFrame>(drill, "drillBoard")->width(),
+               static_cast<int>(std::lround(1024 * CanvasScale())));
     }
   }
 

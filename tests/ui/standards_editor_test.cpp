@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include "ui/hub/hub_window.h"
 
 using numora::StandardsEditorWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 using numora::testing::Press;
 
@@ -91,30 +93,26 @@ struct EditorEnv : DrillEnv {
   }
 };
 
-template <class T>
-T* Child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(QLatin1String(name));
-  if (c == nullptr) qWarning("missing control %s", name);
-  return c;
-}
-
 QString Cell(const StandardsEditorWindow* editor, int row, int column) {
-  return StandardsTable(editor)->item(row - 1, column)->text();
+  return Control<QTableWidget>(editor, "standardsGrid")->item(row - 1, column)->text();
 }
 
 bool Yellow(const StandardsEditorWindow* editor, int row, int column) {
-  return StandardsTable(editor)->item(row - 1, column)->background().color() == QColor(255, 255, 0);
+  return Control<QTableWidget>(editor, "standardsGrid")
+             ->item(row - 1, column)
+             ->background()
+             .color() == QColor(255, 255, 0);
 }
 
 void Key(const StandardsEditorWindow* editor, Qt::Key key,
          Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QTest::keyClick(CellEditor(editor), key, mods);
+  QTest::keyClick(Control<QLineEdit>(editor, "cellEditor"), key, mods);
 }
 
 // Key by key, as a keyboard (or a tool sending the characters themselves) types them; characters
 // without a key of their own come with their text only.
 void Type(const StandardsEditorWindow* editor, const char* text) {
-  auto* overlay = CellEditor(editor);
+  auto* overlay = Control<QLineEdit>(editor, "cellEditor");
   for (const QChar c : QString::fromUtf8(text)) {
     QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? QChar(c).toUpper().unicode() : 0,
                     Qt::NoModifier, QString(c));
@@ -126,8 +124,8 @@ void Type(const StandardsEditorWindow* editor, const char* text) {
 
 // The overlay lies exactly on the current cell.
 bool OverlayOnCell(const StandardsEditorWindow* editor, int row, int column) {
-  auto* table = StandardsTable(editor);
-  auto* overlay = CellEditor(editor);
+  auto* table = Control<QTableWidget>(editor, "standardsGrid");
+  auto* overlay = Control<QLineEdit>(editor, "cellEditor");
   const QRect cell = table->visualItemRect(table->item(row - 1, column));
   return overlay->isVisible() && overlay->parentWidget() == table->viewport() &&
          overlay->geometry() == cell && table->viewport()->rect().contains(overlay->geometry());
@@ -169,9 +167,10 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
   env.Runs(1, 2, {12});
   StandardsEditorWindow* editor = env.Open();
   QVERIFY(editor != nullptr);
-  QVERIFY(EditorPanel(editor)->isVisible());
-  QCOMPARE(EditorTitle(editor)->text(), QStringLiteral("成績の基準となるデータを変更できます"));
-  auto* table = StandardsTable(editor);
+  QVERIFY(Control<QFrame>(editor, "editorPanel")->isVisible());
+  QCOMPARE(Control<QLabel>(editor, "titleLabel")->text(),
+           QStringLiteral("成績の基準となるデータを変更できます"));
+  auto* table = Control<QTableWidget>(editor, "standardsGrid");
   QCOMPARE(table->columnCount(), 13);
   QCOMPARE(table->rowCount(), 4);
   QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("レベル"));
@@ -187,12 +186,12 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
              qPrintable(head->text()));
   }
   QVERIFY(OverlayOnCell(editor, 1, 1));
-  QCOMPARE(CellEditor(editor)->text(), QStringLiteral("31"));
+  QCOMPARE(Control<QLineEdit>(editor, "cellEditor")->text(), QStringLiteral("31"));
   QCOMPARE(
-      ColumnHelp(editor)->text(),
+      Control<QLabel>(editor, "explanationLabel")->text(),
       QStringLiteral("合格基準タイム\n　大部分の人ががんばったら出せそうなタイムにしてください\n"));
-  auto* all = AllRunsList(editor);
-  auto* best = BestTimesList(editor);
+  auto* all = Control<QListWidget>(editor, "allRunsList");
+  auto* best = Control<QListWidget>(editor, "bestTimesList");
   QCOMPARE(all->count(), 102);
   QCOMPARE(all->item(0)->text(), QStringLiteral("レベル1 今まで4回  （★=1）"));
   QCOMPARE(all->item(5)->text(), QStringLiteral("  40～★★"));
@@ -218,8 +217,8 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
 void StandardsEditorTest::keysOfTheOverlay() {
   EditorEnv env;
   StandardsEditorWindow* editor = env.Open();
-  auto* overlay = CellEditor(editor);
-  auto* help = ColumnHelp(editor);
+  auto* overlay = Control<QLineEdit>(editor, "cellEditor");
+  auto* help = Control<QLabel>(editor, "explanationLabel");
   struct Step {
     Qt::Key key;
     int row, column;
@@ -245,7 +244,7 @@ void StandardsEditorTest::keysOfTheOverlay() {
   QVERIFY(OverlayOnCell(editor, 3, 12));
   QCOMPARE(help->text(), QString());
   // A click on a cell places the overlay there; a click on a level number does nothing.
-  auto* table = StandardsTable(editor);
+  auto* table = Control<QTableWidget>(editor, "standardsGrid");
   const QRect cell = table->visualItemRect(table->item(0, 5));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QCOMPARE(editor->grid().row(), 1);
@@ -286,8 +285,8 @@ void StandardsEditorTest::typingMarksAndSetsTheFlag() {
 void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   EditorEnv env;
   StandardsEditorWindow* editor = env.Open();
-  auto* range = CopyRangeFrame(editor);
-  auto* table = StandardsTable(editor);
+  auto* range = Control<QFrame>(editor, "copyRange");
+  auto* table = Control<QTableWidget>(editor, "standardsGrid");
   QVERIFY(!range->isVisible());
   Key(editor, Qt::Key_Down, Qt::ShiftModifier);
   QCOMPARE(Cell(editor, 2, 1), QStringLiteral("31"));
@@ -312,7 +311,7 @@ void StandardsEditorTest::shiftDownCopiesMarkShowTheRangeAndAsk() {
   QVERIFY(!range->isVisible());
   // Leaving asks; answered No, nothing is written.
   env.host.answerYes = false;
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
   QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
@@ -333,7 +332,7 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
   for (const Case& c : cases) {
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
-    auto* overlay = CellEditor(editor);
+    auto* overlay = Control<QLineEdit>(editor, "cellEditor");
     Key(editor, Qt::Key_Space);  // the cell emptied
     if (c.throughInputMethod) {
       QInputMethodEvent preedit(QString::fromUtf8(c.typed), {});
@@ -347,7 +346,7 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
     QCOMPARE(Cell(editor, 1, 1), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->text(), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->cursorPosition(), static_cast<int>(QString::fromUtf8(c.stored).size()));
-    Press(SaveButton(editor));
+    Press(Control<QPushButton>(editor, "saveButton"));
     QVERIFY2(
         env.StandardsOnDisk().find(std::string("\r\n") + c.stored + ",60,") != std::string::npos,
         c.typed);
@@ -364,25 +363,27 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   Type(editor, "秒");  // level 3, 最低Time: "60秒"
   Key(editor, Qt::Key_Up);
   Key(editor, Qt::Key_Up);
-  Press(SaveButton(editor));
+  Press(Control<QPushButton>(editor, "saveButton"));
   QCOMPARE(env.Messages("レベル3の「最低Time」の「60秒」は数ではありません"), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
   QVERIFY(editor->grid().dataChanged());
-  QVERIFY(SaveStatus(editor)->text().isEmpty());
+  QVERIFY(Control<QLabel>(editor, "saveStatus")->text().isEmpty());
   // The editor goes to the cell, so the teacher can type it again at once.
   QCOMPARE(editor->grid().row(), 3);
   QCOMPARE(editor->grid().column(), 2);
   QVERIFY(OverlayOnCell(editor, 3, 2));
   Key(editor, Qt::Key_Backspace);
-  Press(SaveButton(editor));
+  Press(Control<QPushButton>(editor, "saveButton"));
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
-  QCOMPARE(SaveStatus(editor)->text(), QString::fromStdString(numora::StandardsSavedLine()));
+  QCOMPARE(Control<QLabel>(editor, "saveStatus")->text(),
+           QString::fromStdString(numora::StandardsSavedLine()));
   // The line stands clear of every other control, so it is read whole.
   {
-    auto* status = SaveStatus(editor);
+    auto* status = Control<QLabel>(editor, "saveStatus");
     const QRect line(status->mapTo(editor, QPoint(0, 0)), status->size());
     QVERIFY(status->sizeHint().width() <= status->width());
-    for (const char* other : {"List3", "List4", "Label6", "Label3", "Label1", "MSFlexGrid1"}) {
+    for (const char* other : {"allRunsList", "bestTimesList", "explanationHead", "explanationLabel",
+                              "keyHelpLabel", "standardsGrid"}) {
       auto* w = editor->findChild<QWidget*>(QLatin1String(other));
       QVERIFY2(w != nullptr, other);
       QVERIFY2(!line.intersects(QRect(w->mapTo(editor, QPoint(0, 0)), w->size())), other);
@@ -390,13 +391,13 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   }
   // The next change takes the line away again.
   Type(editor, "0");
-  QVERIFY(SaveStatus(editor)->text().isEmpty());
+  QVERIFY(Control<QLabel>(editor, "saveStatus")->text().isEmpty());
   // Leaving with the refused cell, answered Yes: the editor stays with the edit.
   EditorEnv env2;
   editor = env2.Open();
   Type(editor, "x");
   env2.host.answerYes = true;
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env2.ctx.standardsEditor != nullptr);
   QCOMPARE(env2.StandardsOnDisk(), StandardsText());
@@ -410,16 +411,16 @@ void StandardsEditorTest::gateEnterMovesToTheFirstButton() {
   QWidget* hub = env.ctx.hub.data();
   // The hub is the active window, as on a desktop: the form's own Enter sees the focus widget.
   QApplication::setActiveWindow(hub);
-  Press(Child<QPushButton>(hub, "Command8"));
-  auto* entry = Child<QLineEdit>(hub, "Text3");
+  Press(Control<QPushButton>(hub, "dataButton"));
+  auto* entry = Control<QLineEdit>(hub, "passwordEntry");
   QCOMPARE(QApplication::focusWidget(), entry);
   QTest::keyClicks(entry, QStringLiteral("abc"));
   // Enter opens nothing by itself: it goes on to "データ変更", Tab from there to the editor's.
   QTest::keyClick(entry, Qt::Key_Return);
   QVERIFY(env.ctx.resultsBrowser == nullptr);
   QVERIFY(env.ctx.standardsEditor == nullptr);
-  QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(hub, "Command10(0)"));
-  QCOMPARE(hub->focusWidget()->nextInFocusChain(), Child<QPushButton>(hub, "Command10(1)"));
+  QCOMPARE(QApplication::focusWidget(), Control<QPushButton>(hub, "browserButton"));
+  QCOMPARE(hub->focusWidget()->nextInFocusChain(), Control<QPushButton>(hub, "editorButton"));
   QCOMPARE(env.host.messages.size(), size_t{0});
   // Enter on the focused button opens its window.
   QTest::keyClick(hub->focusWidget(), Qt::Key_Return);
@@ -436,7 +437,7 @@ void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
   Key(editor, Qt::Key_Right);
   Type(editor, "9");
   QCOMPARE(Cell(editor, 1, 2), QStringLiteral("609"));
-  Press(RestoreButton(editor));
+  Press(Control<QPushButton>(editor, "restoreButton"));
   QCOMPARE(Cell(editor, 1, 2), QStringLiteral("60"));
   QVERIFY(!Yellow(editor, 1, 2));
   QCOMPARE(editor->grid().row(), 1);
@@ -445,7 +446,7 @@ void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
   QVERIFY(editor->grid().dataChanged());
   // Answered No: nothing is written and the hub comes back.
   env.host.answerYes = false;
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
   QCOMPARE(env.Messages(std::string("注意|") + numora::kSaveChangesQuestion), 1);
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
@@ -461,12 +462,13 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   Key(editor, Qt::Key_Backspace);
   Key(editor, Qt::Key_Backspace);
   Type(editor, "80");
-  QVERIFY(SaveStatus(editor)->text().isEmpty());
-  Press(SaveButton(editor));
+  QVERIFY(Control<QLabel>(editor, "saveStatus")->text().isEmpty());
+  Press(Control<QPushButton>(editor, "saveButton"));
   QVERIFY(!editor->grid().dataChanged());
   // The teacher sees that it was stored: the status line, and no more yellow marks.
   QVERIFY(!Yellow(editor, 2, 2));
-  QCOMPARE(SaveStatus(editor)->text(), QStringLiteral("タイム回数データ.txt に記録しました。"));
+  QCOMPARE(Control<QLabel>(editor, "saveStatus")->text(),
+           QStringLiteral("タイム回数データ.txt に記録しました。"));
 
   std::string expected = kHeader;
   for (int l = 1; l <= 4; ++l) {
@@ -474,9 +476,9 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   }
   QCOMPARE(QString::fromStdString(env.StandardsOnDisk()), QString::fromStdString(expected));
   QCOMPARE(env.state.catalogue.standards[2].minimumTime, 80);
-  QVERIFY(!EditorCover(editor)->isVisible());
+  QVERIFY(!Control<QFrame>(editor, "cover")->isVisible());
   // Leaving after the save asks nothing.
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   QCOMPARE(env.Messages(numora::kSaveChangesQuestion), 0);
 
   // Answered Yes when leaving: saved, then the hub.
@@ -484,7 +486,7 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   editor = env2.Open();
   Type(editor, "7");
   env2.host.answerYes = true;
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
   QCOMPARE(env2.state.catalogue.standards[1].targetTime, 317);
   QVERIFY(env2.StandardsOnDisk().find("\r\n317,60,") != std::string::npos);
@@ -496,7 +498,7 @@ void StandardsEditorTest::leavingWithoutChangesAsksNothing() {
   StandardsEditorWindow* editor = env.Open();
   Key(editor, Qt::Key_Down);
   Key(editor, Qt::Key_Right);
-  Press(BackButton(editor));
+  Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
   QCOMPARE(static_cast<int>(env.host.messages.size()), 0);
   QVERIFY(env.ctx.hub != nullptr);
@@ -509,12 +511,12 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
     Type(editor, ",");
-    Press(SaveButton(editor));
+    Press(Control<QPushButton>(editor, "saveButton"));
     QCOMPARE(env.Messages("記録しませんでした"), 1);
     QVERIFY(editor->grid().dataChanged());
     QCOMPARE(env.StandardsOnDisk(), StandardsText());
     // Leaving, answered Yes, with a save that fails stays with the edits.
-    Press(BackButton(editor));
+    Press(Control<QPushButton>(editor, "backButton"));
     QVERIFY(env.ctx.standardsEditor != nullptr);
     QCOMPARE(Cell(editor, 1, 1), QStringLiteral("31,"));
   }
@@ -526,7 +528,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     const QString folder = QString::fromStdString(env.state.installation.dataFolder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     const bool root = ::geteuid() == 0;
-    Press(SaveButton(editor));
+    Press(Control<QPushButton>(editor, "saveButton"));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!root) {
       QCOMPARE(env.Messages("書き込めません"), 1);
@@ -543,14 +545,14 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     QFile::remove(QString::fromStdString(numora::ResultsFilePath(env.state.installation)));
     StandardsEditorWindow* editor = env.Open();
     QCOMPARE(env.Messages("タイム回数データ.txt"), 1);
-    QCOMPARE(StandardsTable(editor)->rowCount(), 0);
-    QVERIFY(!CellEditor(editor)->isVisible());
-    Press(SaveButton(editor));
+    QCOMPARE(Control<QTableWidget>(editor, "standardsGrid")->rowCount(), 0);
+    QVERIFY(!Control<QLineEdit>(editor, "cellEditor")->isVisible());
+    Press(Control<QPushButton>(editor, "saveButton"));
     QCOMPARE(env.Messages("直してから「元に戻す」"), 1);
     QVERIFY(!QFile::exists(QString::fromStdString(env.StandardsPath())));
     // The results file is missing as well: told once, not at every key.
     QCOMPARE(env.Messages("成績累積データ.dat"), 1);
-    Press(RestoreButton(editor));
+    Press(Control<QPushButton>(editor, "restoreButton"));
     QCOMPARE(env.Messages("成績累積データ.dat"), 1);
     QVERIFY(
         !QFile::exists(QString::fromStdString(numora::ResultsFilePath(env.state.installation))));
@@ -561,7 +563,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     StandardsEditorWindow* editor = env.Open();
     Type(editor, "2");
     QVERIFY(QFile::remove(QString::fromStdString(env.StandardsPath())));
-    Press(RestoreButton(editor));
+    Press(Control<QPushButton>(editor, "restoreButton"));
     QCOMPARE(Cell(editor, 1, 1), QStringLiteral("312"));
     QVERIFY(Yellow(editor, 1, 1));
   }
@@ -589,17 +591,17 @@ void StandardsEditorTest::gatePasswordCases() {
     env.state.installation.dataChangePassword = c.stored;
     numora::ShowHub(env.ctx);
     QWidget* hub = env.ctx.hub.data();
-    auto* dataButton = Child<QPushButton>(hub, "Command8");
+    auto* dataButton = Control<QPushButton>(hub, "dataButton");
     QVERIFY(dataButton->isVisible());
-    auto* gate = Child<QFrame>(hub, "Picture7");
+    auto* gate = Control<QFrame>(hub, "gatePanel");
     QVERIFY(!gate->isVisible());
     Press(dataButton);
     QVERIFY(gate->isVisible());
-    QCOMPARE(Child<QLabel>(hub, "Label28")->text(), QStringLiteral("データ変更パスワード"));
-    auto* entry = Child<QLineEdit>(hub, "Text3");
+    QCOMPARE(Control<QLabel>(hub, "passwordLabel")->text(), QStringLiteral("データ変更パスワード"));
+    auto* entry = Control<QLineEdit>(hub, "passwordEntry");
     QCOMPARE(entry->echoMode(), QLineEdit::Password);
     QTest::keyClicks(entry, c.typed);
-    Press(Child<QPushButton>(hub, "Command10(1)"));
+    Press(Control<QPushButton>(hub, "editorButton"));
     DrillEnv::FlushDeletes();
     if (c.opens) {
       QVERIFY(env.ctx.standardsEditor != nullptr);
@@ -623,44 +625,45 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   env.state.installation.dataChangePassword = numora::Value(1234);
   numora::ShowHub(env.ctx);
   QWidget* hub = env.ctx.hub.data();
-  Press(Child<QPushButton>(hub, "Command8"));
-  auto* gate = Child<QFrame>(hub, "Picture7");
-  auto* entry = Child<QLineEdit>(hub, "Text3");
+  Press(Control<QPushButton>(hub, "dataButton"));
+  auto* gate = Control<QFrame>(hub, "gatePanel");
+  auto* entry = Control<QLineEdit>(hub, "passwordEntry");
   // Digits go into the password, not to the level shortcuts; start buttons do nothing.
   entry->setFocus();
   QTest::keyClicks(entry, QStringLiteral("1234"));
   QCOMPARE(entry->text(), QStringLiteral("1234"));
-  Press(Child<QPushButton>(hub, "Command4(1)"));
+  Press(Control<QPushButton>(hub, "startButton", 1));
   QVERIFY(env.ctx.drill == nullptr);
   // "戻る" hides the panel; the hub works again.
-  Press(Child<QPushButton>(hub, "Command12"));
+  Press(Control<QPushButton>(hub, "gateBackButton"));
   QVERIFY(!gate->isVisible());
   // A pupil has no button.
   EditorEnv pupil;
   numora::ShowHub(pupil.ctx);
-  QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("Command8")) == nullptr);
+  QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("dataButton")) == nullptr);
   // A fresh hub after the editor has the panel hidden and the password gone.
-  Press(Child<QPushButton>(hub, "Command8"));
+  Press(Control<QPushButton>(hub, "dataButton"));
   QCOMPARE(entry->text(), QStringLiteral("1234"));  // the same hub keeps what was typed
   entry->clear();
   QTest::keyClicks(entry, QStringLiteral("1234"));
-  Press(Child<QPushButton>(hub, "Command10(1)"));
+  Press(Control<QPushButton>(hub, "editorButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub == nullptr);
-  Press(BackButton(qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data())));
+  Press(Control<QPushButton>(qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data()),
+                             "backButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub != nullptr);
-  QVERIFY(!Child<QFrame>(env.ctx.hub.data(), "Picture7")->isVisible());
-  QCOMPARE(Child<QLineEdit>(env.ctx.hub.data(), "Text3")->text(), QString());
+  QVERIFY(!Control<QFrame>(env.ctx.hub.data(), "gatePanel")->isVisible());
+  QCOMPARE(Control<QLineEdit>(env.ctx.hub.data(), "passwordEntry")->text(), QString());
   // "データ変更" opens the results browser in place of the hub; its "戻る" shows a fresh hub.
   QWidget* fresh = env.ctx.hub.data();
-  Press(Child<QPushButton>(fresh, "Command8"));
-  QTest::keyClicks(Child<QLineEdit>(fresh, "Text3"), QStringLiteral("1234"));
-  Press(Child<QPushButton>(fresh, "Command10(0)"));
+  Press(Control<QPushButton>(fresh, "dataButton"));
+  QTest::keyClicks(Control<QLineEdit>(fresh, "passwordEntry"), QStringLiteral("1234"));
+  Press(Control<QPushButton>(fresh, "browserButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.hub == nullptr);
   QVERIFY(env.ctx.resultsBrowser != nullptr);
-  Press(Child<QPushButton>(env.ctx.resultsBrowser.data(), "Command4"));
+  Press(Control<QPushButton>(env.ctx.resultsBrowser.data(), "backButton"));
   DrillEnv::FlushDeletes();
   QVERIFY(env.ctx.resultsBrowser == nullptr);
   QVERIFY(env.ctx.hub != nullptr);
@@ -691,11 +694,11 @@ void StandardsEditorTest::demoScreenshots() {
   numora::ShowHub(env.ctx);
   QWidget* hub = env.ctx.hub.data();
   hub->resize(1024, 768);
-  Press(Child<QPushButton>(hub, "Command8"));
-  QTest::keyClicks(Child<QLineEdit>(hub, "Text3"),
+  Press(Control<QPushButton>(hub, "dataButton"));
+  QTest::keyClicks(Control<QLineEdit>(hub, "passwordEntry"),
                    QString::fromStdString(s.installation.dataChangePassword.Text()));
   Shoot(hub, "data_gate.png");
-  Press(Child<QPushButton>(hub, "Command10(1)"));
+  Press(Control<QPushButton>(hub, "editorButton"));
   DrillEnv::FlushDeletes();
   auto* editor = qobject_cast<StandardsEditorWindow*>(env.ctx.standardsEditor.data());
   QVERIFY(editor != nullptr);

@@ -1,5 +1,7 @@
 // The splash window: date caption, season colour, seeding, the one tick and a failing set-up.
 
+#include <QLabel>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <filesystem>
@@ -11,9 +13,9 @@
 #include "ui/startup/splash_window.h"
 #include "ui/startup/wait_window.h"
 #include "ui_test_support.h"
-#include "window_controls.h"
 
 using numora::PathText;
+using numora::testing::Control;
 using numora::testing::UiFixture;
 
 namespace {
@@ -77,15 +79,16 @@ class StartupSplashTest : public QObject {
     f.state.installation.programFolder = "/opt/KT0042/build/";
     auto* splash = numora::ShowSplash(f.ctx);
     const WindowGuard guard{splash};
-    QCOMPARE(DateLabel(splash)->text(), date);
-    QCOMPARE(WaitLabel(splash)->text(), QStringLiteral("Just a moment, please."));
+    QCOMPARE(Control<QLabel>(splash, "dateLabel")->text(), date);
+    QCOMPARE(Control<QLabel>(splash, "waitLabel")->text(),
+             QStringLiteral("Just a moment, please."));
     QCOMPARE(f.state.installation.seasonColour, colour);
     QCOMPARE(splash->palette().color(QPalette::Window), numora::QColourFromBgr(colour));
     QCOMPARE(f.fakes.random.seeds.size(), size_t{1});
     QVERIFY(std::abs(f.fakes.random.seeds[0] - (8 * 3600.0 + 30 * 60 + 15)) < 0.01);
     QVERIFY(f.state.installation.developmentLayout);
-    QVERIFY(SetUpTimer(splash)->isActive());
-    QCOMPARE(SetUpTimer(splash)->interval(), 100);
+    QVERIFY(Control<QTimer>(splash, "setUpTimer")->isActive());
+    QCOMPARE(Control<QTimer>(splash, "setUpTimer")->interval(), 100);
     QVERIFY(f.ctx.splash == splash);
     if (QString(QTest::currentDataTag()) == "winter") splash->grab().save("/tmp/numora_splash.png");
   }
@@ -97,7 +100,7 @@ class StartupSplashTest : public QObject {
     auto* splash = numora::ShowSplash(f.ctx);
     const WindowGuard guard{splash};
     splash->runSetUp();
-    QVERIFY(!SetUpTimer(splash)->isActive());
+    QVERIFY(!Control<QTimer>(splash, "setUpTimer")->isActive());
     QCOMPARE(f.fakes.host.messages.size(), size_t{1});
     const QString message = QString::fromStdString(f.fakes.host.messages[0]);
     QVERIFY2(message.startsWith("注意|"), qPrintable(message));
@@ -227,11 +230,12 @@ class StartupSplashTest : public QObject {
     numora::ShowWaitWindow(f.ctx);
     auto* w = qobject_cast<numora::WaitWindow*>(f.ctx.waitWindow.data());
     QVERIFY(w != nullptr);
-    QCOMPARE(w->objectName(), QStringLiteral("BASEFRM"));
-    QCOMPARE(WaitLabel(w)->text(), QStringLiteral("Just a moment, please."));
-    QCOMPARE(WaitLabel(w)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(w->objectName(), QStringLiteral("waitWindow"));
+    QCOMPARE(Control<QLabel>(w, "waitLabel")->text(), QStringLiteral("Just a moment, please."));
+    QCOMPARE(Control<QLabel>(w, "waitLabel")->palette().color(QPalette::WindowText),
+             QColor(Qt::white));
     QVERIFY(f.fakes.host.processed > 0);
-    w->grab().save("/tmp/numora_basefrm.png");
+    w->grab().save("/tmp/numora_wait_window.png");
     QPointer<QWidget> guard(w);
     numora::UnloadWaitWindow(f.ctx);
     QTRY_VERIFY(guard.isNull());

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/admin/standards_editor.h"
 #include "core/platform/utf8_text.h"
 
 namespace numora {

@@ -194,34 +194,9 @@ class BrowserLineMaker {
 
 namespace {
 
-// Full-width digits, point, signs and blanks as typed with a Japanese input method, made ASCII.
-std::string AsciiNumberText(std::string_view text) {
-  static const std::pair<const char*, char> kWide[] = {
-      {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'}, {"６", '6'},
-      {"７", '7'}, {"８", '8'}, {"９", '9'}, {"．", '.'}, {"－", '-'}, {"＋", '+'}, {"　", ' '}};
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    bool replaced = false;
-    for (const auto& [wide, ascii] : kWide) {
-      const size_t len = std::strlen(wide);
-      if (text.compare(i, len, wide) == 0) {
-        out += ascii;
-        i += len;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
 // A decimal number (an optional sign, digits, an optional fraction) and nothing else but blanks.
 std::optional<double> DecimalNumber(std::string_view text) {
-  const std::string s = TrimWideBlanks(AsciiNumberText(text));
+  const std::string s = TrimWideBlanks(AsciiNumberInput(text));
   if (s.empty()) {
     return std::nullopt;
   }
@@ -596,8 +571,9 @@ Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText) {
                    "入れてください）。何も書き換えていません。"};
   }
   const std::optional<double> number = DecimalNumber(chooserText.substr(0, slash));
-  if (!number || *number != std::floor(*number) || !IsPupilNumber(static_cast<int>(*number)) ||
-      *number >= kPupilSlots) {
+  // Within the tables' range before it becomes an int: a typed 1e20 fits no int.
+  const bool whole = number && *number == std::floor(*number) && std::abs(*number) < kPupilSlots;
+  if (!whole || !IsPupilNumber(static_cast<int>(*number))) {
     return Failure{FailureKind::kRefused,
                    "名前の欄の「/」の前には 1 から 5000 までの番号を入れてください（いまは「" +
                        std::string(chooserText.substr(0, slash)) +

@@ -117,7 +117,7 @@ std::string StreamBrowserLines(const InstallationSettings& installation, RosterT
 
 // What the edit panel shows for record n.
 struct EditPanelFigures {
-  std::string recordNumber;  // Label1
+  std::string recordNumber;  // the record number n
   std::string levelText;     // "ﾚﾍﾞﾙ" and the level
   std::string dateText;      // the record's date
   std::string gradeText;     // trimmed grade label of the record's pupil
@@ -131,12 +131,13 @@ EditPanelFigures DescribeForEdit(const RosterTables& roster, uint32_t n,
 // The trimmed grade label of pupil p ("" for no pupil of the roster's range).
 std::string GradeOfPupil(const RosterTables& roster, int pupil);
 
-// The pupil a typed chooser text names: the number before the first "/" (1–5000; full-width
-// digits accepted). A refusal with a Japanese message otherwise.
+// The pupil a typed chooser text names: the number before the first "/" (1–5000; the full-width
+// forms of AsciiNumberInput accepted). A refusal with a Japanese message otherwise.
 Result<int16_t> PupilOfTypedChooserText(std::string_view chooserText);
 
-// The time of the time box rounded to whole seconds (0–99999; 45.6 → 46; full-width digits
-// accepted). A refusal with a Japanese message otherwise.
+// The time of the time box rounded to whole seconds (0 to the time-out's kTimeOutSeconds;
+// 45.6 → 46; the full-width forms of AsciiNumberInput accepted, "４５。６" as 45.6). A refusal with
+// a Japanese message otherwise.
 Result<int32_t> SecondsOfTimeText(std::string_view timeText);
 
 // The record a line of the list was opened on: its number and its bytes as read anew.

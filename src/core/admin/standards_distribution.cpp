@@ -183,12 +183,11 @@ constexpr int32_t kNoBest = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-DistributionTallies::DistributionTallies()
-    : played_(kLevelSlots), best_(static_cast<size_t>(kLevelSlots) * kPupilSlots, kNoBest) {}
+DistributionTallies::DistributionTallies() : played_(kLevelSlots), best_(kNoBest) {}
 
 void DistributionTallies::Clear() {
   std::fill(played_.begin(), played_.end(), RunTally{});
-  std::fill(best_.begin(), best_.end(), kNoBest);
+  best_.Fill(kNoBest);
   otherLevels_.clear();
   otherBest_.clear();
 }
@@ -199,16 +198,17 @@ void DistributionTallies::Add(const unsigned char* records, size_t count) {
     const int level = RecordLevel(r);
     const int pupil = RecordPupil(r);
     const int32_t seconds = RecordSeconds(r);
-    if (!IsPlayedLevel(level) || !IsPupilSlot(pupil) || seconds == kNoBest) {
-      if (level != 0) {  // level 0 marks a record without a level: never counted
-        AddOther(level, pupil, seconds);
-      }
+    if (level == 0) {
+      continue;  // level 0 marks a record without a level: never counted
+    }
+    if (!IsLevelPupilSlot(level, pupil) || seconds == kNoBest) {
+      AddOther(level, pupil, seconds);
       continue;
     }
     RunTally& tally = played_[static_cast<size_t>(level)];
     ++tally.runCount;
     ++tally.allRuns[static_cast<size_t>(Bucket(seconds, kDistributionBuckets - 1))];
-    int32_t& best = best_[LevelPupilIndex(level, pupil)];
+    int32_t& best = best_(level, pupil);
     best = std::min(best, seconds);
   }
 }
@@ -234,7 +234,7 @@ LevelDistribution DistributionTallies::Level(int level) const {
   if (IsPlayedLevel(level)) {
     tally = &played_[static_cast<size_t>(level)];
     for (int p = 0; p < kPupilSlots; ++p) {
-      const int32_t best = best_[LevelPupilIndex(level, p)];
+      const int32_t best = best_(level, p);
       if (best != kNoBest) {
         ++d.bestTimes[static_cast<size_t>(Bucket(best, kBestTimeTopBucket))];
       }
@@ -249,8 +249,7 @@ LevelDistribution DistributionTallies::Level(int level) const {
   for (auto it = otherBest_.lower_bound({level, std::numeric_limits<int>::min()});
        it != otherBest_.end() && it->first.first == level; ++it) {
     const int pupil = it->first.second;
-    if (IsPlayedLevel(level) && IsPupilSlot(pupil) &&
-        best_[LevelPupilIndex(level, pupil)] != kNoBest) {
+    if (best_(level, pupil) != kNoBest) {  // kNoBest too outside the table
       continue;  // a run of kNoBest seconds, beaten by the pupil's best in the table
     }
     ++d.bestTimes[static_cast<size_t>(Bucket(it->second, kBestTimeTopBucket))];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/installation/installation_settings.h"
+#include "core/installation/table_sizes.h"
 #include "core/platform/file_identity.h"
 #include "core/platform/locked_file.h"
 #include "core/platform/services.h"
@@ -95,7 +96,7 @@ class DistributionTallies {
 
   // Levels 1 to 35 and pupils 0 to 5000 in flat tables; a best time of kNoBest means no run.
   std::vector<RunTally> played_;
-  std::vector<int32_t> best_;
+  LevelPupilTable<int32_t> best_;
   // Level and pupil numbers outside the tables (damaged records, or levels of another program
   // copy): rare, so kept in maps.
   std::map<int, RunTally> otherLevels_;

@@ -21,46 +21,10 @@ int CharacterCount(const std::string& utf8) {
   return static_cast<int>(CharCount(utf8));
 }
 
-// Full-width forms that an input method types into a number, and their ASCII forms.
-struct WideForm {
-  std::string_view wide;
-  char ascii;
-};
-constexpr WideForm kWideForms[] = {
-    {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'},
-    {"６", '6'}, {"７", '7'}, {"８", '8'}, {"９", '9'}, {"－", '-'},  // full-width hyphen-minus
-    {"−", '-'},                                                       // minus sign
-    {"ー", '-'},  // the long vowel mark the "-" key gives in kana input
-    {"‐", '-'},   // hyphen
-    {"＋", '+'}, {"．", '.'}, {"。", '.'}, {"｡", '.'},
-};
-
 }  // namespace
 
 bool IsStandardsNumberColumn(int column) {
   return column >= 1 && column <= 9;
-}
-
-std::string AsciiNumberInput(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    bool replaced = false;
-    for (const WideForm& form : kWideForms) {
-      if (text.substr(i, form.wide.size()) == form.wide) {
-        out += form.ascii;
-        i += form.wide.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
-      out += text[i];
-      ++i;
-    }
-  }
-  return out;
 }
 
 std::string StandardsSavedLine() {

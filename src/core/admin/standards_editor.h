@@ -26,10 +26,6 @@ inline constexpr const char* kNoticeTitle = "注意";
 // Columns 1 to 9 hold numbers (times, points, counts, the multiplier, days); 10 to 12 hold any
 // text, as nothing reads them.
 bool IsStandardsNumberColumn(int column);
-// A number cell's text as the file needs it: the full-width digits, signs and points that a
-// Japanese input method types ("５５", "－", "ー", "．", "。") become their ASCII forms, one
-// character for one, so that a caret position stays valid. Other characters are kept.
-std::string AsciiNumberInput(std::string_view text);
 // A cell that the file cannot carry as a number: row 0 when every number cell is an ASCII number
 // or empty (an empty cell means 0 or no limit, as it always has).
 struct StandardsCellProblem {

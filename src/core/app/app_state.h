@@ -5,6 +5,7 @@
 #include "core/installation/level_catalogue.h"
 #include "core/installation/session.h"
 #include "core/installation/sound_table.h"
+#include "core/records/statistics.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster_tables.h"
 
@@ -17,6 +18,7 @@ struct AppState {
   LevelCatalogue catalogue;
   RosterTables roster;
   StatisticsTables stats;
+  StatisticsRebuild statsRebuild;  // what the rebuild of stats keeps for its next run
   Session session;
   DrillRunState run;
   SoundTable sound;

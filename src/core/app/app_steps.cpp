@@ -5,8 +5,8 @@
 namespace numora {
 
 Result<Notices> RebuildStatistics(AppState& state, Services& services) {
-  return RebuildStatistics(state.installation, state.catalogue, state.stats, state.scanWarnings,
-                           services);
+  return RebuildStatistics(state.installation, state.catalogue, state.stats, state.statsRebuild,
+                           state.scanWarnings, services);
 }
 
 RunRecording RecordRun(AppState& state, Services& services, int level) {

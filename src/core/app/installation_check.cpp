@@ -10,11 +10,16 @@
 #include "core/platform/system_error.h"
 #include "core/platform/value.h"
 #include "core/records/level_standards.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 
 namespace numora {
 
 namespace {
+
+// The longest sane target or minimum time: the longest a best time can be, just below the mark of
+// no best time.
+constexpr int32_t kLongestStandardTime = kNoBestTime - 1;
 
 struct TextFile {
   const char* label;  // 「パスデータ.txt」 etc.
@@ -109,8 +114,8 @@ int CheckStandardsValues(const InstallationSettings& installation, const LevelCa
   };
   for (int level = 1; level <= lastLevel && level < kLevelSlots; ++level) {
     const LevelStandard& s = catalogue.standards[static_cast<size_t>(level)];
-    check(level, "目標Time", s.targetTime, 1, 99998, std::to_string(s.targetTime));
-    check(level, "最低Time", s.minimumTime, 1, 99998, std::to_string(s.minimumTime));
+    check(level, "目標Time", s.targetTime, 1, kLongestStandardTime, std::to_string(s.targetTime));
+    check(level, "最低Time", s.minimumTime, 1, kLongestStandardTime, std::to_string(s.minimumTime));
     check(level, "ｸﾘｱﾎﾟｲﾝﾄ", s.clearPoints, 0, 9999999, std::to_string(s.clearPoints));
     check(level, "ｸﾘｱ回数", s.clearCount, 0, 9999, std::to_string(s.clearCount));
     check(level, "ﾎﾟｲﾝﾄ倍率", s.pointMultiplier, 0, 100, FormatSingle(s.pointMultiplier));

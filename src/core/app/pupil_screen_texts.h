@@ -26,9 +26,10 @@ inline constexpr const char* kAllTimeHead = "今まで";
 inline constexpr std::array<const char*, 5> kPeriodTexts = {
     "　　　今週の全成績", "　　先週からの全成績", "　　１ヶ月間の全成績", "　　１年間の全成績",
     "　　今までの全成績\""};
-// "ｽﾀｰﾄ(3)" for level 3.
+// "ｽﾀｰﾄ(3)" for level 3 (the desktop makes the digit the button's access key).
+inline constexpr const char* kStartWord = "ｽﾀｰﾄ";
 inline std::string StartCaption(int level) {
-  return "ｽﾀｰﾄ(" + std::to_string(level) + ")";
+  return std::string(kStartWord) + "(" + std::to_string(level) + ")";
 }
 
 // Drill.

@@ -15,8 +15,7 @@ void DrillRun::ResetForStart(DrillRunState& run) {
 
 bool DrillRun::TimedLevel() const {
   const int level = session_.currentLevel;
-  return level >= 0 && level < kLevelSlots &&
-         catalogue_.levelIsTimed[static_cast<std::size_t>(level)];
+  return IsLevelSlot(level) && catalogue_.levelIsTimed[static_cast<std::size_t>(level)];
 }
 
 void DrillRun::Prepare(double barWidth) {

@@ -51,7 +51,7 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
                           const DrillRunState& run, const RunRecording& recording, int level,
                           int pupil) {
   EvaluationResult r;
-  if (!IsLevelSlot(level) || !IsPupilSlot(pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return r;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
@@ -62,7 +62,7 @@ EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTable
   r.pointsLine = PointsLine(r.basePoints, s.pointMultiplier, r.awardedPoints);
   r.timeLine = RunTimeLine(t);
   r.levelRunsLine = LevelRunsLine(stats.Cell(level, pupil).todayRuns);
-  r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLevelSlots - 1);
+  r.todayTotalRuns = TodayTotalRuns(stats, pupil, kLastLevel);
   r.totalRunsLine = TotalRunsLine(r.todayTotalRuns);
 
   r.cleared = IsCleared(catalogue, stats, level, pupil);

@@ -51,7 +51,7 @@ CountdownThresholds CountdownThresholdsFor(const LevelCatalogue& catalogue,
                                            const StatisticsTables& stats, int level, int pupil) {
   auto usable = [](int32_t best) { return best > 0 && best < kNoBestTime ? best : 0; };
   CountdownThresholds t;
-  if (level < 0 || level >= kLevelSlots || pupil < 0 || pupil >= kPupilSlots) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return t;
   }
   t.best = usable(stats.bestTimeAll[static_cast<std::size_t>(level)]);

@@ -640,7 +640,7 @@ std::vector<std::vector<std::string>> BuildPersonalRunLists(const LevelCatalogue
                                                             const ChartRecords& records, double now,
                                                             int pupil,
                                                             const std::string& filterText) {
-  const int levelCount = std::clamp<int>(catalogue.levelCount, 0, kLevelSlots - 1);
+  const int levelCount = std::clamp<int>(catalogue.levelCount, 0, kLastLevel);
   std::vector<std::vector<std::string>> lists(static_cast<size_t>(levelCount) + 1);
   if (!IsPupilNumber(pupil) || !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil))) {
     return lists;

@@ -23,6 +23,7 @@
 #include "core/installation/table_sizes.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster_tables.h"
 
@@ -103,15 +104,15 @@ struct ChartText {
 // One level's band and the figures it shows.
 struct ChartBand {
   int level = 0;
-  int page = 0;                // 0-based
-  double top = 0;              // fraction of the page height
-  int scale = 10;              // the time axis' top, seconds
-  int runs = 0;                // n: the pupil's charted runs
-  int64_t runSum = 0;          // S
-  int32_t slowest = 0;         // M
-  int schoolRuns = 0;          // sn
-  int64_t schoolSum = 0;       // sS
-  int32_t schoolBest = 99999;  // sb
+  int page = 0;                      // 0-based
+  double top = 0;                    // fraction of the page height
+  int scale = 10;                    // the time axis' top, seconds
+  int runs = 0;                      // n: the pupil's charted runs
+  int64_t runSum = 0;                // S
+  int32_t slowest = 0;               // M
+  int schoolRuns = 0;                // sn
+  int64_t schoolSum = 0;             // sS
+  int32_t schoolBest = kNoBestTime;  // sb
   std::string timeRankText;
   std::string pointsRankText;
   int32_t pointsTotal = 0;
@@ -184,7 +185,7 @@ struct ChartRun {
 struct ChartSchoolLevel {
   int runs = 0;
   int64_t sum = 0;
-  int32_t best = 99999;
+  int32_t best = kNoBestTime;
 };
 
 // What the chart needs of the results file, gathered record by record (oldest first) from the

@@ -58,7 +58,7 @@ std::string AllTimeFigures(const Session& session, const StatisticsTables& stats
 }
 
 int TodayTotalRuns(const Session& session, const StatisticsTables& stats) {
-  return TodayTotalRuns(stats, session.currentPupil, kLevelSlots - 1);
+  return TodayTotalRuns(stats, session.currentPupil, kLastLevel);
 }
 
 std::string TodayTotalRunsLine(int todayTotalRuns) {
@@ -85,7 +85,7 @@ LevelAvailability ComputeLevelAvailability(const LevelCatalogue& catalogue, cons
                                            const StatisticsTables& stats) {
   const int p = session.currentPupil;
   const bool cleared = IsFinalLevelCleared(catalogue, stats, p);
-  const int n = std::max<int>(0, std::min<int>(catalogue.levelCount, kLevelSlots - 1));
+  const int n = std::max<int>(0, std::min<int>(catalogue.levelCount, kLastLevel));
   LevelAvailability a;
   a.finalLevelCleared = cleared;
   a.enabled.assign(static_cast<size_t>(n) + 1, false);

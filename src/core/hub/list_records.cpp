@@ -42,7 +42,7 @@ ListRecords ReadListRecords(const InstallationSettings& installation, const Stat
   for (size_t i = 0; i < read.records; ++i) {
     const ResultEntry e = DecodeResultEntry(bytes.data() + i * kResultRecordSize);
     // What the statistics leave out (and tell about) is not listed either.
-    if (IsPlaceable(e.pupilNumber, e.level) &&
+    if (IsLevelPupilSlot(e.level, e.pupilNumber) &&
         RecordDamage(e.runDate, e.runTime, e.seconds) == nullptr) {
       list.records.push_back(e);
     }

@@ -2,23 +2,17 @@
 
 #include <cstdint>
 
+#include "core/platform/utf8_text.h"
+
 namespace numora {
 
 namespace {
 
-// Decodes the next code point of a UTF-8 text (invalid bytes stand for themselves).
+// The next code point of a UTF-8 text; a byte that is not UTF-8 sorts as the "�" it shows as.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + len > s.size()) {
-    len = 1;
-  }
-  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k < len; ++k) {
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  }
-  i += len;
-  return cp;
+  const Utf8Char c = DecodeUtf8At(s, i);
+  i += c.length;
+  return c.codePoint;
 }
 
 // Appends the UTF-16 code units of cp, as sort keys: "-" is given the key just after "9".

@@ -4,74 +4,43 @@
 #include <vector>
 
 #include "core/platform/cp932_decode.h"
+#include "core/platform/utf8_text.h"
 
 namespace numora {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i] (no overlong forms, no surrogates, at most
-// U+10FFFF); 0 when the bytes there are not one.
-size_t Utf8SequenceAt(std::string_view s, size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    return 1;
-  }
-  size_t len = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2, cp = b & 0x1F, least = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3, cp = b & 0x0F, least = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4, cp = b & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) {
-    return 0;
-  }
-  for (size_t k = 1; k < len; ++k) {
-    const auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) {
-      return 0;
-    }
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return len;
-}
-
 // True when the text is valid UTF-8 with at least one character beyond ASCII.
 bool LooksLikeUtf8(std::string_view s) {
   bool beyondAscii = false;
   for (size_t i = 0; i < s.size();) {
-    const size_t len = Utf8SequenceAt(s, i);
-    if (len == 0) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8At(s, i);
+    if (!c.valid) {
       return false;
     }
-    beyondAscii = beyondAscii || len > 1;
-    i += len;
+    beyondAscii = true;
+    i += c.length;
   }
   return beyondAscii;
 }
 
-// UTF-8 with every invalid byte replaced by U+FFFD.
+// UTF-8 with every byte that is not UTF-8 replaced by U+FFFD.
 std::string CleanUtf8(std::string_view s, std::vector<size_t>& invalidOffsets) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    const size_t len = Utf8SequenceAt(s, i);
-    if (len == 0) {
+    const Utf8Char c = DecodeUtf8At(s, i);
+    if (!c.valid) {
       invalidOffsets.push_back(i);
       out += "\xEF\xBF\xBD";
-      ++i;
     } else {
-      out.append(s, i, len);
-      i += len;
+      out.append(s, i, c.length);
     }
+    i += c.length;
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include "core/platform/cp932.h"
 #include "core/platform/cp932_decode.h"
+#include "core/platform/utf8_text.h"
 
 namespace numora {
 
@@ -96,25 +97,14 @@ void AppendUtf16AsUtf8(const UChar* s, size_t n, std::string& out) {
   out.append(buf, used);
 }
 
-// Decodes UTF-8 into code points; an invalid byte stands for itself as U+FFFD.
+// Decodes UTF-8 into code points; a byte that is not UTF-8 is U+FFFD, which CP932 lacks.
 std::vector<char32_t> CodePoints(std::string_view s) {
   std::vector<char32_t> cps;
   cps.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      cps.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len; ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    cps.push_back(cp);
-    i += len;
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char c = DecodeUtf8At(s, i);
+    cps.push_back(c.codePoint);
+    i += c.length;
   }
   return cps;
 }

@@ -10,6 +10,7 @@
 
 #include "core/platform/cp932.h"
 #include "core/platform/cp932_decode.h"
+#include "core/platform/utf8_text.h"
 #include "core/platform/wide_text_win.h"
 
 namespace numora {
@@ -49,16 +50,6 @@ bool WideToCp932(std::wstring_view wide, std::string& out) {
   }
   out.append(buf, static_cast<size_t>(n));
   return true;
-}
-
-void AppendCodePoint(std::wstring& w, char32_t cp) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    w += static_cast<wchar_t>(0xD800 + (cp >> 10));
-    w += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    w += static_cast<wchar_t>(cp);
-  }
 }
 
 }  // namespace
@@ -105,31 +96,17 @@ std::string Utf8ToCp932(std::string_view utf8, bool* ok) {
   }
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    // One UTF-8 character; an invalid byte stands for itself as U+FFFD (which CP932 lacks).
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const size_t len = b < 0x80         ? 1
-                       : (b >> 5) == 6  ? 2
-                       : (b >> 4) == 14 ? 3
-                       : (b >> 3) == 30 ? 4
-                                        : 0;
-    char32_t cp = 0xFFFD;
-    if (len != 0 && i + len <= utf8.size()) {
-      cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-      for (size_t k = 1; k < len; ++k) {
-        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-      }
-      i += len;
-    } else {
-      ++i;
-    }
+  for (size_t i = 0; i < utf8.size();) {
+    // A byte that is not UTF-8 is U+FFFD, which CP932 lacks.
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    const char32_t cp = c.codePoint;
+    i += c.length;
     if (cp < 0x80) {
       out += static_cast<char>(cp);
       continue;
     }
     std::wstring wide;
-    AppendCodePoint(wide, cp);
+    AppendUtf16(wide, cp);
     if (!WideToCp932(wide, out)) {
       out += '?';
       if (ok != nullptr) {

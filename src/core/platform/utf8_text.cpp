@@ -4,34 +4,49 @@ namespace numora {
 
 namespace {
 
-bool ContinuesSequence(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
+
+// Bytes of the character at i: ASCII without a call, the rest as the decoder steps.
+size_t CharLengthAt(std::string_view utf8, size_t i) {
+  return static_cast<unsigned char>(utf8[i]) < 0x80 ? 1 : DecodeUtf8At(utf8, i).length;
+}
+
+// C0 controls, DEL, C1 controls and the invisible marks that reorder the text around them.
+bool IsControlCharacter(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Full-width forms that an input method types into a number, and their ASCII forms.
+struct WideForm {
+  std::string_view wide;
+  char ascii;
+};
+constexpr WideForm kWideForms[] = {
+    {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'},
+    {"６", '6'}, {"７", '7'}, {"８", '8'}, {"９", '9'}, {"－", '-'},  // full-width hyphen-minus
+    {"−", '-'},                                                       // minus sign
+    {"ー", '-'},  // the long vowel mark the "-" key gives in kana input
+    {"‐", '-'},   // hyphen
+    {"＋", '+'}, {"．", '.'}, {"。", '.'}, {"｡", '.'},
+};
 
 }  // namespace
 
 size_t CharCount(std::string_view utf8) {
   size_t n = 0;
-  for (char c : utf8) {
-    if (!ContinuesSequence(c)) {
-      ++n;
-    }
+  for (size_t i = 0; i < utf8.size(); i += CharLengthAt(utf8, i)) {
+    ++n;
   }
   return n;
 }
 
 size_t CharOffset(std::string_view utf8, size_t n) {
   size_t i = 0;
-  while (i < utf8.size() && n > 0) {
-    ++i;
-    while (i < utf8.size() && ContinuesSequence(utf8[i])) {
-      ++i;
-    }
-    --n;
+  for (; i < utf8.size() && n > 0; --n) {
+    i += CharLengthAt(utf8, i);
   }
   return i;
 }
@@ -120,29 +135,39 @@ std::string FitChars(std::string_view text, size_t width, std::string_view fill)
 
 std::string WithoutControlCharacters(std::string_view utf8) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-  auto byte = [&](size_t i) { return i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0; };
   std::string out;
   out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const unsigned char c = byte(i);
-    size_t control = 0;  // bytes of a control character starting at i
-    if (c < 0x20 || c == 0x7F) {
-      control = 1;
-    } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
-      control = 2;  // U+0080–U+009F
-    } else if (c == 0xE2) {
-      const unsigned char b1 = byte(i + 1);
-      const unsigned char b2 = byte(i + 2);
-      const bool marks = b1 == 0x80 && (b2 == 0x8E || b2 == 0x8F || (b2 >= 0xAA && b2 <= 0xAE));
-      const bool isolates = b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9;
-      control = marks || isolates ? 3 : 0;
-    }
-    if (control > 0) {
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    if (c.valid && IsControlCharacter(c.codePoint)) {
       out += kReplacement;
-      i += control;
     } else {
-      out += static_cast<char>(c);
+      out.append(utf8, i, c.length);
+    }
+    i += c.length;
+  }
+  return out;
+}
+
+std::string AsciiNumberInput(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const WideForm* found = nullptr;
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      for (const WideForm& form : kWideForms) {
+        if (text.substr(i, form.wide.size()) == form.wide) {
+          found = &form;
+          break;
+        }
+      }
+    }
+    if (found != nullptr) {
+      out += found->ascii;
+      i += found->wide.size();
+    } else {
+      out += text[i];
       ++i;
     }
   }

@@ -8,17 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/utf8_text.h"
+
 namespace numora {
 
-inline std::wstring WideFromUtf8(std::string_view utf8) {
-  if (utf8.empty()) {
-    return {};
+// Appends a code point as UTF-16: one unit, or a surrogate pair above U+FFFF.
+inline void AppendUtf16(std::wstring& wide, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    wide += static_cast<wchar_t>(0xD800 + (cp >> 10));
+    wide += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    wide += static_cast<wchar_t>(cp);
   }
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) {
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+}
+
+// Decoded by the program's one UTF-8 rule (DecodeUtf8At): a byte that is not UTF-8 becomes U+FFFD.
+inline std::wstring WideFromUtf8(std::string_view utf8) {
+  std::wstring wide;
+  wide.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    AppendUtf16(wide, c.codePoint);
+    i += c.length;
   }
   return wide;
 }

@@ -2,13 +2,7 @@
 
 #include <cmath>
 
-#include "core/installation/table_sizes.h"
-
 namespace numora {
-
-bool IsPlaceable(int pupil, int level) {
-  return pupil >= 0 && pupil < kPupilSlots && level >= 0 && level < kLevelSlots;
-}
 
 const char* RecordDamage(double runDate, double runTime, int32_t seconds) {
   if (!std::isfinite(runDate)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/installation/table_sizes.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/records/record_checks.h"
@@ -60,7 +61,7 @@ inline RecordVerdict JudgeRecord(const unsigned char* p) {
   RecordVerdict v;
   v.pupil = RecordPupil(p);
   v.level = RecordLevel(p);
-  v.outside = !IsPlaceable(v.pupil, v.level);
+  v.outside = !IsLevelPupilSlot(v.level, v.pupil);
   if (!v.outside) {
     v.damage = RecordDamage(RecordRunDate(p), RecordRunTime(p), RecordSeconds(p));
   }

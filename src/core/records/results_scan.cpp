@@ -77,8 +77,7 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
                             const KeptEntriesHandler& takeKept) {
   Notices notices;
   for (int level = 1; level < kLevelSlots; ++level) {
-    const auto row =
-        stats.bestTime.cells.begin() + static_cast<std::ptrdiff_t>(LevelPupilIndex(level, 1));
+    int32_t* const row = &stats.bestTime(level, 1);
     std::fill(row, row + (kPupilSlots - 1), static_cast<int32_t>(kNoBestTime));
   }
 
@@ -122,7 +121,8 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
   int32_t kept = 0;
   const unsigned char* p = buffer.data();
   ResultEntry* entries = stats.resultEntries.data();
-  int32_t* best = stats.bestTime.cells.data();
+  // Positions checked with IsLevelPupilSlot below.
+  int32_t* best = stats.bestTime.data();
   int32_t handedOver = 0;
   for (uint32_t i = 0; i < records; ++i, p += kResultRecordSize) {
     if (i % kHandOverRecords == 0 && kept > handedOver && takeKept) {
@@ -133,7 +133,7 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
     const int16_t level = RecordLevel(p);
     const int32_t seconds = RecordSeconds(p);
     const double runDate = RecordRunDate(p);
-    if (!IsPupilSlot(pupil) || !IsLevelSlot(level)) {
+    if (!IsLevelPupilSlot(level, pupil)) {
       // Cannot be placed in the tables: left out of everything; the user hears of it once.
       if (!scanWarnings.unplaceableRecordTold) {
         scanWarnings.unplaceableRecordTold = true;

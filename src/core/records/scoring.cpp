@@ -17,10 +17,6 @@ const LevelStandard& StandardOf(const LevelCatalogue& catalogue, int level) {
   return catalogue.standards[static_cast<size_t>(level)];
 }
 
-bool InTables(int level, int pupil) {
-  return IsLevelSlot(level) && IsPupilSlot(pupil);
-}
-
 }  // namespace
 
 int32_t TimeDigits(int32_t seconds) {
@@ -90,7 +86,7 @@ bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t 
 
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const CellFigures& figures = stats.Cell(level, pupil);
@@ -99,7 +95,7 @@ bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, i
 
 bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTables& stats,
                            int level, int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);
@@ -109,7 +105,7 @@ bool WasClearedOverAllRuns(const LevelCatalogue& catalogue, const StatisticsTabl
 
 bool IsOverPractised(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                      int pupil) {
-  if (!InTables(level, pupil)) {
+  if (!IsLevelPupilSlot(level, pupil)) {
     return false;
   }
   const LevelStandard& s = StandardOf(catalogue, level);

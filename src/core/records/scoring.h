@@ -64,7 +64,7 @@ bool IsFinalLevelCleared(const LevelCatalogue& catalogue, const StatisticsTables
 // A pupil's counted runs today, summed over levels 1 to lastLevel. The counts are whole numbers
 // kept in single precision; their sum is rounded to the nearest whole number, halves to even, as
 // a whole-number field takes a single-precision value. The drill's status panel sums levels 1 to
-// 15, the evaluation screen and the hub every level.
+// kStatusPanelLevels (NextRunNumbers), the evaluation screen and the hub every level (kLastLevel).
 int TodayTotalRuns(const StatisticsTables& stats, int pupil, int lastLevel);
 
 }  // namespace numora

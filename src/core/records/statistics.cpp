@@ -189,32 +189,42 @@ inline void ClearCell(CellFigures& c) {
 
 // Adds the kept entries to the aggregates as the scan hands them over, while they are still in
 // the processor's cache. Only the rebuild writes the aggregates, so every cell outside the last
-// rebuild's list (stats.filledCells) is 0 (the averages keep their value): a cell is overwritten
-// when first met, marked with this rebuild's number (stats.cellRebuild) and listed, and Finish
+// rebuild's list (rebuild.filledCells) is 0 (the averages keep their value): a cell is overwritten
+// when first met, marked with this rebuild's number (rebuild.cellRebuild) and listed, and Finish
 // clears only the last rebuild's cells not met this time.
 class EntryAdder {
  public:
-  EntryAdder(const LevelCatalogue& catalogue, StatisticsTables& stats, const Clock& clock)
+  EntryAdder(const LevelCatalogue& catalogue, StatisticsTables& stats, StatisticsRebuild& rebuild,
+             const Clock& clock)
       : catalogue_(catalogue),
         stats_(stats),
+        rebuild_(rebuild),
         clock_(clock),
-        lookup_(catalogue, stats.pointsMemo),
+        lookup_(catalogue, rebuild.pointsMemo),
         figures_(stats.figures.data()),
-        cellRebuild_(stats.cellRebuild.data()) {
+        cellRebuild_(rebuild.cellRebuild.data()) {
+    if (rebuild.filledTables != figures_) {
+      // Tables this rebuild context did not fill: whatever they hold is cleared once.
+      for (CellFigures& c : stats.figures) {
+        ClearCell(c);
+      }
+      rebuild.filledCells.clear();
+      rebuild.filledTables = figures_;
+    }
     // This rebuild's number; when the numbers wrap round, every mark is cleared.
-    if (stats.rebuildNumber == UINT8_MAX) {
-      std::fill(stats.cellRebuild.begin(), stats.cellRebuild.end(), uint8_t{0});
-      for (const uint32_t cell : stats.filledCells) {
+    if (rebuild.rebuildNumber == UINT8_MAX) {
+      rebuild.cellRebuild.Fill(0);
+      for (const uint32_t cell : rebuild.filledCells) {
         cellRebuild_[cell] = 1;  // still to be cleared when not met
       }
-      stats.rebuildNumber = 1;
+      rebuild.rebuildNumber = 1;
     }
-    thisRebuild_ = ++stats.rebuildNumber;
-    stats.lastFilledCells.swap(stats.filledCells);
-    stats.filledCells.resize(kMaxResultEntries);
-    nextFilled_ = stats.filledCells.data();
-    stats.cellsMetAgain.resize(kMaxResultEntries);
-    nextMetAgain_ = stats.cellsMetAgain.data();
+    thisRebuild_ = ++rebuild.rebuildNumber;
+    rebuild.lastFilledCells.swap(rebuild.filledCells);
+    rebuild.filledCells.resize(kMaxResultEntries);
+    nextFilled_ = rebuild.filledCells.data();
+    rebuild.cellsMetAgain.resize(kMaxResultEntries);
+    nextMetAgain_ = rebuild.cellsMetAgain.data();
   }
 
   // Adds the entries at positions first … last (the scan keeps only entries of played levels and
@@ -261,13 +271,13 @@ class EntryAdder {
   // Clears the last rebuild's cells that this one did not meet and works out the averages of
   // the cells met more than once (a cell without a counted run keeps its average).
   void Finish() {
-    stats_.filledCells.resize(static_cast<size_t>(nextFilled_ - stats_.filledCells.data()));
-    for (const uint32_t cell : stats_.lastFilledCells) {
+    rebuild_.filledCells.resize(static_cast<size_t>(nextFilled_ - rebuild_.filledCells.data()));
+    for (const uint32_t cell : rebuild_.lastFilledCells) {
       if (cellRebuild_[cell] != thisRebuild_) {
         ClearCell(figures_[cell]);
       }
     }
-    for (const uint32_t* at = stats_.cellsMetAgain.data(); at != nextMetAgain_; ++at) {
+    for (const uint32_t* at = rebuild_.cellsMetAgain.data(); at != nextMetAgain_; ++at) {
       CellFigures& c = figures_[*at];
       if (c.totalRuns >= 1) {
         c.totalAverageTime = RoundedAverage(c.totalTimeSum, c.totalRuns);
@@ -300,6 +310,7 @@ class EntryAdder {
 
   const LevelCatalogue& catalogue_;
   StatisticsTables& stats_;
+  StatisticsRebuild& rebuild_;
   const Clock& clock_;
   PointsLookup lookup_;
   CellFigures* figures_;
@@ -316,8 +327,9 @@ class EntryAdder {
 
 Result<Notices> RebuildStatistics(const InstallationSettings& installation,
                                   const LevelCatalogue& catalogue, StatisticsTables& stats,
-                                  ScanWarnings& scanWarnings, Services& services) {
-  EntryAdder adder(catalogue, stats, services.clock);
+                                  StatisticsRebuild& rebuild, ScanWarnings& scanWarnings,
+                                  Services& services) {
+  EntryAdder adder(catalogue, stats, rebuild, services.clock);
   Result<Notices> scan =
       ScanResults(installation, stats, scanWarnings, services,
                   [&adder](int32_t first, int32_t last) { adder.Add(first, last); });
@@ -363,7 +375,7 @@ std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunToRecord& run = runs[i];
     done[i].stored = true;
-    if (!IsLevelSlot(run.level) || !IsPupilSlot(run.pupil)) {
+    if (!IsLevelPupilSlot(run.level, run.pupil)) {
       continue;
     }
     int32_t& best = pupilBests

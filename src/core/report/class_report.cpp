@@ -296,7 +296,7 @@ ClassReport ReportGatherer::Finish() {
   ClassReport report;
   report.period = request_.period;
   report.filterText = request_.filterText;
-  const int levelCount = std::min<int>(catalogue_.levelCount, kLevelSlots - 1);
+  const int levelCount = std::min<int>(catalogue_.levelCount, kLastLevel);
   const int goal = catalogue_.finalLevel;
   for (size_t slot = 0; slot < pupils_.size(); ++slot) {
     const int pupil = pupils_[slot];

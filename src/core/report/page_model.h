@@ -77,7 +77,7 @@ struct PageDocument {
   std::vector<Page> pages;
 };
 
-// The code points of UTF-8 text; a byte that begins no valid sequence stands for U+FFFD.
+// The code points of UTF-8 text, decoded by DecodeUtf8At: a byte that is not UTF-8 is U+FFFD.
 std::u32string CodePoints(std::string_view utf8);
 
 // The width of a text in the size given, as the pages measure it: a full em for every character

@@ -8,6 +8,7 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/table_sizes.h"
 #include "core/platform/dates.h"
+#include "core/platform/utf8_text.h"
 #include "core/report/class_report.h"
 #include "core/report/page_model.h"
 
@@ -298,47 +299,10 @@ void Legend(Page& page, double y) {
 
 std::u32string CodePoints(std::string_view utf8) {
   std::u32string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b & 0xE0U) == 0xC0U) {
-      extra = 1;
-      c = b & 0x1FU;
-    } else if ((b & 0xF0U) == 0xE0U) {
-      extra = 2;
-      c = b & 0x0FU;
-    } else if ((b & 0xF8U) == 0xF0U) {
-      extra = 3;
-      c = b & 0x07U;
-    } else {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (i + static_cast<size_t>(extra) >= utf8.size()) {
-      out.push_back(U'\uFFFD');
-      break;
-    }
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto n = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
-      if ((n & 0xC0U) != 0x80U) {
-        valid = false;
-        break;
-      }
-      c = (c << 6) | (n & 0x3FU);
-    }
-    if (!valid) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(c);
-    i += static_cast<size_t>(extra) + 1;
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    out.push_back(c.codePoint);
+    i += c.length;
   }
   return out;
 }
@@ -359,31 +323,21 @@ std::string FitText(std::string_view utf8, double size, double width) {
   if (TextWidth(utf8, size) <= width) {
     return std::string(utf8);
   }
-  const std::u32string points = CodePoints(utf8);
   std::string out;
   double used = size;  // room for the "…"
-  for (char32_t c : points) {
-    const double w = (IsHalfWidth(c) ? 0.5 : 1.0) * size;
+  for (size_t i = 0; i < utf8.size();) {
+    const Utf8Char c = DecodeUtf8At(utf8, i);
+    const double w = (IsHalfWidth(c.codePoint) ? 0.5 : 1.0) * size;
     if (used + w > width) {
       break;
     }
     used += w;
-    // Back to UTF-8.
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0U | (c >> 6));
-      out += static_cast<char>(0x80U | (c & 0x3FU));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0U | (c >> 12));
-      out += static_cast<char>(0x80U | ((c >> 6) & 0x3FU));
-      out += static_cast<char>(0x80U | (c & 0x3FU));
+    if (c.valid) {
+      out.append(utf8, i, c.length);
     } else {
-      out += static_cast<char>(0xF0U | (c >> 18));
-      out += static_cast<char>(0x80U | ((c >> 12) & 0x3FU));
-      out += static_cast<char>(0x80U | ((c >> 6) & 0x3FU));
-      out += static_cast<char>(0x80U | (c & 0x3FU));
+      out += "\uFFFD";
     }
+    i += c.length;
   }
   return out + "…";
 }

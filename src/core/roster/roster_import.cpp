@@ -13,23 +13,19 @@ namespace numora {
 
 namespace {
 
-// Full-width digits become ASCII; blanks (half- and full-width) are dropped.
+// Full-width digits (and the signs and points typed with them) become ASCII; blanks (half- and
+// full-width) are dropped.
 std::string Normalised(std::string_view text) {
+  const std::string ascii = AsciiNumberInput(text);
   std::string out;
-  for (size_t i = 0; i < text.size();) {
-    // U+FF10..U+FF19 are EF BC 90..99 in UTF-8; U+3000 is E3 80 80.
-    if (i + 2 < text.size() && static_cast<unsigned char>(text[i]) == 0xEF &&
-        static_cast<unsigned char>(text[i + 1]) == 0xBC &&
-        static_cast<unsigned char>(text[i + 2]) >= 0x90 &&
-        static_cast<unsigned char>(text[i + 2]) <= 0x99) {
-      out += static_cast<char>('0' + (static_cast<unsigned char>(text[i + 2]) - 0x90));
-      i += 3;
-    } else if (text.substr(i, 3) == "\u3000") {
-      i += 3;
-    } else if (text[i] == ' ' || text[i] == '\t') {
+  out.reserve(ascii.size());
+  for (size_t i = 0; i < ascii.size();) {
+    if (std::string_view(ascii).substr(i, kWideSpace.size()) == kWideSpace) {
+      i += kWideSpace.size();
+    } else if (ascii[i] == ' ' || ascii[i] == '\t') {
       ++i;
     } else {
-      out += text[i++];
+      out += ascii[i++];
     }
   }
   return out;

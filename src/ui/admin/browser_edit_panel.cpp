@@ -26,60 +26,60 @@ BrowserEditPanel::BrowserEditPanel(FormWidget& form, QWidget* parent, const Rost
   using browser_layout::Lay;
   SetBackColour(this, kEditColour);
   setFrameShape(QFrame::Box);
-  Lay(form, this, "Picture3");
-  auto label = [this, &form](const char* name, const QString& text) {
+  Lay(form, this, "editPanel");
+  auto label = [this, &form](const char* role, const QString& text) {
     auto* l = new QLabel(text, this);
-    Lay(form, l, name);
+    Lay(form, l, role);
     return l;
   };
-  auto button = [this, &form](const char* name, const QString& text) {
+  auto button = [this, &form](const char* role, const QString& text) {
     auto* b = new QPushButton(text, this);
-    Lay(form, b, name);
+    Lay(form, b, role);
     return b;
   };
   label("recordCaption", QStringLiteral("記録番号"));
-  recordLabel_ = label("Label1", QString());
-  levelLabel_ = label("Label2(1)", QString());
-  dateLabel_ = label("Label2(2)", QString());
+  recordLabel_ = label("recordLabel", QString());
+  levelLabel_ = label("levelLabel", QString());
+  dateLabel_ = label("dateLabel", QString());
   pupilChooser_ = new QComboBox(this);
   pupilChooser_->setEditable(true);
   pupilChooser_->setInsertPolicy(QComboBox::NoInsert);
   pupilChooser_->setMaxVisibleItems(20);
   pupilChooser_->setAccessibleName(QStringLiteral("番号 /  名前"));
-  Lay(form, pupilChooser_, "Combo1");
+  Lay(form, pupilChooser_, "pupilChooser");
   connect(pupilChooser_, &QComboBox::currentTextChanged, this,
-          [this] { ShowGradeOfChosenPupil(); });
-  gradeLabel_ = label("Label2(4)", QString());
+          [this] { showGradeOfChosenPupil(); });
+  gradeLabel_ = label("gradeLabel", QString());
   timeBox_ = new QLineEdit(this);
   timeBox_->setAccessibleName(QStringLiteral("時間（秒）"));
   timeBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Lay(form, timeBox_, "Text1(1)");
-  label("Label2(0)", QStringLiteral("秒"));
-  timeBar_ = new QScrollBar(Qt::Vertical, this);
-  timeBar_->setAccessibleName(QStringLiteral("時間（秒）を変える"));
-  timeBar_->setRange(kBrowserScrollMin, kBrowserScrollMax);
-  timeBar_->setSingleStep(1);
-  timeBar_->setPageStep(10);
-  Lay(form, timeBar_, "VScroll1");
-  connect(timeBar_, &QScrollBar::valueChanged, this, [this](int value) {
+  Lay(form, timeBox_, "timeBox");
+  label("secondsLabel", QStringLiteral("秒"));
+  timeScrollBar_ = new QScrollBar(Qt::Vertical, this);
+  timeScrollBar_->setAccessibleName(QStringLiteral("時間（秒）を変える"));
+  timeScrollBar_->setRange(kBrowserScrollMin, kBrowserScrollMax);
+  timeScrollBar_->setSingleStep(1);
+  timeScrollBar_->setPageStep(10);
+  Lay(form, timeScrollBar_, "timeScrollBar");
+  connect(timeScrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
     // Only the teacher's moves write the time: a stored time beyond the bar's range (99999)
     // stays in the box when the panel opens.
     if (!settingTime_) {
       timeBox_->setText(QString::number(value));
     }
   });
-  changeButton_ = button("Command2", QStringLiteral("変更して記録"));
+  changeButton_ = button("changeButton", QStringLiteral("変更して記録"));
   changeButton_->setEnabled(false);
   connect(changeButton_, &QPushButton::clicked, this, [this] { emit changeRequested(); });
-  deleteButton_ = button("Command3", QStringLiteral("消去"));
+  deleteButton_ = button("deleteButton", QStringLiteral("消去"));
   deleteButton_->setEnabled(false);
   connect(deleteButton_, &QPushButton::clicked, this, [this] { emit deleteRequested(); });
-  connect(button("Command6", QStringLiteral("キャンセル")), &QPushButton::clicked, this,
+  connect(button("cancelButton", QStringLiteral("キャンセル")), &QPushButton::clicked, this,
           [this] { setVisible(false); });
   setVisible(false);
 }
 
-void BrowserEditPanel::SetChoices(const std::vector<PupilChoice>& choices) {
+void BrowserEditPanel::setChoices(const std::vector<PupilChoice>& choices) {
   const QString typed = pupilChooser_->currentText();
   {
     const QSignalBlocker block(pupilChooser_);
@@ -90,10 +90,10 @@ void BrowserEditPanel::SetChoices(const std::vector<PupilChoice>& choices) {
     }
     pupilChooser_->setEditText(typed);
   }
-  WidenChooserList();
+  widenChooserList();
 }
 
-void BrowserEditPanel::ShowRecord(const EditPanelFigures& figures) {
+void BrowserEditPanel::showRecord(const EditPanelFigures& figures) {
   changeButton_->setEnabled(true);
   deleteButton_->setEnabled(true);
   recordLabel_->setText(ToQt(figures.recordNumber));
@@ -106,13 +106,13 @@ void BrowserEditPanel::ShowRecord(const EditPanelFigures& figures) {
   gradeLabel_->setText(ToQt(figures.gradeText));
   settingTime_ = true;
   timeBox_->setText(ToQt(figures.timeText));
-  timeBar_->setValue(figures.scrollValue);
+  timeScrollBar_->setValue(figures.scrollValue);
   settingTime_ = false;
   raise();
   setVisible(true);
 }
 
-Result<int16_t> BrowserEditPanel::ChosenPupil() const {
+Result<int16_t> BrowserEditPanel::chosenPupil() const {
   const int item = pupilChooser_->findText(pupilChooser_->currentText(), Qt::MatchExactly);
   if (item >= 0) {
     return static_cast<int16_t>(pupilChooser_->itemData(item).toInt());
@@ -121,16 +121,16 @@ Result<int16_t> BrowserEditPanel::ChosenPupil() const {
   return PupilOfTypedChooserText(pupilChooser_->currentText().toStdString());
 }
 
-std::string BrowserEditPanel::TimeText() const {
+std::string BrowserEditPanel::timeText() const {
   return timeBox_->text().toStdString();
 }
 
-void BrowserEditPanel::ShowGradeOfChosenPupil() {
-  const Result<int16_t> pupil = ChosenPupil();
+void BrowserEditPanel::showGradeOfChosenPupil() {
+  const Result<int16_t> pupil = chosenPupil();
   gradeLabel_->setText(pupil ? ToQt(GradeOfPupil(roster_, pupil.value())) : QString());
 }
 
-void BrowserEditPanel::WidenChooserList() {
+void BrowserEditPanel::widenChooserList() {
   // The drop-down list is as wide as its longest item, so that every name shows whole.
   const QFontMetrics metrics(pupilChooser_->view()->font());
   int widest = 0;

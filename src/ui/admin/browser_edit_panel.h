@@ -1,6 +1,6 @@
 #pragma once
 
-// The results browser's edit panel (Picture3): the figures of the record opened, the pupil chooser
+// The results browser's edit panel: the figures of the record opened, the pupil chooser
 // whose items carry their pupil numbers, the time box with its scroll bar, and the buttons to
 // record the change, delete the record or close the panel.
 
@@ -31,33 +31,33 @@ class BrowserEditPanel : public QFrame {
   BrowserEditPanel(FormWidget& form, QWidget* parent, const RosterTables& roster);
 
   // The pupils to choose from; what the teacher typed stays.
-  void SetChoices(const std::vector<PupilChoice>& choices);
+  void setChoices(const std::vector<PupilChoice>& choices);
   // Shows the figures of an opened record and enables the change and the deletion.
-  void ShowRecord(const EditPanelFigures& figures);
+  void showRecord(const EditPanelFigures& figures);
   // The chosen item's own pupil number, or the number before the "/" of a typed text.
-  Result<int16_t> ChosenPupil() const;
+  Result<int16_t> chosenPupil() const;
   // The time box's text.
-  std::string TimeText() const;
+  std::string timeText() const;
 
  signals:
   void changeRequested();
   void deleteRequested();
 
  private:
-  void WidenChooserList();
-  void ShowGradeOfChosenPupil();
+  void widenChooserList();
+  void showGradeOfChosenPupil();
 
   const RosterTables& roster_;
   bool settingTime_ = false;
-  QLabel* recordLabel_ = nullptr;        // Label1
-  QLabel* levelLabel_ = nullptr;         // Label2(1)
-  QLabel* dateLabel_ = nullptr;          // Label2(2)
-  QLabel* gradeLabel_ = nullptr;         // Label2(4)
-  QComboBox* pupilChooser_ = nullptr;    // Combo1
-  QLineEdit* timeBox_ = nullptr;         // Text1(1)
-  QScrollBar* timeBar_ = nullptr;        // VScroll1
-  QPushButton* changeButton_ = nullptr;  // Command2
-  QPushButton* deleteButton_ = nullptr;  // Command3
+  QLabel* recordLabel_ = nullptr;  // the record number
+  QLabel* levelLabel_ = nullptr;
+  QLabel* dateLabel_ = nullptr;
+  QLabel* gradeLabel_ = nullptr;
+  QComboBox* pupilChooser_ = nullptr;
+  QLineEdit* timeBox_ = nullptr;
+  QScrollBar* timeScrollBar_ = nullptr;
+  QPushButton* changeButton_ = nullptr;  // "変更して記録"
+  QPushButton* deleteButton_ = nullptr;  // "消去"
 };
 
 }  // namespace numora

@@ -5,7 +5,7 @@
 
 namespace numora {
 
-void BrowserListModel::Reset(const BrowserList* list) {
+void BrowserListModel::reset(const BrowserList* list) {
   beginResetModel();
   list_ = list;
   endResetModel();

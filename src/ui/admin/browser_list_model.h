@@ -14,7 +14,7 @@ class BrowserListModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   // Shows the lines of list (nullptr: none). The list must outlive its showing.
-  void Reset(const BrowserList* list);
+  void reset(const BrowserList* list);
 
   int rowCount(const QModelIndex& parent) const override;
   QVariant data(const QModelIndex& index, int role) const override;

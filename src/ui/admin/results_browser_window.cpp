@@ -40,36 +40,36 @@ ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<Outp
       roster_(ctx.state.roster),
       services_(ctx.services),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<OutputDialogs>()) {
-  setObjectName(QStringLiteral("FrmData"));
+  setObjectName(QStringLiteral("resultsBrowserWindow"));
   setWindowTitle(QStringLiteral("成績データの変更"));
   setBackColour(kFormColour);
-  CreateControls();
+  createControls();
 }
 
 ResultsBrowserWindow::~ResultsBrowserWindow() = default;
 
-void ResultsBrowserWindow::CreateControls() {
-  auto label = [this](QWidget* parent, const char* name, const QString& text) {
+void ResultsBrowserWindow::createControls() {
+  auto label = [this](QWidget* parent, const char* role, const QString& text) {
     auto* l = new QLabel(text, parent);
-    Lay(l, name);
+    lay(l, role);
     return l;
   };
-  auto button = [this](QWidget* parent, const char* name, const QString& text) {
+  auto button = [this](QWidget* parent, const char* role, const QString& text) {
     auto* b = new QPushButton(text, parent);
-    Lay(b, name);
+    lay(b, role);
     return b;
   };
-  auto panel = [this](QWidget* parent, const char* name, unsigned colour) {
+  auto panel = [this](QWidget* parent, const char* role, unsigned colour) {
     auto* f = new QFrame(parent);
     SetBackColour(f, colour);
-    Lay(f, name);
+    lay(f, role);
     return f;
   };
 
   // The list panel at the top left corner.
-  listPanel_ = panel(this, "Picture2", kFormColour);
-  instruction_ =
-      label(listPanel_, "Label5", QStringLiteral("ダブルクリックすると変更、消去できます"));
+  listPanel_ = panel(this, "listPanel", kFormColour);
+  instruction_ = label(listPanel_, "instructionLabel",
+                       QStringLiteral("ダブルクリックすると変更、消去できます"));
   SetForeColour(instruction_, kNavy);
   listView_ = new QListView(listPanel_);
   listView_->setAccessibleName(QStringLiteral("成績の一覧"));
@@ -79,20 +79,20 @@ void ResultsBrowserWindow::CreateControls() {
   listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ShowLinesOnCells(listView_);
   SetBackColour(listView_, kWhite);
-  Lay(listView_, "List1");
+  lay(listView_, "resultsList");
   model_ = new BrowserListModel(this);
   listView_->setModel(model_);
   listView_->viewport()->installEventFilter(this);
   listView_->installEventFilter(this);
 
-  printButton_ = button(listPanel_, "Command17", QStringLiteral("印刷"));
+  printButton_ = button(listPanel_, "printButton", QStringLiteral("印刷"));
   connect(printButton_, &QPushButton::clicked, this,
-          [this] { RunAlone(&ResultsBrowserWindow::PrintList); });
-  exportButton_ = button(listPanel_, "Command18", QStringLiteral("ファイル化"));
+          [this] { runAlone(&ResultsBrowserWindow::printList); });
+  exportButton_ = button(listPanel_, "exportButton", QStringLiteral("ファイル化"));
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
   connect(exportButton_, &QPushButton::clicked, this,
-          [this] { RunAlone(&ResultsBrowserWindow::SaveListAsCsv); });
-  // One "戻る" leaves the browser (Command4 beside the edit panel): a second one at the list's
+          [this] { runAlone(&ResultsBrowserWindow::saveListAsCsv); });
+  // One "戻る" leaves the browser (the one beside the edit panel): a second one at the list's
   // foot did the same and is left out, and its place tells what the last find or change did.
   statusLine_ = label(listPanel_, "statusLine", QString());
   SetForeColour(statusLine_, 0x006000);  // dark green
@@ -103,57 +103,58 @@ void ResultsBrowserWindow::CreateControls() {
   findCaption_ = label(listPanel_, "findCaption", findText);
   findBox_ = new QLineEdit(listPanel_);
   findBox_->setAccessibleName(findText);
-  Lay(findBox_, "findBox");
-  findNextButton_ = button(listPanel_, "findNext", QStringLiteral("次を検索"));
+  lay(findBox_, "findBox");
+  findNextButton_ = button(listPanel_, "findNextButton", QStringLiteral("次を検索"));
   connect(findBox_, &QLineEdit::textEdited, this, [this] {
     // The line being typed for may be the selected one: the find starts at it, not after it.
     const QModelIndex current = listView_->currentIndex();
-    FindFrom(current.isValid() && current.row() > 0 ? static_cast<size_t>(current.row() - 1)
+    findFrom(current.isValid() && current.row() > 0 ? static_cast<size_t>(current.row() - 1)
                                                     : std::string::npos);
   });
-  connect(findBox_, &QLineEdit::returnPressed, this, [this] { FindNext(); });
-  connect(findNextButton_, &QPushButton::clicked, this, [this] { FindNext(); });
+  connect(findBox_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+  connect(findNextButton_, &QPushButton::clicked, this, [this] { findNext(); });
 
   // The text that "印刷" prints: the list's lines, filled when printing.
 
   // The edit panel, hidden until a line is double-clicked.
   editPanel_ = new BrowserEditPanel(*this, this, roster_);
   connect(editPanel_, &BrowserEditPanel::changeRequested, this,
-          [this] { RunAlone(&ResultsBrowserWindow::RecordChange); });
+          [this] { runAlone(&ResultsBrowserWindow::recordChange); });
   connect(editPanel_, &BrowserEditPanel::deleteRequested, this,
-          [this] { RunAlone(&ResultsBrowserWindow::DeleteRecord); });
+          [this] { runAlone(&ResultsBrowserWindow::deleteRecord); });
 
-  backButton_ = button(this, "Command4", QStringLiteral("戻る"));
+  backButton_ = button(this, "backButton", QStringLiteral("戻る"));
   connect(backButton_, &QPushButton::clicked, this,
-          [this] { RunAlone(&ResultsBrowserWindow::Leave); });
+          [this] { runAlone(&ResultsBrowserWindow::leave); });
 
   // The full-screen cover shown while leaving.
-  cover_ = panel(this, "Picture1", kTeal);
-  label(cover_, "Label3", QStringLiteral("Just a moment, please."))->setAlignment(Qt::AlignCenter);
+  cover_ = panel(this, "cover", kTeal);
+  label(cover_, "waitLabel", QStringLiteral("Just a moment, please."))
+      ->setAlignment(Qt::AlignCenter);
   cover_->setVisible(false);
 }
 
-void ResultsBrowserWindow::Lay(QWidget* widget, const char* name) {
-  browser_layout::Lay(*this, widget, name);
+void ResultsBrowserWindow::lay(QWidget* widget, const char* role) {
+  browser_layout::Lay(*this, widget, role);
 }
 
-void ResultsBrowserWindow::Load() {
+void ResultsBrowserWindow::load() {
   const Busy busy(this);
   cover_->setVisible(false);
   listPanel_->setVisible(true);
   listView_->setVisible(true);
-  BuildList();
+  buildList();
   // The newest runs are the ones a teacher comes to correct: the list opens at its end.
   listView_->scrollToBottom();
   listView_->setFocus();
 }
 
-void ResultsBrowserWindow::FindNext() {
+void ResultsBrowserWindow::findNext() {
   const QModelIndex current = listView_->currentIndex();
-  FindFrom(current.isValid() ? static_cast<size_t>(current.row()) : std::string::npos);
+  findFrom(current.isValid() ? static_cast<size_t>(current.row()) : std::string::npos);
 }
 
-void ResultsBrowserWindow::FindFrom(size_t after) {
+void ResultsBrowserWindow::findFrom(size_t after) {
   const std::string query = findBox_->text().toStdString();
   const size_t line = FindBrowserLine(list_, roster_, query, after);
   if (line == std::string::npos) {
@@ -162,29 +163,29 @@ void ResultsBrowserWindow::FindFrom(size_t after) {
     return;
   }
   statusLine_->clear();
-  SelectLine(line);
+  selectLine(line);
 }
 
-void ResultsBrowserWindow::Unload() {
-  UnloadWhenIdle();
+void ResultsBrowserWindow::unload() {
+  unloadWhenIdle();
 }
 
-void ResultsBrowserWindow::BuildList() {
+void ResultsBrowserWindow::buildList() {
   // The view lets go of the old lines before they are replaced. A rebuild after a change or a
   // deletion keeps the list where the teacher had scrolled it, so the changed line stays in place.
   const int scrolled = listView_->verticalScrollBar()->value();
-  model_->Reset(nullptr);
+  model_->reset(nullptr);
   list_ = BuildBrowserList(installation_, roster_, services_);
-  model_->Reset(&list_);
+  model_->reset(&list_);
   listView_->verticalScrollBar()->setValue(scrolled);
-  editPanel_->SetChoices(list_.chooser);
+  editPanel_->setChoices(list_.chooser);
   if (!list_.notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", list_.notice);
+    ctx_.windowHost.showMessage("注意", list_.notice);
   }
 }
 
-void ResultsBrowserWindow::SelectLine(size_t line) {
-  ClosePanel();
+void ResultsBrowserWindow::selectLine(size_t line) {
+  closePanel();
   if (line >= list_.size()) {
     listView_->clearSelection();
     return;
@@ -202,24 +203,24 @@ bool ResultsBrowserWindow::eventFilter(QObject* watched, QEvent* event) {
       if (index.isValid()) {
         listView_->setCurrentIndex(index);
       }
-      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
+      runAlone(&ResultsBrowserWindow::openSelectedRecord);
       return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {
-      ClosePanel();
+      closePanel();
     }
   } else if (watched == listView_ && event->type() == QEvent::KeyPress) {
     // Enter opens the selected line, as a double-click does.
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      RunAlone(&ResultsBrowserWindow::OpenSelectedRecord);
+      runAlone(&ResultsBrowserWindow::openSelectedRecord);
       return true;
     }
   }
   return FormWidget::eventFilter(watched, event);
 }
 
-void ResultsBrowserWindow::OpenSelectedRecord() {
+void ResultsBrowserWindow::openSelectedRecord() {
   const Busy busy(this);
   const QModelIndexList selected = listView_->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) {
@@ -228,77 +229,77 @@ void ResultsBrowserWindow::OpenSelectedRecord() {
   const Result<OpenedRecord> opened = OpenBrowserRecord(
       installation_, services_, list_, static_cast<size_t>(selected.front().row()));
   if (!opened) {
-    Report(opened.failure());
+    report(opened.failure());
     return;
   }
   const uint32_t n = opened.value().number;
   const ResultRecord& record = opened.value().record;
   selectedRecord_ = n;
   recordBuffer_ = record;
-  editPanel_->ShowRecord(DescribeForEdit(roster_, n, record));
+  editPanel_->showRecord(DescribeForEdit(roster_, n, record));
 }
 
-void ResultsBrowserWindow::ClosePanel() {
+void ResultsBrowserWindow::closePanel() {
   editPanel_->setVisible(false);
 }
 
-void ResultsBrowserWindow::RecordChange() {
+void ResultsBrowserWindow::recordChange() {
   const Busy busy(this);
   if (selectedRecord_ == 0) {
     return;
   }
-  const Result<int16_t> pupil = editPanel_->ChosenPupil();
-  const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->TimeText());
+  const Result<int16_t> pupil = editPanel_->chosenPupil();
+  const Result<int32_t> seconds = SecondsOfTimeText(editPanel_->timeText());
   if (!pupil || !seconds) {
-    ctx_.windowHost.ShowMessage("注意",
+    ctx_.windowHost.showMessage("注意",
                                 !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
   const Result<void> changed = ChangeBrowserRecord(installation_, services_, selectedRecord_,
                                                    recordBuffer_, pupil.value(), seconds.value());
   if (!changed) {
-    Report(changed.failure());
+    report(changed.failure());
     return;
   }
   recordBuffer_.pupilNumber = pupil.value();
   recordBuffer_.seconds = seconds.value();
-  BuildList();
-  SelectLine(list_.LineOfRecord(selectedRecord_));
+  buildList();
+  selectLine(list_.LineOfRecord(selectedRecord_));
   statusLine_->setText(ToQt(BrowserChangedLine(selectedRecord_)));
 }
 
-void ResultsBrowserWindow::DeleteRecord() {
+void ResultsBrowserWindow::deleteRecord() {
   const Busy busy(this);
   if (selectedRecord_ == 0) {
     return;
   }
-  if (!ctx_.windowHost.AskOkCancel("注意", "本当に消去しますか")) {
+  if (!ctx_.windowHost.askOkCancel("注意", "本当に消去しますか")) {
     return;
   }
   const Result<void> deleted =
       DeleteBrowserRecord(installation_, services_, selectedRecord_, recordBuffer_);
   if (!deleted) {
-    Report(deleted.failure());
+    report(deleted.failure());
     return;
   }
-  BuildList();
-  SelectLine(list_.LineAfterDeletion(selectedRecord_));
+  buildList();
+  selectLine(list_.LineAfterDeletion(selectedRecord_));
 }
 
-void ResultsBrowserWindow::Report(const Failure& failure) {
+void ResultsBrowserWindow::report(const Failure& failure) {
   if (failure.kind == FailureKind::kStale) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意", failure.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
-    BuildList();
-    SelectLine(std::string::npos);
+    buildList();
+    selectLine(std::string::npos);
     return;
   }
   if (!failure.message.empty()) {
-    ctx_.windowHost.ShowMessage("注意", failure.message);
+    ctx_.windowHost.showMessage("注意", failure.message);
   }
 }
 
-void ResultsBrowserWindow::PrintList() {
+void ResultsBrowserWindow::printList() {
   const Busy busy(this);
   // The list is printed from a document made for this print only, in a fixed-pitch font so that
   // the columns of the lines stay aligned on paper.
@@ -322,7 +323,7 @@ void ResultsBrowserWindow::PrintList() {
   }
   document.print(&printer);
   if (printer.printerState() == QPrinter::Error) {
-    ctx_.windowHost.ShowMessage("注意",
+    ctx_.windowHost.showMessage("注意",
                                 "印刷できませんでした。プリンターを確かめてください。" +
                                     (printer.outputFileName().isEmpty()
                                          ? std::string()
@@ -330,7 +331,7 @@ void ResultsBrowserWindow::PrintList() {
   }
 }
 
-void ResultsBrowserWindow::SaveListAsCsv() {
+void ResultsBrowserWindow::saveListAsCsv() {
   const Busy busy(this);
   const QString suggested =
       QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
@@ -344,14 +345,14 @@ void ResultsBrowserWindow::SaveListAsCsv() {
   const std::string path = QDir::toNativeSeparators(file).toStdString();
   const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_);
   if (!saved) {
-    ctx_.windowHost.ShowMessage("注意", saved.failure().message);
+    ctx_.windowHost.showMessage("注意", saved.failure().message);
     return;
   }
-  ctx_.windowHost.ShowMessage(
+  ctx_.windowHost.showMessage(
       "ファイル化", std::to_string(list_.size()) + " 件の成績を書き出しました。\n（" + path + "）");
 }
 
-void ResultsBrowserWindow::Leave() {
+void ResultsBrowserWindow::leave() {
   const Busy busy(this);
   cover_->raise();
   cover_->setVisible(true);
@@ -363,7 +364,7 @@ void ResultsBrowserWindow::Leave() {
   if (ctx_.resultsBrowser == this) {
     ctx_.resultsBrowser = nullptr;
   }
-  Unload();
+  unload();
 }
 
 // ---- Window functions ----
@@ -378,7 +379,7 @@ void ShowResultsBrowser(AppContext& ctx) {
   // loop rather than inside a nested one; not at all when the window was left or replaced first.
   QTimer::singleShot(0, browser, [&ctx, browser] {
     if (ctx.resultsBrowser == browser) {
-      browser->Load();
+      browser->load();
     }
   });
 }
@@ -390,7 +391,7 @@ void UnloadResultsBrowser(AppContext& ctx) {
   }
   ctx.resultsBrowser = nullptr;
   if (auto* form = qobject_cast<ResultsBrowserWindow*>(browser)) {
-    form->Unload();
+    form->unload();
   } else {
     browser->close();
   }

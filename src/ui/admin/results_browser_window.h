@@ -1,6 +1,6 @@
 #pragma once
 
-// The results browser FrmData: the teacher's list of every stored run, an edit panel to give a run
+// The results browser: the teacher's list of every stored run, an edit panel to give a run
 // another pupil or time or to delete it, printing and saving the list, and the way back to a fresh
 // hub. Every line, check and correction comes from the core (core/admin/results_browser.h).
 
@@ -35,9 +35,9 @@ class ResultsBrowserWindow : public FormWidget {
   ~ResultsBrowserWindow() override;
 
   // Opening: the cover hidden, the list panel at the top left, the list built.
-  void Load();
+  void load();
   // Hides the window and deletes it once none of its handlers is running.
-  void Unload();
+  void unload();
 
   // The list as it stands, for the tests.
   const BrowserList& list() const { return list_; }
@@ -50,29 +50,29 @@ class ResultsBrowserWindow : public FormWidget {
   // may wait for another program copy holding it, and that wait lets clicks through: a second
   // open, change, deletion, print, save or leaving is refused meanwhile instead of running inside
   // the first. (Message boxes and dialogs are modal and let no click reach the window.)
-  void RunAlone(void (ResultsBrowserWindow::*handler)()) {
+  void runAlone(void (ResultsBrowserWindow::*handler)()) {
     if (!handlerRunning()) {
       (this->*handler)();
     }
   }
-  void CreateControls();
-  // Names the control and places it as the layout table says.
-  void Lay(QWidget* widget, const char* name);
-  void BuildList();
-  void SelectLine(size_t line);
-  void OpenSelectedRecord();
-  void ClosePanel();
-  void RecordChange();
-  void DeleteRecord();
+  void createControls();
+  // Names the control by its role and places it as the layout table says.
+  void lay(QWidget* widget, const char* role);
+  void buildList();
+  void selectLine(size_t line);
+  void openSelectedRecord();
+  void closePanel();
+  void recordChange();
+  void deleteRecord();
   // After a refused or failed correction: the message, and a fresh list when the file changed.
-  void Report(const Failure& failure);
-  void PrintList();
-  void SaveListAsCsv();
+  void report(const Failure& failure);
+  void printList();
+  void saveListAsCsv();
   // The find: the next line whose record number, pupil number or name matches the find box.
-  void FindNext();
+  void findNext();
   // The first matching line after line `after` (npos: from the top).
-  void FindFrom(size_t after);
-  void Leave();
+  void findFrom(size_t after);
+  void leave();
 
   AppContext& ctx_;
   const InstallationSettings& installation_;
@@ -83,16 +83,16 @@ class ResultsBrowserWindow : public FormWidget {
   uint32_t selectedRecord_ = 0;
   ResultRecord recordBuffer_;
 
-  QFrame* cover_ = nullptr;        // Picture1
-  QFrame* listPanel_ = nullptr;    // Picture2
-  QLabel* instruction_ = nullptr;  // Label5
-  QListView* listView_ = nullptr;  // List1
+  QFrame* cover_ = nullptr;
+  QFrame* listPanel_ = nullptr;
+  QLabel* instruction_ = nullptr;  // "ダブルクリックすると変更、消去できます"
+  QListView* listView_ = nullptr;  // the results list
   BrowserListModel* model_ = nullptr;
-  QPushButton* printButton_ = nullptr;     // Command17
+  QPushButton* printButton_ = nullptr;     // "印刷"
   QPushButton* exportButton_ = nullptr;    // "ファイル化"
   QPushButton* findNextButton_ = nullptr;  // "次を検索"
-  QPushButton* backButton_ = nullptr;      // Command4
-  BrowserEditPanel* editPanel_ = nullptr;  // Picture3
+  QPushButton* backButton_ = nullptr;      // "戻る"
+  BrowserEditPanel* editPanel_ = nullptr;
 
   QLabel* findCaption_ = nullptr;
   QLineEdit* findBox_ = nullptr;  // record number, pupil number or name to find

@@ -34,7 +34,7 @@ constexpr int kListsLeft = 11400;
 constexpr int kListsWidth = 3760;
 
 struct LabelPlace {
-  const char* name;
+  const char* role;
   const char* text;
   int left, top, width, height;
   double points;
@@ -44,46 +44,50 @@ struct LabelPlace {
 // The labels of the panel: the title, the column explanation under the grid with the key help
 // and the line that tells of a save, and the heads of the distribution lists.
 constexpr LabelPlace kPanelLabels[] = {
-    {"Label5", "成績の基準となるデータを変更できます", kGridLeft, 120, 9000, 480, 14, true},
-    {"Label6", "列の説明", kGridLeft, kBelowGrid, 3000, 300, 10, true},
-    {"Label3", "", kGridLeft + 200, kBelowGrid + 320, kGridWidth - 200, 1000, 10, false},
-    {"Label1", "スペース：セルクリア　　Shift + ↓：セルコピー", kGridLeft, kBelowGrid + 1400,
+    {"titleLabel", "成績の基準となるデータを変更できます", kGridLeft, 120, 9000, 480, 14, true},
+    {"explanationHead", "列の説明", kGridLeft, kBelowGrid, 3000, 300, 10, true},
+    {"explanationLabel", "", kGridLeft + 200, kBelowGrid + 320, kGridWidth - 200, 1000, 10, false},
+    {"keyHelpLabel", "スペース：セルクリア　　Shift + ↓：セルコピー", kGridLeft, kBelowGrid + 1400,
      kGridWidth, 330, 11, true},
     {"saveStatus", "", kGridLeft + 3200, kBelowGrid, kGridWidth - 3200, 300, 11, true},
-    {"Label7", "現在までの成績度数分布", kListsLeft, 150, kListsWidth, 420, 12, true},
-    {"Label9", "全成績", kListsLeft, 700, kListsWidth, 300, 10, true},
-    {"Label10", "最高タイム", kListsLeft, 5200, kListsWidth, 300, 10, true},
+    {"distributionTitle", "現在までの成績度数分布", kListsLeft, 150, kListsWidth, 420, 12, true},
+    {"allRunsHead", "全成績", kListsLeft, 700, kListsWidth, 300, 10, true},
+    {"bestTimesHead", "最高タイム", kListsLeft, 5200, kListsWidth, 300, 10, true},
 };
 constexpr LabelPlace kOutsideLabel = {
-    "Label2", "成績の基準となるデータを変更できます。\nプログラムを選んでください。",
-    2000,     4000,
-    11000,    1500,
-    16,       true};
+    "outsideLabel",
+    "成績の基準となるデータを変更できます。\nプログラムを選んでください。",
+    2000,
+    4000,
+    11000,
+    1500,
+    16,
+    true};
 constexpr LabelPlace kCoverLabel = {
-    "Label8", "Just a moment,please.", 0, 5000, FormWidget::kCanvasTwipsWidth, 900, 28, true};
+    "waitLabel", "Just a moment,please.", 0, 5000, FormWidget::kCanvasTwipsWidth, 900, 28, true};
 
 struct ListPlace {
-  const char* name;
+  const char* role;
   int top;
 };
-constexpr ListPlace kAllRunsList = {"List3", 1000};
-constexpr ListPlace kBestTimesList = {"List4", 5500};
+constexpr ListPlace kAllRunsList = {"allRunsList", 1000};
+constexpr ListPlace kBestTimesList = {"bestTimesList", 5500};
 constexpr int kListHeight = 4050;
 
 struct ButtonPlace {
-  const char* name;
+  const char* role;
   const char* text;
   int left;
 };
 constexpr ButtonPlace kButtons[] = {
-    {"Command2", "元に戻す", kListsLeft},
-    {"Command3", "更新記録", kListsLeft + 1290},
-    {"Command4", "戻る", kListsLeft + 2580},
+    {"restoreButton", "元に戻す", kListsLeft},
+    {"saveButton", "更新記録", kListsLeft + 1290},
+    {"backButton", "戻る", kListsLeft + 2580},
 };
 
 QLabel* AddLabel(FormWidget& form, QWidget* parent, const LabelPlace& at) {
   auto* l = new QLabel(QString::fromUtf8(at.text), parent);
-  l->setObjectName(QLatin1String(at.name));
+  l->setObjectName(QLatin1String(at.role));
   form.place(l, at.left, at.top, at.width, at.height);
   form.setFontPoints(l, at.points, at.bold);
   return l;
@@ -91,7 +95,7 @@ QLabel* AddLabel(FormWidget& form, QWidget* parent, const LabelPlace& at) {
 
 QListWidget* AddList(FormWidget& form, QWidget* panel, const ListPlace& at) {
   auto* list = new QListWidget(panel);
-  list->setObjectName(QLatin1String(at.name));
+  list->setObjectName(QLatin1String(at.role));
   form.place(list, kListsLeft, at.top, kListsWidth, kListHeight);
   form.setFontPoints(list, 8);
   ShowLinesOnCells(list);
@@ -106,7 +110,7 @@ StandardsEditorWindow::StandardsEditorWindow(AppContext& ctx)
       installation_(ctx.state.installation),
       catalogue_(ctx.state.catalogue),
       services_(ctx.services) {
-  setObjectName(QStringLiteral("FrmTimeData"));
+  setObjectName(QStringLiteral("standardsEditorWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("合格タイムデータ変更"));
   setBackColour(kPanelColour);
@@ -119,17 +123,17 @@ void StandardsEditorWindow::createControls() {
   outsideLabel_ = AddLabel(*this, this, kOutsideLabel);  // seen only until the panel shows
 
   panel_ = new QFrame(this);
-  panel_->setObjectName(QStringLiteral("Picture1"));
+  panel_->setObjectName(QStringLiteral("editorPanel"));
   SetBackColour(panel_, kPanelColour);
   place(panel_, 0, 0, kCanvasTwipsWidth, kCanvasTwipsHeight);
   panel_->setVisible(false);
   for (const LabelPlace& at : kPanelLabels) {
     QLabel* label = AddLabel(*this, panel_, at);
-    const std::string_view name = at.name;
-    if (name == "Label3") {
+    const std::string_view role = at.role;
+    if (role == "explanationLabel") {
       explanation_ = label;
       explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    } else if (name == "saveStatus") {
+    } else if (role == "saveStatus") {
       saveStatus_ = label;
       SetForeColour(saveStatus_, kSavedColour);
     }
@@ -141,7 +145,7 @@ void StandardsEditorWindow::createControls() {
   QPushButton* buttons[std::size(kButtons)] = {};
   for (size_t i = 0; i < std::size(kButtons); ++i) {
     buttons[i] = new QPushButton(QString::fromUtf8(kButtons[i].text), panel_);
-    buttons[i]->setObjectName(QLatin1String(kButtons[i].name));
+    buttons[i]->setObjectName(QLatin1String(kButtons[i].role));
     place(buttons[i], kButtons[i].left, 9800, 1180, 800);
     setFontPoints(buttons[i], 12, true);
   }
@@ -150,7 +154,7 @@ void StandardsEditorWindow::createControls() {
   connect(buttons[2], &QPushButton::clicked, this, [this] { goBack(); });
 
   cover_ = new QFrame(this);
-  cover_->setObjectName(QStringLiteral("Picture6"));
+  cover_->setObjectName(QStringLiteral("cover"));
   SetBackColour(cover_, kCoverColour);
   place(cover_, 0, 0, kCanvasTwipsWidth, kCanvasTwipsHeight);
   AddLabel(*this, cover_, kCoverLabel)->setAlignment(Qt::AlignCenter);
@@ -194,7 +198,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
   const std::string path = LevelStandardsPath(installation_);
   const Result<StandardsGridReading> read = ReadStandardsGrid(path);
   if (!read) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, read.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, read.failure().message);
     if (!atOpening) {
       return;  // the grid keeps what it shows, edits included
     }
@@ -205,7 +209,7 @@ void StandardsEditorWindow::loadGrid(bool atOpening) {
     fileWasRead_ = true;
     grid_.Load(reading.rows);
     if (!reading.notice.empty()) {
-      ctx_.windowHost.ShowMessage(kNoticeTitle, reading.notice);
+      ctx_.windowHost.showMessage(kNoticeTitle, reading.notice);
     }
   }
   table_->makeRows();
@@ -229,7 +233,7 @@ void StandardsEditorWindow::refreshDistribution() {
   DistributionPanel::Update update =
       distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
   if (!update.tell.empty()) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, update.tell);
+    ctx_.windowHost.showMessage(kNoticeTitle, update.tell);
   }
   if (!update.redraw) {
     return;  // the lists already show these counts
@@ -331,12 +335,12 @@ bool StandardsEditorWindow::saveToFile() {
     placeOverlay();
     showCells();
     table_->showOverlayText();
-    ctx_.windowHost.ShowMessage(kNoticeTitle, problem.message);
+    ctx_.windowHost.showMessage(kNoticeTitle, problem.message);
     table_->overlay()->setFocus();
     return false;
   }
   if (!fileWasRead_) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
+    ctx_.windowHost.showMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
     return false;
   }
   showCover(true);
@@ -348,13 +352,13 @@ bool StandardsEditorWindow::saveToFile() {
   }
   showCover(false);
   if (!saved) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, saved.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, saved.failure().message);
     return false;
   }
   // The running program uses the new standards at once.
   const Result<StandardsLoad> loaded = LoadLevelStandards(catalogue_, path);
   if (!loaded) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, loaded.failure().message);
+    ctx_.windowHost.showMessage(kNoticeTitle, loaded.failure().message);
   }
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();
@@ -364,20 +368,20 @@ bool StandardsEditorWindow::saveToFile() {
 
 void StandardsEditorWindow::goBack() {
   const Busy busy(this);
-  if (grid_.dataChanged() && ctx_.windowHost.AskYesNo(kNoticeTitle, kSaveChangesQuestion)) {
+  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
     if (!saveToFile()) {
       return;  // what the teacher wanted kept could not be written: stay with the edits
     }
   }
   showCover(true);
   ShowHub(ctx_);
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void StandardsEditorWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     event->ignore();
-    UnloadWhenIdle();
+    unloadWhenIdle();
     return;
   }
   FormWidget::closeEvent(event);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The level standards editor FrmTimeData: the standards grid with the box that edits the current
+// The level standards editor: the standards grid with the box that edits the current
 // cell in place, the column explanations, the distribution of the stored runs of the level under
 // the cursor, and the buttons to restore, save and go back to the hub.
 
@@ -70,14 +70,14 @@ class StandardsEditorWindow : public FormWidget {
   bool fileWasRead_ = false;  // the last load read the file: only then may it be overwritten
   DistributionPanel distribution_;
 
-  QLabel* outsideLabel_ = nullptr;        // Label2, seen only until the panel shows
-  QFrame* panel_ = nullptr;               // Picture1
-  StandardsGridView* table_ = nullptr;    // MSFlexGrid1 with Gridinputtext on its current cell
-  QLabel* explanation_ = nullptr;         // Label3
+  QLabel* outsideLabel_ = nullptr;        // seen only until the panel shows
+  QFrame* panel_ = nullptr;               // "editorPanel", holding everything below
+  StandardsGridView* table_ = nullptr;    // the grid with the cell editor on its current cell
+  QLabel* explanation_ = nullptr;         // the explanation of the current column
   QLabel* saveStatus_ = nullptr;          // the line that tells a save was stored
-  QListWidget* allRunsList_ = nullptr;    // List3
-  QListWidget* bestTimesList_ = nullptr;  // List4
-  QFrame* cover_ = nullptr;               // Picture6
+  QListWidget* allRunsList_ = nullptr;    // distribution of all runs
+  QListWidget* bestTimesList_ = nullptr;  // distribution of best times
+  QFrame* cover_ = nullptr;
 };
 
 }  // namespace numora

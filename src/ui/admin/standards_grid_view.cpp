@@ -24,7 +24,7 @@ constexpr unsigned kChangedCellColour = 0x00FFFF;  // yellow
 
 StandardsGridView::StandardsGridView(const StandardsGrid& grid, QWidget* parent)
     : QTableWidget(parent), grid_(grid) {
-  setObjectName(QStringLiteral("MSFlexGrid1"));
+  setObjectName(QStringLiteral("standardsGrid"));
   setColumnCount(kStandardsGridColumns);
   verticalHeader()->setVisible(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -49,7 +49,7 @@ StandardsGridView::StandardsGridView(const StandardsGrid& grid, QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeOverlay(); });
 
   overlay_ = new QLineEdit(viewport());
-  overlay_->setObjectName(QStringLiteral("Gridinputtext"));
+  overlay_->setObjectName(QStringLiteral("cellEditor"));
   overlay_->setFrame(false);
   overlay_->setAccessibleName(QStringLiteral("選んだセルの値"));
   // A thin frame drawn inside the cell's own rectangle shows where typing goes.

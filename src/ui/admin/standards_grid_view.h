@@ -1,7 +1,7 @@
 #pragma once
 
-// The standards editor's grid MSFlexGrid1 as it is drawn: the cells of a StandardsGrid with their
-// yellow change marks, the box Gridinputtext that lies exactly on the current cell and edits it,
+// The standards editor's grid as it is drawn: the cells of a StandardsGrid with their yellow
+// change marks, the box ("cellEditor") that lies exactly on the current cell and edits it,
 // and the frame around the cells that a Shift+Down copy writes. It only draws the grid's state;
 // keys pressed in the box and cells clicked go to the editor window, which changes the grid.
 
@@ -51,7 +51,7 @@ class StandardsGridView : public QTableWidget {
   void showCopyRange();
 
   const StandardsGrid& grid_;
-  QLineEdit* overlay_ = nullptr;  // Gridinputtext
+  QLineEdit* overlay_ = nullptr;  // the cell editor
   QFrame* copyRange_ = nullptr;   // frames the cells a Shift+Down copy writes
 };
 

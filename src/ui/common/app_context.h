@@ -17,31 +17,30 @@ struct AppContext {
   Services& services;
   // Message boxes, questions, starting another program and ending this one.
   WindowHost& windowHost;
-  QPointer<QWidget> splash{};           // firstfrm
-  QPointer<QWidget> waitWindow{};       // basefrm
-  QPointer<QWidget> nameSelection{};    // namesel
-  QPointer<QWidget> hub{};              // seisekitime1
-  QPointer<QWidget> drill{};            // MainFrm
-  QPointer<QWidget> evaluation{};       // FrmSyuuryou
-  QPointer<QWidget> standardsEditor{};  // FrmTimeData
-  // FrmData, the results browser
+  QPointer<QWidget> splash{};
+  QPointer<QWidget> waitWindow{};
+  QPointer<QWidget> nameSelection{};
+  QPointer<QWidget> hub{};
+  QPointer<QWidget> drill{};
+  QPointer<QWidget> evaluation{};
+  QPointer<QWidget> standardsEditor{};
   QPointer<QWidget> resultsBrowser{};
 };
 
 // Opening and closing windows. Each function is defined beside the window it opens.
-void ShowWaitWindow(AppContext& ctx);  // BASEFRM: shows it and lets it paint
+void ShowWaitWindow(AppContext& ctx);  // shows the wait window and lets it paint
 void UnloadWaitWindow(AppContext& ctx);
 void ShowNameSelection(AppContext& ctx);  // loads a fresh name selection and shows it
 void UnloadNameSelection(AppContext& ctx);
 void ShowHub(AppContext& ctx);  // shows the hub, creating it if needed
 void UnloadHub(AppContext& ctx);
-// The drill start: resets the run flags, opens MainFrm. Refused (false) while a drill window
-// exists, so a queued second request never opens a second drill.
+// The drill start: resets the run flags, opens the drill window. Refused (false) while a drill
+// window exists, so a queued second request never opens a second drill.
 bool StartDrill(AppContext& ctx);
-// FrmSyuuryou after a run, with what recording it did (stored or not, the best times it set).
+// The evaluation after a run, with what recording it did (stored or not, the best times it set).
 void ShowEvaluation(AppContext& ctx, const RunRecording& recording);
-void ShowStandardsEditor(AppContext& ctx);  // FrmTimeData, from the hub's data-change gate
-// FrmData: a fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
+void ShowStandardsEditor(AppContext& ctx);  // from the hub's data-change gate
+// A fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
 void ShowResultsBrowser(AppContext& ctx);
 void UnloadResultsBrowser(AppContext& ctx);
 

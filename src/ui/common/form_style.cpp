@@ -25,7 +25,7 @@ bool ListInForm(const QWidget* widget) {
 
 }  // namespace
 
-double FormStyle::FactorFor(const QWidget* widget) {
+double FormStyle::factorFor(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
     if (const auto* form = qobject_cast<const FormWidget*>(w)) {
       return std::max(1.0, form->scale());
@@ -49,7 +49,7 @@ int FormStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     case PM_CheckBoxLabelSpacing:
     case PM_ScrollBarExtent:
     case PM_ScrollBarSliderMin:
-      return static_cast<int>(std::lround(base * FactorFor(widget)));
+      return static_cast<int>(std::lround(base * factorFor(widget)));
     default:
       return base;
   }
@@ -67,7 +67,7 @@ int ArrowGrowth(const QRect& arrow, double factor) {
 QRect FormStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                 SubControl sub, const QWidget* widget) const {
   QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
-  const double f = FactorFor(widget);
+  const double f = factorFor(widget);
   if (control != CC_ComboBox || f <= 1.0) {
     return r;
   }
@@ -84,7 +84,7 @@ QRect FormStyle::subControlRect(ComplexControl control, const QStyleOptionComple
 void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                    QPainter* painter, const QWidget* widget) const {
   QProxyStyle::drawComplexControl(control, option, painter, widget);
-  const double f = FactorFor(widget);
+  const double f = factorFor(widget);
   if (control != CC_ComboBox || f <= 1.05) {
     return;
   }
@@ -125,7 +125,7 @@ void FormStyle::drawControl(ControlElement element, const QStyleOption* option, 
     return;
   }
   // The focus: a black frame inside the button's edge with a white line inside it.
-  const double f = FactorFor(widget);
+  const double f = factorFor(widget);
   const int w = std::max(3, static_cast<int>(std::lround(3 * f)));
   const int inset = std::max(2, static_cast<int>(std::lround(3 * f)));
   const QRect r = option->rect.adjusted(inset, inset, -inset, -inset);

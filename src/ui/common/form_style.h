@@ -17,7 +17,7 @@ class FormStyle : public QProxyStyle {
   using QProxyStyle::QProxyStyle;
 
   // How much larger than at 1024 × 768 the form holding the widget is drawn (never below 1).
-  static double FactorFor(const QWidget* widget);
+  static double factorFor(const QWidget* widget);
 
   int pixelMetric(PixelMetric metric, const QStyleOption* option,
                   const QWidget* widget) const override;

@@ -181,7 +181,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void FormWidget::UnloadWhenIdle() {
+void FormWidget::unloadWhenIdle() {
   hide();
   if (unloadPending_) {
     return;

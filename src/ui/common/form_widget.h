@@ -19,9 +19,10 @@ inline QString ToQt(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The object name of element i of a control array: "Label1(7)".
-inline QString Indexed(const char* name, int i) {
-  return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i);
+// The object name of a repeated control: its role followed by an index that means something
+// where the controls are made (the tile's number, the level's number): "tile7", "startButton3".
+inline QString Indexed(const char* role, int i) {
+  return QLatin1String(role) + QString::number(i);
 }
 
 // A full-screen form laid out on the 1024 × 768 logical canvas in twips (15 twips per pixel,
@@ -78,7 +79,7 @@ class FormWidget : public QWidget {
   };
   // Hides the form and deletes it as soon as no handler of it is running. Unloading twice is
   // harmless.
-  void UnloadWhenIdle();
+  void unloadWhenIdle();
   bool handlerRunning() const { return busy_ > 0; }
 
  private:

@@ -22,18 +22,18 @@ std::string PathOf(const QString& file) {
 bool Allowed(const OutputContext& context, const QString& title, const QString& file) {
   const Result<void> allowed = CheckOutputTarget(context.installation, context.sound, PathOf(file));
   if (!allowed) {
-    context.host.ShowMessage(title.toStdString(), allowed.failure().message);
+    context.host.showMessage(title.toStdString(), allowed.failure().message);
   }
   return allowed.ok();
 }
 
 }  // namespace
 
-bool OutputDialogs::HasPrinter() {
+bool OutputDialogs::hasPrinter() {
   return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
-bool OutputDialogs::ChoosePrinter(QPrinter& printer, const QString& title, bool hasSelection,
+bool OutputDialogs::choosePrinter(QPrinter& printer, const QString& title, bool hasSelection,
                                   QWidget* parent) {
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(title);
@@ -45,7 +45,7 @@ bool OutputDialogs::ChoosePrinter(QPrinter& printer, const QString& title, bool 
   return dialog.exec() == QDialog::Accepted;
 }
 
-QString OutputDialogs::ChooseSaveFile(const QString& title, const QString& suggested,
+QString OutputDialogs::chooseSaveFile(const QString& title, const QString& suggested,
                                       const QString& filter, QWidget* parent) {
   QFileDialog dialog(parent, title, suggested, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -67,7 +67,7 @@ QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, c
                          const QString& suggested, const QString& filter, QWidget* parent) {
   QString offered = suggested;
   for (;;) {
-    QString file = dialogs.ChooseSaveFile(title, offered, filter, parent);
+    QString file = dialogs.chooseSaveFile(title, offered, filter, parent);
     if (file.isEmpty()) {
       return {};
     }
@@ -76,7 +76,7 @@ QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, c
       continue;
     }
     const std::string question = ReplaceQuestion(PathOf(file));
-    if (!question.empty() && !context.host.AskYesNo(title.toStdString(), question)) {
+    if (!question.empty() && !context.host.askYesNo(title.toStdString(), question)) {
       continue;
     }
     return file;
@@ -85,7 +85,7 @@ QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, c
 
 bool ChoosePrintTarget(OutputDialogs& dialogs, const OutputContext& context, QPrinter& printer,
                        const PrintChoice& choice, QWidget* parent) {
-  if (!dialogs.HasPrinter()) {
+  if (!dialogs.hasPrinter()) {
     QString file = ChooseOutputFile(dialogs, context, choice.pdfTitle, choice.suggestedPdf,
                                     QStringLiteral("PDF (*.pdf)"), parent);
     if (file.isEmpty()) {
@@ -96,7 +96,7 @@ bool ChoosePrintTarget(OutputDialogs& dialogs, const OutputContext& context, QPr
     return true;
   }
   for (;;) {
-    if (!dialogs.ChoosePrinter(printer, choice.title, choice.hasSelection, parent)) {
+    if (!dialogs.choosePrinter(printer, choice.title, choice.hasSelection, parent)) {
       return false;
     }
     const QString file = printer.outputFileName();

@@ -21,13 +21,13 @@ class OutputDialogs {
  public:
   virtual ~OutputDialogs() = default;
   // Whether the computer has a printer. Without one, printing goes to a PDF file.
-  virtual bool HasPrinter();
+  virtual bool hasPrinter();
   // The print dialog: no page numbers to choose; the selection preselected when there is one,
   // otherwise everything. False when the user cancelled.
-  virtual bool ChoosePrinter(QPrinter& printer, const QString& title, bool hasSelection,
+  virtual bool choosePrinter(QPrinter& printer, const QString& title, bool hasSelection,
                              QWidget* parent);
   // The save dialog, without the toolkit's overwrite question. Empty when the user cancelled.
-  virtual QString ChooseSaveFile(const QString& title, const QString& suggested,
+  virtual QString chooseSaveFile(const QString& title, const QString& suggested,
                                  const QString& filter, QWidget* parent);
 };
 

@@ -16,13 +16,13 @@ void QtHost::ProcessEvents() {
   QCoreApplication::processEvents();
 }
 
-void QtHost::ShowMessage(const std::string& title, const std::string& text) {
+void QtHost::showMessage(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                   QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 
-bool QtHost::AskYesNo(const std::string& title, const std::string& text) {
+bool QtHost::askYesNo(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(title),
                   QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                   QApplication::activeWindow());
@@ -31,7 +31,7 @@ bool QtHost::AskYesNo(const std::string& title, const std::string& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-bool QtHost::AskOkCancel(const std::string& title, const std::string& text) {
+bool QtHost::askOkCancel(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::Question, QString::fromStdString(title),
                   QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel,
                   QApplication::activeWindow());
@@ -47,7 +47,7 @@ void QtHost::WaitResponsive(double seconds) {
   loop.exec();
 }
 
-bool QtHost::StartDetached(const std::string& program, const std::vector<std::string>& args,
+bool QtHost::startDetached(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workingFolder) {
   QStringList list;
   for (const auto& a : args) {
@@ -57,7 +57,7 @@ bool QtHost::StartDetached(const std::string& program, const std::vector<std::st
                                  QString::fromStdString(workingFolder));
 }
 
-void QtHost::EndProgram(int status) {
+void QtHost::endProgram(int status) {
   if (unloadAllWindows) {
     unloadAllWindows();
   }

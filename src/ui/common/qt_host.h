@@ -12,14 +12,14 @@ namespace numora {
 class QtHost : public Host, public WindowHost {
  public:
   void ProcessEvents() override;
-  void ShowMessage(const std::string& title, const std::string& text) override;
-  bool AskYesNo(const std::string& title, const std::string& text) override;
-  bool AskOkCancel(const std::string& title, const std::string& text) override;
+  void showMessage(const std::string& title, const std::string& text) override;
+  bool askYesNo(const std::string& title, const std::string& text) override;
+  bool askOkCancel(const std::string& title, const std::string& text) override;
   void WaitResponsive(double seconds) override;
-  bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+  bool startDetached(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workingFolder) override;
   // Runs the unload hook (every window, most recent first), then ends the process.
-  void EndProgram(int status) override;
+  void endProgram(int status) override;
 
   std::function<void()> unloadAllWindows;
 };

@@ -7,7 +7,7 @@ namespace numora {
 
 void ShowNotices(WindowHost& host, const Notices& notices) {
   for (const Notice& notice : notices) {
-    host.ShowMessage(notice.title, notice.text);
+    host.showMessage(notice.title, notice.text);
   }
 }
 
@@ -16,8 +16,8 @@ bool ShowRebuildOutcome(WindowHost& host, const Result<Notices>& rebuilt) {
     ShowNotices(host, rebuilt.value());
     return true;
   }
-  host.ShowMessage(kScanMessageTitle, rebuilt.failure().message);
-  host.EndProgram(1);
+  host.showMessage(kScanMessageTitle, rebuilt.failure().message);
+  host.endProgram(1);
   return false;
 }
 
@@ -25,8 +25,8 @@ bool ShowCueOutcome(WindowHost& host, const Result<void>& played) {
   if (played.ok()) {
     return true;
   }
-  host.ShowMessage(kSoundFailureTitle, played.failure().message);
-  host.EndProgram(1);
+  host.showMessage(kSoundFailureTitle, played.failure().message);
+  host.endProgram(1);
   return false;
 }
 

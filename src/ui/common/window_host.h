@@ -14,19 +14,19 @@ class WindowHost {
  public:
   virtual ~WindowHost() = default;
   // A message box with an OK button; returns when the user has closed it.
-  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  virtual void showMessage(const std::string& title, const std::string& text) = 0;
   // A message box with Yes and No buttons; true for Yes.
-  virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
+  virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
   // A message box with OK and Cancel buttons; true for OK. Hosts without such a box ask yes/no.
-  virtual bool AskOkCancel(const std::string& title, const std::string& text) {
-    return AskYesNo(title, text);
+  virtual bool askOkCancel(const std::string& title, const std::string& text) {
+    return askYesNo(title, text);
   }
   // Starts a program detached from this one; false when it could not be started.
-  virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+  virtual bool startDetached(const std::string& program, const std::vector<std::string>& args,
                              const std::string& workingFolder) = 0;
   // Unloads every window and ends the program with the given exit status. The real host does
   // not return; a test host records the call and returns.
-  virtual void EndProgram(int status) = 0;
+  virtual void endProgram(int status) = 0;
 };
 
 }  // namespace numora

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/drill/drill_layout.h"
 #include "ui/drill/drill_status_panel.h"
 
@@ -21,29 +22,29 @@ bool IsArrow(int key) {
 }  // namespace
 
 DrillBoard::DrillBoard(FormWidget& form) : QFrame(&form), form_(form) {
-  setObjectName(QStringLiteral("Picture2"));
+  setObjectName(QStringLiteral("drillBoard"));
   SetBackColour(this, layout::kDrillColour);
   // The board's keyboard grid: the drill area holds the focus for the tiles (a pressed tile is
   // disabled and could not hold it). Tab reaches it; a click on its background still gives the
   // focus to "判定".
   setFocusPolicy(Qt::TabFocus);
 
-  targetNumberLabel_ = MakeLabel(form_, this, layout::kTargetNumber);
-  SetBackColour(targetNumberLabel_, layout::kLightYellow);
-  targetNumberLabel_->setFrameShape(QFrame::Box);
+  targetLabel_ = MakeLabel(form_, this, layout::kTargetNumber);
+  SetBackColour(targetLabel_, layout::kLightYellow);
+  targetLabel_->setFrameShape(QFrame::Box);
   instructionLabel_ = MakeLabel(form_, this, layout::kInstruction);
 
   hintPanel_ = new QFrame(this);
-  hintPanel_->setObjectName(QStringLiteral("Picture1"));
+  hintPanel_->setObjectName(QStringLiteral("hintPanel"));
   SetBackColour(hintPanel_, layout::kHintYellow);
   hintPanel_->setFrameShape(QFrame::Box);
   form_.place(hintPanel_, layout::kHintLeft, layout::kHintTop,
               layout::HintPanelWidth(HintSlots{}.slotCount), layout::kHintHeight);
   hintCaption_ = MakeLabel(form_, hintPanel_, layout::kHintCaption);
   SetBackColour(hintCaption_, layout::kPink);
-  hintLabels_.assign(HintSlots::kMaxSlots + 1, nullptr);
+  hintSlots_.assign(HintSlots::kMaxSlots + 1, nullptr);
   for (int k = 1; k <= HintSlots::kMaxSlots; ++k) {
-    const layout::LabelSpec slot{"Label5",
+    const layout::LabelSpec slot{"hintSlot",
                                  "",
                                  layout::kSlotFirstLeft + (k - 1) * layout::kSlotStep,
                                  layout::kSlotTop,
@@ -53,13 +54,13 @@ DrillBoard::DrillBoard(FormWidget& form) : QFrame(&form), form_(form) {
                                  true,
                                  layout::Align::kCentre,
                                  layout::kPlain};
-    hintLabels_[static_cast<std::size_t>(k)] = MakeLabel(form_, hintPanel_, slot, k);
-    hintLabels_[static_cast<std::size_t>(k)]->setVisible(false);
+    hintSlots_[static_cast<std::size_t>(k)] = MakeLabel(form_, hintPanel_, slot, k);
+    hintSlots_[static_cast<std::size_t>(k)]->setVisible(false);
   }
   hintPanel_->setVisible(false);
 
-  judgeButton_ = new SingleClickButton(QStringLiteral("判定"), this);
-  judgeButton_->setObjectName(QStringLiteral("Command1"));
+  judgeButton_ = new SingleClickButton(QString::fromUtf8(kJudgeCaption), this);
+  judgeButton_->setObjectName(QStringLiteral("judgeButton"));
   const layout::Rect judge = layout::kJudgeButton;
   form_.place(judgeButton_, judge.left, judge.top, judge.width, judge.height);
   form_.setFontPoints(judgeButton_, layout::kJudgePoints, true);
@@ -73,7 +74,7 @@ void DrillBoard::createTiles() {
     const int c = (n - 1) % 10;
     const int r = (n - 1) / 10;
     auto* tile = new BoardTile(QString::number(n), this);
-    tile->setObjectName(Indexed("Label1", n));
+    tile->setObjectName(Indexed("tile", n));
     tile->setAccessibleName(QString::number(n));
     // The keyboard grid draws its cursor on the tiles; the tiles themselves take no focus.
     tile->setFocusPolicy(Qt::NoFocus);
@@ -107,9 +108,9 @@ bool DrillBoard::tileOpen(int n) const {
 }
 
 void DrillBoard::showProblem(int target, const HintSlots& hints) {
-  targetNumberLabel_->setText(QString::number(target));
+  targetLabel_->setText(QString::number(target));
   for (int k = 1; k <= HintSlots::kMaxSlots; ++k) {
-    QLabel* slot = hintLabels_[static_cast<std::size_t>(k)];
+    QLabel* slot = hintSlots_[static_cast<std::size_t>(k)];
     const int value = k <= hints.slotCount ? hints.value[static_cast<std::size_t>(k)] : 0;
     slot->setText(value != 0 ? QString::number(value) : QString());
     slot->setVisible(false);
@@ -126,8 +127,8 @@ void DrillBoard::hideHintPanel() {
 void DrillBoard::showHintPair(const RevealedSlots& shown) {
   hintPanel_->setVisible(true);
   if (shown.left != 0) {
-    hintLabels_[static_cast<std::size_t>(shown.left)]->setVisible(true);
-    hintLabels_[static_cast<std::size_t>(shown.right)]->setVisible(true);
+    hintSlots_[static_cast<std::size_t>(shown.left)]->setVisible(true);
+    hintSlots_[static_cast<std::size_t>(shown.right)]->setVisible(true);
   }
   // Painted now: the wrong-answer cue that follows holds the thread until it has played.
   hintPanel_->repaint();
@@ -145,10 +146,10 @@ bool DrillBoard::judgeAvailable() const {
 
 void DrillBoard::takeKeyboardFocus() {
   setFocus();
-  ShowCursor();
+  showCursor();
 }
 
-void DrillBoard::ShowCursor() {
+void DrillBoard::showCursor() {
   const bool shown = hasBoardFocus();
   for (std::size_t n = 1; n < tiles_.size(); ++n) {
     tiles_[n]->setKeyboardCursor(shown && static_cast<int>(n) == cursor_);
@@ -165,10 +166,10 @@ void DrillBoard::moveCursor(CursorMove move) {
   if (!hasBoardFocus()) {
     setFocus();
   }
-  ShowCursor();
+  showCursor();
 }
 
-bool DrillBoard::BoardKey(QKeyEvent* key) {
+bool DrillBoard::boardKey(QKeyEvent* key) {
   const auto modifiers =
       key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
   if (modifiers != Qt::NoModifier) {
@@ -211,7 +212,7 @@ bool DrillBoard::BoardKey(QKeyEvent* key) {
 void DrillBoard::keyPressEvent(QKeyEvent* event) {
   // Keys the board has the focus for; a key that "判定" leaves passes the board on its way up
   // to the window.
-  if (hasBoardFocus() && BoardKey(event)) {
+  if (hasBoardFocus() && boardKey(event)) {
     return;
   }
   QFrame::keyPressEvent(event);
@@ -219,12 +220,12 @@ void DrillBoard::keyPressEvent(QKeyEvent* event) {
 
 void DrillBoard::focusInEvent(QFocusEvent* event) {
   QFrame::focusInEvent(event);
-  ShowCursor();
+  showCursor();
 }
 
 void DrillBoard::focusOutEvent(QFocusEvent* event) {
   QFrame::focusOutEvent(event);
-  ShowCursor();
+  showCursor();
 }
 
 void DrillBoard::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The drill area Picture2 below the status panel: the target line, the hint panel, the board of
+// The drill area below the status panel: the target line, the hint panel, the board of
 // one hundred tiles and the judge button, with the board's keyboard grid. The area says what the
 // pupil pressed; the drill window decides what it means.
 
@@ -54,15 +54,15 @@ class DrillBoard : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  bool BoardKey(QKeyEvent* key);
-  void ShowCursor();
+  bool boardKey(QKeyEvent* key);
+  void showCursor();
 
   FormWidget& form_;
-  QLabel* targetNumberLabel_ = nullptr;       // target number
+  QLabel* targetLabel_ = nullptr;             // target number
   QLabel* instructionLabel_ = nullptr;        // "の約数を押しなさい"
   QFrame* hintPanel_ = nullptr;               // hint panel
   QLabel* hintCaption_ = nullptr;             // "ヒント"
-  std::vector<QLabel*> hintLabels_;           // hint slots 1..HintSlots::kMaxSlots
+  std::vector<QLabel*> hintSlots_;            // hint slots 1..HintSlots::kMaxSlots
   std::vector<BoardTile*> tiles_;             // 1..100 once created (0 unused)
   SingleClickButton* judgeButton_ = nullptr;  // "判定"
   int cursor_ = 1;                            // the tile under the keyboard cursor

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/common/form_widget.h"
 
 namespace numora::drill_layout {
@@ -27,10 +28,10 @@ inline constexpr unsigned kPlain = 0xFFFFFFFF;
 
 enum class Align { kLeft, kRight, kCentre };
 
-// A label: its old control name, fixed caption (empty for one the window fills in), place and
+// A label: its role name, fixed caption (empty for one the window fills in), place and
 // size, font and text colour.
 struct LabelSpec {
-  const char* name;
+  const char* role;
   const char* text;
   int left;
   int top;
@@ -57,31 +58,31 @@ inline constexpr int kStatusHeight = 1620;
 
 // First line: title, pupil, school, level and the problems remaining.
 // clang-format off
-constexpr LabelSpec kTitle{"sLabel2", "", 120, 60, 3300, 520, 16.8, true, Align::kLeft, kPlain};
-constexpr LabelSpec kPupilName{"sLabel7", "", 3550, 80, 3000, 480, 14, true, Align::kLeft, kPlain};
-constexpr LabelSpec kSchoolName{"sLabel14", "", 6650, 100, 3000, 440, 11, false, Align::kLeft, kPlain};
-constexpr LabelSpec kLevelName{"sLabel8", "", 9750, 80, 1800, 480, 14, true, Align::kLeft, kPlain};
-constexpr LabelSpec kRemainingCaption{"sLabel4", "残り", 11800, 100, 900, 440, 14, false, Align::kLeft, kPlain};
-constexpr LabelSpec kRemaining{"sLabel9", "", 12700, 40, 1000, 560, 20, true, Align::kCentre, kRed};
-constexpr LabelSpec kProblemsCaption{"sLabel6", "問", 13750, 100, 600, 440, 14, false, Align::kLeft, kPlain};
+constexpr LabelSpec kTitle{"titleLabel", "", 120, 60, 3300, 520, 16.8, true, Align::kLeft, kPlain};
+constexpr LabelSpec kPupilName{"pupilNameLabel", "", 3550, 80, 3000, 480, 14, true, Align::kLeft, kPlain};
+constexpr LabelSpec kSchoolName{"schoolNameLabel", "", 6650, 100, 3000, 440, 11, false, Align::kLeft, kPlain};
+constexpr LabelSpec kLevelName{"levelNameLabel", "", 9750, 80, 1800, 480, 14, true, Align::kLeft, kPlain};
+constexpr LabelSpec kRemainingCaption{"remainingCaption", numora::kRemainingCaption, 11800, 100, 900, 440, 14, false, Align::kLeft, kPlain};
+constexpr LabelSpec kRemaining{"remainingLabel", "", 12700, 40, 1000, 560, 20, true, Align::kCentre, kRed};
+constexpr LabelSpec kProblemsCaption{"problemsCaption", numora::kProblemsCaption, 13750, 100, 600, 440, 14, false, Align::kLeft, kPlain};
 // clang-format on
 
 // Second line: elapsed time, minutes since the start and today's run numbers.
 // clang-format off
-constexpr LabelSpec kTimeCaption{"sLabel5", "タイム", 120, 640, 1050, 420, 12, false, Align::kLeft, kPlain};
-constexpr LabelSpec kElapsed{"sLabel10", "", 1170, 600, 1000, 480, 16, true, Align::kRight, kBlue};
-constexpr LabelSpec kMinutes{"sLabel13", "", 3600, 620, 550, 460, 13, true, Align::kRight, kPlain};
-constexpr LabelSpec kTodayRunNumber{"sLabel12", "", 5500, 620, 450, 460, 13, true, Align::kRight, kPlain};
-constexpr LabelSpec kLevelRunNumber{"sLabel11", "", 8350, 620, 600, 460, 13, true, Align::kRight, kPlain};
+constexpr LabelSpec kTimeCaption{"timeCaption", kElapsedCaption, 120, 640, 1050, 420, 12, false, Align::kLeft, kPlain};
+constexpr LabelSpec kElapsed{"elapsedLabel", "", 1170, 600, 1000, 480, 16, true, Align::kRight, kBlue};
+constexpr LabelSpec kMinutes{"minutesLabel", "", 3600, 620, 550, 460, 13, true, Align::kRight, kPlain};
+constexpr LabelSpec kTodayRunNumber{"todayRunNumberLabel", "", 5500, 620, 450, 460, 13, true, Align::kRight, kPlain};
+constexpr LabelSpec kLevelRunNumber{"levelRunNumberLabel", "", 8350, 620, 600, 460, 13, true, Align::kRight, kPlain};
 // clang-format on
-// The words between the figures, sLabel16(0) … sLabel16(5).
+// The words between the figures, "statusWord0" … "statusWord5" from left to right.
 inline constexpr std::array<LabelSpec, 6> kStatusWords{{
-    {"sLabel16", "起動後", 2600, 640, 1000, 420, 12, false, Align::kLeft, kPlain},
-    {"sLabel16", "分", 4150, 640, 450, 420, 12, false, Align::kLeft, kPlain},
-    {"sLabel16", "本日", 4800, 640, 700, 420, 12, false, Align::kLeft, kPlain},
-    {"sLabel16", "回目", 5950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
-    {"sLabel16", "このレベル", 6850, 640, 1500, 420, 12, false, Align::kLeft, kPlain},
-    {"sLabel16", "回目", 8950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[0], 2600, 640, 1000, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[1], 4150, 640, 450, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[2], 4800, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[3], 5950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[4], 6850, 640, 1500, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[5], 8950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
 }};
 
 // Third line: the time bar. Its coloured parts grow from the left end of the white bar.
@@ -91,16 +92,16 @@ inline constexpr Rect kLimitMark{kTimeBar.left + kTimeBar.width, kTimeBar.top - 
                                  kTimeBar.height + 120};
 
 // The countdown squares: three groups of ten, each after its caption. Group g holds squares
-// 10 + 10g … 19 + 10g; its caption is sLabel17(captionIndex).
+// 10 + 10g … 19 + 10g, named "countdownSquare10" … "countdownSquare39" by their number.
 struct SquareGroup {
-  int captionIndex;
+  const char* captionRole;
   const char* caption;
   unsigned colour;
 };
 inline constexpr std::array<SquareGroup, 3> kSquareGroups{{
-    {1, "Best", 0x008000},      // green
-    {0, "YourBest", 0x00C0C0},  // olive
-    {2, "Pass", 0x0000C0},      // red
+    {"bestCaption", kSquaresCaptions[0], 0x008000},      // green
+    {"yourBestCaption", kSquaresCaptions[1], 0x00C0C0},  // olive
+    {"passCaption", kSquaresCaptions[2], 0x0000C0},      // red
 }};
 inline constexpr int kSquaresLeft = 6600;
 inline constexpr int kSquareGroupWidth = 2900;
@@ -112,8 +113,9 @@ inline constexpr int kSquareStep = 200;
 
 // ---- Drill area ----
 
-// The board: tile n in column c = (n − 1) mod 10 and row r = (n − 1) div 10 (both from 0) lies at
-// kBoardLeft + c × kTileWidth, kBoardTop + r × kTileHeight, the tiles touching each other.
+// The board: tile n ("tile1" … "tile100") in column c = (n − 1) mod 10 and row r = (n − 1) div 10
+// (both from 0) lies at kBoardLeft + c × kTileWidth, kBoardTop + r × kTileHeight, the tiles
+// touching each other.
 inline constexpr int kBoardLeft = 2490;
 inline constexpr int kBoardTop = 1575;
 inline constexpr int kTileWidth = 1005;
@@ -122,12 +124,12 @@ inline constexpr double kTilePoints = 20;
 inline constexpr int kBoardRight = kBoardLeft + 10 * kTileWidth;
 
 // clang-format off
-constexpr LabelSpec kTargetNumber{"Label2", "", kBoardLeft, 100, 1800, 720, 28, true, Align::kCentre, kPlain};
-constexpr LabelSpec kInstruction{"Label3", "の約数を押しなさい", kBoardLeft + 1900, 100, 6800, 720, 24, true, Align::kLeft, kPlain};
+constexpr LabelSpec kTargetNumber{"targetLabel", "", kBoardLeft, 100, 1800, 720, 28, true, Align::kCentre, kPlain};
+constexpr LabelSpec kInstruction{"instructionLabel", kInstructionText, kBoardLeft + 1900, 100, 6800, 720, 24, true, Align::kLeft, kPlain};
 // clang-format on
 
-// The hint panel above the board: slot k (from 1) at kSlotFirstLeft + (k − 1) × kSlotStep. The
-// panel is as wide as the target's slots need.
+// The hint panel above the board: slot k (from 1, "hintSlot1" …) at kSlotFirstLeft + (k − 1) ×
+// kSlotStep. The panel is as wide as the target's slots need.
 inline constexpr int kHintLeft = 1100;
 inline constexpr int kHintTop = 880;
 inline constexpr int kHintHeight = 620;
@@ -142,7 +144,7 @@ constexpr int HintPanelWidth(int slotCount) {
   return kSlotFirstLeft + (slotCount - 1) * kSlotStep + kSlotWidth + kHintMargin;
 }
 // clang-format off
-constexpr LabelSpec kHintCaption{"Label4", "ヒント", 60, 85, 1150, 450, 14, true, Align::kCentre, kPlain};
+constexpr LabelSpec kHintCaption{"hintCaption", numora::kHintCaption, 60, 85, 1150, 450, 14, true, Align::kCentre, kPlain};
 // clang-format on
 
 inline constexpr Rect kJudgeButton{kBoardRight + 250, kBoardTop, 2000, 10 * kTileHeight};
@@ -153,8 +155,8 @@ inline constexpr double kJudgePoints = 28;
 // Its captions sit above the middle of the screen, where the small wait window appears during
 // the wait at the end of the run.
 // clang-format off
-constexpr LabelSpec kRecording{"lblsss1", "成績記録中", 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kPlain};
-constexpr LabelSpec kTimeOut{"lblsss2", "時間切れ", 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kRed};
+constexpr LabelSpec kRecording{"recordingLabel", kRecordingText, 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kPlain};
+constexpr LabelSpec kTimeOut{"timeOutLabel", kTimeOutText, 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kRed};
 // clang-format on
 
 }  // namespace numora::drill_layout

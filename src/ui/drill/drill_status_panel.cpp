@@ -32,7 +32,7 @@ QString Number(double n) {
 
 QLabel* MakeLabel(FormWidget& form, QWidget* parent, const layout::LabelSpec& spec, int index) {
   auto* l = new QLabel(QString::fromUtf8(spec.text), parent);
-  l->setObjectName(index < 0 ? QString::fromLatin1(spec.name) : Indexed(spec.name, index));
+  l->setObjectName(index < 0 ? QString::fromLatin1(spec.role) : Indexed(spec.role, index));
   l->setAlignment(AlignmentOf(spec.align));
   form.place(l, spec.left, spec.top, spec.width, spec.height);
   form.setFontPoints(l, spec.points, spec.bold);
@@ -43,60 +43,60 @@ QLabel* MakeLabel(FormWidget& form, QWidget* parent, const layout::LabelSpec& sp
 }
 
 DrillStatusPanel::DrillStatusPanel(FormWidget& form) : QFrame(&form), form_(form) {
-  setObjectName(QStringLiteral("sPicture1"));
+  setObjectName(QStringLiteral("statusPanel"));
   SetBackColour(this, layout::kStatusColour);
   form_.place(this, 0, 0, layout::kFormWidth, layout::kStatusHeight);
 
-  titleLabel_ = AddLabel(layout::kTitle);
-  pupilNameLabel_ = AddLabel(layout::kPupilName);
-  schoolNameLabel_ = AddLabel(layout::kSchoolName);
-  levelNameLabel_ = AddLabel(layout::kLevelName);
-  remainingCaption_ = AddLabel(layout::kRemainingCaption);
-  remainingLabel_ = AddLabel(layout::kRemaining);
-  problemsCaption_ = AddLabel(layout::kProblemsCaption);
-  timeCaption_ = AddLabel(layout::kTimeCaption);
-  elapsedLabel_ = AddLabel(layout::kElapsed);
+  titleLabel_ = addLabel(layout::kTitle);
+  pupilNameLabel_ = addLabel(layout::kPupilName);
+  schoolNameLabel_ = addLabel(layout::kSchoolName);
+  levelNameLabel_ = addLabel(layout::kLevelName);
+  remainingCaption_ = addLabel(layout::kRemainingCaption);
+  remainingLabel_ = addLabel(layout::kRemaining);
+  problemsCaption_ = addLabel(layout::kProblemsCaption);
+  timeCaption_ = addLabel(layout::kTimeCaption);
+  elapsedLabel_ = addLabel(layout::kElapsed);
   for (std::size_t i = 0; i < layout::kStatusWords.size(); ++i) {
-    statusCaptions_.push_back(AddLabel(layout::kStatusWords[i], static_cast<int>(i)));
+    statusWords_.push_back(addLabel(layout::kStatusWords[i], static_cast<int>(i)));
   }
-  minutesLabel_ = AddLabel(layout::kMinutes);
-  todayRunNumberLabel_ = AddLabel(layout::kTodayRunNumber);
-  levelRunNumberLabel_ = AddLabel(layout::kLevelRunNumber);
+  minutesLabel_ = addLabel(layout::kMinutes);
+  todayRunNumberLabel_ = addLabel(layout::kTodayRunNumber);
+  levelRunNumberLabel_ = addLabel(layout::kLevelRunNumber);
 
   // The time bar, back to front, and the static red mark.
   const layout::Rect bar = layout::kTimeBar;
   const layout::Rect empty{bar.left, bar.top, 0, bar.height};
-  timeBar_ = AddShape("sShape5", layout::kWhite, bar);
+  timeBar_ = addShape(QStringLiteral("timeBar"), layout::kWhite, bar);
   timeBar_->setFrameShape(QFrame::Box);
-  minimumBar_ = AddShape("sShape4", layout::kLightGreen, empty);
-  targetBar_ = AddShape("sShape3", layout::kGreen, empty);
-  elapsedBar_ = AddShape("sShape2", layout::kBlue, empty);
-  redBar_ = AddShape("sShape7", layout::kRed, empty);
-  limitMark_ = AddShape("sShape8", layout::kRed, layout::kLimitMark);
-  CreateSquares();
+  minimumBar_ = addShape(QStringLiteral("minimumBar"), layout::kLightGreen, empty);
+  targetBar_ = addShape(QStringLiteral("targetBar"), layout::kGreen, empty);
+  elapsedBar_ = addShape(QStringLiteral("elapsedBar"), layout::kBlue, empty);
+  redBar_ = addShape(QStringLiteral("redBar"), layout::kRed, empty);
+  limitMark_ = addShape(QStringLiteral("limitMark"), layout::kRed, layout::kLimitMark);
+  createSquares();
 }
 
-QLabel* DrillStatusPanel::AddLabel(const layout::LabelSpec& spec, int index) {
+QLabel* DrillStatusPanel::addLabel(const layout::LabelSpec& spec, int index) {
   return MakeLabel(form_, this, spec, index);
 }
 
-QFrame* DrillStatusPanel::AddShape(const char* name, unsigned colour, const layout::Rect& r) {
+QFrame* DrillStatusPanel::addShape(const QString& role, unsigned colour, const layout::Rect& r) {
   auto* s = new QFrame(this);
-  s->setObjectName(QLatin1String(name));
+  s->setObjectName(role);
   SetBackColour(s, colour);
   form_.place(s, r.left, r.top, r.width, r.height);
   return s;
 }
 
-void DrillStatusPanel::CreateSquares() {
+void DrillStatusPanel::createSquares() {
   // Countdown squares 10..39 after their captions "Best", "YourBest" and "Pass".
   const layout::Rect bar = layout::kTimeBar;
   squareFrames_.assign(CountdownSquares::kLast + 1, nullptr);
-  squareCaptions_.assign(layout::kSquareGroups.size(), nullptr);
+  squareCaptions_.clear();
   for (std::size_t g = 0; g < layout::kSquareGroups.size(); ++g) {
     const layout::SquareGroup& group = layout::kSquareGroups[g];
     const int groupLeft = layout::kSquaresLeft + static_cast<int>(g) * layout::kSquareGroupWidth;
-    const layout::LabelSpec caption{"sLabel17",
+    const layout::LabelSpec caption{group.captionRole,
                                     group.caption,
                                     groupLeft,
                                     bar.top - 60,
@@ -106,16 +106,14 @@ void DrillStatusPanel::CreateSquares() {
                                     false,
                                     layout::Align::kRight,
                                     layout::kPlain};
-    squareCaptions_[static_cast<std::size_t>(group.captionIndex)] =
-        AddLabel(caption, group.captionIndex);
+    squareCaptions_.push_back(addLabel(caption));
     for (int k = 0; k < 10; ++k) {
       const int index = CountdownSquares::kFirst + static_cast<int>(g) * 10 + k;
       const layout::Rect square{
           groupLeft + layout::kSquareCaptionWidth + 60 + k * layout::kSquareStep,
           bar.top + (bar.height - layout::kSquareSize) / 2, layout::kSquareSize,
           layout::kSquareSize};
-      QFrame* frame = AddShape("sPicture3", group.colour, square);
-      frame->setObjectName(Indexed("sPicture3", index));
+      QFrame* frame = addShape(Indexed("countdownSquare", index), group.colour, square);
       squareFrames_[static_cast<std::size_t>(index)] = frame;
     }
   }
@@ -155,10 +153,10 @@ void DrillStatusPanel::showRemaining(int problems) {
 
 void DrillStatusPanel::resetTimeBar(double targetWidth, double minimumWidth) {
   elapsedLabel_->setText(QStringLiteral("0"));
-  SetBarWidth(elapsedBar_, 0);
-  SetBarWidth(redBar_, 0);
-  SetBarWidth(targetBar_, targetWidth);
-  SetBarWidth(minimumBar_, minimumWidth);
+  setBarWidth(elapsedBar_, 0);
+  setBarWidth(redBar_, 0);
+  setBarWidth(targetBar_, targetWidth);
+  setBarWidth(minimumBar_, minimumWidth);
 }
 
 void DrillStatusPanel::showElapsed(int seconds) {
@@ -166,11 +164,11 @@ void DrillStatusPanel::showElapsed(int seconds) {
 }
 
 void DrillStatusPanel::setElapsedBar(double width) {
-  SetBarWidth(elapsedBar_, width);
+  setBarWidth(elapsedBar_, width);
 }
 
 void DrillStatusPanel::fillElapsedBar() {
-  SetBarWidth(elapsedBar_, timeBarWidth());
+  setBarWidth(elapsedBar_, timeBarWidth());
 }
 
 void DrillStatusPanel::hideSquares(const CountdownSquares& squares) {
@@ -181,7 +179,7 @@ void DrillStatusPanel::hideSquares(const CountdownSquares& squares) {
   }
 }
 
-void DrillStatusPanel::SetBarWidth(QFrame* shape, double width) {
+void DrillStatusPanel::setBarWidth(QFrame* shape, double width) {
   form_.resizeTwips(shape, static_cast<int>(std::lround(std::max(0.0, width))), -1);
 }
 

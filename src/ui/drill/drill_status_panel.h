@@ -1,6 +1,6 @@
 #pragma once
 
-// The drill window's status panel sPicture1 along the top of the screen: title, pupil, school,
+// The drill window's status panel along the top of the screen: title, pupil, school,
 // level and problems remaining; the elapsed time, minutes since the pupil started and today's run
 // numbers; the time bar with the target and minimum times; and the three rows of countdown
 // squares.
@@ -18,7 +18,8 @@ class QLabel;
 namespace numora {
 
 // A label of the drill window made from its layout entry, placed on form inside parent. With an
-// index, the label is element index of a control array ("sLabel16(2)").
+// index, the label is one of a repeated role, its name the role followed by the index
+// ("statusWord2").
 QLabel* MakeLabel(FormWidget& form, QWidget* parent, const drill_layout::LabelSpec& spec,
                   int index = -1);
 
@@ -47,10 +48,10 @@ class DrillStatusPanel : public QFrame {
   void hideSquares(const CountdownSquares& squares);
 
  private:
-  QLabel* AddLabel(const drill_layout::LabelSpec& spec, int index = -1);
-  QFrame* AddShape(const char* name, unsigned colour, const drill_layout::Rect& r);
-  void CreateSquares();
-  void SetBarWidth(QFrame* shape, double width);
+  QLabel* addLabel(const drill_layout::LabelSpec& spec, int index = -1);
+  QFrame* addShape(const QString& role, unsigned colour, const drill_layout::Rect& r);
+  void createSquares();
+  void setBarWidth(QFrame* shape, double width);
 
   FormWidget& form_;
   QLabel* titleLabel_ = nullptr;           // title
@@ -65,9 +66,8 @@ class DrillStatusPanel : public QFrame {
   QLabel* minutesLabel_ = nullptr;         // minutes since the pupil started
   QLabel* todayRunNumberLabel_ = nullptr;  // run number today over all levels
   QLabel* levelRunNumberLabel_ = nullptr;  // run number today on this level
-  std::vector<QLabel*>
-      statusCaptions_;  // 0..5: "起動後", "分", "本日", "回目", "このレベル", "回目"
-  std::vector<QLabel*> squareCaptions_;  // 0 "YourBest", 1 "Best", 2 "Pass"
+  std::vector<QLabel*> statusWords_;  // 0..5: "起動後", "分", "本日", "回目", "このレベル", "回目"
+  std::vector<QLabel*> squareCaptions_;  // "Best", "YourBest", "Pass"
   QFrame* timeBar_ = nullptr;            // the whole bar (white)
   QFrame* minimumBar_ = nullptr;         // minimum time (light green)
   QFrame* targetBar_ = nullptr;          // target time (green)

@@ -9,6 +9,7 @@
 
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
+#include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/value.h"
 #include "core/records/results_store.h"
@@ -27,11 +28,11 @@ DrillWindow::DrillWindow(AppContext& ctx)
       services_(ctx.services),
       run_(ctx.state.catalogue, ctx.state.stats, ctx.state.session, ctx.state.run,
            ctx.services.random) {
-  setObjectName(QStringLiteral("MainFrm"));
+  setObjectName(QStringLiteral("drillWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ToQt(state_.catalogue.title));
   setBackColour(layout::kDrillColour);
-  CreateControls();
+  createControls();
   placePanels();
 }
 
@@ -41,7 +42,7 @@ bool DrillWindow::runClockActive() const {
   return runClock_->isActive();
 }
 
-void DrillWindow::CreateControls() {
+void DrillWindow::createControls() {
   statusPanel_ = new DrillStatusPanel(*this);
   board_ = new DrillBoard(*this);
   connect(board_, &DrillBoard::tileClicked, this, [this](int n) { pressTile(n); });
@@ -49,18 +50,18 @@ void DrillWindow::CreateControls() {
   connect(board_, &DrillBoard::judgeClicked, this, [this] { judgeAnswer(); });
 
   recordingCover_ = new QFrame(this);
-  recordingCover_->setObjectName(QStringLiteral("sPicture2"));
+  recordingCover_->setObjectName(QStringLiteral("recordingCover"));
   SetBackColour(recordingCover_, layout::kCoverColour);
   recordingLabel_ = MakeLabel(*this, recordingCover_, layout::kRecording);
   timeOutLabel_ = MakeLabel(*this, recordingCover_, layout::kTimeOut);
   recordingCover_->setVisible(false);
 
   runClock_ = new QTimer(this);
-  runClock_->setObjectName(QStringLiteral("sTimer1"));
+  runClock_->setObjectName(QStringLiteral("runClock"));
   runClock_->setInterval(1000);
   connect(runClock_, &QTimer::timeout, this, [this] { runClockTick(); });
   statusRefresh_ = new QTimer(this);
-  statusRefresh_->setObjectName(QStringLiteral("sTimer2"));
+  statusRefresh_->setObjectName(QStringLiteral("statusRefresh"));
   statusRefresh_->setInterval(10000);
   connect(statusRefresh_, &QTimer::timeout, this, [this] { statusRefreshTick(); });
 }
@@ -109,10 +110,10 @@ void DrillWindow::prepareRun() {
     statusPanel_->showLevelName(state_.catalogue.levelNames[static_cast<std::size_t>(level)]);
   }
   statusPanel_->showMinutes(MinutesSince(services_.clock.Timer(), state_.session.pupilStartTime));
-  statusPanel_->showRunNumbers(TodayTotalRuns(state_.stats, pupil, 15) + 1);
-  if (IsLevelSlot(level) && IsPupilSlot(pupil)) {
-    statusPanel_->showLevelRunNumber(
-        static_cast<double>(state_.stats.Cell(level, pupil).todayRuns) + 1);
+  const RunNumbers numbers = NextRunNumbers(state_.stats, level, pupil);
+  statusPanel_->showRunNumbers(numbers.today);
+  if (numbers.onLevel) {
+    statusPanel_->showLevelRunNumber(*numbers.onLevel);
   }
 }
 
@@ -240,7 +241,7 @@ void DrillWindow::endRun() {
   if (!run_.TimedLevel()) {
     // Nothing is recorded for an untimed level: back to the menu after the same pause.
     WaitOnTickCount(services_, 1.0);
-    Unload();
+    unload();
     ShowHub(ctx_);
     return;
   }
@@ -248,7 +249,7 @@ void DrillWindow::endRun() {
   run_.SetRecordedTime();
   recording_ = RecordRun(state_, services_, state_.session.currentLevel);
   if (!recording_.stored) {
-    ctx_.windowHost.ShowMessage(kUnstoredRunTitle, recording_.failure);
+    ctx_.windowHost.showMessage(kUnstoredRunTitle, recording_.failure);
   }
   ShowWaitWindow(ctx_);
   waitThenShowEvaluation(1.0);
@@ -258,25 +259,25 @@ void DrillWindow::waitThenShowEvaluation(double seconds) {
   const Busy busy(this);
   WaitOnTickCount(services_, seconds);
   const RunRecording recording = recording_;
-  Unload();
+  unload();
   ShowEvaluation(ctx_, recording);
 }
 
-void DrillWindow::Unload() {
+void DrillWindow::unload() {
   runClock_->stop();
   statusRefresh_->stop();
   // The run is over: the next drill may start even before this window is deleted.
   if (ctx_.drill == this) {
     ctx_.drill = nullptr;
   }
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void DrillWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     // Closed during the end-of-run pause (it lets messages be processed): deleted afterwards.
     event->ignore();
-    Unload();
+    unload();
     return;
   }
   runClock_->stop();
@@ -324,7 +325,7 @@ bool StartDrill(AppContext& ctx) {
     if (name.empty()) {
       name = "レベル" + std::to_string(level);
     }
-    ctx.windowHost.ShowMessage(
+    ctx.windowHost.showMessage(
         "注意", "「" + name + "」には問題が用意されていません。\nメニューに戻ります。");
     UnloadWaitWindow(ctx);
     ShowHub(ctx);

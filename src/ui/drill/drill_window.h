@@ -1,6 +1,6 @@
 #pragma once
 
-// The drill window MainFrm: the status panel with the run clock, time bar and countdown squares,
+// The drill window: the status panel with the run clock, time bar and countdown squares,
 // the board of one hundred tiles, the target line, the hint panel, the judge button and the
 // cover shown while the run is recorded. One window lives for exactly one run.
 
@@ -49,7 +49,7 @@ class DrillWindow : public FormWidget {
   void waitThenShowEvaluation(double seconds);
   // Stops the clocks and hides the window; it is deleted once none of its handlers is running,
   // because the hand-off can end the run inside a tick or a click of this window.
-  void Unload();
+  void unload();
 
   int targetNumber() const { return run_.targetNumber(); }
   int previousTarget() const { return run_.previousTarget(); }
@@ -63,16 +63,16 @@ class DrillWindow : public FormWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Controls, named by role; each keeps its old control name as objectName.
-  DrillStatusPanel* statusPanel_ = nullptr;  // status panel sPicture1
-  DrillBoard* board_ = nullptr;              // drill area Picture2
+  // Controls, named by role; each has its role as objectName.
+  DrillStatusPanel* statusPanel_ = nullptr;  // status panel
+  DrillBoard* board_ = nullptr;              // drill area
   QFrame* recordingCover_ = nullptr;         // end-of-run cover
   QLabel* recordingLabel_ = nullptr;         // "成績記録中"
   QLabel* timeOutLabel_ = nullptr;           // "時間切れ"
   QTimer* runClock_ = nullptr;
   QTimer* statusRefresh_ = nullptr;
 
-  void CreateControls();
+  void createControls();
 
   AppContext& ctx_;
   AppState& state_;

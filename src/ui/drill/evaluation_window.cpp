@@ -4,9 +4,12 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "core/app/app_steps.h"
+#include "core/app/pupil_screen_texts.h"
+#include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
@@ -26,73 +29,73 @@ constexpr unsigned kGoalPink = 0xC0C0FF;
 
 EvaluationWindow::EvaluationWindow(AppContext& ctx, RunRecording recording)
     : ctx_(ctx), state_(ctx.state), services_(ctx.services), recording_(std::move(recording)) {
-  setObjectName(QStringLiteral("FrmSyuuryou"));
+  setObjectName(QStringLiteral("evaluationWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("終了"));
+  setWindowTitle(QString::fromUtf8(kEvaluationTitle));
   setBackColour(kBackground);
-  CreateControls();
+  createControls();
   placeBackground();
 }
 
 EvaluationWindow::~EvaluationWindow() = default;
 
-void EvaluationWindow::CreateControls() {
+void EvaluationWindow::createControls() {
   background_ = new QLabel(this);
-  background_->setObjectName(QStringLiteral("Image1"));
+  background_->setObjectName(QStringLiteral("background"));
   SetBackColour(background_, kBackground);
 
-  auto label = [this](QWidget* parent, const char* name, const QString& text, int left, int top,
+  auto label = [this](QWidget* parent, const char* role, const QString& text, int left, int top,
                       int width, int height, double points, bool bold,
                       Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    l->setObjectName(QLatin1String(role));
     l->setAlignment(align);
     place(l, left, top, width, height);
     setFontPoints(l, points, bold);
     return l;
   };
   const Qt::Alignment centre = Qt::AlignCenter;
-  titleLabel_ = label(this, "Label15", QString(), 1000, 450, 13360, 900, 28, true, centre);
-  todayRunsLabel_ = label(this, "Label14", QString(), 10500, 1400, 3860, 600, 16, false,
+  titleLabel_ = label(this, "titleLabel", QString(), 1000, 450, 13360, 900, 28, true, centre);
+  todayRunsLabel_ = label(this, "todayRunsLabel", QString(), 10500, 1400, 3860, 600, 16, false,
                           Qt::AlignRight | Qt::AlignVCenter);
-  levelNameLabel_ = label(this, "Label16", QString(), 1500, 2150, 3300, 800, 24, true);
-  levelRunsLabel_ = label(this, "Label13", QString(), 4800, 2150, 7000, 800, 20, false);
-  pupilNameLabel_ = label(this, "Label17", QString(), 1500, 3150, 12360, 800, 24, true);
-  timeLabel_ = label(this, "Label18", QString(), 1500, 4150, 12360, 1050, 36, true);
+  levelNameLabel_ = label(this, "levelNameLabel", QString(), 1500, 2150, 3300, 800, 24, true);
+  levelRunsLabel_ = label(this, "levelRunsLabel", QString(), 4800, 2150, 7000, 800, 20, false);
+  pupilNameLabel_ = label(this, "pupilNameLabel", QString(), 1500, 3150, 12360, 800, 24, true);
+  timeLabel_ = label(this, "timeLabel", QString(), 1500, 4150, 12360, 1050, 36, true);
   SetForeColour(timeLabel_, kTimeBlue);
-  pointsLabel_ = label(this, "Label19", QString(), 1500, 5350, 12360, 800, 24, false);
-  messageLabel_ = label(this, "Label20", QString(), 1500, 6350, 12360, 1050, 36, true, centre);
+  pointsLabel_ = label(this, "pointsLabel", QString(), 1500, 5350, 12360, 800, 24, false);
+  messageLabel_ = label(this, "messageLabel", QString(), 1500, 6350, 12360, 1050, 36, true, centre);
   SetForeColour(messageLabel_, kMessageRed);
   messageLabel_->setVisible(false);
-  levelClearLabel_ = label(this, "Label2", QString::fromUtf8(kClearedText), 1500, 7500, 12360, 850,
-                           28, true, centre);
+  levelClearLabel_ = label(this, "levelClearLabel", QString::fromUtf8(kClearedText), 1500, 7500,
+                           12360, 850, 28, true, centre);
   SetForeColour(levelClearLabel_, kClearGreen);
   levelClearLabel_->setVisible(false);
 
   goalPanel_ = new QFrame(this);
-  goalPanel_->setObjectName(QStringLiteral("Picture1"));
+  goalPanel_->setObjectName(QStringLiteral("goalPanel"));
   SetBackColour(goalPanel_, kGoalPink);
   goalPanel_->setFrameShape(QFrame::Box);
   place(goalPanel_, 2000, 8450, 11360, 1050);
-  goalLabel_ = label(goalPanel_, "Label1", QString::fromUtf8(kGoalText), 100, 100, 11160, 850, 28,
-                     true, centre);
+  goalLabel_ = label(goalPanel_, "goalLabel", QString::fromUtf8(kGoalText), 100, 100, 11160, 850,
+                     28, true, centre);
   goalPanel_->setVisible(false);
 
-  menuButton_ = new QPushButton(QStringLiteral("メニューへ"), this);
-  menuButton_->setObjectName(QStringLiteral("Command4"));
+  menuButton_ = new QPushButton(QString::fromUtf8(kMenuCaption), this);
+  menuButton_->setObjectName(QStringLiteral("menuButton"));
   place(menuButton_, 2500, 9750, 4500, 1300);
   setFontPoints(menuButton_, 24, true);
   menuButton_->setVisible(false);
   connect(menuButton_, &QPushButton::clicked, this, [this] { backToMenu(); });
-  againButton_ = new QPushButton(QStringLiteral("もう一度"), this);
-  againButton_->setObjectName(QStringLiteral("Command5"));
+  againButton_ = new QPushButton(QString::fromUtf8(kAgainCaption), this);
+  againButton_->setObjectName(QStringLiteral("againButton"));
   place(againButton_, 8360, 9750, 4500, 1300);
   setFontPoints(againButton_, 24, true);
   againButton_->setVisible(false);
   connect(againButton_, &QPushButton::clicked, this, [this] { runAgain(); });
 
   buttonsTimer_ = new QTimer(this);
-  buttonsTimer_->setObjectName(QStringLiteral("Timer1"));
+  buttonsTimer_->setObjectName(QStringLiteral("buttonsTimer"));
   buttonsTimer_->setInterval(500);
   connect(buttonsTimer_, &QTimer::timeout, this, [this] { offerButtons(); });
 }
@@ -111,8 +114,8 @@ void EvaluationWindow::showResults() {
   const int level = state_.session.currentLevel;
   const int pupil = state_.session.currentPupil;
   const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
-  if (valid) {
-    levelRunsLabel_->setText(ToQt(FormatSingle(state_.stats.Cell(level, pupil).todayRuns + 1.0f)));
+  if (const std::optional<float> onLevel = NextRunNumbers(state_.stats, level, pupil).onLevel) {
+    levelRunsLabel_->setText(ToQt(FormatSingle(*onLevel)));
   }
   ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
@@ -187,7 +190,7 @@ void EvaluationWindow::backToMenu() {
   const Busy busy(this);
   menuButton_->setEnabled(false);
   ShowHub(ctx_);
-  Unload();
+  unload();
 }
 
 void EvaluationWindow::runAgain() {
@@ -195,19 +198,19 @@ void EvaluationWindow::runAgain() {
   menuButton_->setEnabled(false);
   againButton_->setEnabled(false);
   ShowWaitWindow(ctx_);
-  Unload();
+  unload();
   StartDrill(ctx_);
 }
 
-void EvaluationWindow::Unload() {
+void EvaluationWindow::unload() {
   buttonsTimer_->stop();
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void EvaluationWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     event->ignore();
-    Unload();
+    unload();
     return;
   }
   buttonsTimer_->stop();

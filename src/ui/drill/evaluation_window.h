@@ -1,6 +1,6 @@
 #pragma once
 
-// The evaluation window FrmSyuuryou shown after every recorded run: the run's time and points,
+// The evaluation window shown after every recorded run: the run's time and points,
 // today's counts, the best-time and clear messages with their sounds, and after half a second the
 // buttons back to the menu and for another run of the same level.
 
@@ -32,7 +32,7 @@ class EvaluationWindow : public FormWidget {
   void backToMenu();    // "メニューへ"
   void runAgain();      // "もう一度"
   // Hides the window; it is deleted once none of its handlers is running.
-  void Unload();
+  void unload();
 
   const EvaluationResult& result() const { return result_; }
 
@@ -40,7 +40,7 @@ class EvaluationWindow : public FormWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Controls, named by role; each keeps its old control name as objectName.
+  // Controls, named by role; each has its role as objectName.
   QLabel* background_ = nullptr;        // background
   QLabel* titleLabel_ = nullptr;        // title
   QLabel* todayRunsLabel_ = nullptr;    // today's runs over all levels
@@ -57,7 +57,7 @@ class EvaluationWindow : public FormWidget {
   QPushButton* againButton_ = nullptr;  // "もう一度"
   QTimer* buttonsTimer_ = nullptr;
 
-  void CreateControls();
+  void createControls();
 
   AppContext& ctx_;
   AppState& state_;

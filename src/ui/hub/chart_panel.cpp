@@ -38,42 +38,42 @@ int PupilOf(const QListWidgetItem* item) {
 
 ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
     : QFrame(&form), form_(form), ctx_(ctx), state_(ctx.state), services_(ctx.services) {
-  setObjectName(QStringLiteral("Picture11"));
+  setObjectName(QStringLiteral("chartPanel"));
   SetBackColour(this, kPanelOrange);
   form_.place(this, 120, 1740, 15120, 9660);
 
   surface_ = new ChartSurface(form_, state_.catalogue, this);
   form_.place(surface_, 60, 60, 12000, 9540);
   levelHead_ = new QLabel(QStringLiteral("ﾚﾍﾞﾙ"), surface_);
-  levelHead_->setObjectName(QStringLiteral("Label27"));
+  levelHead_->setObjectName(QStringLiteral("levelHead"));
   levelHead_->setAlignment(Qt::AlignRight | Qt::AlignTop);
   form_.place(levelHead_, 10800, 60, 1140, 360);
   form_.setFontPoints(levelHead_, 11, true);
 
-  auto button = [this](const char* name, const QString& text) {
+  auto button = [this](const char* role, const QString& text) {
     auto* b = new QPushButton(text, this);
-    b->setObjectName(QLatin1String(name));
+    b->setObjectName(QLatin1String(role));
     return b;
   };
   levelList_ = new QListWidget(this);
-  levelList_->setObjectName(QStringLiteral("List3"));
+  levelList_->setObjectName(QStringLiteral("levelList"));
   levelList_->setSelectionMode(QAbstractItemView::MultiSelection);
   form_.place(levelList_, 12180, 60, 2880, 1400);
   form_.setFontPoints(levelList_, 11);
   SetBackColour(levelList_, kWhite);
   ShowLinesAsListBox(levelList_);
-  showButton_ = button("Command24(0)", QStringLiteral("表示"));
+  showButton_ = button("showButton", QStringLiteral("表示"));
   form_.place(showButton_, 12180, 1540, 1400, 560);
   form_.setFontPoints(showButton_, 11, true);
-  printButton_ = button("Command24(1)", QStringLiteral("印刷"));
+  printButton_ = button("printButton", QStringLiteral("印刷"));
   form_.place(printButton_, 13660, 1540, 1400, 560);
   form_.setFontPoints(printButton_, 11, true);
   printButton_->setVisible(false);
-  otherPupilsButton_ = button("Command25", QStringLiteral("他の人のデータを見る"));
+  otherPupilsButton_ = button("otherPupilsButton", QStringLiteral("他の人のデータを見る"));
   form_.place(otherPupilsButton_, 12180, 2200, 2880, 560);
   form_.setFontPoints(otherPupilsButton_, 9);
   rosterList_ = new QListWidget(this);
-  rosterList_->setObjectName(QStringLiteral("List2"));
+  rosterList_->setObjectName(QStringLiteral("rosterList"));
   // A click chooses that pupil alone; Ctrl and Shift add pupils, to print several at once.
   rosterList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   form_.place(rosterList_, 12180, 2200, 2880, 5960);
@@ -88,7 +88,7 @@ ChartPanel::ChartPanel(FormWidget& form, AppContext& ctx)
   form_.place(classPrintButton_, 12180, 8240, 2880, 560);
   form_.setFontPoints(classPrintButton_, 10, true);
   classPrintButton_->setVisible(false);
-  backButton_ = button("Command18", QStringLiteral("戻る"));
+  backButton_ = button("chartBackButton", QStringLiteral("戻る"));
   form_.place(backButton_, 12180, 8900, 2880, 700);
   form_.setFontPoints(backButton_, 14, true);
 
@@ -117,7 +117,7 @@ void ChartPanel::setTeacher(bool teacher) {
   classPrintButton_->setVisible(teacher);
 }
 
-std::vector<int> ChartPanel::ClassPupils() const {
+std::vector<int> ChartPanel::classPupils() const {
   std::vector<int> pupils;
   for (int i = 0; i < rosterList_->count(); ++i) {
     const int pupil = PupilOf(rosterList_->item(i));
@@ -130,9 +130,9 @@ std::vector<int> ChartPanel::ClassPupils() const {
 }
 
 void ChartPanel::printClass() {
-  const std::vector<int> pupils = ClassPupils();
+  const std::vector<int> pupils = classPupils();
   if (pupils.empty()) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意", "表示している学年（" + filterText_ +
                     "）には、名簿に載っている人がいません。学年を選び直してから印刷してください。");
     return;
@@ -155,7 +155,7 @@ void ChartPanel::prepare() {
   // Entries left out of the roster were told at the selection screen; a roster that cannot be
   // read at all is told here, since the list of other pupils stays empty.
   if (rows.empty() && !notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", notice);
+    ctx_.windowHost.showMessage("注意", notice);
   }
   {
     const QSignalBlocker blockRoster(rosterList_);
@@ -197,7 +197,7 @@ void ChartPanel::back() {
   setVisible(false);
 }
 
-std::vector<int> ChartPanel::SelectedLevels() const {
+std::vector<int> ChartPanel::selectedLevels() const {
   std::vector<int> levels;
   for (int i = 0; i < levelList_->count(); ++i) {
     if (levelList_->item(i)->isSelected()) {
@@ -207,7 +207,7 @@ std::vector<int> ChartPanel::SelectedLevels() const {
   return levels;
 }
 
-std::vector<int> ChartPanel::SelectedPupils() const {
+std::vector<int> ChartPanel::selectedPupils() const {
   std::vector<int> pupils;
   for (int i = 0; i < rosterList_->count(); ++i) {
     if (rosterList_->item(i)->isSelected()) {
@@ -221,7 +221,7 @@ std::vector<int> ChartPanel::SelectedPupils() const {
 }
 
 std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::string& filterText) {
-  ChartRequest request = RequestFor(state_.session.currentPupil, ChartTarget::kScreen);
+  ChartRequest request = requestFor(state_.session.currentPupil, ChartTarget::kScreen);
   const ChartReading reading =
       ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
   tellReadFailure(reading);
@@ -231,15 +231,15 @@ std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::st
 
 void ChartPanel::tellReadFailure(const ChartReading& reading) {
   if (reading.failure) {
-    ctx_.windowHost.ShowMessage("注意", reading.failure->message);
+    ctx_.windowHost.showMessage("注意", reading.failure->message);
   }
 }
 
-ChartRequest ChartPanel::RequestFor(int pupil, ChartTarget target) const {
+ChartRequest ChartPanel::requestFor(int pupil, ChartTarget target) const {
   ChartRequest request;
   request.pupil = pupil;
   request.currentPupil = state_.session.currentPupil;
-  request.levels = SelectedLevels();
+  request.levels = selectedLevels();
   request.filterText = filterText_;
   request.rankingKind = rankingKind_;
   request.now = services_.clock.Now();
@@ -251,7 +251,7 @@ ChartRequest ChartPanel::RequestFor(int pupil, ChartTarget target) const {
 }
 
 void ChartPanel::chartSelected(bool toPrinter) {
-  std::vector<int> pupils = SelectedPupils();
+  std::vector<int> pupils = selectedPupils();
   if (pupils.empty()) {
     pupils.push_back(chartPupil_);
   }
@@ -273,7 +273,7 @@ void ChartPanel::chartSelected(bool toPrinter) {
 
 void ChartPanel::drawOnScreen() {
   form_.move(this, 120, 1740);
-  const ChartRequest request = RequestFor(chartPupil_, ChartTarget::kScreen);
+  const ChartRequest request = requestFor(chartPupil_, ChartTarget::kScreen);
   const ChartReading reading =
       ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
   tellReadFailure(reading);
@@ -303,7 +303,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
     return;
   }
   // One reading and one ranking of each level serve every pupil of the print job.
-  ChartRequest request = RequestFor(chartPupil_, ChartTarget::kPaper);
+  ChartRequest request = requestFor(chartPupil_, ChartTarget::kPaper);
   const ChartReading reading =
       ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForAll(request));
   tellReadFailure(reading);
@@ -318,7 +318,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   }
   QPainter painter;
   if (!painter.begin(&printer)) {
-    ctx_.windowHost.ShowMessage(
+    ctx_.windowHost.showMessage(
         "注意",
         "印刷を始められませんでした。プリンターの設定か、保存先のフォルダを確かめてください。\n" +
             printer.outputFileName().toStdString());

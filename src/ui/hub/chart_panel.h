@@ -65,12 +65,12 @@ class ChartPanel : public QFrame {
  private:
   void drawOnScreen();
   void printCharts(const std::vector<int>& pupils);
-  ChartRequest RequestFor(int pupil, ChartTarget target) const;
+  ChartRequest requestFor(int pupil, ChartTarget target) const;
   // Tells the user that the results file could not be read (the last rebuild's records are used).
   void tellReadFailure(const ChartReading& reading);
-  std::vector<int> SelectedLevels() const;
-  std::vector<int> SelectedPupils() const;
-  std::vector<int> ClassPupils() const;
+  std::vector<int> selectedLevels() const;
+  std::vector<int> selectedPupils() const;
+  std::vector<int> classPupils() const;
 
   FormWidget& form_;
   AppContext& ctx_;
@@ -84,7 +84,7 @@ class ChartPanel : public QFrame {
   QPushButton* showButton_ = nullptr;
   QPushButton* printButton_ = nullptr;
   QPushButton* classPrintButton_ = nullptr;  // "学年の全員を印刷"
-  QPushButton* backButton_ = nullptr;
+  QPushButton* backButton_ = nullptr;  // "戻る", named "chartBackButton" beside the hub's own
   std::unique_ptr<OutputDialogs> dialogs_;
   std::vector<Chart> printed_;
   std::string filterText_;

@@ -97,7 +97,7 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
 
 ChartSurface::ChartSurface(FormWidget& form, const LevelCatalogue& catalogue, QWidget* parent)
     : QWidget(parent), form_(form), catalogue_(catalogue) {
-  setObjectName(QStringLiteral("Picture12"));
+  setObjectName(QStringLiteral("chartSurface"));
   setAccessibleName(QStringLiteral("グラフ"));
   SetBackColour(this, kSurfaceCyan);
 }

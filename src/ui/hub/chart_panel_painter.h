@@ -25,7 +25,7 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
 QPointF ChartPagePoint(const ChartBand& band, double x, double y, bool fromPageTop,
                        const QRectF& area);
 
-// The drawing surface (Picture12): paints the last page of the chart it is given.
+// The drawing surface: paints the last page of the chart it is given.
 class ChartSurface : public QWidget {
   Q_OBJECT
 

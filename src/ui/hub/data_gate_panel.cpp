@@ -19,18 +19,18 @@ constexpr unsigned kWhite = 0xFFFFFF;
 }  // namespace
 
 DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form), ctx_(ctx) {
-  setObjectName(QStringLiteral("Picture7"));
+  setObjectName(QStringLiteral("gatePanel"));
   SetBackColour(this, kGateGreen);
   setFrameShape(QFrame::Box);
 
   passwordLabel_ = new QLabel(QStringLiteral("データ変更パスワード"), this);
-  passwordLabel_->setObjectName(QStringLiteral("Label28"));
+  passwordLabel_->setObjectName(QStringLiteral("passwordLabel"));
   form.place(passwordLabel_, 500, 400, 6000, 450);
   form.setFontPoints(passwordLabel_, 14, true);
   SetForeColour(passwordLabel_, kWhite);
 
   passwordEntry_ = new QLineEdit(this);
-  passwordEntry_->setObjectName(QStringLiteral("Text3"));
+  passwordEntry_->setObjectName(QStringLiteral("passwordEntry"));
   passwordEntry_->setEchoMode(QLineEdit::Password);
   // Every typed character shows as "*".
   passwordEntry_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
@@ -38,16 +38,16 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   form.place(passwordEntry_, 500, 950, 6000, 500);
   form.setFontPoints(passwordEntry_, 14);
 
-  auto button = [&](const char* name, const QString& text, int left, int top, int width) {
+  auto button = [&](const char* role, const QString& text, int left, int top, int width) {
     auto* b = new QPushButton(text, this);
-    b->setObjectName(QLatin1String(name));
+    b->setObjectName(QLatin1String(role));
     form.place(b, left, top, width, 700);
     form.setFontPoints(b, 12, true);
     return b;
   };
-  browserButton_ = button("Command10(0)", QStringLiteral("データ変更"), 500, 1750, 2900);
-  editorButton_ = button("Command10(1)", QStringLiteral("合格タイムデータ変更"), 3600, 1750, 2900);
-  backButton_ = button("Command12", QStringLiteral("戻る"), 2300, 2650, 2400);
+  browserButton_ = button("browserButton", QStringLiteral("データ変更"), 500, 1750, 2900);
+  editorButton_ = button("editorButton", QStringLiteral("合格タイムデータ変更"), 3600, 1750, 2900);
+  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 2300, 2650, 2400);
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
@@ -89,7 +89,7 @@ void DataGatePanel::openChosenWindow(int choice) {
       DecideDataGate(ctx_.state.session.pupilName, ctx_.state.installation.dataChangePassword,
                      passwordEntry_->text().toStdString());
   if (decision != DataGateDecision::kOpen) {
-    ctx_.windowHost.ShowMessage(kNoticeTitle, DataGateRefusal(decision));
+    ctx_.windowHost.showMessage(kNoticeTitle, DataGateRefusal(decision));
     return;
   }
   if (choice == 0) {

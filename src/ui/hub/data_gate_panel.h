@@ -1,6 +1,6 @@
 #pragma once
 
-// The hub's data-change gate Picture7: a green panel where a teacher types the data-change
+// The hub's data-change gate: a green panel where a teacher types the data-change
 // password and chooses the results browser or the level standards editor, which then take the
 // hub's place.
 
@@ -40,11 +40,11 @@ class DataGatePanel : public QFrame {
 
  private:
   AppContext& ctx_;
-  QLabel* passwordLabel_ = nullptr;       // Label28
-  QLineEdit* passwordEntry_ = nullptr;    // Text3
-  QPushButton* browserButton_ = nullptr;  // Command10(0)
-  QPushButton* editorButton_ = nullptr;   // Command10(1)
-  QPushButton* backButton_ = nullptr;     // Command12
+  QLabel* passwordLabel_ = nullptr;
+  QLineEdit* passwordEntry_ = nullptr;
+  QPushButton* browserButton_ = nullptr;  // "データ変更"
+  QPushButton* editorButton_ = nullptr;   // "合格タイムデータ変更"
+  QPushButton* backButton_ = nullptr;     // "戻る", named "gateBackButton" beside the hub's own
 };
 
 }  // namespace numora

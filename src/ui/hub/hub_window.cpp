@@ -28,17 +28,17 @@
 namespace numora {
 
 HubWindow::HubWindow(AppContext& ctx) : ctx_(ctx), state_(ctx.state), services_(ctx.services) {
-  setObjectName(QStringLiteral("seisekitime1"));
+  setObjectName(QStringLiteral("hubWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ToQt(state_.catalogue.title));
   setBackColour(state_.installation.seasonColour);
   // Created in this order, which is the order Tab takes and the order they lie on each other.
-  CreateHeader();
-  CreateSelectors();
+  createHeader();
+  createSelectors();
   // The chart panel, hidden until a chart is drawn; the covers lie above it.
   chartPanel_ = new ChartPanel(*this, ctx_);
-  CreateCovers();
-  CreateColumns();
+  createCovers();
+  createColumns();
   cover_->raise();
   // The form sees typed characters before its controls do.
   qApp->installEventFilter(this);
@@ -46,18 +46,18 @@ HubWindow::HubWindow(AppContext& ctx) : ctx_(ctx), state_(ctx.state), services_(
 
 HubWindow::~HubWindow() = default;
 
-bool HubWindow::GateShown() const {
+bool HubWindow::gateShown() const {
   return gatePanel_ != nullptr && gatePanel_->isVisible();
 }
 
-void HubWindow::LetScreenRepaint() {
+void HubWindow::letScreenRepaint() {
   services_.host.ProcessEvents();
 }
 
 void HubWindow::refresh() {
   const Busy busy(this);
   const HubListStep first = view_.Refresh();
-  UpdateTeacherControls();
+  updateTeacherControls();
   chartPanel_->setTeacher(IsTeacher(state_.session.pupilName));
   minutesLabel_->setText(
       ToQt(MinutesSinceStartLine(state_.session.pupilStartTime, services_.clock.Timer())));
@@ -65,8 +65,8 @@ void HubWindow::refresh() {
   cover_->raise();
   cover_->setVisible(true);
   coverProgress_->setVisible(true);
-  LetScreenRepaint();
-  ShowListCaptions();
+  letScreenRepaint();
+  showListCaptions();
 
   UnloadNameSelection(ctx_);
   ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
@@ -75,7 +75,7 @@ void HubWindow::refresh() {
   // runs (TodayTotalRuns) so that the hub, the drill and the evaluation agree.
   todayRunsLabel_->setText(ToQt(TodayTotalRunsLine(TodayTotalRuns(state_.session, state_.stats))));
 
-  coverProgress_->setRange(0, std::max(1, Levels()));
+  coverProgress_->setRange(0, std::max(1, levels()));
   coverProgress_->setValue(0);
   {
     // Selecting the buttons from here must not run their handlers a second time.
@@ -86,16 +86,16 @@ void HubWindow::refresh() {
   }
   chartButton_->setVisible(false);
   chartPanel_->setVisible(false);
-  BuildLists(first);
+  buildLists(first);
 
   pupilLabel_->setText(ToQt(PupilLine(state_.session)));
   schoolLabel_->setText(ToQt(SchoolLine(state_.installation, state_.session)));
   titleLabel_->setText(ToQt(state_.catalogue.title));
   setFontPoints(titleLabel_, TitleFontSize(state_.catalogue.title), true);
-  for (int level = 1; level <= Levels(); ++level) {
+  for (int level = 1; level <= levels(); ++level) {
     LevelColumn& column = *columns_[static_cast<size_t>(level - 1)];
-    column.GreyLines();
-    column.SetFigures(ToQt(TodayFigures(state_.session, state_.stats, level)),
+    column.greyLines();
+    column.setFigures(ToQt(TodayFigures(state_.session, state_.stats, level)),
                       ToQt(AllTimeFigures(state_.session, state_.stats, level)));
   }
   cover_->setVisible(false);
@@ -103,13 +103,13 @@ void HubWindow::refresh() {
   view_.Ready();
 }
 
-void HubWindow::ShowListCaptions() {
+void HubWindow::showListCaptions() {
   for (size_t k = 0; k < listButtons_.size(); ++k) {
     listButtons_[k]->setText(ToQt(view_.listCaptions()[k]));
   }
 }
 
-void HubWindow::ShowListCover() {
+void HubWindow::showListCover() {
   listCover_->raise();
   listCover_->setVisible(true);
 }
@@ -117,17 +117,17 @@ void HubWindow::ShowListCover() {
 void HubWindow::showLevelAvailability() {
   const LevelAvailability a =
       ComputeLevelAvailability(state_.catalogue, state_.session, state_.stats);
-  for (int level = 1; level <= Levels(); ++level) {
+  for (int level = 1; level <= levels(); ++level) {
     const auto i = static_cast<size_t>(level);
-    columns_[i - 1]->ShowAvailability(a.enabled[i], a.overPractised[i]);
+    columns_[i - 1]->showAvailability(a.enabled[i], a.overPractised[i]);
   }
   listCover_->raise();
 }
 
 void HubWindow::startLevel(int level) {
   const Busy busy(this);
-  if (level < 1 || level > Levels() || GateShown() ||
-      !columns_[static_cast<size_t>(level - 1)]->StartEnabled() || !view_.RequestStart()) {
+  if (level < 1 || level > levels() || gateShown() ||
+      !columns_[static_cast<size_t>(level - 1)]->startEnabled() || !view_.RequestStart()) {
     return;
   }
   // No further start request from now on: a key or click queued behind this one arrives while
@@ -135,14 +135,14 @@ void HubWindow::startLevel(int level) {
   cover_->raise();
   cover_->setVisible(true);
   state_.session.currentLevel = level;
-  LetScreenRepaint();
+  letScreenRepaint();
   StartDrill(ctx_);
 }
 
 void HubWindow::startLevelByName(int level) {
   const Busy busy(this);
-  if (level < 1 || level > Levels() || GateShown() ||
-      !columns_[static_cast<size_t>(level - 1)]->StartEnabled() || !view_.RequestStart()) {
+  if (level < 1 || level > levels() || gateShown() ||
+      !columns_[static_cast<size_t>(level - 1)]->startEnabled() || !view_.RequestStart()) {
     return;
   }
   state_.session.currentLevel = level;
@@ -160,7 +160,7 @@ void HubWindow::backToNameSelection() {
   view_.Leave();
   cover_->raise();
   cover_->setVisible(true);
-  LetScreenRepaint();
+  letScreenRepaint();
   ShowNameSelection(ctx_);
   // The selection screen unloads the hub when it activates; unloading here as well makes sure
   // the hub never stays behind it.
@@ -169,10 +169,10 @@ void HubWindow::backToNameSelection() {
 
 bool HubWindow::handleTypedKey(const QString& typed) {
   const Busy busy(this);
-  if (!view_.ready() || GateShown()) {
+  if (!view_.ready() || gateShown()) {
     return false;
   }
-  const int level = ShortcutLevel(typed.toStdString(), Levels());
+  const int level = ShortcutLevel(typed.toStdString(), levels());
   if (level == -1) {
     if (!backButton_->isEnabled()) {
       return false;
@@ -187,10 +187,10 @@ bool HubWindow::handleTypedKey(const QString& typed) {
   return true;
 }
 
-bool HubWindow::ScrollListByKey(QObject* watched, const QKeyEvent* key) {
+bool HubWindow::scrollListByKey(QObject* watched, const QKeyEvent* key) {
   for (LevelColumn* column : columns_) {
     if (column->list() == watched) {
-      return column->ScrollListByKey(key);
+      return column->scrollListByKey(key);
     }
   }
   return false;
@@ -198,7 +198,7 @@ bool HubWindow::ScrollListByKey(QObject* watched, const QKeyEvent* key) {
 
 bool HubWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
-      ScrollListByKey(watched, static_cast<QKeyEvent*>(event))) {
+      scrollListByKey(watched, static_cast<QKeyEvent*>(event))) {
     return true;
   }
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
@@ -218,9 +218,9 @@ bool HubWindow::eventFilter(QObject* watched, QEvent* event) {
   return FormWidget::eventFilter(watched, event);
 }
 
-void HubWindow::Unload() {
+void HubWindow::unload() {
   view_.Leave();
-  UnloadWhenIdle();
+  unloadWhenIdle();
 }
 
 void HubWindow::closeEvent(QCloseEvent* event) {
@@ -228,7 +228,7 @@ void HubWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     // Closed while a handler lets messages be processed: delete it once the handler returns.
     event->ignore();
-    Unload();
+    unload();
     return;
   }
   FormWidget::closeEvent(event);
@@ -243,44 +243,44 @@ void HubWindow::chooseView(HubViewKind kind) {
   }
   const Busy busy(this);
   const KeepFocus keep(this);
-  RunViewStep(view_.ChooseView(kind));
+  runViewStep(view_.ChooseView(kind));
 }
 
-void HubWindow::RunViewStep(const HubViewStep& step) {
+void HubWindow::runViewStep(const HubViewStep& step) {
   chartButton_->setVisible(false);
   chartPanel_->setVisible(false);
   backButton_->setEnabled(false);
-  SetStartButtonsEnabled(false);
-  SetListsVisible(false);
-  ShowListCover();
-  LetScreenRepaint();
-  ShowListCaptions();
+  setStartButtonsEnabled(false);
+  setListsVisible(false);
+  showListCover();
+  letScreenRepaint();
+  showListCaptions();
   periodBox_->setVisible(false);
   if (step.personalRuns) {
     chartButton_->setVisible(true);
-    ShowPersonalRuns();
+    showPersonalRuns();
   } else if (step.list.has_value()) {
-    BuildLists(*step.list);
+    buildLists(*step.list);
   }
 }
 
-void HubWindow::ShowPersonalRuns() {
+void HubWindow::showPersonalRuns() {
   chartPanel_->prepare();
   listTitleLabel_->setText(QStringLiteral("個人別ﾀｲﾑ"));
-  ResetColumnHeads();
+  resetColumnHeads();
   const std::string filter = gradeFilterBox_->currentText().toStdString();
   const std::vector<std::vector<std::string>> lists = chartPanel_->personalRunLists(filter);
-  for (int level = 1; level <= Levels() && level < static_cast<int>(lists.size()); ++level) {
+  for (int level = 1; level <= levels() && level < static_cast<int>(lists.size()); ++level) {
     ScoreList list;
     for (const std::string& line : lists[static_cast<size_t>(level)]) {
       list.rows.push_back({state_.session.currentPupil, line, std::nullopt});
     }
-    columns_[static_cast<size_t>(level - 1)]->ShowList(list);
+    columns_[static_cast<size_t>(level - 1)]->showList(list);
     ++listBuilds_;
   }
   listCover_->setVisible(false);
   showLevelAvailability();
-  SetListsVisible(true);
+  setListsVisible(true);
   backButton_->setEnabled(true);
 }
 
@@ -298,25 +298,25 @@ void HubWindow::chooseList(HubListButton button) {
   }
   const Busy busy(this);
   const KeepFocus keep(this);
-  BuildLists(view_.ChooseList(button));
+  buildLists(view_.ChooseList(button));
 }
 
-void HubWindow::BuildLists(const HubListStep& step) {
+void HubWindow::buildLists(const HubListStep& step) {
   backButton_->setEnabled(false);
-  SetStartButtonsEnabled(false);
-  SetListsVisible(false);
-  ShowListCover();
+  setStartButtonsEnabled(false);
+  setListsVisible(false);
+  showListCover();
   periodBox_->setVisible(false);
   listChoicePanel_->setEnabled(false);
-  LetScreenRepaint();
+  letScreenRepaint();
   listTitleLabel_->setText(ToQt(step.title));
-  ResetColumnHeads();
-  listCoverProgress_->setRange(0, std::max(1, Levels()));
+  resetColumnHeads();
+  listCoverProgress_->setRange(0, std::max(1, levels()));
   // The rankings are built level by level; the covers' bars show how far.
   auto progress = [this](int level) {
     coverProgress_->setValue(std::min(level, coverProgress_->maximum()));
     listCoverProgress_->setValue(level);
-    LetScreenRepaint();
+    letScreenRepaint();
   };
   ListOptions options;
   options.currentPupil = state_.session.currentPupil;
@@ -325,18 +325,18 @@ void HubWindow::BuildLists(const HubListStep& step) {
       BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats, services_,
                     step.list, view_.period(), options, progress);
   if (built.readFailure) {
-    ctx_.windowHost.ShowMessage("注意", built.readFailure->message);
+    ctx_.windowHost.showMessage("注意", built.readFailure->message);
   }
   const std::vector<ScoreList>& lists = built.lists;
-  for (int level = 1; level <= Levels() && level < static_cast<int>(lists.size()); ++level) {
-    columns_[static_cast<size_t>(level - 1)]->ShowList(lists[static_cast<size_t>(level)]);
+  for (int level = 1; level <= levels() && level < static_cast<int>(lists.size()); ++level) {
+    columns_[static_cast<size_t>(level - 1)]->showList(lists[static_cast<size_t>(level)]);
     ++listBuilds_;
   }
   listChoicePanel_->setEnabled(true);
   periodBox_->setVisible(step.periodShown);
   backButton_->setEnabled(true);
   showLevelAvailability();
-  SetListsVisible(true);
+  setListsVisible(true);
   listCover_->setVisible(false);
 }
 
@@ -344,9 +344,9 @@ void HubWindow::applyGradeFilter() {
   const Busy busy(this);
   {
     const KeepFocus keep(this);
-    RunViewStep(view_.Refilter());
+    runViewStep(view_.Refilter());
   }
-  if (Levels() >= 1) {
+  if (levels() >= 1) {
     columns_[0]->startButton()->setFocus();
   }
 }
@@ -356,7 +356,7 @@ void HubWindow::applyPeriod() {
   const std::optional<HubListStep> step = view_.ChoosePeriod(periodBox_->currentIndex() + 1);
   if (step.has_value()) {
     const KeepFocus keep(this);
-    BuildLists(*step);
+    buildLists(*step);
   }
 }
 
@@ -380,7 +380,7 @@ void UnloadHub(AppContext& ctx) {
   }
   ctx.hub = nullptr;
   if (auto* form = qobject_cast<HubWindow*>(hub)) {
-    form->Unload();
+    form->unload();
   } else {
     hub->close();
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The student hub seisekitime1: one column per level with the start button, the pupil's figures,
+// The student hub: one column per level with the start button, the pupil's figures,
 // the target line and a score list, the view selectors above them, and the covers shown while
 // the statistics and lists are rebuilt. What the selectors show and what a click does next is
 // the core's HubViewState; the window carries out its steps.
@@ -47,7 +47,7 @@ class HubWindow : public FormWidget {
   bool handleTypedKey(const QString& typed);
 
   // Hides the hub and deletes it once no handler of it is running.
-  void Unload();
+  void unload();
 
   // What the selectors show, the lists' view and ranking, and whether keys start levels.
   const HubViewState& viewState() const { return view_; }
@@ -73,7 +73,7 @@ class HubWindow : public FormWidget {
     HubWindow* hub_;
     QPointer<QWidget> focus_;
   };
-  bool ScrollListByKey(QObject* watched, const QKeyEvent* key);
+  bool scrollListByKey(QObject* watched, const QKeyEvent* key);
 
   // Handlers, named by what they do.
   void backToNameSelection();             // "戻る(0)"
@@ -86,10 +86,10 @@ class HubWindow : public FormWidget {
   void applyPeriod();                     // period chosen
   void openChart();                       // "グラフ"
 
-  // Controls, named by role; each keeps its old control name as objectName.
+  // Controls, named by role; each has its role as objectName.
   std::vector<LevelColumn*> columns_;           // levels 1..levelCount at 0..levelCount-1
-  std::array<QRadioButton*, 3> listButtons_{};  // Option1(1..3)
-  std::array<QRadioButton*, 3> viewButtons_{};  // Option2(0..2)
+  std::array<QRadioButton*, 3> listButtons_{};  // list buttons 1..3
+  std::array<QRadioButton*, 3> viewButtons_{};  // view buttons 0..2
   QLabel* listTitleLabel_ = nullptr;
   QLabel* titleLabel_ = nullptr;
   QLabel* pupilLabel_ = nullptr;
@@ -104,7 +104,7 @@ class HubWindow : public FormWidget {
   QFrame* todayRunsPanel_ = nullptr;
   QFrame* viewKindPanel_ = nullptr;
   QFrame* listCover_ = nullptr;
-  DataGatePanel* gatePanel_ = nullptr;  // Picture7, the data-change gate; teachers only
+  DataGatePanel* gatePanel_ = nullptr;  // the data-change gate; teachers only
   QComboBox* gradeFilterBox_ = nullptr;
   QComboBox* periodBox_ = nullptr;
   QPushButton* backButton_ = nullptr;
@@ -114,27 +114,27 @@ class HubWindow : public FormWidget {
   QPushButton* chartButton_ = nullptr;
   ChartPanel* chartPanel_ = nullptr;
 
-  void CreateHeader();
-  void CreateSelectors();
-  void CreateCovers();
+  void createHeader();
+  void createSelectors();
+  void createCovers();
   // One column per level of the catalogue, placed side by side.
-  void CreateColumns();
+  void createColumns();
   // Creates the teacher's "データ処理" button and gate panel for a teacher; removes them (or
   // never creates them) for any other pupil.
-  void UpdateTeacherControls();
-  bool GateShown() const;  // the gate panel exists and is shown
-  void LetScreenRepaint();
-  void SetStartButtonsEnabled(bool enabled);
-  void SetListsVisible(bool visible);
-  void ShowListCover();
-  void ShowListCaptions();
+  void updateTeacherControls();
+  bool gateShown() const;  // the gate panel exists and is shown
+  void letScreenRepaint();
+  void setStartButtonsEnabled(bool enabled);
+  void setListsVisible(bool visible);
+  void showListCover();
+  void showListCaptions();
   // Column heads "今日"/"今まで", lists cleared.
-  void ResetColumnHeads();
+  void resetColumnHeads();
   // Carries out a view button's step, and a list step: the covers, the lists of every level.
-  void RunViewStep(const HubViewStep& step);
-  void BuildLists(const HubListStep& step);
-  void ShowPersonalRuns();
-  int Levels() const { return static_cast<int>(columns_.size()); }
+  void runViewStep(const HubViewStep& step);
+  void buildLists(const HubListStep& step);
+  void showPersonalRuns();
+  int levels() const { return static_cast<int>(columns_.size()); }
 
   AppContext& ctx_;
   AppState& state_;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_layout.h"
 
@@ -80,32 +81,35 @@ LevelColumn::LevelColumn(FormWidget& form, int level, const QString& name)
     return true;
   }();
   Q_UNUSED(clickLabelsAccessible);
-  // Created in this order, which is the order Tab takes through a column.
-  auto make = [level](auto* w, const char* objectName) {
-    w->setObjectName(Indexed(objectName, level));
+  setObjectName(Indexed("levelColumn", level));
+  // Created in this order, which is the order Tab takes through a column; each named by its role
+  // and the level's number.
+  auto make = [level](auto* w, const char* role) {
+    w->setObjectName(Indexed(role, level));
     w->setVisible(true);
     return w;
   };
-  auto centred = [&](const char* objectName, double points) {
-    auto* l = make(new QLabel(&form), objectName);
+  auto centred = [&](const char* role, double points) {
+    auto* l = make(new QLabel(&form), role);
     l->setAlignment(Qt::AlignCenter);
     form.setFontPoints(l, points);
     return l;
   };
-  number_ = make(new QLabel(&form), "Label1");
+  number_ = make(new QLabel(&form), "levelNumber");
   number_->setAlignment(Qt::AlignCenter);
   form.setFontPoints(number_, 14, true);
   number_->setText(QString::number(level));
-  name_ = make(new ClickLabel(&form), "Label3");
+  name_ = make(new ClickLabel(&form), "levelName");
   name_->setCursor(Qt::PointingHandCursor);
   form.setFontPoints(name_, 14, true);
   name_->setText(name);
   name_->setToolTip(name);
-  start_ = make(new QPushButton(&form), "Command4");
-  start_->setToolTip(QStringLiteral("クリックしてスタートします。番号を押してもよろしい"));
+  start_ = make(new QPushButton(&form), "startButton");
+  start_->setToolTip(QString::fromUtf8(kStartTip));
   form.setFontPoints(start_, 14, true);
-  start_->setText(QStringLiteral("ｽﾀｰﾄ(&%1)").arg(level));
-  notice_ = make(new QLineEdit(&form), "Text1");
+  // The digit is the button's access key.
+  start_->setText(QString::fromUtf8(kStartWord) + QStringLiteral("(&%1)").arg(level));
+  notice_ = make(new QLineEdit(&form), "overPracticeNotice");
   notice_->setReadOnly(true);
   notice_->setAlignment(Qt::AlignCenter);
   notice_->setFocusPolicy(Qt::NoFocus);
@@ -113,14 +117,14 @@ LevelColumn::LevelColumn(FormWidget& form, int level, const QString& name)
   SetForeColour(notice_, kRed);
   form.setFontPoints(notice_, 14, true);
   notice_->setVisible(false);
-  todayHead_ = centred("Label9", 10);
-  allTimeHead_ = centred("Label10", 10);
-  todayFigures_ = centred("Label14", 10);
-  allTimeFigures_ = centred("Label15", 10);
+  todayHead_ = centred("todayHead", 10);
+  allTimeHead_ = centred("allTimeHead", 10);
+  todayFigures_ = centred("todayFigures", 10);
+  allTimeFigures_ = centred("allTimeFigures", 10);
   todayHead_->setText(QString::number(level));
   allTimeHead_->setText(QString::number(level));
-  recent_ = centred("Label8", 9);
-  list_ = make(new QListWidget(&form), "List5");
+  recent_ = centred("recentLine", 9);
+  list_ = make(new QListWidget(&form), "scoreList");
   list_->setSortingEnabled(false);
   // Tab reaches a list and its keys scroll it (the hub does that); a click does what it did,
   // without taking the focus.
@@ -129,13 +133,13 @@ LevelColumn::LevelColumn(FormWidget& form, int level, const QString& name)
   ShowLinesOnCells(list_);
   form.setFontPoints(list_, 10);
   SetBackColour(list_, kListTemplateColour);
-  target_ = centred("Label7", 9);
+  target_ = centred("targetLine", 9);
 
   connect(start_, &QPushButton::clicked, this, &LevelColumn::startPressed);
   connect(name_, &ClickLabel::clicked, this, &LevelColumn::namePressed);
 }
 
-void LevelColumn::Place(double left, double width) {
+void LevelColumn::place(double left, double width) {
   using namespace hub_layout;
   const int rowName = Round(kColumnsTop);
   const int rowStart = rowName + kNameHeight;
@@ -161,18 +165,18 @@ void LevelColumn::Place(double left, double width) {
   form_.place(target_, l, rowTarget, full, kTargetHeight);
 }
 
-void LevelColumn::SetStartEnabled(bool enabled) {
+void LevelColumn::setStartEnabled(bool enabled) {
   start_->setEnabled(enabled);
 }
 
-bool LevelColumn::StartEnabled() const {
+bool LevelColumn::startEnabled() const {
   return start_->isEnabled();
 }
 
-void LevelColumn::ShowAvailability(bool enabled, bool overPractised) {
+void LevelColumn::showAvailability(bool enabled, bool overPractised) {
   start_->setEnabled(enabled);
   if (overPractised) {
-    notice_->setText(QStringLiteral("やりすぎ禁止"));
+    notice_->setText(QString::fromUtf8(kOverPracticeText));
     notice_->raise();
     notice_->setVisible(true);
   } else {
@@ -180,30 +184,30 @@ void LevelColumn::ShowAvailability(bool enabled, bool overPractised) {
   }
 }
 
-void LevelColumn::ShowListHeads() {
-  todayHead_->setText(QStringLiteral("今日"));
-  allTimeHead_->setText(QStringLiteral("今まで"));
+void LevelColumn::showListHeads() {
+  todayHead_->setText(QString::fromUtf8(kTodayHead));
+  allTimeHead_->setText(QString::fromUtf8(kAllTimeHead));
 }
 
-void LevelColumn::SetFigures(const QString& today, const QString& allTime) {
+void LevelColumn::setFigures(const QString& today, const QString& allTime) {
   allTimeFigures_->setText(allTime);
   todayFigures_->setText(today);
 }
 
-void LevelColumn::SetRecentLine(const QString& text) {
+void LevelColumn::setRecentLine(const QString& text) {
   recent_->setText(text);
 }
 
-void LevelColumn::SetTargetLine(const QString& text) {
+void LevelColumn::setTargetLine(const QString& text) {
   target_->setText(text);
 }
 
-void LevelColumn::GreyLines() {
+void LevelColumn::greyLines() {
   SetBackColour(target_, kLightGrey);
   SetBackColour(recent_, kLightGrey);
 }
 
-void LevelColumn::ShowList(const ScoreList& list) {
+void LevelColumn::showList(const ScoreList& list) {
   list_->clear();
   // Each line keeps the pupil of its row as item data.
   for (const ScoreRow& row : list.rows) {
@@ -221,15 +225,15 @@ void LevelColumn::ShowList(const ScoreList& list) {
   list_->setCurrentRow(-1);
 }
 
-void LevelColumn::ClearList() {
+void LevelColumn::clearList() {
   list_->clear();
 }
 
-void LevelColumn::SetListVisible(bool visible) {
+void LevelColumn::setListVisible(bool visible) {
   list_->setVisible(visible);
 }
 
-bool LevelColumn::ScrollListByKey(const QKeyEvent* key) {
+bool LevelColumn::scrollListByKey(const QKeyEvent* key) {
   // The keys scroll the lines by a line, a page or to either end; they neither select a line nor
   // move a current line, which the lists never show.
   QScrollBar* bar = list_->verticalScrollBar();

@@ -4,7 +4,8 @@
 // and the pupil's figures for today and for all time, the recent-period line, the score list and
 // the target line. The controls lie on the hub's form itself (the form canvas places and scales
 // them, and the keyboard's Tab order runs through them column by column); the column creates,
-// places and fills them. Each keeps its old control name with the level as index ("Command4(2)").
+// places and fills them. Each is named by its role with the level's number ("startButton2"), and
+// the column itself is "levelColumn2".
 
 #include <QLabel>
 #include <QObject>
@@ -44,29 +45,29 @@ class LevelColumn : public QObject {
   LevelColumn(FormWidget& form, int level, const QString& name);
 
   // Places the column at left (twips from the form's left edge) with the given width.
-  void Place(double left, double width);
+  void place(double left, double width);
 
-  void SetStartEnabled(bool enabled);
-  bool StartEnabled() const;
+  void setStartEnabled(bool enabled);
+  bool startEnabled() const;
   // The start button as the over-practice rule leaves it, with "やりすぎ禁止" over it when the
   // level is over-practised.
-  void ShowAvailability(bool enabled, bool overPractised);
+  void showAvailability(bool enabled, bool overPractised);
   // The heads above the figures: the level number when built, "今日" and "今まで" once a list
   // was built.
-  void ShowListHeads();
-  void SetFigures(const QString& today, const QString& allTime);
-  void SetRecentLine(const QString& text);
-  void SetTargetLine(const QString& text);
+  void showListHeads();
+  void setFigures(const QString& today, const QString& allTime);
+  void setRecentLine(const QString& text);
+  void setTargetLine(const QString& text);
   // The grey background of the recent-period and target lines, set on every refresh.
-  void GreyLines();
+  void greyLines();
 
   // The score list: shown, emptied, hidden while lists are rebuilt.
-  void ShowList(const ScoreList& list);
-  void ClearList();
-  void SetListVisible(bool visible);
+  void showList(const ScoreList& list);
+  void clearList();
+  void setListVisible(bool visible);
   // The keys Up, Down, Page Up, Page Down, Home and End scroll the list's lines by a line, a page
   // or to either end; true when the key was one of them.
-  bool ScrollListByKey(const QKeyEvent* key);
+  bool scrollListByKey(const QKeyEvent* key);
   QListWidget* list() const { return list_; }
   QPushButton* startButton() const { return start_; }
 

@@ -28,44 +28,44 @@ QString VersionLabelText() {
 
 VersionWindow::VersionWindow(AppContext& ctx, QWidget* parent, double scale)
     : QDialog(parent), ctx_(ctx), scale_(scale > 0 ? scale : 1.0) {
-  setObjectName(QStringLiteral("frmver"));
+  setObjectName(QStringLiteral("versionWindow"));
   setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
   setModal(true);
   SetFormFont(this);
   setFixedSize(Px(kWidthTwips, scale_), Px(kHeightTwips, scale_));
 
-  frame_ = new QFrame(this);
-  frame_->setObjectName(QStringLiteral("Shape1"));
-  frame_->setFrameShape(QFrame::Box);
-  frame_->setLineWidth(2);
-  Place(frame_, 240, 180, 6120, 2760, 0, false);
+  decorFrame_ = new QFrame(this);
+  decorFrame_->setObjectName(QStringLiteral("decorFrame"));
+  decorFrame_->setFrameShape(QFrame::Box);
+  decorFrame_->setLineWidth(2);
+  place(decorFrame_, 240, 180, 6120, 2760, 0, false);
 
-  auto label = [this](const char* name) {
+  auto label = [this](const char* role) {
     auto* l = new QLabel(this);
-    l->setObjectName(QLatin1String(name));
+    l->setObjectName(QLatin1String(role));
     l->setAlignment(Qt::AlignCenter);
     return l;
   };
-  titleLabel_ = label("Label1");
-  Place(titleLabel_, 360, 300, 5880, 900, 24, true);
-  versionLabel_ = label("Label2");
-  Place(versionLabel_, 360, 1260, 5880, 420, 12, false);
-  makerLabel_ = label("Label4");
-  Place(makerLabel_, 360, 1740, 5880, 420, 12, false);
-  textLabel_ = label("Label5");
-  textLabel_->setWordWrap(true);
-  Place(textLabel_, 360, 2220, 5880, 600, 10, false);
+  titleLabel_ = label("titleLabel");
+  place(titleLabel_, 360, 300, 5880, 900, 24, true);
+  versionLabel_ = label("versionLabel");
+  place(versionLabel_, 360, 1260, 5880, 420, 12, false);
+  makerLabel_ = label("makerLabel");
+  place(makerLabel_, 360, 1740, 5880, 420, 12, false);
+  aboutLabel_ = label("aboutLabel");
+  aboutLabel_->setWordWrap(true);
+  place(aboutLabel_, 360, 2220, 5880, 600, 10, false);
 
   okButton_ = new QPushButton(QStringLiteral("O.K."), this);
-  okButton_->setObjectName(QStringLiteral("Command1"));
+  okButton_->setObjectName(QStringLiteral("okButton"));
   okButton_->setDefault(true);
-  Place(okButton_, 2400, 3180, 1800, 720, 12, true);
+  place(okButton_, 2400, 3180, 1800, 720, 12, true);
   connect(okButton_, &QPushButton::clicked, this, [this] { closeBox(); });
 }
 
 VersionWindow::~VersionWindow() = default;
 
-void VersionWindow::Place(QWidget* w, int left, int top, int width, int height, double points,
+void VersionWindow::place(QWidget* w, int left, int top, int width, int height, double points,
                           bool bold) {
   w->setGeometry(Px(left, scale_), Px(top, scale_), Px(width, scale_), Px(height, scale_));
   if (points > 0) {
@@ -80,7 +80,7 @@ void VersionWindow::fillLabels() {
   titleLabel_->setText(QString::fromStdString(ctx_.state.catalogue.title));
   versionLabel_->setText(VersionLabelText());
   makerLabel_->setText(QString::fromUtf8(kMaker));
-  textLabel_->setText(QString::fromUtf8(kAboutLine));
+  aboutLabel_->setText(QString::fromUtf8(kAboutLine));
 }
 
 void VersionWindow::closeBox() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The version box frmver: a small modal window over the selection screen with the program's
+// The version box: a small modal window over the selection screen with the program's
 // title, its three-part version, the maker's name and a line of text.
 
 #include <QDialog>
@@ -30,15 +30,15 @@ class VersionWindow : public QDialog {
   static constexpr int kHeightTwips = 4200;
 
  private:
-  // Controls, named by role; each keeps its old control name as objectName.
-  QFrame* frame_ = nullptr;         // decorative frame
+  // Controls, named by role; each has its role as objectName.
+  QFrame* decorFrame_ = nullptr;    // decorative frame
   QLabel* titleLabel_ = nullptr;    // title
   QLabel* versionLabel_ = nullptr;  // "Version" and the version number
   QLabel* makerLabel_ = nullptr;    // maker
-  QLabel* textLabel_ = nullptr;     // a line of text
+  QLabel* aboutLabel_ = nullptr;    // a line about the program
   QPushButton* okButton_ = nullptr;
 
-  void Place(QWidget* w, int left, int top, int width, int height, double points, bool bold);
+  void place(QWidget* w, int left, int top, int width, int height, double points, bool bold);
 
   AppContext& ctx_;
   double scale_;

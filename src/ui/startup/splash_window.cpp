@@ -13,7 +13,7 @@
 namespace numora {
 
 SplashPicture::SplashPicture(QWidget* parent) : QWidget(parent) {
-  setObjectName("Picture1");
+  setObjectName(QStringLiteral("splashPicture"));
   setAccessibleName(QStringLiteral("ヌモラ"));
 }
 
@@ -61,7 +61,7 @@ void SplashPicture::paintEvent(QPaintEvent* /*event*/) {
 }
 
 SplashWindow::SplashWindow(AppContext& ctx) : ctx_(ctx) {
-  setObjectName("Firstfrm");
+  setObjectName(QStringLiteral("splashWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("ヌモラ"));
 
@@ -69,19 +69,19 @@ SplashWindow::SplashWindow(AppContext& ctx) : ctx_(ctx) {
   place(picture_, 2880, 1440, 9600, 5400);
 
   waitLabel_ = new QLabel(QStringLiteral("Just a moment, please."), this);
-  waitLabel_->setObjectName("Label1");
+  waitLabel_->setObjectName(QStringLiteral("waitLabel"));
   waitLabel_->setAlignment(Qt::AlignCenter);
   place(waitLabel_, 2880, 7320, 9600, 900);
   setFontPoints(waitLabel_, 24, true);
 
   dateLabel_ = new QLabel(this);
-  dateLabel_->setObjectName("Label5");
+  dateLabel_->setObjectName(QStringLiteral("dateLabel"));
   dateLabel_->setAlignment(Qt::AlignCenter);
   place(dateLabel_, 2880, 8520, 9600, 900);
   setFontPoints(dateLabel_, 22, true);
 
   setUpTimer_ = new QTimer(this);
-  setUpTimer_->setObjectName("Timer1");
+  setUpTimer_->setObjectName(QStringLiteral("setUpTimer"));
   setUpTimer_->setInterval(100);
   setUpTimer_->setSingleShot(true);
   connect(setUpTimer_, &QTimer::timeout, this, &SplashWindow::runSetUp);
@@ -107,8 +107,8 @@ void SplashWindow::runSetUp() {
   const Result<std::string> setUp =
       SetUpPathsAndSettings(ctx_.state, ctx_.state.installation.programFolder);
   if (!setUp) {
-    ctx_.windowHost.ShowMessage("注意", setUp.failure().message);
-    ctx_.windowHost.EndProgram(1);
+    ctx_.windowHost.showMessage("注意", setUp.failure().message);
+    ctx_.windowHost.endProgram(1);
     return;
   }
   std::string notice = setUp.value();
@@ -118,7 +118,7 @@ void SplashWindow::runSetUp() {
     notice += (notice.empty() ? "" : "\n\n") + checks;
   }
   if (!notice.empty()) {
-    ctx_.windowHost.ShowMessage("注意", notice);
+    ctx_.windowHost.showMessage("注意", notice);
   }
   ShowNameSelection(ctx_);
   close();

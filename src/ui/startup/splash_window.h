@@ -1,6 +1,6 @@
 #pragma once
 
-// The splash window SplashWindow: the program's picture, "Just a moment, please." and today's date
+// The splash window: the program's picture, "Just a moment, please." and today's date
 // on the season colour. Its single 100 ms tick runs the path and settings set-up, opens the name
 // selection screen and unloads the splash.
 
@@ -38,7 +38,7 @@ class SplashWindow : public FormWidget {
   void runSetUp();
 
  private:
-  // Controls, named by role; each keeps its old control name as objectName.
+  // Controls, named by role; each has its role as objectName.
   SplashPicture* picture_ = nullptr;
   QLabel* waitLabel_ = nullptr;   // "Just a moment, please."
   QLabel* dateLabel_ = nullptr;   // date

@@ -19,14 +19,14 @@ constexpr int kFontPixels = 26;
 }  // namespace
 
 WaitWindow::WaitWindow() {
-  setObjectName("BASEFRM");
+  setObjectName(QStringLiteral("waitWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(QStringLiteral("ヌモラ"));
   SetFormFont(this);
   SetBackColour(this, kWaitBackground);
   waitLabel_ = new QLabel(QStringLiteral("Just a moment, please."), this);
-  waitLabel_->setObjectName("Label19");
+  waitLabel_->setObjectName(QStringLiteral("waitLabel"));
   waitLabel_->setAlignment(Qt::AlignCenter);
   SetForeColour(waitLabel_, kWhite);
   placeOnScreen();

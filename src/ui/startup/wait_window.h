@@ -1,6 +1,6 @@
 #pragma once
 
-// The wait window BASEFRM: a small window in the middle of the screen with "Just a moment,
+// The wait window: a small window in the middle of the screen with "Just a moment,
 // please." in white, shown while a slow step runs. It is small so that what the window behind it
 // shows stays in view (the drill's "成績記録中" or "時間切れ" during the wait at the end of a run).
 

@@ -23,6 +23,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_test_support.h"
 #include "support/fakes.h"
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"long name cut to six characters", "12345", 4, 5,
                  StoredRun(12, 4, 123, "12345", 1, 9),
                  "   4 2026/12/01　 09:11:12ﾚﾍﾞﾙ4　  123秒 　  12 あいうえおか 中１++ヌモラ塾"},
-        LineCase{"time-out", "12345", 5, 5, StoredRun(4, 3, 99999),
+        LineCase{"time-out", "12345", 5, 5, StoredRun(4, 3, kTimeOutSeconds),
                  "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　99999秒 　   4 佐藤花子   小５++ヌモラ塾"},
         LineCase{"more than five digits keeps the last five", "12345", 5, 5,
                  StoredRun(4, 3, 123456),
@@ -178,8 +179,8 @@ TEST(BrowserEditPanel, FiguresAndTheScrollBarRange) {
     const char* text;
     int scroll;
   };
-  for (const Case& c : {Case{45, "45", 45}, Case{6000, "6000", 6000}, Case{99999, "99999", 6000},
-                        Case{-5, "-5", 0}}) {
+  for (const Case& c : {Case{45, "45", 45}, Case{6000, "6000", 6000},
+                        Case{kTimeOutSeconds, "99999", 6000}, Case{-5, "-5", 0}}) {
     const EditPanelFigures f = DescribeForEdit(state->roster, 17, StoredRun(3, 2, c.seconds));
     EXPECT_EQ(f.timeText, c.text);
     EXPECT_EQ(f.scrollValue, c.scroll);
@@ -226,13 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"3 /  山田太郎", "45.6", true, 3, 46},
         ParseCase{"3 /  山田太郎", "45.4", true, 3, 45}, ParseCase{"12/", " 40 ", true, 12, 40},
         ParseCase{"５０００ /  x", "４５．６", true, 5000, 46},
-        ParseCase{"1 / a/b", "99999", true, 1, 99999}, ParseCase{"1 / x", "0", true, 1, 0},
-        ParseCase{"山田太郎", "40", false, 0, 0}, ParseCase{"", "40", false, 0, 0},
-        ParseCase{"0 / x", "40", false, 0, 0}, ParseCase{"5001 / x", "40", false, 0, 0},
-        ParseCase{"3.5 / x", "40", false, 0, 0}, ParseCase{"abc / x", "40", false, 0, 0},
-        ParseCase{"3 / x", "abc", false, 0, 0}, ParseCase{"3 / x", "", false, 0, 0},
-        ParseCase{"3 / x", "4 5", false, 0, 0}, ParseCase{"3 / x", "-1", false, 0, 0},
-        ParseCase{"3 / x", "100000", false, 0, 0}, ParseCase{"3 / x", "1e3", false, 0, 0}));
+        // The same full-width forms as the standards editor: the kana input's "。" and "｡".
+        ParseCase{"１２ /  x", "４５。６", true, 12, 46},
+        ParseCase{"７　/ x", "４５｡４", true, 7, 45},
+        ParseCase{"1 / a/b", "99999", true, 1, kTimeOutSeconds},
+        ParseCase{"1 / x", "0", true, 1, 0}, ParseCase{"山田太郎", "40", false, 0, 0},
+        ParseCase{"", "40", false, 0, 0}, ParseCase{"0 / x", "40", false, 0, 0},
+        ParseCase{"5001 / x", "40", false, 0, 0}, ParseCase{"3.5 / x", "40", false, 0, 0},
+        ParseCase{"abc / x", "40", false, 0, 0}, ParseCase{"3 / x", "abc", false, 0, 0},
+        ParseCase{"3 / x", "", false, 0, 0}, ParseCase{"3 / x", "4 5", false, 0, 0},
+        ParseCase{"3 / x", "-1", false, 0, 0}, ParseCase{"3 / x", "100000", false, 0, 0},
+        ParseCase{"3 / x", "1e3", false, 0, 0}));
 
 // A data folder with a results file and a roster in a temporary folder.
 class BrowserFileTest : public ::testing::Test {
@@ -403,7 +408,7 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
 }
 
 TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
-  WriteRecords({StoredRun(3, 1, 99999)});
+  WriteRecords({StoredRun(3, 1, kTimeOutSeconds)});
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   const Result<OpenedRecord> opened =
       OpenBrowserRecord(state_->installation, fake_.services, list, 0);
@@ -416,7 +421,7 @@ TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
   ASSERT_TRUE(pupil && seconds);
   ASSERT_TRUE(ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, pupil.value(),
                                   seconds.value()));
-  EXPECT_EQ(SecondsOnDisk(), std::vector<int>{99999});
+  EXPECT_EQ(SecondsOnDisk(), std::vector<int>{kTimeOutSeconds});
 }
 
 TEST_F(BrowserFileTest, DeleteRenumbersAndSelectsTheFollowingRecord) {
@@ -525,7 +530,7 @@ TEST_F(BrowserFileTest, LinesAndRowsOfManyRecordsReadAsEachAlone) {
   ResultRecord notADate = StoredRun(3, 2, 40);
   notADate.runDate = std::numeric_limits<double>::quiet_NaN();
   const std::vector<ResultRecord> runs = {StoredRun(3, 1, 40),
-                                          StoredRun(4, 2, 99999, "54321"),
+                                          StoredRun(4, 2, kTimeOutSeconds, "54321"),
                                           StoredRun(77, 3, 12),
                                           StoredRun(3, 4, 5, "12345", 10),
                                           notADate,
@@ -575,7 +580,7 @@ TEST_F(BrowserFileTest, FileShortenedInPlaceWhileListed) {
 // marked, a code with a leading zero kept as text, another school's record and an unknown pupil.
 TEST_F(BrowserFileTest, CsvOpensInASpreadsheet) {
   state_->installation.schoolCode = "01234";
-  WriteRecords({StoredRun(3, 1, 40, "01234"), StoredRun(77, 2, 99999, "     "),
+  WriteRecords({StoredRun(3, 1, 40, "01234"), StoredRun(77, 2, kTimeOutSeconds, "     "),
                 StoredRun(3, 4, 1234, "54321")});
   state_->installation.schoolName = "ヌモラ塾, 本校";
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);

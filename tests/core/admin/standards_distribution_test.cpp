@@ -18,6 +18,7 @@
 #include "core/platform/field_reader.h"
 #include "core/records/correction_journal.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "support/fakes.h"
 #include "support/outcome.h"
 #include "support/platform.h"
@@ -152,8 +153,8 @@ TEST(DistributionTest, UnitAndStarsRoundHalfUp) {
 TEST(DistributionTest, TopBucketsAndBestPerPupil) {
   // 1234 s falls into "1000"; a best of 400 s into " 300"; pupil 7's best is 12 s, not 95 s;
   // pupil 0 and a time-out count like any run.
-  const LevelDistribution d =
-      Compute({{5, 1, 1234}, {6, 1, 400}, {7, 1, 95}, {7, 1, 12}, {0, 1, 99999}, {8, 0, 5}}, 1);
+  const LevelDistribution d = Compute(
+      {{5, 1, 1234}, {6, 1, 400}, {7, 1, 95}, {7, 1, 12}, {0, 1, kTimeOutSeconds}, {8, 0, 5}}, 1);
   EXPECT_EQ(d.runCount, 5);
   EXPECT_EQ(d.allRuns[100], 2);  // 1234 and the time-out
   EXPECT_EQ(d.allRuns[40], 1);
@@ -182,7 +183,7 @@ TEST(DistributionTest, EqualsTheTextSortedListOnRandomRuns) {
     const int kind = static_cast<int>(rng() % 100);
     int32_t seconds = static_cast<int32_t>(20 + rng() % 300);
     if (kind < 3)
-      seconds = 99999;
+      seconds = kTimeOutSeconds;
     else if (kind < 8)
       seconds = static_cast<int32_t>(rng() % 2000);
     else if (kind < 10)

@@ -5,6 +5,7 @@
 
 #include "core/app/app_state.h"
 #include "core/drill/evaluation.h"
+#include "core/records/sentinels.h"
 
 namespace numora {
 namespace {
@@ -16,10 +17,26 @@ TEST(EvaluationPoints, FollowTheTargetTimeTable) {
     int32_t points;
   };
   const Case cases[] = {
-      {40, 40, 5},  {40, 20, 11},    {40, 0, 55},    {40, 60, 4},    {40, 79, 4}, {40, 80, 1},
-      {40, 399, 1}, {40, 400, 0},    {40, 99999, 0}, {60, 30, 11},   {60, 61, 4}, {60, 119, 4},
-      {60, 120, 1}, {60, 599, 1},    {60, 600, 0},   {60, 99998, 0}, {0, 30, 0},  {0, 0, 0},
-      {-5, 3, 0},   {1500, 1200, 5},  // the run's own seconds, not the stored time digits
+      {40, 40, 5},
+      {40, 20, 11},
+      {40, 0, 55},
+      {40, 60, 4},
+      {40, 79, 4},
+      {40, 80, 1},
+      {40, 399, 1},
+      {40, 400, 0},
+      {40, kTimeOutSeconds, 0},
+      {60, 30, 11},
+      {60, 61, 4},
+      {60, 119, 4},
+      {60, 120, 1},
+      {60, 599, 1},
+      {60, 600, 0},
+      {60, kCountsAsTimeOutFrom, 0},
+      {0, 30, 0},
+      {0, 0, 0},
+      {-5, 3, 0},
+      {1500, 1200, 5},  // the run's own seconds, not the stored time digits
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunBasePoints(c.target, c.t, PointsTime::kWholeSeconds), c.points)
@@ -40,8 +57,8 @@ TEST(EvaluationPoints, MultiplierWorksInSinglePrecision) {
 TEST(EvaluationLines, TimeAndTodaysCounts) {
   EXPECT_EQ(RunTimeLine(95), "今の成績：95秒");
   EXPECT_EQ(RunTimeLine(99997), "今の成績：99997秒");
-  EXPECT_EQ(RunTimeLine(99998), "記録なし");
-  EXPECT_EQ(RunTimeLine(99999), "記録なし");
+  EXPECT_EQ(RunTimeLine(kCountsAsTimeOutFrom), "記録なし");
+  EXPECT_EQ(RunTimeLine(kTimeOutSeconds), "記録なし");
   EXPECT_EQ(LevelRunsLine(3), " (このレベル　3回目)");
   EXPECT_EQ(TotalRunsLine(5), "（5回目)");
 }
@@ -89,7 +106,7 @@ TEST(Evaluate, UnstoredRunShowsNoPointsBestOrSound) {
       {"would be a level best", 2, 10, false, true, true, false},
       {"would be a personal best", 2, 30, false, false, true, false},
       {"at the minimum time (the not-passed cue)", 2, 60, false, false, false, false},
-      {"a time-out", 2, 99999, true, false, false, false},
+      {"a time-out", 2, kTimeOutSeconds, true, false, false, false},
       {"goal level cleared by the stored runs", 4, 20, false, true, true, true},
   };
   for (const Case& c : cases) {
@@ -123,8 +140,8 @@ TEST(Evaluate, FirstMatchingMessageAndItsSound) {
     EvaluationSound sound;
   };
   const Case cases[] = {
-      {"time-out", 1, 0, 0, 99999, "時間切れ", EvaluationSound::kNone},
-      {"time-out wins", 1, 1, 1, 99999, "時間切れ", EvaluationSound::kNone},
+      {"time-out", 1, 0, 0, kTimeOutSeconds, "時間切れ", EvaluationSound::kNone},
+      {"time-out wins", 1, 1, 1, kTimeOutSeconds, "時間切れ", EvaluationSound::kNone},
       {"both bests", 0, 1, 1, 30, "！！！最高新記録！！！", EvaluationSound::kLevelBest},
       {"personal best", 0, 0, 1, 30, "新記録おめでとう", EvaluationSound::kPersonalBest},
       {"at the minimum time", 0, 0, 0, 60, "", EvaluationSound::kNotPassed},
@@ -144,7 +161,7 @@ TEST(Evaluate, FirstMatchingMessageAndItsSound) {
   }
   AppState s = MakeState();
   s.run.timedOut = true;
-  s.run.recordedTime = 99999;
+  s.run.recordedTime = kTimeOutSeconds;
   const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
   EXPECT_EQ(r.timeLine, "記録なし");
   EXPECT_EQ(r.pointsLine, "獲得ポイント：0点×1→0点");

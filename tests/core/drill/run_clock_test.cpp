@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/app/app_state.h"
+#include "core/drill/run_numbers.h"
 #include "core/records/scoring.h"
+#include "core/records/sentinels.h"
 #include "support/fakes.h"
 
 namespace numora {
@@ -102,7 +105,7 @@ TEST(CountdownSquares, BestTimesCountDownGreenAndOliveAndNoBestLeavesThemVisible
   EXPECT_EQ(hidden.back(), 20);
 
   // 99999 (no run yet) and 0 (never scanned) are no thresholds.
-  state.stats.bestTimeAll[2] = 99999;
+  state.stats.bestTimeAll[2] = kNoBestTime;
   state.stats.bestTime(2, 7) = 0;
   t = CountdownThresholdsFor(state.catalogue, state.stats, 2, 7);
   EXPECT_EQ(t.best, 0);
@@ -122,6 +125,22 @@ TEST(StatusPanel, TitleSizeAndTodaysRunNumbers) {
   EXPECT_EQ(TodayTotalRuns(state.stats, 3, 15), 4);
   EXPECT_EQ(TodayTotalRuns(state.stats, 3, 35), 9);
   EXPECT_EQ(TodayTotalRuns(state.stats, 4, 15), 0);
+  // The numbers the next run gets: over levels 1 to 15 (level 16's runs are not counted), and on
+  // its level; no level number for a level or pupil outside the tables.
+  struct Case {
+    int level;
+    int pupil;
+    int today;
+    std::optional<float> onLevel;
+  } cases[] = {
+      {1, 3, 5, 3.0F}, {16, 3, 5, 6.0F}, {2, 3, 5, 1.0F},         {1, 4, 1, 1.0F},
+      {36, 3, 5, {}},  {-1, 3, 5, {}},   {1, kPupilSlots, 1, {}}, {1, -2, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const RunNumbers numbers = NextRunNumbers(state.stats, c.level, c.pupil);
+    EXPECT_EQ(numbers.today, c.today) << c.level << ", " << c.pupil;
+    EXPECT_EQ(numbers.onLevel, c.onLevel) << c.level << ", " << c.pupil;
+  }
 }
 
 // A host whose event processing moves the clock on by a fixed step and never yields.

@@ -13,6 +13,7 @@
 #include "core/hub/score_lists.h"
 #include "core/platform/field_reader.h"
 #include "core/records/results_file.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "hub_test_support.h"
 #include "support/fakes.h"
@@ -160,10 +161,13 @@ TEST_F(ChartTest, ThreeRunsMarkTheFirstTwoAsBestsJoinedAndTheThirdBlue) {
 
 TEST_F(ChartTest, RunsOf1800SecondsAndMoreCountInNoFigure) {
   std::vector<ResultEntry> records = {
-      Record(kToday, 8, 0, 1, 1, 1800),   Record(kToday, 8, 10, 1, 1, 99999),
-      Record(kToday, 8, 20, 1, 1, 42),    Record(kToday, 8, 30, 1, 1, 2500),
-      Record(kToday, 8, 40, 2, 1, 1800),  Record(kToday, 8, 50, 2, 1, 1799),
-      Record(kToday, 8, 55, 2, 1, 99999),
+      Record(kToday, 8, 0, 1, 1, 1800),
+      Record(kToday, 8, 10, 1, 1, kTimeOutSeconds),
+      Record(kToday, 8, 20, 1, 1, 42),
+      Record(kToday, 8, 30, 1, 1, 2500),
+      Record(kToday, 8, 40, 2, 1, 1800),
+      Record(kToday, 8, 50, 2, 1, 1799),
+      Record(kToday, 8, 55, 2, 1, kTimeOutSeconds),
   };
   const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1));
   const ChartBand& band = chart.bands[0];
@@ -281,7 +285,7 @@ TEST_F(ChartTest, PaperHasALargerTitleAndATighterStatisticsBlock) {
 // pupil's runs do not), unless that would leave nothing; the screen keeps every chosen level.
 TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   const std::vector<ResultEntry> records = {Record(kToday - 2, 9, 0, 1, 2, 40),
-                                            Record(kToday - 1, 9, 0, 1, 4, 99999),
+                                            Record(kToday - 1, 9, 0, 1, 4, kTimeOutSeconds),
                                             Record(kToday - 1, 9, 0, 2, 3, 50)};
   struct Case {
     int pupil;
@@ -392,8 +396,8 @@ TEST_F(ChartTest, RanksBelongToThePupilEvenWhenNamesContainOneAnother) {
 TEST_F(ChartTest, TimeOutsStandOnTheTopEdgeBetweenTheRunsTheyCameBetween) {
   // Runs in file order: 40, time-out, 35, time-out, 2000 s (too slow to plot: marked too).
   std::vector<ResultEntry> records = {
-      Record(kToday - 3, 8, 0, 1, 1, 40), Record(kToday - 2, 8, 0, 1, 1, 99999),
-      Record(kToday - 1, 8, 0, 1, 1, 35), Record(kToday, 8, 0, 1, 1, 99999),
+      Record(kToday - 3, 8, 0, 1, 1, 40), Record(kToday - 2, 8, 0, 1, 1, kTimeOutSeconds),
+      Record(kToday - 1, 8, 0, 1, 1, 35), Record(kToday, 8, 0, 1, 1, kTimeOutSeconds),
       Record(kToday, 9, 0, 1, 1, 2000)};
   const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, records, Request(1)).bands[0];
   ASSERT_EQ(band.points.size(), 2U);
@@ -407,8 +411,8 @@ TEST_F(ChartTest, TimeOutsStandOnTheTopEdgeBetweenTheRunsTheyCameBetween) {
   EXPECT_DOUBLE_EQ(band.timeOuts[0].date, kToday - 2);
 
   // Only time-outs: spread evenly over the axis, and still no figure counts them.
-  std::vector<ResultEntry> only = {Record(kToday, 8, 0, 2, 1, 99999),
-                                   Record(kToday, 9, 0, 2, 1, 99999)};
+  std::vector<ResultEntry> only = {Record(kToday, 8, 0, 2, 1, kTimeOutSeconds),
+                                   Record(kToday, 9, 0, 2, 1, kTimeOutSeconds)};
   const ChartBand none = BuildChart(s.catalogue, s.roster, s.stats, only, Request(2)).bands[0];
   EXPECT_EQ(none.runs, 0);
   ASSERT_EQ(none.timeOuts.size(), 2U);
@@ -502,7 +506,7 @@ TEST_F(ChartTest, BothPassesReadTheSameRecordsSoNoPointPassesTheAxisEnd) {
 
 TEST_F(ChartTest, PersonalRunListsHoldThePupilsOwnRunsInDateOrder) {
   std::vector<ResultEntry> records = {
-      Record(kToday, 9, 5, 1, 2, 47),      Record(kToday - 1, 15, 0, 1, 2, 99999),
+      Record(kToday, 9, 5, 1, 2, 47),      Record(kToday - 1, 15, 0, 1, 2, kTimeOutSeconds),
       Record(kToday - 1, 8, 7, 1, 1, 123), Record(kToday, 9, 0, 2, 1, 30),
       Record(kToday, 9, 0, 1, 7, 30),      Record(kToday - 3651, 9, 0, 1, 1, 30),
   };
@@ -654,7 +658,7 @@ TEST_F(ChartRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure)
 TEST_F(ChartTest, ChartsOfAClassFromOneReadingEqualEachPupilsOwn) {
   const std::vector<ResultEntry> records = {
       Record(kToday - 2, 9, 0, 1, 1, 50), Record(kToday - 2, 9, 1, 2, 1, 40),
-      Record(kToday - 1, 9, 0, 3, 2, 70), Record(kToday - 1, 9, 2, 1, 2, 99999),
+      Record(kToday - 1, 9, 0, 3, 2, 70), Record(kToday - 1, 9, 2, 1, 2, kTimeOutSeconds),
       Record(kToday, 9, 0, 2, 1, 35),     Record(kToday, 9, 3, 1, 1, 45),
   };
   s.stats.bestTime(1, 1) = 45;

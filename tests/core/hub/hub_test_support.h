@@ -8,6 +8,7 @@
 
 #include "core/app/app_state.h"
 #include "core/platform/dates.h"
+#include "core/records/sentinels.h"
 
 namespace numora::testing {
 
@@ -35,7 +36,7 @@ inline std::unique_ptr<AppState> MakeHubState() {
     st.passPeriodDays = 7;
     st.overPracticePeriodDays = 1;
   }
-  for (auto& cell : s->stats.bestTime.cells) cell = 99999;
+  s->stats.bestTime.Fill(kNoBestTime);
   return s;
 }
 

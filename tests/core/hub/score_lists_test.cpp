@@ -4,6 +4,7 @@
 
 #include "core/app/app_state.h"
 #include "core/records/scoring.h"
+#include "core/records/sentinels.h"
 #include "hub_test_support.h"
 
 namespace numora {
@@ -38,9 +39,11 @@ TEST(RunBasePoints, LeavesOutTheMultiplier) {
   // The last case is a damaged record with a negative time: it earns nothing, as in the totals.
   struct Case {
     int target, seconds, points;
-  } cases[] = {{60, 30, 11}, {60, 60, 5},  {60, 0, 55},  {60, 61, 4},    {60, 119, 4},
-               {60, 120, 1}, {60, 599, 1}, {60, 600, 0}, {60, 99999, 0}, {1500, 1200, 43},
-               {0, 0, 0},    {0, 5, 0},    {30, 25, 5},  {60, -5000, 0}};
+  } cases[] = {{60, 30, 11},     {60, 60, 5},   {60, 0, 55},
+               {60, 61, 4},      {60, 119, 4},  {60, 120, 1},
+               {60, 599, 1},     {60, 600, 0},  {60, kTimeOutSeconds, 0},
+               {1500, 1200, 43}, {0, 0, 0},     {0, 5, 0},
+               {30, 25, 5},      {60, -5000, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(RunBasePoints(c.target, c.seconds), c.points) << c.target << " " << c.seconds;
   }
@@ -183,9 +186,12 @@ TEST(Ranking, RanksAbove99ShowTheirLastTwoDigitsAndEveryPupilIsRanked) {
 TEST_F(RankingTest, TodayRunsListShowsTimesClocksAndPointsWithoutMultiplier) {
   const double today = MakeDate(2026, 12, 10);
   std::vector<ResultEntry> records = {
-      Record(today, 9, 5, 1, 1, 47),     Record(today, 10, 0, 3, 1, 25),
-      Record(today, 11, 0, 1, 1, 99999), Record(today - 1, 8, 0, 2, 2, 20),
-      Record(today, 8, 0, 2, 5, 20),     Record(today, 8, 30, 2, 2, 20),
+      Record(today, 9, 5, 1, 1, 47),
+      Record(today, 10, 0, 3, 1, 25),
+      Record(today, 11, 0, 1, 1, kTimeOutSeconds),
+      Record(today - 1, 8, 0, 2, 2, 20),
+      Record(today, 8, 0, 2, 5, 20),
+      Record(today, 8, 30, 2, 2, 20),
       Record(today, 8, 40, 5, 2, 20),
   };
   ListOptions o{3, "小学生全体", kHubTimeView, kCumulativeRanking};
@@ -258,8 +264,8 @@ TEST_F(RankingTest, AllRunsWeekRulesOnSundayAndMonday) {
 TEST_F(RankingTest, AllRunsFormatsOfBothViews) {
   const double day = MakeDate(2026, 12, 10);
   std::vector<ResultEntry> records = {
-      Record(day, 9, 0, 1, 1, 47), Record(day - 2, 9, 0, 3, 1, 99999), Record(day, 9, 0, 1, 9, 47),
-      Record(day - 40, 9, 0, 1, 1, 20)};
+      Record(day, 9, 0, 1, 1, 47), Record(day - 2, 9, 0, 3, 1, kTimeOutSeconds),
+      Record(day, 9, 0, 1, 9, 47), Record(day - 40, 9, 0, 1, 1, 20)};
   ListOptions o{3, "全学年", kHubTimeView, kCumulativeRanking};
   auto lists = BuildAllRunLists(s.catalogue, s.roster, records, day + 0.5, 3, o);
   EXPECT_EQ(lists[1].Texts(),

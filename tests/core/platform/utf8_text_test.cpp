@@ -1,11 +1,16 @@
-// UTF-8 text counted, cut, trimmed and padded by characters: a multi-byte character is never
-// split, and asking for more characters than there are gives what there is.
+// UTF-8 text decoded, counted, cut, trimmed and padded by characters: a multi-byte character is
+// never split, asking for more characters than there are gives what there is, and a byte that is
+// not UTF-8 is one "�" wherever text is stepped through.
 
 #include "core/platform/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/platform/collation.h"
+#include "core/platform/cp932.h"
 
 namespace numora {
 namespace {
@@ -26,6 +31,94 @@ TEST(Utf8Text, CountsAndCutsByCharacters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.got, c.expected);
+  }
+}
+
+// The code points a text decodes to, with a mark for each byte that is not UTF-8.
+std::vector<char32_t> Decoded(std::string_view text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char c = DecodeUtf8At(text, i);
+    out.push_back(c.valid ? c.codePoint : U'?');
+    i += c.length;
+  }
+  return out;
+}
+
+TEST(Utf8Text, EveryByteThatIsNotUtf8IsOneCharacterOfItsOwn) {
+  struct Case {
+    std::string text;
+    std::vector<char32_t> decoded;  // '?' for a byte that is not UTF-8
+  } cases[] = {
+      // Well-formed, at the edges of each length and of the ranges the second byte is held to.
+      {"a\u00e9\u3042\U0001F600", {U'a', 0xE9, 0x3042, 0x1F600}},
+      {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80", {0x800, 0xD7FF, 0xE000}},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", {0x10000, 0x10FFFF}},
+      {"\xEF\xBF\xBD", {0xFFFD}},  // a replacement mark in the text is a character like any other
+      // A stray continuation byte, a byte no sequence begins with.
+      {"a\x80"
+       "b\xFF",
+       {U'a', U'?', U'b', U'?'}},
+      // Overlong forms, surrogates and code points beyond U+10FFFF: one mark per byte.
+      {"\xC0\x80\xC1\xBF", {U'?', U'?', U'?', U'?'}},
+      {"\xE0\x80\xAF", {U'?', U'?', U'?'}},
+      {"\xED\xA0\x80", {U'?', U'?', U'?'}},
+      {"\xF4\x90\x80\x80\xF5\x80", {U'?', U'?', U'?', U'?', U'?', U'?'}},
+      // A cut sequence never swallows what follows it, nor reads past the end.
+      {"\xE3\x81"
+       "a",
+       {U'?', U'?', U'a'}},
+      {"\xE3\x81\xE3\x81\x82", {U'?', U'?', 0x3042}},
+      {"\xF0\x9F\x98", {U'?', U'?', U'?'}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decoded(c.text), c.decoded) << c.text;
+    EXPECT_EQ(CharCount(c.text), c.decoded.size()) << c.text;
+  }
+}
+
+TEST(Utf8Text, BadBytesMeanTheSameWhenCountedCutSortedConvertedAndRead) {
+  // 佐, a stray byte, 藤, the first two bytes of あ: five characters.
+  const std::string raw = "\u4F50\x80\u85E4\xE3\x81";
+  const std::string shown = "\u4F50\uFFFD\u85E4\uFFFD\uFFFD";
+  EXPECT_EQ(CharCount(raw), CharCount(shown));
+  EXPECT_EQ(LeftChars(raw, 2), "\u4F50\x80");
+  EXPECT_EQ(RightChars(raw, 2), "\xE3\x81");
+  EXPECT_EQ(FitChars(raw, 6), raw + " ");
+  // A bad byte sorts as the mark it is shown as.
+  EXPECT_FALSE(ListLineLess(raw, shown));
+  EXPECT_FALSE(ListLineLess(shown, raw));
+  EXPECT_TRUE(ListLineLess(raw, "\u4F50\uFFFE"));
+  // Read from a file saved as UTF-8, and written to CP932: a mark, or a "?", for each bad byte.
+  const DecodedText read = DecodeTextFile("\xEF\xBB\xBF" + raw);
+  EXPECT_EQ(read.utf8, shown);
+  bool ok = true;
+  EXPECT_EQ(Utf8ToCp932(raw, &ok), "\x8D\xB2?\x93\xA1??");
+  EXPECT_FALSE(ok);
+  // Shown with control characters marked: the bad bytes stay as they are.
+  EXPECT_EQ(WithoutControlCharacters(raw + "\t"), raw + "\uFFFD");
+}
+
+TEST(Utf8Text, FullWidthNumberFormsBecomeAscii) {
+  struct Case {
+    const char* typed;
+    const char* ascii;
+  } cases[] = {
+      {"０１２３４５６７８９", "0123456789"},
+      {"－１", "-1"},
+      {"−１", "-1"},
+      {"ー１", "-1"},  // the long vowel mark the "-" key gives in kana input
+      {"‐１", "-1"},
+      {"＋１", "+1"},
+      {"１．５", "1.5"},
+      {"１。５", "1.5"},
+      {"１｡５", "1.5"},
+      {"　１２　", "　12　"},  // blanks are left to the caller
+      {"五ｘ9", "五ｘ9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AsciiNumberInput(c.typed), c.ascii) << c.typed;
   }
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
 #include "core/app/app_state.h"
 #include "core/platform/collation.h"
+#include "core/records/sentinels.h"
 
 namespace numora {
 namespace {
@@ -50,7 +55,30 @@ TEST(AppState, FlatIndexOfLevelAndPupil) {
   AppState s;
   EXPECT_EQ(s.stats.Cell(4, 5000).totalRuns, 0);
   s.stats.Cell(3, 12).totalRuns = 7;
-  EXPECT_EQ(s.stats.figures[15015].totalRuns, 7);
+  EXPECT_EQ(s.stats.figures.data()[15015].totalRuns, 7);
+}
+
+TEST(AppState, LevelPupilTablesCheckEveryLevelAndPupil) {
+  LevelPupilTable<int32_t> best(kNoBestTime);
+  best(0, 0) = 10;
+  best(35, 5000) = 20;
+  EXPECT_EQ(best.data()[0], 10);
+  EXPECT_EQ(best.data()[LevelPupilTable<int32_t>::size() - 1], 20);
+  // Outside the table a read gives the fill value and a write goes nowhere, whatever was written.
+  const std::pair<int, int> outside[] = {{-1, 1}, {36, 1}, {1, -1}, {1, 5001}, {40000, 40000}};
+  for (const auto& [level, pupil] : outside) {
+    EXPECT_FALSE(IsLevelPupilSlot(level, pupil)) << level << ", " << pupil;
+    best(level, pupil) = 5;
+    EXPECT_EQ(std::as_const(best)(level, pupil), kNoBestTime) << level << ", " << pupil;
+  }
+  EXPECT_EQ(std::count(best.begin(), best.end(), 5), 0);
+  EXPECT_EQ(std::count(best.begin(), best.end(), kNoBestTime),
+            static_cast<std::ptrdiff_t>(LevelPupilTable<int32_t>::size()) - 2);
+  // A cell of the statistics outside the tables reads as a pupil without runs.
+  AppState s;
+  s.stats.Cell(36, 7).todayRuns = 3;
+  EXPECT_EQ(std::as_const(s.stats).Cell(36, 7).todayRuns, 0);
+  EXPECT_EQ(std::as_const(s.stats).Cell(-1, 7).totalPoints, 0);
 }
 
 TEST(Collation, BlanksDigitsFullWidthAndDashLast) {

@@ -15,6 +15,7 @@
 #include "core/app/app_state.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/records/sentinels.h"
 #include "support/fakes.h"
 #include "support/outcome.h"
 #include "support/platform.h"
@@ -106,7 +107,7 @@ TEST(ResultRecordLayout, FortyFourLittleEndianBytesFieldByField) {
   r.runTime = 0.5;
   r.pupilNumber = -2;
   r.level = 3;
-  r.seconds = 99999;
+  r.seconds = kTimeOutSeconds;
   r.schoolCode = MakeTextField("ab漢字");
   unsigned char b[kResultRecordSize];
   EncodeResultRecord(r, b);
@@ -125,7 +126,7 @@ TEST(ResultRecordLayout, FortyFourLittleEndianBytesFieldByField) {
   EXPECT_EQ(e.runTime, 0.5);
   EXPECT_EQ(e.pupilNumber, -2);
   EXPECT_EQ(e.level, 3);
-  EXPECT_EQ(e.seconds, 99999);
+  EXPECT_EQ(e.seconds, kTimeOutSeconds);
 }
 
 TEST(ResultRecordLayout, TextFieldsArePaddedAndCutOnCharacterBoundaries) {

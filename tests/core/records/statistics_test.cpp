@@ -20,6 +20,7 @@
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
+#include "core/records/sentinels.h"
 #include "support/fakes.h"
 #include "support/outcome.h"
 #include "support/platform.h"
@@ -110,10 +111,10 @@ TEST(RunPointsTest, PointsFollowTargetTimeAndMultiplier) {
       {60, 1, 120, 1},
       {60, 1, 599, 1},
       {60, 1, 600, 0},
-      {60, 1, 99999, 0},
+      {60, 1, kTimeOutSeconds, 0},
       {60, 1.5F, 30, 16},
       {1500, 1, 1200, 43},
-      {60, 2, 99998, 0},
+      {60, 2, kCountsAsTimeOutFrom, 0},
       // A level without a positive target time scores nothing instead of dividing by zero.
       {0, 1, 0, 0},
       {0, 1, 30, 0},
@@ -142,14 +143,15 @@ TEST(RunPointsTest, PointsFollowTargetTimeAndMultiplier) {
 }
 
 TEST(RunPointsTest, TimeDigitsAreTheFirstThreeDecimalDigits) {
-  const std::pair<int32_t, int32_t> cases[] = {{47, 47},    {0, 0},      {5, 5},       {999, 999},
-                                               {1000, 100}, {1234, 123}, {99999, 999}, {6000, 600}};
+  const std::pair<int32_t, int32_t> cases[] = {
+      {47, 47},   {0, 0}, {5, 5}, {999, 999}, {1000, 100}, {1234, 123}, {kTimeOutSeconds, 999},
+      {6000, 600}};
   for (auto [seconds, digits] : cases) EXPECT_EQ(TimeDigits(seconds), digits) << seconds;
 }
 
 TEST_F(RecordsFixture, TodayCountsSumsAndRoundedAverage) {
   const double today = Today();
-  Write({Rec(today, 5, 1, 47), Rec(today, 5, 1, 48), Rec(today, 5, 1, 99999),
+  Write({Rec(today, 5, 1, 47), Rec(today, 5, 1, 48), Rec(today, 5, 1, kTimeOutSeconds),
          Rec(today - 1, 5, 1, 30)});
   Rebuild();
   EXPECT_EQ(state_->stats.Cell(1, 5).todayRuns, 2);
@@ -190,7 +192,7 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
   state_->catalogue.standards[2].passPeriodDays = 2;
   const std::vector<std::vector<ResultRecord>> files = {
       {Rec(today, 5, 1, 40), Rec(today, 7, 2, 50), Rec(today - 1, 9, 1, 30), Rec(today, 5, 1, 70)},
-      {Rec(today, 5, 1, 44), Rec(today - 5, 8, 2, 99999), Rec(today, 5000, 35, 12)},
+      {Rec(today, 5, 1, 44), Rec(today - 5, 8, 2, kTimeOutSeconds), Rec(today, 5000, 35, 12)},
       {},
       {Rec(today - 2, 7, 2, 61), Rec(today, 9, 1, 1234)},
   };
@@ -211,9 +213,11 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
                              c.todayTimeSum, c.recentRuns, c.recentPoints, c.overPracticeWindowRuns,
                              c.overPracticeWindowPoints);
     };
-    for (size_t cell = 0; cell < want.figures.size(); ++cell) {
-      ASSERT_EQ(sumsAndCounts(got.figures[cell]), sumsAndCounts(want.figures[cell]))
-          << "round " << round << ", cell " << cell;
+    for (int level = 0; level < kLevelSlots; ++level) {
+      for (int pupil = 0; pupil < kPupilSlots; ++pupil) {
+        ASSERT_EQ(sumsAndCounts(got.Cell(level, pupil)), sumsAndCounts(want.Cell(level, pupil)))
+            << "round " << round << ", level " << level << ", pupil " << pupil;
+      }
     }
     for (const ResultRecord& r : records) {
       if (want.Cell(r.level, r.pupilNumber).totalRuns >= 1) {
@@ -235,6 +239,33 @@ TEST_F(RecordsFixture, EveryRebuildStartsFromZeroWhateverTheLastOneFilled) {
   EXPECT_EQ(state_->stats.Cell(2, 7).totalAverageTime, 61);
 }
 
+// What the rebuild keeps for its next run lives beside the tables, not in them: a rebuild into
+// tables it did not fill last (filled elsewhere, or a copy) cannot know which cells hold figures,
+// so it starts them from zero, and the tables it fills before and after stay right.
+TEST_F(RecordsFixture, ARebuildIntoTablesItDidNotFillStartsThemFromZero) {
+  const double today = Today();
+  Write({Rec(today, 5, 1, 40), Rec(today, 6, 1, 50)});
+  state_->stats.Cell(3, 9).totalRuns = 4;  // left by something other than this rebuild
+  state_->stats.Cell(3, 9).totalAverageTime = 33;
+  Rebuild();
+  EXPECT_EQ(state_->stats.Cell(3, 9).totalRuns, 0);
+  EXPECT_EQ(state_->stats.Cell(3, 9).totalAverageTime, 33) << "an average keeps its value";
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalRuns, 1);
+
+  StatisticsTables copy = state_->stats;
+  copy.Cell(2, 2).todayPoints = 7;
+  Write({Rec(today, 5, 1, 40)});
+  ASSERT_TRUE(RebuildStatistics(state_->installation, state_->catalogue, copy, state_->statsRebuild,
+                                state_->scanWarnings, fake_.services));
+  EXPECT_EQ(copy.Cell(2, 2).todayPoints, 0);
+  EXPECT_EQ(copy.Cell(1, 6).totalRuns, 0);
+  EXPECT_EQ(copy.Cell(1, 5).totalRuns, 1);
+  // Back to the program's own tables, which still show pupil 6's run of the last rebuild there.
+  Rebuild();
+  EXPECT_EQ(state_->stats.Cell(1, 6).totalRuns, 0);
+  EXPECT_EQ(state_->stats.Cell(1, 5).totalRuns, 1);
+}
+
 // The tables of a rebuild against the rules applied one entry at a time, over files where most
 // cells are met many times: random times (time-outs, uncounted and four-digit ones among them),
 // dates around today, standards with fractional, empty and negative periods and multipliers large
@@ -245,8 +276,26 @@ TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
   const auto pick = [&](int lo, int hi) {
     return lo + static_cast<int>(random() % static_cast<uint32_t>(hi - lo + 1));
   };
-  const int32_t times[] = {0,    1,    59,   60,   61,   119,   120,   599,   600,   999,
-                           1000, 1234, 5999, 6000, 6001, 89999, 90000, 99997, 99998, 99999};
+  const int32_t times[] = {0,
+                           1,
+                           59,
+                           60,
+                           61,
+                           119,
+                           120,
+                           599,
+                           600,
+                           999,
+                           1000,
+                           1234,
+                           5999,
+                           6000,
+                           6001,
+                           kShownAsTimeOutFrom - 1,
+                           kShownAsTimeOutFrom,
+                           kCountsAsTimeOutFrom - 1,
+                           kCountsAsTimeOutFrom,
+                           kTimeOutSeconds};
   for (int round = 0; round < 6; ++round) {
     for (int level = 1; level <= 9; ++level) {
       LevelStandard& s = state_->catalogue.standards[static_cast<size_t>(level)];
@@ -268,62 +317,62 @@ TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
     Write(records);
     Rebuild();
 
-    const size_t cells = static_cast<size_t>(kLevelSlots) * kPupilSlots;
-    std::vector<int32_t> totalRuns(cells), recentRuns(cells), practiceRuns(cells);
-    std::vector<int32_t> totalPoints(cells), recentPoints(cells), practicePoints(cells);
-    std::vector<int32_t> totalTimeSum(cells), todayPoints(cells);
-    std::vector<float> todayRuns(cells), todayTimeSum(cells);
+    // The tables by the rules, entry by entry.
+    LevelPupilTable<CellFigures> want;
     for (const ResultRecord& r : records) {
-      const size_t cell = LevelPupilIndex(r.level, r.pupilNumber);
+      CellFigures& c = want(r.level, r.pupilNumber);
       const LevelStandard& s = state_->catalogue.standards[static_cast<size_t>(r.level)];
-      const int run = r.seconds < 6000 ? 1 : 0;
+      const int16_t run = r.seconds < 6000 ? 1 : 0;
       const int32_t points = RunPoints(state_->catalogue, r.level, r.seconds);
       const int32_t digits = TimeDigits(r.seconds);
       const double pass = s.passPeriodDays.Number();
       const double practice = s.overPracticePeriodDays.Number();
-      totalRuns[cell] += run;
-      totalPoints[cell] = SaturatingAdd(totalPoints[cell], points);
-      totalTimeSum[cell] = SaturatingAdd(totalTimeSum[cell], digits);
+      c.totalRuns = static_cast<int16_t>(c.totalRuns + run);
+      c.totalPoints = SaturatingAdd(c.totalPoints, points);
+      c.totalTimeSum = SaturatingAdd(c.totalTimeSum, digits);
       if (pass > 0 && r.runDate > today - pass) {
-        recentRuns[cell] += run;
-        recentPoints[cell] = SaturatingAdd(recentPoints[cell], points);
+        c.recentRuns = static_cast<int16_t>(c.recentRuns + run);
+        c.recentPoints = SaturatingAdd(c.recentPoints, points);
       }
       if (practice > 0 && r.runDate > today - practice) {
-        practiceRuns[cell] += run;
-        practicePoints[cell] = SaturatingAdd(practicePoints[cell], points);
+        c.overPracticeWindowRuns = static_cast<int16_t>(c.overPracticeWindowRuns + run);
+        c.overPracticeWindowPoints = SaturatingAdd(c.overPracticeWindowPoints, points);
       }
       if (r.runDate == today) {
-        todayRuns[cell] += static_cast<float>(run);
-        todayTimeSum[cell] += static_cast<float>(digits);
-        todayPoints[cell] = SaturatingAdd(todayPoints[cell], points);
+        c.todayRuns += static_cast<float>(run);
+        c.todayTimeSum += static_cast<float>(digits);
+        c.todayPoints = SaturatingAdd(c.todayPoints, points);
       }
     }
     const StatisticsTables& got = state_->stats;
-    for (size_t cell = 0; cell < cells; ++cell) {
-      const std::string where = "round " + std::to_string(round) + ", level " +
-                                std::to_string(cell / kPupilSlots) + ", pupil " +
-                                std::to_string(cell % kPupilSlots);
-      ASSERT_EQ(got.figures[cell].totalRuns, totalRuns[cell]) << where;
-      ASSERT_EQ(got.figures[cell].recentRuns, recentRuns[cell]) << where;
-      ASSERT_EQ(got.figures[cell].overPracticeWindowRuns, practiceRuns[cell]) << where;
-      ASSERT_EQ(got.figures[cell].todayRuns, todayRuns[cell]) << where;
-      ASSERT_EQ(got.figures[cell].totalPoints, totalPoints[cell]) << where;
-      ASSERT_EQ(got.figures[cell].recentPoints, recentPoints[cell]) << where;
-      ASSERT_EQ(got.figures[cell].overPracticeWindowPoints, practicePoints[cell]) << where;
-      ASSERT_EQ(got.figures[cell].todayPoints, todayPoints[cell]) << where;
-      ASSERT_EQ(got.figures[cell].totalTimeSum, totalTimeSum[cell]) << where;
-      ASSERT_EQ(got.figures[cell].todayTimeSum, todayTimeSum[cell]) << where;
-      if (totalRuns[cell] >= 1) {
-        ASSERT_EQ(got.figures[cell].totalAverageTime,
-                  std::floor(static_cast<double>(totalTimeSum[cell]) / totalRuns[cell] + 0.5))
-            << where;
-      }
-      if (todayRuns[cell] >= 1) {
-        ASSERT_EQ(got.figures[cell].todayAverageTime,
-                  static_cast<float>(std::floor(static_cast<double>(todayTimeSum[cell]) /
-                                                    static_cast<double>(todayRuns[cell]) +
-                                                0.5)))
-            << where;
+    for (int level = 0; level < kLevelSlots; ++level) {
+      for (int pupil = 0; pupil < kPupilSlots; ++pupil) {
+        const std::string where = "round " + std::to_string(round) + ", level " +
+                                  std::to_string(level) + ", pupil " + std::to_string(pupil);
+        const CellFigures& g = got.Cell(level, pupil);
+        const CellFigures& w = want(level, pupil);
+        ASSERT_EQ(g.totalRuns, w.totalRuns) << where;
+        ASSERT_EQ(g.recentRuns, w.recentRuns) << where;
+        ASSERT_EQ(g.overPracticeWindowRuns, w.overPracticeWindowRuns) << where;
+        ASSERT_EQ(g.todayRuns, w.todayRuns) << where;
+        ASSERT_EQ(g.totalPoints, w.totalPoints) << where;
+        ASSERT_EQ(g.recentPoints, w.recentPoints) << where;
+        ASSERT_EQ(g.overPracticeWindowPoints, w.overPracticeWindowPoints) << where;
+        ASSERT_EQ(g.todayPoints, w.todayPoints) << where;
+        ASSERT_EQ(g.totalTimeSum, w.totalTimeSum) << where;
+        ASSERT_EQ(g.todayTimeSum, w.todayTimeSum) << where;
+        if (w.totalRuns >= 1) {
+          ASSERT_EQ(g.totalAverageTime,
+                    std::floor(static_cast<double>(w.totalTimeSum) / w.totalRuns + 0.5))
+              << where;
+        }
+        if (w.todayRuns >= 1) {
+          ASSERT_EQ(
+              g.todayAverageTime,
+              static_cast<float>(std::floor(
+                  static_cast<double>(w.todayTimeSum) / static_cast<double>(w.todayRuns) + 0.5)))
+              << where;
+        }
       }
     }
   }
@@ -355,7 +404,7 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
     r2.level = 2;
     ResultRecord r3 = r;
     r3.level = 3;
-    Write({r, r2, r3, Rec(today - c.daysAgo, 9, 1, 99999)});
+    Write({r, r2, r3, Rec(today - c.daysAgo, 9, 1, kTimeOutSeconds)});
     Rebuild();
     const int32_t points = RunPoints(state_->catalogue, 1, 30);
     EXPECT_EQ(state_->stats.Cell(1, 9).recentRuns, c.inPass ? 1 : 0) << c.daysAgo;
@@ -381,37 +430,37 @@ TEST_F(RecordsFixture, ScanOfMissingFileCreatesItAndResetsBestTimes) {
   EXPECT_TRUE(fs::exists(testing::NativePath(ResultsFilePath(state_->installation))));
   EXPECT_EQ(state_->stats.resultEntryCount, 0);
   for (int level : {1, 4, 35}) {
-    for (int pupil : {1, 17, 5000}) EXPECT_EQ(state_->stats.bestTime(level, pupil), 99999);
-    EXPECT_EQ(state_->stats.bestTimeAll[static_cast<size_t>(level)], 99999);
+    for (int pupil : {1, 17, 5000}) EXPECT_EQ(state_->stats.bestTime(level, pupil), kNoBestTime);
+    EXPECT_EQ(state_->stats.bestTimeAll[static_cast<size_t>(level)], kNoBestTime);
   }
 }
 
 TEST_F(RecordsFixture, ScanKeepsEntriesDiscardsInvalidOnesAndTracksBestTimes) {
   const double today = Today();
   // Level 0 and pupil 0 are not reset by the scan; give them a value a record can lower.
-  state_->stats.bestTime(2, 0) = 99999;
-  state_->stats.bestTime(0, 4) = 99999;
+  state_->stats.bestTime(2, 0) = kNoBestTime;
+  state_->stats.bestTime(0, 4) = kNoBestTime;
   Write({Rec(today, 3, 2, 40), Rec(today, 3, 2, 35), Rec(today, 3, 2, 35),
-         Rec(today, 0, 2, 20),      // pupil 0: not kept, lowers bestTime(2, 0)
-         Rec(today, 4, 0, 10),      // level 0: not kept, lowers bestTime(0, 4)
-         Rec(-3, 5, 2, 25),         // negative date: not kept, lowers bestTime(2, 5)
-         Rec(today, 1200, 2, 9),    // above pupil 1000: own best only
-         Rec(today, 7, 3, 99999)},  // a time-out never lowers a best time
+         Rec(today, 0, 2, 20),                // pupil 0: not kept, lowers bestTime(2, 0)
+         Rec(today, 4, 0, 10),                // level 0: not kept, lowers bestTime(0, 4)
+         Rec(-3, 5, 2, 25),                   // negative date: not kept, lowers bestTime(2, 5)
+         Rec(today, 1200, 2, 9),              // above pupil 1000: own best only
+         Rec(today, 7, 3, kTimeOutSeconds)},  // a time-out never lowers a best time
         "partial tail");
   EXPECT_TRUE(Scan().empty());
   ASSERT_EQ(state_->stats.resultEntryCount, 5);
   EXPECT_EQ(state_->stats.resultEntries[1].seconds, 40);
   EXPECT_EQ(state_->stats.resultEntries[4].pupilNumber, 1200);
-  EXPECT_EQ(state_->stats.resultEntries[5].seconds, 99999);
+  EXPECT_EQ(state_->stats.resultEntries[5].seconds, kTimeOutSeconds);
   EXPECT_DOUBLE_EQ(state_->stats.resultEntries[1].runTime, 0.4);
   EXPECT_EQ(state_->stats.bestTime(2, 3), 35);
   EXPECT_EQ(state_->stats.bestTime(2, 0), 20);
   EXPECT_EQ(state_->stats.bestTime(0, 4), 10);
   EXPECT_EQ(state_->stats.bestTime(2, 5), 25);
   EXPECT_EQ(state_->stats.bestTime(2, 1200), 9);
-  EXPECT_EQ(state_->stats.bestTime(3, 7), 99999);
+  EXPECT_EQ(state_->stats.bestTime(3, 7), kNoBestTime);
   EXPECT_EQ(state_->stats.bestTimeAll[2], 25);  // pupil 5's discarded record counts, pupil 1200 not
-  EXPECT_EQ(state_->stats.bestTimeAll[3], 99999);
+  EXPECT_EQ(state_->stats.bestTimeAll[3], kNoBestTime);
 }
 
 TEST_F(RecordsFixture, RecordsOutsideTheTablesAreSkippedAndReportedOnce) {
@@ -459,7 +508,8 @@ TEST_F(RecordsFixture, ScanReadsOnlyTheNewest20000Records) {
   EXPECT_EQ(state_->stats.resultEntryCount, 20000);
   EXPECT_EQ(state_->stats.resultEntries[1].pupilNumber, 1 + 6 % 4000);
   EXPECT_EQ(state_->stats.resultEntries[20000].seconds, 6);
-  EXPECT_EQ(state_->stats.bestTime(1, 4500), 99999) << "record 3 (5 s) lies outside the window";
+  EXPECT_EQ(state_->stats.bestTime(1, 4500), kNoBestTime)
+      << "record 3 (5 s) lies outside the window";
   EXPECT_EQ(state_->stats.bestTimeAll[1], 6);
 }
 
@@ -525,7 +575,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(std::string(all[4].schoolCode.data(), 5), "12345");
 
   // A first run on a level is always a personal best; a time-out never is.
-  state_->run.recordedTime = 99999;
+  state_->run.recordedTime = kTimeOutSeconds;
   EXPECT_FALSE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
   state_->session.currentPupil = 9;
   state_->run.recordedTime = 500;
@@ -540,7 +590,7 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   state_->installation.dataFolder = (folder_ / "missing").string() + "/";
   state_->session.currentPupil = 7;
   state_->session.currentLevel = 2;
-  state_->run.recordedTime = 99999;
+  state_->run.recordedTime = kTimeOutSeconds;
   state_->catalogue.standards[2].targetTime = 60;
   const RunRecording done = RecordRun(*state_, fake_.services, 2);
   EXPECT_FALSE(done.stored);
@@ -552,15 +602,15 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   EXPECT_NE(m.find("時間切れ"), std::string::npos) << m;
 
   // A faster run that is not in the file beats no best time, here or in the tables.
-  state_->stats.bestTime(2, 7) = 99999;
-  state_->stats.bestTimeAll[2] = 99999;
+  state_->stats.bestTime(2, 7) = kNoBestTime;
+  state_->stats.bestTimeAll[2] = kNoBestTime;
   state_->run.recordedTime = 12;
   const RunRecording fast = RecordRun(*state_, fake_.services, 2);
   EXPECT_FALSE(fast.stored);
   EXPECT_FALSE(fast.newPersonalBest);
   EXPECT_FALSE(fast.newLevelBest);
-  EXPECT_EQ(state_->stats.bestTime(2, 7), 99999);
-  EXPECT_EQ(state_->stats.bestTimeAll[2], 99999);
+  EXPECT_EQ(state_->stats.bestTime(2, 7), kNoBestTime);
+  EXPECT_EQ(state_->stats.bestTimeAll[2], kNoBestTime);
 }
 
 TEST_F(RecordsFixture, DamagedRecordsAreLeftOutOfEveryFigureAndToldOnce) {

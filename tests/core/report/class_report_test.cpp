@@ -17,6 +17,7 @@
 #include "core/platform/dates.h"
 #include "core/records/result_record.h"
 #include "core/records/results_store.h"
+#include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "support/fakes.h"
 #include "support/platform.h"
@@ -60,7 +61,7 @@ class TermTest : public ::testing::Test {
     for (int i = 0; i < 12; ++i) {
       add(Played(Day(12, 7 + i % 3), 1, 1, 50, 9 + i % 8));
     }
-    add(Played(Day(12, 9), 1, 1, 99999));
+    add(Played(Day(12, 9), 1, 1, kTimeOutSeconds));
     for (int i = 0; i < 4; ++i) {
       add(Played(Day(11, 20), 2, 1, 10));
     }

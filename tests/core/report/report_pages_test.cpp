@@ -16,6 +16,7 @@
 #include "core/app/app_state.h"
 #include "core/hub/hub_test_support.h"
 #include "core/platform/dates.h"
+#include "core/records/sentinels.h"
 #include "core/report/class_report.h"
 #include "core/report/page_model.h"
 #include "core/report/pdf_writer.h"
@@ -41,7 +42,7 @@ class SheetTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) {
       entries.push_back(testing::Record(MakeDate(2026, 12, 8) + i, 10, 0, 1, 1, 40 - i));
     }
-    entries.push_back(testing::Record(MakeDate(2026, 12, 12), 10, 0, 1, 4, 99999));
+    entries.push_back(testing::Record(MakeDate(2026, 12, 12), 10, 0, 1, 4, kTimeOutSeconds));
     entries.push_back(testing::Record(MakeDate(2026, 12, 12), 11, 0, 1, 4, 90));
     entries.push_back(testing::Record(MakeDate(2026, 12, 12), 11, 0, 3, 1, 20));
     options.schoolName = "みどりが丘小学校";
@@ -154,7 +155,12 @@ TEST(PageModel, WidthsCountHalfWidthCharactersAsHalfAnEm) {
   EXPECT_EQ(FitText("あいうえお", 10, 35), "あい…");
   EXPECT_EQ(FitText("あい", 10, 35), "あい");
   EXPECT_EQ(CodePoints("a\xE3\x81\x82\xF0\x9F\x98\x80\xFF"), U"aあ😀\uFFFD");
-  EXPECT_EQ(CodePoints("\xE3\x81"), U"\uFFFD");  // cut short
+  // Cut short: a mark for each byte, as wherever the program reads text.
+  EXPECT_EQ(CodePoints("\xE3\x81"), U"\uFFFD\uFFFD");
+  EXPECT_EQ(FitText("\xE3\x81"
+                    "abcdef",
+                    10, 30),
+            "\uFFFD\uFFFD…");
 }
 
 TEST(PdfWriter, CrossReferencePointsAtEveryObjectAndTheTextIsUtf16) {

@@ -3,12 +3,13 @@
 // filter, the version box, leaving to the launcher, and a missing or faulty roster.
 // With NUMORA_SCREENSHOT_DIR set the screen of the demo installation is saved there as pictures.
 
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,9 +34,10 @@
 #include "drill_test_env.h"
 #include "support/outcome.h"
 #include "ui/roster/version_window.h"
-#include "window_controls.h"
+#include "ui_test_support.h"
 
-using numora::NameSelWindow;
+using numora::NameSelectionWindow;
+using numora::testing::Control;
 using numora::testing::DrillEnv;
 
 namespace {
@@ -70,9 +72,9 @@ void UseDataRoot(DrillEnv& env) {
   env.state.roster.schoolYear = 0;  // the roster not read yet in this run
 }
 
-NameSelWindow* Show(DrillEnv& env) {
+NameSelectionWindow* Show(DrillEnv& env) {
   numora::ShowNameSelection(env.ctx);
-  return qobject_cast<NameSelWindow*>(env.ctx.nameSelection.data());
+  return qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
 }
 
 QStringList Shown(const QListWidget* list) {
@@ -111,13 +113,14 @@ void ClickRow(QListWidget* list, int row, bool twice = false) {
   }
 }
 
-void ChooseFilter(NameSelWindow* w, const QString& text) {
-  GradeFilter(w)->setCurrentIndex(GradeFilter(w)->findText(text));
-  emit GradeFilter(w)->activated(GradeFilter(w)->currentIndex());
+void ChooseFilter(NameSelectionWindow* w, const QString& text) {
+  QComboBox* box = Control<QComboBox>(w, "gradeFilterBox");
+  box->setCurrentIndex(box->findText(text));
+  emit box->activated(box->currentIndex());
 }
 
 // A key typed at the widget with the focus, or at the window.
-void Type(NameSelWindow* w, Qt::Key key, QWidget* at = nullptr) {
+void Type(NameSelectionWindow* w, Qt::Key key, QWidget* at = nullptr) {
   QWidget* focus = QApplication::focusWidget();
   if (at == nullptr) {
     at = focus != nullptr && focus->window() == w ? focus : w;
@@ -141,7 +144,7 @@ void Snap(QWidget* w, const QString& name) {
 
 }  // namespace
 
-class NameSelWindowTest : public QObject {
+class NameSelectionWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -160,40 +163,41 @@ class NameSelWindowTest : public QObject {
   void loadingShowsThePointsViewAndNoName() {
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     QVERIFY(w != nullptr);
-    QCOMPARE(w->objectName(), QStringLiteral("namesel"));
+    QCOMPARE(w->objectName(), QStringLiteral("nameSelectionWindow"));
     // Loaded in the runs view, then the activation switched to points: two builds.
     QCOMPARE(w->listBuilds(), 2);
     QCOMPARE(w->nameListView(), 1);
-    QVERIFY(ViewOption(w, 1)->isChecked());
+    QVERIFY(Control<QRadioButton>(w, "viewOption", 1)->isChecked());
     const QStringList captions = {"回数(今日／今まで）", "ポイント（今日／今まで）",
                                   "本日（ポイント／回数）", "今まで（ポイント／回数）"};
     for (int i = 0; i < 4; ++i) {
-      QCOMPARE(ViewOption(w, static_cast<size_t>(i))->text(), captions[i]);
-      QCOMPARE(ViewOption(w, static_cast<size_t>(i))->objectName(),
-               QStringLiteral("Option1(%1)").arg(i));
+      QCOMPARE(Control<QRadioButton>(w, "viewOption", i)->text(), captions[i]);
     }
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
-    QCOMPARE(NameLines(w)->currentRow(), 0);
-    QCOMPARE(NameLines(w)->item(0)->text(), QStringLiteral("－－－－－－"));
-    QCOMPARE(NameLines(w)->count(), 5);
-    QCOMPARE(PupilOf(NameLines(w), 0), 0);
-    QCOMPARE(OkButton(w)->text(), QStringLiteral("O.K."));
-    QCOMPARE(LauncherButton(w)->text(), QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));
-    QCOMPARE(Title(w)->text(), QStringLiteral("ヌモラ"));
-    QCOMPARE(Title(w)->font().pixelSize(), qRound(48 * 96.0 / 72.0 * w->scale()));
-    QCOMPARE(GradeFilter(w)->toolTip(), QStringLiteral("表示する学年を選びなさい"));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(Control<QListWidget>(w, "nameList")->currentRow(), 0);
+    QCOMPARE(Control<QListWidget>(w, "nameList")->item(0)->text(), QStringLiteral("－－－－－－"));
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 5);
+    QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), 0), 0);
+    QCOMPARE(Control<QPushButton>(w, "okButton")->text(), QStringLiteral("O.K."));
+    QCOMPARE(Control<QPushButton>(w, "launcherButton")->text(),
+             QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));
+    QCOMPARE(Control<QLabel>(w, "titleLabel")->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(Control<QLabel>(w, "titleLabel")->font().pixelSize(),
+             qRound(48 * 96.0 / 72.0 * w->scale()));
+    QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->toolTip(),
+             QStringLiteral("表示する学年を選びなさい"));
     QStringList filters;
-    for (int k = 0; k < GradeFilter(w)->count(); ++k) {
-      filters << GradeFilter(w)->itemText(k);
+    for (int k = 0; k < Control<QComboBox>(w, "gradeFilterBox")->count(); ++k) {
+      filters << Control<QComboBox>(w, "gradeFilterBox")->itemText(k);
     }
     QCOMPARE(filters, (QStringList{"全学年", "中学生全体", "小学生全体", "中３", "中２", "中１",
                                    "小６", "小５", "小４", "小３", "小２", "小１"}));
-    QCOMPARE(GradeFilter(w)->currentText(), QStringLiteral("全学年"));
+    QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->currentText(), QStringLiteral("全学年"));
     QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
-    QVERIFY(Cover(w)->isHidden());
-    QVERIFY(DevelopmentPanel(w)->isHidden());
+    QVERIFY(Control<QFrame>(w, "cover")->isHidden());
+    QVERIFY(Control<QFrame>(w, "developmentPanel")->isHidden());
     QCOMPARE(w->palette().color(QPalette::Window),
              numora::QColourFromBgr(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
@@ -223,9 +227,9 @@ class NameSelWindowTest : public QObject {
     QVERIFY2(error.empty(), error.c_str());
     numora::SetSeasonColour(env.state.installation, today);
     env.state.installation.developmentLayout = numora::DevelopmentLayoutFor(programFolder);
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     QVERIFY(w != nullptr);
-    Snap(w, QStringLiteral("namesel_points"));
+    Snap(w, QStringLiteral("name_selection_points"));
 
     auto command = [&](int view, const QString& filter) {
       std::ostringstream out;
@@ -242,16 +246,16 @@ class NameSelWindowTest : public QObject {
          {QStringLiteral("全学年"), QStringLiteral("小学生全体"), QStringLiteral("中２")}) {
       ChooseFilter(w, filter);
       for (int view = 0; view < 4; ++view) {
-        Press(ViewOption(w, static_cast<size_t>(view)));
+        Press(Control<QRadioButton>(w, "viewOption", view));
         QCOMPARE(w->nameListView(), view);
         const QStringList expected = command(view, filter);
         QVERIFY(expected.size() > 1);
-        QCOMPARE(Shown(NameLines(w)), expected);
+        QCOMPARE(Shown(Control<QListWidget>(w, "nameList")), expected);
         if (filter == QStringLiteral("全学年")) {
-          Snap(w, QStringLiteral("namesel_view%1").arg(view));
-          NameLines(w)->scrollToBottom();
-          Snap(w, QStringLiteral("namesel_view%1_end").arg(view));
-          NameLines(w)->scrollToTop();
+          Snap(w, QStringLiteral("name_selection_view%1").arg(view));
+          Control<QListWidget>(w, "nameList")->scrollToBottom();
+          Snap(w, QStringLiteral("name_selection_view%1_end").arg(view));
+          Control<QListWidget>(w, "nameList")->scrollToTop();
         }
       }
     }
@@ -262,19 +266,19 @@ class NameSelWindowTest : public QObject {
   void confirmingWithoutANamePlaysCueFourAndStays() {
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    QPointer<NameSelWindow> w = Show(env);
+    QPointer<NameSelectionWindow> w = Show(env);
     env.state.session.currentPupil = 0;
     Type(w, Qt::Key_1);
-    Press(OkButton(w));
-    Type(w, Qt::Key_Return, NameLines(w));
+    Press(Control<QPushButton>(w, "okButton"));
+    Type(w, Qt::Key_Return, Control<QListWidget>(w, "nameList"));
     QCOMPARE(env.Played("/snd/ng.wav"), 3);
     QVERIFY(!w.isNull() && env.ctx.nameSelection == w);
     QVERIFY(env.ctx.hub.isNull());
-    QVERIFY(OkButton(w)->isVisibleTo(w));
+    QVERIFY(Control<QPushButton>(w, "okButton")->isVisibleTo(w));
     QCOMPARE(env.state.session.currentPupil, 0);
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
     // Double-clicking the dash line confirms no one either.
-    ClickRow(NameLines(w), 0, true);
+    ClickRow(Control<QListWidget>(w, "nameList"), 0, true);
     QCOMPARE(env.Played("/snd/ng.wav"), 4);
     QVERIFY(env.ctx.hub.isNull());
   }
@@ -282,7 +286,7 @@ class NameSelWindowTest : public QObject {
   // Every way of confirming a chosen line takes the pupil the line stands for.
   void confirmingTakesThePupilOfTheChosenLine_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("label1");  // what the chosen-name label shows before confirming
+    QTest::addColumn<QString>("chosen");  // what the chosen-name label shows before confirming
     QTest::newRow("double click") << "double"
                                   << "小3 江口　三月";
     QTest::newRow("click and O.K.") << "button"
@@ -296,26 +300,27 @@ class NameSelWindowTest : public QObject {
   }
   void confirmingTakesThePupilOfTheChosenLine() {
     QFETCH(QString, how);
-    QFETCH(QString, label1);
+    QFETCH(QString, chosen);
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    QPointer<NameSelWindow> w = Show(env);
+    QPointer<NameSelectionWindow> w = Show(env);
     env.clock.Set(2026, 12, 10, 10, 30, 15.6);
-    const int row = RowOf(NameLines(w), QStringLiteral("江口"));
+    const int row = RowOf(Control<QListWidget>(w, "nameList"), QStringLiteral("江口"));
     QVERIFY(row >= 1);
-    QCOMPARE(PupilOf(NameLines(w), row), 123);
+    QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), row), 123);
     if (how == QStringLiteral("double")) {
-      ClickRow(NameLines(w), row, true);
+      ClickRow(Control<QListWidget>(w, "nameList"), row, true);
     } else {
-      ClickRow(NameLines(w), row);
-      QCOMPARE(ChosenName(w)->text(), label1);
+      ClickRow(Control<QListWidget>(w, "nameList"), row);
+      QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), chosen);
       QCOMPARE(w->chosenPupil(), 123);
       if (how == QStringLiteral("button")) {
-        Press(OkButton(w));
+        Press(Control<QPushButton>(w, "okButton"));
       } else if (how == QStringLiteral("key1")) {
         Type(w, Qt::Key_1);
       } else {
-        Type(w, how == QStringLiteral("enter") ? Qt::Key_Return : Qt::Key_Space, NameLines(w));
+        Type(w, how == QStringLiteral("enter") ? Qt::Key_Return : Qt::Key_Space,
+             Control<QListWidget>(w, "nameList"));
       }
     }
     QCOMPARE(env.state.session.currentPupil, 123);
@@ -335,29 +340,29 @@ class NameSelWindowTest : public QObject {
   void filterNarrowsTheListAndSetsTheHubsFilter() {
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     ChooseFilter(w, QStringLiteral("小３"));
     QCOMPARE(env.state.roster.gradeFilterText, std::string("小３"));
-    const QStringList lines = Shown(NameLines(w));
+    const QStringList lines = Shown(Control<QListWidget>(w, "nameList"));
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[1].startsWith(QStringLiteral("小3 江口")));
     QVERIFY(lines[2].startsWith(QStringLiteral("小3 青木")));
-    QCOMPARE(PupilOf(NameLines(w), 1), 123);
-    QCOMPARE(PupilOf(NameLines(w), 2), 40);
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), 1), 123);
+    QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), 2), 40);
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
   }
 
   void versionBoxClosesBackToAllGradesForTheHub() {
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     ChooseFilter(w, QStringLiteral("小３"));
-    Press(ViewOption(w, 3));
-    ClickRow(NameLines(w), 1);
-    QVERIFY(ChosenName(w)->text() != QStringLiteral("名前を選びなさい"));
+    Press(Control<QRadioButton>(w, "viewOption", 3));
+    ClickRow(Control<QListWidget>(w, "nameList"), 1);
+    QVERIFY(Control<QLabel>(w, "chosenNameLabel")->text() != QStringLiteral("名前を選びなさい"));
     const int builds = w->listBuilds();
 
-    QString title, label1, label2, label4, label5;
+    QString title, titleText, versionText, makerText, aboutText;
     bool modal = false;
     QPoint offset;
     QPoint centred(-1, -1);
@@ -365,38 +370,39 @@ class NameSelWindowTest : public QObject {
       auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
       QVERIFY(box != nullptr);
       title = box->windowTitle();
-      label1 = Title(box)->text();
-      label2 = VersionText(box)->text();
-      label4 = Maker(box)->text();
-      label5 = AboutLine(box)->text();
+      titleText = Control<QLabel>(box, "titleLabel")->text();
+      versionText = Control<QLabel>(box, "versionLabel")->text();
+      makerText = Control<QLabel>(box, "makerLabel")->text();
+      aboutText = Control<QLabel>(box, "aboutLabel")->text();
       modal = box->isModal();
       // Centred over the selection screen.
       offset = box->pos() - w->mapToGlobal(QPoint(0, 0));
       centred = QPoint((w->width() - box->width()) / 2, (w->height() - box->height()) / 2);
-      QCOMPARE(box->objectName(), QStringLiteral("frmver"));
-      QCOMPARE(OkButton(box)->text(), QStringLiteral("O.K."));
-      Snap(box, QStringLiteral("frmver"));
-      Press(OkButton(box));
+      QCOMPARE(box->objectName(), QStringLiteral("versionWindow"));
+      QCOMPARE(Control<QPushButton>(box, "okButton")->text(), QStringLiteral("O.K."));
+      Snap(box, QStringLiteral("version_window"));
+      Press(Control<QPushButton>(box, "okButton"));
     });
-    QTest::mouseClick(Title(w), Qt::LeftButton, {}, Title(w)->rect().center());
+    QLabel* titleLabel = Control<QLabel>(w, "titleLabel");
+    QTest::mouseClick(titleLabel, Qt::LeftButton, {}, titleLabel->rect().center());
     QCOMPARE(title, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-    QCOMPARE(label1, QStringLiteral("ヌモラ"));
-    QCOMPARE(label2, QStringLiteral("Version1.0.0"));
-    QCOMPARE(label4, QStringLiteral("Quillmark"));
-    QVERIFY(!label5.isEmpty());
+    QCOMPARE(titleText, QStringLiteral("ヌモラ"));
+    QCOMPARE(versionText, QStringLiteral("Version1.0.0"));
+    QCOMPARE(makerText, QStringLiteral("Quillmark"));
+    QVERIFY(!aboutText.isEmpty());
     QVERIFY(modal);
     QCOMPARE(offset, centred);
 
     // The activation ran again: filter text of the hub, view and chosen name are reset; the box
     // keeps the filter it shows, so the list stays narrowed to it.
     QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
-    QCOMPARE(GradeFilter(w)->currentText(), QStringLiteral("小３"));
-    QCOMPARE(GradeFilter(w)->count(), 12);
+    QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->currentText(), QStringLiteral("小３"));
+    QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->count(), 12);
     QCOMPARE(w->nameListView(), 1);
-    QVERIFY(ViewOption(w, 1)->isChecked());
+    QVERIFY(Control<QRadioButton>(w, "viewOption", 1)->isChecked());
     QCOMPARE(w->listBuilds(), builds + 1);
-    QCOMPARE(NameLines(w)->count(), 3);
-    QCOMPARE(ChosenName(w)->text(), QStringLiteral("名前を選びなさい"));
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 3);
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
   }
 
   void leavingStartsTheLauncherAndEnds_data() {
@@ -428,13 +434,13 @@ class NameSelWindowTest : public QObject {
     env.state.installation.programFolder = "/s/apps/numora/";
     env.state.installation.developmentLayout = layout != 0;
     env.host.startSucceeds = starts;
-    NameSelWindow* w = Show(env);
-    QCOMPARE(DevelopmentPanel(w)->isVisibleTo(w), layout == 1);
-    QCOMPARE(DevelopmentLabel(w)->text(), QStringLiteral("開発中"));
+    NameSelectionWindow* w = Show(env);
+    QCOMPARE(Control<QFrame>(w, "developmentPanel")->isVisibleTo(w), layout == 1);
+    QCOMPARE(Control<QLabel>(w, "developmentLabel")->text(), QStringLiteral("開発中"));
     if (byKey) {
       Type(w, Qt::Key_0);
     } else {
-      Press(LauncherButton(w));
+      Press(Control<QPushButton>(w, "launcherButton"));
     }
     QCOMPARE(env.host.started.size(), size_t{1});
     QCOMPARE(QString::fromStdString(env.host.started[0].program), program);
@@ -453,16 +459,17 @@ class NameSelWindowTest : public QObject {
 
   void missingRosterIsToldAndLeavesAnEmptyList() {
     DrillEnv& env = *env_;
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     QCOMPARE(env.host.messages.size(), size_t{1});
     const QString message = QString::fromStdString(env.host.messages[0]);
     QVERIFY2(message.startsWith(QStringLiteral("注意|")), qPrintable(message));
     QVERIFY2(message.contains(
                  QString::fromStdString(env.state.installation.dataRootFolder + "新名簿.txt")),
              qPrintable(message));
-    QCOMPARE(Shown(NameLines(w)), QStringList{QStringLiteral("－－－－－－")});
+    QCOMPARE(Shown(Control<QListWidget>(w, "nameList")),
+             QStringList{QStringLiteral("－－－－－－")});
     // Told once: another view does not tell it again; the pupil can still leave.
-    Press(ViewOption(w, 0));
+    Press(Control<QRadioButton>(w, "viewOption", 0));
     QCOMPARE(env.host.messages.size(), size_t{1});
     Type(w, Qt::Key_0);
     QCOMPARE(env.host.endedWith, std::vector<int>{0});
@@ -471,14 +478,14 @@ class NameSelWindowTest : public QObject {
   void leftOutRosterLinesAreToldOncePerRun() {
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster() + RosterLine(6000, BirthYear(2), "範囲外　太郎"));
-    NameSelWindow* w = Show(env);
+    NameSelectionWindow* w = Show(env);
     QCOMPARE(env.host.messages.size(), size_t{1});
     QVERIFY(QString::fromStdString(env.host.messages[0]).contains(QStringLiteral("範囲外　太郎")));
-    QCOMPARE(NameLines(w)->count(), 5);
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 5);
     delete w;
     // The screen shown again in the same run says nothing more.
     w = Show(env);
-    QCOMPARE(NameLines(w)->count(), 5);
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 5);
     QCOMPARE(env.host.messages.size(), size_t{1});
   }
 
@@ -486,5 +493,5 @@ class NameSelWindowTest : public QObject {
   std::unique_ptr<DrillEnv> env_;
 };
 
-QTEST_MAIN(NameSelWindowTest)
-#include "namesel_window_test.moc"
+QTEST_MAIN(NameSelectionWindowTest)
+#include "name_selection_window_test.moc"

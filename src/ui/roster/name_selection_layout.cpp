@@ -1,5 +1,5 @@
-// The controls of the name selection screen: where each sits and its font (one table, by old
-// control name), the picture of the title area, and the building of the controls with their
+// The controls of the name selection screen: where each sits and its font (one table, by role
+// name), the picture of the title area, and the building of the controls with their
 // connections to the window's handlers.
 
 #include <QComboBox>
@@ -11,11 +11,12 @@
 #include <QRadioButton>
 #include <cstring>
 
+#include "core/app/pupil_screen_texts.h"
 #include "core/installation/installation.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 
 namespace numora {
 
@@ -56,29 +57,29 @@ QPixmap TitlePicture() {
   return pixmap;
 }
 
-// Where each control sits on the form (twips) and its font, by old control name.
+// Where each control sits on the form (twips) and its font, by role name.
 struct Placement {
-  const char* name;
+  const char* role;
   int left, top, width, height;
   double points;
   bool bold;
 };
 constexpr Placement kLayout[] = {
-    {"Picture4", 360, 240, 11400, 1800, 0, false},          // title area
-    {"Picture3", 120, 120, 1560, 1560, 0, false},           // picture frame in the title area
-    {"Image1", 45, 45, 1470, 1470, 0, false},               // the picture
-    {"Label4", 1920, 60, 9300, 1200, 48, true},             // title
-    {"Label6", 1920, 1260, 9300, 480, 12, false},           // school name
-    {"Picture8", 12120, 420, 2880, 1200, 0, false},         // development layout panel
-    {"Label8", 60, 60, 2760, 1080, 24, true},               // "開発中"
-    {"List1", 360, 2280, 7800, 8880, 18, false},            // name list
-    {"Label1", 8640, 2280, 6360, 840, 20, true},            // chosen name
-    {"Combo1", 8640, 3360, 3000, 600, 14, false},           // grade filter
-    {"Picture7", 8640, 4200, 6360, 4440, 0, false},         // view options and O.K.
-    {"Command14", 300, 3000, 5760, 1200, 24, true},         // "O.K."
-    {"Command7", 8640, 9600, 6360, 1080, 16, true},         // to the launcher
-    {"Picture5", 0, 0, kFormWidth, kFormHeight, 0, false},  // busy cover
-    {"Label19", 2680, 5000, 10000, 900, 28, true},          // "Just a moment, please."
+    {"titlePanel", 360, 240, 11400, 1800, 0, false},
+    {"pictureFrame", 120, 120, 1560, 1560, 0, false},  // inside the title panel
+    {"titlePicture", 45, 45, 1470, 1470, 0, false},
+    {"titleLabel", 1920, 60, 9300, 1200, 48, true},
+    {"schoolNameLabel", 1920, 1260, 9300, 480, 12, false},
+    {"developmentPanel", 12120, 420, 2880, 1200, 0, false},
+    {"developmentLabel", 60, 60, 2760, 1080, 24, true},  // "開発中"
+    {"nameList", 360, 2280, 7800, 8880, 18, false},
+    {"chosenNameLabel", 8640, 2280, 6360, 840, 20, true},
+    {"gradeFilterBox", 8640, 3360, 3000, 600, 14, false},
+    {"choicePanel", 8640, 4200, 6360, 4440, 0, false},  // view options and O.K.
+    {"okButton", 300, 3000, 5760, 1200, 24, true},
+    {"launcherButton", 8640, 9600, 6360, 1080, 16, true},
+    {"cover", 0, 0, kFormWidth, kFormHeight, 0, false},  // busy cover
+    {"waitLabel", 2680, 5000, 10000, 900, 28, true},     // "Just a moment, please."
 };
 constexpr int kOptionLeft = 300;
 constexpr int kOptionTop = 180;
@@ -90,11 +91,11 @@ constexpr double kOptionPoints = 14;
 }  // namespace
 
 template <class T>
-T* NameSelWindow::Make(QWidget* parent, const char* name) {
+T* NameSelectionWindow::make(QWidget* parent, const char* role) {
   auto* w = new T(parent);
-  w->setObjectName(QLatin1String(name));
+  w->setObjectName(QLatin1String(role));
   for (const Placement& p : kLayout) {
-    if (std::strcmp(p.name, name) == 0) {
+    if (std::strcmp(p.role, role) == 0) {
       place(w, p.left, p.top, p.width, p.height);
       if (p.points > 0) {
         setFontPoints(w, p.points, p.bold);
@@ -104,7 +105,7 @@ T* NameSelWindow::Make(QWidget* parent, const char* name) {
   return w;
 }
 
-void NameSelWindow::CreateControls() {
+void NameSelectionWindow::createControls() {
   auto frame = [](QFrame* f, unsigned colour) {
     f->setFrameShape(QFrame::Box);
     SetBackColour(f, colour);
@@ -112,29 +113,29 @@ void NameSelWindow::CreateControls() {
   };
 
   // Title area: picture, title and the school's name.
-  titlePanel_ = frame(Make<QFrame>(this, "Picture4"), kWhite);
-  pictureFrame_ = Make<QFrame>(titlePanel_, "Picture3");
+  titlePanel_ = frame(make<QFrame>(this, "titlePanel"), kWhite);
+  pictureFrame_ = make<QFrame>(titlePanel_, "pictureFrame");
   pictureFrame_->setFrameShape(QFrame::Box);
-  picture_ = Make<QLabel>(pictureFrame_, "Image1");
-  picture_->setPixmap(TitlePicture());
-  picture_->setScaledContents(true);
-  picture_->setAccessibleName(QStringLiteral("数のタイルの絵"));
-  titleLabel_ = Make<QLabel>(titlePanel_, "Label4");
+  titlePicture_ = make<QLabel>(pictureFrame_, "titlePicture");
+  titlePicture_->setPixmap(TitlePicture());
+  titlePicture_->setScaledContents(true);
+  titlePicture_->setAccessibleName(QStringLiteral("数のタイルの絵"));
+  titleLabel_ = make<QLabel>(titlePanel_, "titleLabel");
   titleLabel_->setCursor(Qt::PointingHandCursor);
   SetForeColour(titleLabel_, kNavy);
-  schoolLabel_ = Make<QLabel>(titlePanel_, "Label6");
-  schoolLabel_->setText(ToQt(state_.installation.schoolName));
+  schoolNameLabel_ = make<QLabel>(titlePanel_, "schoolNameLabel");
+  schoolNameLabel_->setText(ToQt(state_.installation.schoolName));
 
   // Development layout panel.
-  developmentPanel_ = frame(Make<QFrame>(this, "Picture8"), kWhite);
-  developmentLabel_ = Make<QLabel>(developmentPanel_, "Label8");
+  developmentPanel_ = frame(make<QFrame>(this, "developmentPanel"), kWhite);
+  developmentLabel_ = make<QLabel>(developmentPanel_, "developmentLabel");
   developmentLabel_->setText(QStringLiteral("開発中"));
   developmentLabel_->setAlignment(Qt::AlignCenter);
   SetForeColour(developmentLabel_, kRed);
   developmentPanel_->setVisible(false);
 
   // The name list; each line carries its pupil as item data.
-  nameList_ = Make<QListWidget>(this, "List1");
+  nameList_ = make<QListWidget>(this, "nameList");
   nameList_->setSortingEnabled(false);
   nameList_->setSelectionMode(QAbstractItemView::SingleSelection);
   nameList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -154,45 +155,45 @@ void NameSelWindow::CreateControls() {
   });
 
   // The chosen name.
-  chosenNameLabel_ = Make<QLabel>(this, "Label1");
+  chosenNameLabel_ = make<QLabel>(this, "chosenNameLabel");
   chosenNameLabel_->setText(QString::fromUtf8(kChooseName));
   chosenNameLabel_->setAlignment(Qt::AlignCenter);
   chosenNameLabel_->setFrameShape(QFrame::Box);
   SetBackColour(chosenNameLabel_, kWhite);
 
   // Grade filter; its shown text is the first filter text until another one is chosen.
-  gradeFilterBox_ = Make<QComboBox>(this, "Combo1");
-  gradeFilterBox_->setToolTip(QStringLiteral("表示する学年を選びなさい"));
+  gradeFilterBox_ = make<QComboBox>(this, "gradeFilterBox");
+  gradeFilterBox_->setToolTip(QString::fromUtf8(kNameGradeBoxTip));
   for (const char* text : kGradeFilterTexts) {
     gradeFilterBox_->addItem(QString::fromUtf8(text));
   }
   gradeFilterBox_->setCurrentIndex(0);
   connect(gradeFilterBox_, &QComboBox::activated, this, [this] { applyGradeFilter(); });
 
-  // View options and the confirm button.
-  choicePanel_ = frame(Make<QFrame>(this, "Picture7"), kPanelBlue);
+  // View options and the confirm button; option i shows the name list's view i (kRunsView ...).
+  choicePanel_ = frame(make<QFrame>(this, "choicePanel"), kPanelBlue);
   for (int i = 0; i < static_cast<int>(kViewCaptions.size()); ++i) {
     auto* o =
         new GroupedOption(QString::fromUtf8(kViewCaptions[static_cast<size_t>(i)]), choicePanel_);
-    o->setObjectName(Indexed("Option1", i));
+    o->setObjectName(Indexed("viewOption", i));
     place(o, kOptionLeft, kOptionTop + i * kOptionStep, kOptionWidth, kOptionHeight);
     setFontPoints(o, kOptionPoints);
     viewChoices_.push_back(o);
     connect(o, &QRadioButton::clicked, this, [this, i] { chooseView(i); });
   }
-  okButton_ = Make<QPushButton>(choicePanel_, "Command14");
-  okButton_->setText(QStringLiteral("O.K."));
+  okButton_ = make<QPushButton>(choicePanel_, "okButton");
+  okButton_->setText(QString::fromUtf8(kOkCaption));
   connect(okButton_, &QPushButton::clicked, this, [this] { confirmName(); });
-  launcherButton_ = Make<QPushButton>(this, "Command7");
+  launcherButton_ = make<QPushButton>(this, "launcherButton");
   launcherButton_->setText(QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));
   connect(launcherButton_, &QPushButton::clicked, this, [this] { leaveToLauncher(); });
 
   // Busy cover over the whole window.
-  cover_ = Make<QFrame>(this, "Picture5");
+  cover_ = make<QFrame>(this, "cover");
   SetBackColour(cover_, kWhite);
-  coverLabel_ = Make<QLabel>(cover_, "Label19");
-  coverLabel_->setText(QStringLiteral("Just a moment, please."));
-  coverLabel_->setAlignment(Qt::AlignCenter);
+  waitLabel_ = make<QLabel>(cover_, "waitLabel");
+  waitLabel_->setText(QStringLiteral("Just a moment, please."));
+  waitLabel_->setAlignment(Qt::AlignCenter);
   cover_->raise();
 }
 

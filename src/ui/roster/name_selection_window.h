@@ -1,6 +1,6 @@
 #pragma once
 
-// The name selection screen namesel: the first window a pupil sees. It lists the listed pupils of
+// The name selection screen: the first window a pupil sees. It lists the listed pupils of
 // the roster with two result figures each, narrows the list to a grade, lets the pupil choose and
 // confirm a name (which opens the hub), leaves to the launcher, and opens the version box from
 // its title.
@@ -20,12 +20,12 @@ class QRadioButton;
 
 namespace numora {
 
-class NameSelWindow : public FormWidget {
+class NameSelectionWindow : public FormWidget {
   Q_OBJECT
 
  public:
-  explicit NameSelWindow(AppContext& ctx);
-  ~NameSelWindow() override;
+  explicit NameSelectionWindow(AppContext& ctx);
+  ~NameSelectionWindow() override;
 
   // Shows the window, builds the name list and selects the dash line.
   void loadList();
@@ -45,7 +45,7 @@ class NameSelWindow : public FormWidget {
   void leaveToLauncher();       // leave to the launcher
   void showVersionBox();        // the version box
   // Hides the window and deletes it once none of its handlers is running.
-  void Unload();
+  void unload();
 
   int nameListView() const { return nameListView_; }
   // How often the list was built, for the tests that follow the loading and activation order.
@@ -59,14 +59,14 @@ class NameSelWindow : public FormWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void FitListToRows();
+  void fitListToRows();
 
-  // Controls, named by role; each keeps its old control name as objectName.
+  // Controls, named by role; each has its role as objectName.
   QFrame* titlePanel_ = nullptr;    // title area
   QFrame* pictureFrame_ = nullptr;  // picture frame inside the title area
-  QLabel* picture_ = nullptr;
-  QLabel* titleLabel_ = nullptr;   // title; a click opens the version box
-  QLabel* schoolLabel_ = nullptr;  // school name under the title
+  QLabel* titlePicture_ = nullptr;
+  QLabel* titleLabel_ = nullptr;       // title; a click opens the version box
+  QLabel* schoolNameLabel_ = nullptr;  // school name under the title
   QListWidget* nameList_ = nullptr;
   QComboBox* gradeFilterBox_ = nullptr;
   QFrame* choicePanel_ = nullptr;  // view options and the confirm button
@@ -75,15 +75,15 @@ class NameSelWindow : public FormWidget {
   QLabel* chosenNameLabel_ = nullptr;      // "名前を選びなさい" or the chosen name
   QPushButton* launcherButton_ = nullptr;  // "ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"
   QFrame* cover_ = nullptr;                // busy cover
-  QLabel* coverLabel_ = nullptr;
-  QFrame* developmentPanel_ = nullptr;  // development layout panel
+  QLabel* waitLabel_ = nullptr;            // "Just a moment, please." on the cover
+  QFrame* developmentPanel_ = nullptr;     // development layout panel
   QLabel* developmentLabel_ = nullptr;
 
-  // A control with its old name, placed and given its font by the form's layout table.
+  // A control named by its role, placed and given its font by the form's layout table.
   template <class T>
-  T* Make(QWidget* parent, const char* name);
-  void CreateControls();
-  void SelectLine(bool doubleClick);
+  T* make(QWidget* parent, const char* role);
+  void createControls();
+  void selectLine(bool doubleClick);
 
   AppContext& ctx_;
   AppState& state_;

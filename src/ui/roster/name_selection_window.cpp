@@ -1,4 +1,4 @@
-#include "ui/roster/namesel_window.h"
+#include "ui/roster/name_selection_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,19 +33,19 @@ constexpr const char* kTitleOfNotices = "注意";
 
 }  // namespace
 
-NameSelWindow::NameSelWindow(AppContext& ctx)
+NameSelectionWindow::NameSelectionWindow(AppContext& ctx)
     : ctx_(ctx), state_(ctx.state), services_(ctx.services) {
-  setObjectName(QStringLiteral("namesel"));
+  setObjectName(QStringLiteral("nameSelectionWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ToQt(state_.catalogue.title));
-  CreateControls();
+  createControls();
   // The window sees typed characters before its controls do.
   qApp->installEventFilter(this);
 }
 
-NameSelWindow::~NameSelWindow() = default;
+NameSelectionWindow::~NameSelectionWindow() = default;
 
-void NameSelWindow::loadList() {
+void NameSelectionWindow::loadList() {
   const Busy busy(this);
   // The season colour behind the window and the cover, which hides the whole window while the
   // list is built.
@@ -78,7 +78,7 @@ void NameSelWindow::loadList() {
   cover_->setVisible(false);
 }
 
-void NameSelWindow::resetChoice() {
+void NameSelectionWindow::resetChoice() {
   const Busy busy(this);
   developmentPanel_->setVisible(state_.installation.developmentLayout);
   // Back to the points view; the list is rebuilt only when that changes the chosen option.
@@ -109,7 +109,7 @@ void NameSelWindow::resetChoice() {
   cover_->setVisible(false);
 }
 
-void NameSelWindow::showRoster() {
+void NameSelectionWindow::showRoster() {
   const Busy busy(this);
   ++listBuilds_;
   // The roster's problems are told once per program run, at its first reading.
@@ -128,22 +128,22 @@ void NameSelWindow::showRoster() {
     }
     nameList_->setCurrentRow(0);
   }
-  FitListToRows();
+  fitListToRows();
   chooseLine();
   if (firstReading) {
     const std::string notice = RosterNotice(reading);
     if (!notice.empty()) {
-      ctx_.windowHost.ShowMessage(kTitleOfNotices, notice);
+      ctx_.windowHost.showMessage(kTitleOfNotices, notice);
     }
   }
 }
 
-void NameSelWindow::resizeEvent(QResizeEvent* event) {
+void NameSelectionWindow::resizeEvent(QResizeEvent* event) {
   FormWidget::resizeEvent(event);
-  FitListToRows();
+  fitListToRows();
 }
 
-void NameSelWindow::FitListToRows() {
+void NameSelectionWindow::fitListToRows() {
   // The list ends under its last whole line rather than halfway through one: its height at
   // this scale, less what a part of a line would take.
   if (nameList_->count() == 0) {
@@ -159,7 +159,7 @@ void NameSelWindow::FitListToRows() {
   nameList_->resize(nameList_->width(), frame + rows * row);
 }
 
-void NameSelWindow::chooseView(int index) {
+void NameSelectionWindow::chooseView(int index) {
   const Busy busy(this);
   if (index < 0 || index >= static_cast<int>(viewChoices_.size())) {
     return;
@@ -168,14 +168,14 @@ void NameSelWindow::chooseView(int index) {
   showRoster();
 }
 
-void NameSelWindow::applyGradeFilter() {
+void NameSelectionWindow::applyGradeFilter() {
   const Busy busy(this);
   state_.roster.gradeFilterText = gradeFilterBox_->currentText().toStdString();
   showRoster();
   nameList_->setFocus();
 }
 
-void NameSelWindow::SelectLine(bool doubleClick) {
+void NameSelectionWindow::selectLine(bool doubleClick) {
   const QListWidgetItem* item = nameList_->currentItem();
   if (item == nullptr) {
     return;
@@ -190,18 +190,18 @@ void NameSelWindow::SelectLine(bool doubleClick) {
       ToQt(doubleClick ? DoubleClickedLineName(line) : ClickedLineName(line)));
 }
 
-void NameSelWindow::chooseLine() {
+void NameSelectionWindow::chooseLine() {
   const Busy busy(this);
-  SelectLine(false);
+  selectLine(false);
 }
 
-void NameSelWindow::chooseAndConfirmLine() {
+void NameSelectionWindow::chooseAndConfirmLine() {
   const Busy busy(this);
-  SelectLine(true);
+  selectLine(true);
   confirmName();
 }
 
-void NameSelWindow::confirmName() {
+void NameSelectionWindow::confirmName() {
   const Busy busy(this);
   // A confirmation under way has hidden the button; a second one waits for nothing.
   if (okButton_->isHidden()) {
@@ -227,25 +227,25 @@ void NameSelWindow::confirmName() {
   ShowHub(ctx_);
 }
 
-void NameSelWindow::leaveToLauncher() {
+void NameSelectionWindow::leaveToLauncher() {
   const Busy busy(this);
   const LauncherCommand launcher = LauncherCommandFor(state_.installation);
-  if (!ctx_.windowHost.StartDetached(launcher.program, launcher.args, launcher.folder)) {
+  if (!ctx_.windowHost.startDetached(launcher.program, launcher.args, launcher.folder)) {
     // The program ends all the same; the user learns why no menu appears.
-    ctx_.windowHost.ShowMessage(kTitleOfNotices,
+    ctx_.windowHost.showMessage(kTitleOfNotices,
                                 "プログラムメニューを起動できませんでした。\n" + launcher.program);
   }
-  ctx_.windowHost.EndProgram(0);
+  ctx_.windowHost.endProgram(0);
 }
 
-void NameSelWindow::showVersionBox() {
+void NameSelectionWindow::showVersionBox() {
   const Busy busy(this);
   ShowVersionBox(ctx_, this, scale());
   // Closing the box makes this window the active one again.
   resetChoice();
 }
 
-bool NameSelWindow::handleTypedKey(const QString& typed) {
+bool NameSelectionWindow::handleTypedKey(const QString& typed) {
   const Busy busy(this);
   if (typed == QLatin1String("1") && !okButton_->isHidden()) {
     confirmName();
@@ -258,7 +258,7 @@ bool NameSelWindow::handleTypedKey(const QString& typed) {
   return false;
 }
 
-bool NameSelWindow::eventFilter(QObject* watched, QEvent* event) {
+bool NameSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == titleLabel_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton &&
@@ -289,15 +289,15 @@ bool NameSelWindow::eventFilter(QObject* watched, QEvent* event) {
   return FormWidget::eventFilter(watched, event);
 }
 
-void NameSelWindow::Unload() {
-  UnloadWhenIdle();
+void NameSelectionWindow::unload() {
+  unloadWhenIdle();
 }
 
-void NameSelWindow::closeEvent(QCloseEvent* event) {
+void NameSelectionWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
     // Closed while a handler lets messages be processed: delete it once the handler returns.
     event->ignore();
-    Unload();
+    unload();
     return;
   }
   FormWidget::closeEvent(event);
@@ -309,7 +309,7 @@ void ShowNameSelection(AppContext& ctx) {
   if (ctx.nameSelection != nullptr) {
     UnloadNameSelection(ctx);
   }
-  auto* w = new NameSelWindow(ctx);
+  auto* w = new NameSelectionWindow(ctx);
   ctx.nameSelection = w;
   w->loadList();
   w->activateWindow();
@@ -322,8 +322,8 @@ void UnloadNameSelection(AppContext& ctx) {
     return;
   }
   ctx.nameSelection = nullptr;
-  if (auto* form = qobject_cast<NameSelWindow*>(w)) {
-    form->Unload();
+  if (auto* form = qobject_cast<NameSelectionWindow*>(w)) {
+    form->unload();
   } else {
     w->close();
   }
