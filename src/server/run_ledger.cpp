@@ -4,6 +4,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/records/sentinels.h"
+
 namespace numora {
 
 namespace {
@@ -117,8 +119,8 @@ Result<std::shared_ptr<RunLedger>> RunLedger::Open(const std::string& utf8Path,
     if (found.value() != 0) {
       claimed.insert(found.value());
       // The flags of a store that was cut short are not known: the run counts as stored, plain.
-      stored =
-          StoredRun{entry->pending->seconds, false, false, false, entry->pending->seconds >= 99999};
+      stored = StoredRun{entry->pending->seconds, false, false, false,
+                         entry->pending->seconds >= kCountsAsTimeOutFrom};
     }
     settled.emplace_back(entry->run.id, stored);
   }
