@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   numora::CheckStandardsValues(state->installation, state->catalogue, entriesRead - 1, report);
   // Scores of runs of every level against the loaded standards.
   for (int level = 1; level < numora::kLevelSlots; ++level) {
-    for (int32_t seconds : {0, 1, 30, kCountsAsTimeOutFrom, kTimeOutSeconds}) {
+    for (int32_t seconds : {0, 1, 30, numora::kCountsAsTimeOutFrom, numora::kTimeOutSeconds}) {
       numora::RunPoints(state->catalogue, level, seconds);
     }
   }

@@ -17,6 +17,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from settings_file import settings_field
+
 
 class SessionError(Exception):
     pass
@@ -454,11 +456,14 @@ def data_tool(args, *command):
 
 def installation_settings(args):
     """The folders, files and common settings the program reads, by their label in numora-data
-    settings (the data-change password included)."""
+    settings; the data-change password (which numora-data never prints) from field 6 of the
+    common settings file that numora-data demo wrote for the session."""
     settings = {}
-    for line in data_tool(args, "settings", "--show-password").splitlines():
+    for line in data_tool(args, "settings").splitlines():
         label, _, value = line.partition("\t")
         settings[label] = value
+    settings["データ変更のパスワード"] = settings_field(
+        settings["データのフォルダ"] + "共通データ.txt", 6)
     return settings
 
 

@@ -7,7 +7,7 @@ packages=(
   cmake g++ ninja-build pkg-config clang-format
   clang libclang-rt-14-dev clang-tidy
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n
-  libicu-dev libsdl2-dev
+  libicu-dev libsdl2-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils poppler-data

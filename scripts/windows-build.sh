@@ -12,13 +12,15 @@ build="${root}/build-windows"
 ./scripts/install-windows-deps.sh
 # cpp-httplib, libqrencode and nlohmann-json for numora-server (cached like Qt and SDL2).
 server_deps="$(./scripts/build-server-deps-mingw.sh | tail -n 1)"
+# libsodium for mingw (the password's hash), built once into the cache and reused.
+sodium="$(./scripts/build-sodium-mingw.sh | tail -n 1)"
 
 # A compiler launcher (ccache) is taken from CMAKE_CXX_COMPILER_LAUNCHER in the environment.
 cmake -S . -B "${build}" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DNUMORA_BUILD_GUI=OFF -DNUMORA_BUILD_TESTS=ON -DNUMORA_BUILD_BENCHMARKS=OFF \
-  -DNUMORA_SERVER_DEPS="${server_deps}" >/dev/null
+  -DNUMORA_SERVER_DEPS="${server_deps}" -DNUMORA_SODIUM_PREFIX="${sodium}" >/dev/null
 cmake --build "${build}" -j "$(nproc)"
 # The Windows halves of the platform layer under clang-tidy, with the flags of this build.
 if command -v clang-tidy >/dev/null 2>&1; then

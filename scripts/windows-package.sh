@@ -26,10 +26,12 @@ timed() {
 timed "Qt for mingw" ./scripts/build-qt-mingw.sh
 timed "SDL2 for mingw" ./scripts/build-sdl2-mingw.sh
 timed "cpp-httplib and libqrencode for mingw" ./scripts/build-server-deps-mingw.sh
+timed "libsodium for mingw" ./scripts/build-sodium-mingw.sh
 qt="$(./scripts/build-qt-mingw.sh --print-prefix)"
 sdl="$(./scripts/build-sdl2-mingw.sh --print-prefix)"
 server_deps="$(./scripts/build-server-deps-mingw.sh --print-prefix)"
-for prefix in "${qt}" "${sdl}" "${server_deps}"; do
+sodium="$(./scripts/build-sodium-mingw.sh --print-prefix)"
+for prefix in "${qt}" "${sdl}" "${server_deps}" "${sodium}"; do
   [ -f "${prefix}/.complete" ] || {
     echo "Missing build: ${prefix}" >&2
     exit 1
@@ -55,7 +57,7 @@ build_program() {
     -DCMAKE_BUILD_TYPE=Release -DNUMORA_SHARED_RUNTIME=ON -DNUMORA_USE_ICU=OFF \
     -DNUMORA_BUILD_GUI=ON -DNUMORA_BUILD_TESTS=OFF -DNUMORA_BUILD_BENCHMARKS=OFF \
     -DSDL2_DIR="${sdl}/lib/cmake/SDL2" -DNUMORA_SERVER_DEPS="${server_deps}" \
-    "${launcher[@]}" >/dev/null
+    -DNUMORA_SODIUM_PREFIX="${sodium}" "${launcher[@]}" >/dev/null
   cmake --build "${build}" --target numora numora-data numora-server -j "$(nproc)"
 }
 timed "numora.exe, numora-data.exe and numora-server.exe" build_program
@@ -88,10 +90,12 @@ cp "${qt}/plugins/styles/qwindowsvistastyle.dll" "${stage}/styles/"
 cp /usr/share/qt6/translations/qtbase_ja.qm "${stage}/translations/"
 cp packaging/windows/qt.conf "${stage}/"
 "${triplet}-strip" --strip-unneeded "${stage}"/*.dll "${stage}"/platforms/*.dll "${stage}"/styles/*.dll
-# The licences of what the folder ships: Qt (LGPL 3), SDL2 (zlib), the GCC runtime (GPL 3 with
+# The licences of what the folder ships: Qt (LGPL 3), SDL2 (zlib), libsodium (ISC, linked into
+# the programs), the GCC runtime (GPL 3 with
 # the runtime library exception) and winpthreads (MIT and BSD).
 cp /usr/share/doc/libqt6core6/copyright "${stage}/licenses/Qt.txt"
 cp /usr/share/doc/libsdl2-2.0-0/copyright "${stage}/licenses/SDL2.txt"
+cp /usr/share/doc/libsodium23/copyright "${stage}/licenses/libsodium.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "${stage}/licenses/GCC-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "${stage}/licenses/mingw-w64.txt"
 # numora-server's: cpp-httplib (MIT), libqrencode (LGPL 2.1, the DLL beside it), nlohmann-json

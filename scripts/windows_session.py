@@ -26,6 +26,8 @@ import subprocess
 import sys
 import time
 
+from settings_file import settings_field
+
 TWIPS_PER_PIXEL = 15.0
 CANVAS_WIDTH_PX = 1024
 # Layout of the windows in twips on their 15360 x 11520 canvas.
@@ -436,9 +438,15 @@ class DataTool:
         return out.decode("utf-8", errors="replace").replace("\r", "").splitlines()
 
     def password(self):
-        # The last line of settings is the data-change password: its name, a tab, its value.
-        last = self.lines("settings", "--show-password")[-1]
-        return last.split("\t", 1)[1] if "\t" in last else ""
+        # numora-data never prints the password: it is field 6 of the common settings file that
+        # numora-data demo wrote, found through the data folder that settings names.
+        for line in self.lines("settings"):
+            label, _, value = line.partition("\t")
+            if label == "データのフォルダ":
+                unix = subprocess.run(["winepath", "-u", value + "共通データ.txt"], check=True,
+                                      capture_output=True, text=True).stdout.strip()
+                return settings_field(unix, 6)
+        return ""
 
 
 RECORD_LINE = re.compile(r"^\s*(\d+) (\d{4})/(\d\d)/(\d\d)\D+(\d\d):(\d\d):(\d\d)")

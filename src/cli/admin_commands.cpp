@@ -38,13 +38,13 @@ int RunDistributionCommand(const DataCommandArgs& args, std::ostream& out, std::
     return UsageError(err, "--program-folder にプログラムのフォルダを指定してください。");
   }
   const auto levelText = options.find("level");
-  long long level = 0;
-  if (levelText == options.end() ||
-      !ParseWholeNumberOption(levelText->second, 1, kMaxStandardsLevels, level)) {
-    return UsageError(err,
-                      "--level には 1 から 35 までのレベルを指定してください: " +
-                          Quoted(levelText != options.end() ? levelText->second : std::string()));
+  const std::string levelGiven = levelText != options.end() ? levelText->second : std::string();
+  const Result<long long> parsedLevel = ParseWholeNumberOption(levelGiven, 1, kMaxStandardsLevels);
+  if (!parsedLevel) {
+    return UsageError(
+        err, "--level には 1 から 35 までのレベルを指定してください: " + Quoted(levelGiven));
   }
+  const long long level = parsedLevel.value();
 
   auto state = std::make_unique<AppState>();
   if (!SetUpInstallation(folder->second, *state, err)) {

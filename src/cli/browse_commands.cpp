@@ -31,30 +31,16 @@ int Usage(const char* usage, std::ostream& err) {
   return 2;
 }
 
-// Refuses options the command does not know and words without an option.
-// Reads the command line strictly: only the given valued options, no stray words. A refused line
-// is told with the command's usage.
-bool ParseOptions(const DataCommandArgs& args, std::vector<std::string> valued, const char* usage,
-                  DataOptions& options, std::ostream& err) {
-  const Result<DataOptions> parsed = ParseDataOptions(args, OptionSpec{std::move(valued), {}, 0});
-  if (!parsed) {
-    RefuseCommandLine(parsed.failure().message, usage, err);
-    return false;
+// The record number of --record: 1, 2, …
+Result<uint32_t> ParseRecordOption(const DataOptions& options) {
+  const std::string* text = OptionValue(options, "record");
+  const std::string given = text != nullptr ? *text : std::string();
+  const Result<long long> number = ParseWholeNumberOption(given, 1, 4294967295LL);
+  if (!number) {
+    return Failure{FailureKind::kRefused,
+                   "--record には記録番号（1 以上の数）を指定してください: " + given};
   }
-  options = parsed.value();
-  return true;
-}
-
-// The record number of --record; false with the message written for anything but 1, 2, …
-bool ParseRecordOption(std::map<std::string, std::string>& options, uint32_t& n,
-                       std::ostream& err) {
-  long long number = 0;
-  if (!ParseWholeNumberOption(options["record"], 1, 4294967295LL, number)) {
-    err << "--record には記録番号（1 以上の数）を指定してください: " << options["record"] << "\n";
-    return false;
-  }
-  n = static_cast<uint32_t>(number);
-  return true;
+  return static_cast<uint32_t>(number.value());
 }
 
 // Reads record n: false with the message written when there is none.
@@ -83,9 +69,12 @@ struct NamedRecord {
 // otherwise the exit status, with the reason written to err.
 int ReadRecordOfOptions(DataOptions& options, const char* usage, NamedRecord& named,
                         std::ostream& err) {
-  if (!ParseRecordOption(options, named.number, err)) {
+  const Result<uint32_t> number = ParseRecordOption(options);
+  if (!number) {
+    err << number.failure().message << "\n";
     return 2;
   }
+  named.number = number.value();
   if (!SetUpFromOptions(options, usage, *named.state, err)) {
     return 2;
   }
@@ -109,10 +98,11 @@ int Finish(const Result<void>& result, const std::string& done, std::ostream& ou
 }  // namespace
 
 int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  if (!ParseOptions(args, {"program-folder"}, kBrowseUsage, options, err)) {
-    return 2;
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kBrowseUsage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, kBrowseUsage, *state, err)) {
     return 2;
@@ -132,11 +122,12 @@ int RunBrowseCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 }
 
 int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  if (!ParseOptions(args, {"program-folder", "record", "pupil", "seconds"}, kEditUsage, options,
-                    err)) {
-    return 2;
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "record", "pupil", "seconds"}, {kPasswordStdinFlag}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kEditUsage, err);
   }
+  DataOptions options = parsed.value();
   if (options.count("record") == 0 ||
       (options.count("pupil") == 0 && options.count("seconds") == 0)) {
     err << "--record と、--pupil か --seconds（または両方）を指定してください\n";
@@ -148,24 +139,30 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   }
   const uint32_t n = named.number;
   const ResultRecord& shown = named.shown;
-  long long pupilNumber = shown.pupilNumber;
-  if (options.count("pupil") != 0 &&
-      !ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1, pupilNumber)) {
+  const Result<long long> pupilNumber =
+      options.count("pupil") != 0 ? ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1)
+                                  : Result<long long>(shown.pupilNumber);
+  if (!pupilNumber) {
     err << "--pupil には 1 から 5000 までの番号を指定してください: " << options["pupil"] << "\n";
     return 2;
   }
   // The time as the edit panel's time box takes it: rounded to whole seconds (45.6 → 46).
   const std::string secondsText =
       options.count("seconds") != 0 ? options["seconds"] : std::to_string(shown.seconds);
-  const Result<int32_t> parsed = SecondsOfTimeText(secondsText);
-  if (!parsed) {
+  const Result<int32_t> parsedSeconds = SecondsOfTimeText(secondsText);
+  if (!parsedSeconds) {
     err << "--seconds には 0 から 99999 までの秒数を指定してください（99999 は時間切れ、小数は"
            "四捨五入）: "
         << secondsText << "\n";
     return 2;
   }
-  const int32_t seconds = parsed.value();
-  const auto pupil = static_cast<int16_t>(pupilNumber);
+  const int32_t seconds = parsedSeconds.value();
+  if (const Result<std::string> allowed =
+          RequireDataChangePassword(named.state->installation, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
+  }
+  const auto pupil = static_cast<int16_t>(pupilNumber.value());
   ResultRecord after = shown;
   after.pupilNumber = pupil;
   after.seconds = seconds;
@@ -178,16 +175,23 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
 }
 
 int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  if (!ParseOptions(args, {"program-folder", "record"}, kDeleteUsage, options, err)) {
-    return 2;
+  const Result<DataOptions> parsed =
+      ParseDataOptions(args, {{"program-folder", "record"}, {kPasswordStdinFlag}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kDeleteUsage, err);
   }
+  DataOptions options = parsed.value();
   if (options.count("record") == 0) {
     return Usage(kDeleteUsage, err);
   }
   NamedRecord named(err);
   if (const int status = ReadRecordOfOptions(options, kDeleteUsage, named, err); status != 0) {
     return status;
+  }
+  if (const Result<std::string> allowed =
+          RequireDataChangePassword(named.state->installation, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
   }
   const Result<void> result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
                                                   named.number, named.shown);
@@ -198,10 +202,11 @@ int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
 }
 
 int RunLogCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
-  DataOptions options;
-  if (!ParseOptions(args, {"program-folder"}, kLogUsage, options, err)) {
-    return 2;
+  const Result<DataOptions> parsed = ParseDataOptions(args, {{"program-folder"}, {}, 0});
+  if (!parsed) {
+    return RefuseCommandLine(parsed.failure().message, kLogUsage, err);
   }
+  DataOptions options = parsed.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, kLogUsage, *state, err)) {
     return 2;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -21,6 +20,7 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/installation.h"
 #include "core/installation/table_sizes.h"
+#include "core/platform/field_reader.h"
 #include "core/records/statistics.h"
 #include "core/report/class_report.h"
 #include "core/roster/roster.h"
@@ -31,29 +31,26 @@ namespace {
 
 constexpr const char* kUsage = kChartUsageForms;
 
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-// "1,2,3" to the levels 1..levelCount; false for anything else.
-bool ParseLevels(const std::string& text, int levelCount, std::vector<int>& levels) {
-  levels.clear();
+// "1,2,3" as the levels 1..levelCount; a failure naming the option for anything else.
+Result<std::vector<int>> ParseLevels(const std::string& text, int levelCount) {
+  std::vector<int> levels;
   size_t start = 0;
   while (start <= text.size()) {
     const size_t comma = std::min(text.find(',', start), text.size());
-    long long level = 0;
-    if (!ParseWholeNumberOption(text.substr(start, comma - start), 1, levelCount, level)) {
-      return false;
+    const Result<long long> level =
+        ParseWholeNumberOption(text.substr(start, comma - start), 1, levelCount);
+    if (!level) {
+      break;
     }
-    levels.push_back(static_cast<int>(level));
+    levels.push_back(static_cast<int>(level.value()));
     start = comma + 1;
   }
-  return !levels.empty();
+  if (start <= text.size() || levels.empty()) {
+    return Failure{FailureKind::kRefused,
+                   "--levels には 1 から " + std::to_string(levelCount) +
+                       " までのレベルをカンマで区切って指定してください: " + text};
+  }
+  return levels;
 }
 
 // A file name for a pupil's chart: number and name, without characters a file name cannot hold.
@@ -67,13 +64,6 @@ std::string ChartFileName(int pupil, const std::string& name) {
     safe += forbidden ? '_' : c;
   }
   return std::string(number) + (safe.empty() ? "" : "_" + safe) + ".svg";
-}
-
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -104,9 +94,13 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     return 2;
   }
   long long pupil = 0;
-  if (pupilText != nullptr && !ParsePupilOption(*pupilText, pupil, err)) {
-    err << kUsage;
-    return 2;
+  if (pupilText != nullptr) {
+    const Result<long long> parsed = ParsePupilOption(*pupilText);
+    if (!parsed) {
+      err << parsed.failure().message << "\n" << kUsage;
+      return 2;
+    }
+    pupil = parsed.value();
   }
   const std::string* output = option("output");
   if (output == nullptr || output->empty()) {
@@ -115,16 +109,18 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
         << kUsage;
     return 2;
   }
-  std::string filter;
-  if (!ParseGradeFilterOption(options, filter, err)) {
-    err << kUsage;
+  const Result<std::string> parsedFilter = ParseGradeFilterOption(options);
+  if (!parsedFilter) {
+    err << parsedFilter.failure().message << "\n" << kUsage;
     return 2;
   }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
-    err << kUsage;
+  const std::string& filter = parsedFilter.value();
+  const Result<double> parsedNow = ParseNowOption(options);
+  if (!parsedNow) {
+    err << parsedNow.failure().message << "\n" << kUsage;
     return 2;
   }
+  const double now = parsedNow.value();
 
   auto state = std::make_unique<AppState>();
   if (!SetUpInstallation(*folder, *state, err)) {
@@ -139,12 +135,12 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     levels.push_back(level);
   }
   if (const std::string* l = option("levels")) {
-    if (!ParseLevels(*l, state->catalogue.levelCount, levels)) {
-      err << "--levels には 1 から " << state->catalogue.levelCount
-          << " までのレベルをカンマで区切って指定してください: " << *l << "\n"
-          << kUsage;
+    const Result<std::vector<int>> parsedLevels = ParseLevels(*l, state->catalogue.levelCount);
+    if (!parsedLevels) {
+      err << parsedLevels.failure().message << "\n" << kUsage;
       return 2;
     }
+    levels = parsedLevels.value();
   }
 
   CommandServices tool(err, now);
@@ -192,10 +188,10 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
       BuildChartRankings(state->roster, state->stats, request.levels, request);
 
   // Nothing is written over the installation's own files: the output (the folder of --all too,
-  // which must not be the sound folder or lie in it) is checked before anything is created.
+  // which must not be the sound folder or lie in it) is checked before anything is created, and
+  // each file goes through the one durable writer, which checks it again where it lands.
   const OutputGuard guard(state->installation, state->sound);
-  const Result<void> allowed = guard.Check(*output);
-  if (!allowed) {
+  if (const Result<void> allowed = guard.Check(*output); !allowed) {
     err << allowed.failure().message << "\n";
     return 2;
   }
@@ -203,8 +199,8 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   if (all) {
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
-    if (!std::filesystem::is_directory(target)) {
-      err << "書き出し先のフォルダを作れません: " << *output
+    if (!std::filesystem::is_directory(target, ec)) {
+      err << "書き出し先のフォルダを作れません: " << ShownPath(*output)
           << "\nフォルダの場所と書き込みの権限を確かめてください。\n";
       return 1;
     }
@@ -215,23 +211,20 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     request.currentPupil = p;
     const Chart chart =
         BuildChart(state->catalogue, state->roster, records.records, rankings, request);
-    const std::filesystem::path file =
-        all ? target / PathOf(ChartFileName(p, chart.pupilName)) : target;
-    if (all) {
-      const Result<void> fileAllowed = guard.Check(Utf8Of(file));
-      if (!fileAllowed) {
-        err << fileAllowed.failure().message << "\n";
-        return 2;
+    const std::string file =
+        all ? PathText(target / PathOf(ChartFileName(p, chart.pupilName))) : *output;
+    const Result<OutputEnd> saved = guard.Write(file, ChartSvg(chart));
+    if (!saved) {
+      err << saved.failure().message << "\n";
+      if (all && written > 0) {
+        err << "それまでの " << written << " 人のグラフは書き出してあります: " << ShownPath(*output)
+            << "\n";
       }
-    }
-    if (!WriteText(file, ChartSvg(chart))) {
-      err << "書き出し先のファイルに書き込めません: " << Utf8Of(file)
-          << "\nフォルダの場所と書き込みの権限を確かめてください。\n";
-      return 1;
+      return saved.failure().kind == FailureKind::kRefused ? 2 : 1;
     }
     ++written;
     if (!all) {
-      out << "グラフを書き出しました: " << Utf8Of(file) << "\n";
+      out << "グラフを書き出しました: " << file << "\n";
     }
   }
   if (all) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "core/platform/dates.h"
 #include "core/platform/system_clock.h"
@@ -50,68 +51,75 @@ bool Digits(const std::string& text, size_t from, size_t n, int& value) {
   return true;
 }
 
+Failure Refused(std::string message) {
+  return Failure{FailureKind::kRefused, std::move(message)};
+}
+
 }  // namespace
 
-bool ParseDayOption(const std::string& text, double& date) {
+Result<double> ParseDayOption(const std::string& text) {
+  const Failure refused = Refused("YYYY-MM-DD の形の正しい日付ではありません: " + Quoted(text));
   int y = 0;
   int m = 0;
   int d = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !Digits(text, 0, 4, y) ||
       !Digits(text, 5, 2, m) || !Digits(text, 8, 2, d)) {
-    return false;
+    return refused;
   }
   if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) {
-    return false;
+    return refused;
   }
-  date = MakeDate(y, m, d);
+  const double date = MakeDate(y, m, d);
   // A day that does not exist in its month (2 月 30 日) comes back as another date.
   const CivilDate back = ToCivil(date);
-  return back.year == y && back.month == m && back.day == d;
+  if (back.year != y || back.month != m || back.day != d) {
+    return refused;
+  }
+  return date;
 }
 
-bool ParseTimeOfDayOption(const std::string& text, double& fraction) {
+Result<double> ParseTimeOfDayOption(const std::string& text) {
   int h = 0;
   int mi = 0;
   int s = 0;
   if (text.size() != 8 || text[2] != ':' || text[5] != ':' || !Digits(text, 0, 2, h) ||
-      !Digits(text, 3, 2, mi) || !Digits(text, 6, 2, s)) {
-    return false;
+      !Digits(text, 3, 2, mi) || !Digits(text, 6, 2, s) || h > 23 || mi > 59 || s > 59) {
+    return Refused("HH:MM:SS の形の正しい時刻ではありません: " + Quoted(text));
   }
-  if (h > 23 || mi > 59 || s > 59) {
-    return false;
-  }
-  fraction = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-  return true;
+  return (h * 3600.0 + mi * 60.0 + s) / 86400.0;
 }
 
-bool ParseMomentOption(const std::string& text, double& moment) {
-  const size_t blank = text.find(' ');
-  if (blank != 10) {
-    return false;
+Result<double> ParseMomentOption(const std::string& text) {
+  const Failure refused =
+      Refused("\"YYYY-MM-DD HH:MM:SS\" の形の正しい日時ではありません: " + Quoted(text));
+  if (text.find(' ') != 10) {
+    return refused;
   }
-  double day = 0;
-  double fraction = 0;
-  if (!ParseDayOption(text.substr(0, blank), day) ||
-      !ParseTimeOfDayOption(text.substr(blank + 1), fraction)) {
-    return false;
+  const Result<double> day = ParseDayOption(text.substr(0, 10));
+  const Result<double> fraction = ParseTimeOfDayOption(text.substr(11));
+  if (!day || !fraction) {
+    return refused;
   }
-  moment = day + fraction;
-  return true;
+  return day.value() + fraction.value();
 }
 
-bool ParseWholeNumberOption(const std::string& text, long long low, long long high,
-                            long long& value) {
+Result<long long> ParseWholeNumberOption(const std::string& text, long long low, long long high) {
+  const Failure refused = Refused(std::to_string(low) + " から " + std::to_string(high) +
+                                  " までの整数ではありません: " + Quoted(text));
   if (text.empty() || text.size() > 12) {
-    return false;
+    return refused;
   }
   const size_t first = text[0] == '-' ? 1 : 0;
   if (first == text.size() ||
       !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
                    [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
+    return refused;
   }
-  value = std::stoll(text);
-  return value >= low && value <= high;
+  const long long value = std::stoll(text);
+  if (value < low || value > high) {
+    return refused;
+  }
+  return value;
 }
 
 const std::string* OptionValue(const std::map<std::string, std::string>& options,
@@ -120,47 +128,43 @@ const std::string* OptionValue(const std::map<std::string, std::string>& options
   return it == options.end() ? nullptr : &it->second;
 }
 
-bool ParsePupilOption(const std::string& text, long long& pupil, std::ostream& err) {
-  if (ParseWholeNumberOption(text, 1, kPupilSlots - 1, pupil)) {
-    return true;
+Result<long long> ParsePupilOption(const std::string& text) {
+  Result<long long> pupil = ParseWholeNumberOption(text, 1, kPupilSlots - 1);
+  if (pupil) {
+    return pupil;
   }
-  err << "--pupil には 1 から 5000 までの生徒番号を指定してください: " << Quoted(text) << "\n";
-  return false;
+  return Refused("--pupil には 1 から 5000 までの生徒番号を指定してください: " + Quoted(text));
 }
 
-bool ParseNowOption(const std::map<std::string, std::string>& options, double& now,
-                    std::ostream& err) {
+Result<double> ParseNowOption(const std::map<std::string, std::string>& options) {
   const std::string* text = OptionValue(options, "now");
   if (text == nullptr) {
-    now = SystemClock().Now();
-    return true;
+    return SystemClock().Now();
   }
-  if (ParseMomentOption(*text, now)) {
-    return true;
+  Result<double> now = ParseMomentOption(*text);
+  if (now) {
+    return now;
   }
-  err << "--now は \"YYYY-MM-DD HH:MM:SS\" の形の正しい日時で指定してください: " << Quoted(*text)
-      << "\n";
-  return false;
+  return Refused("--now は \"YYYY-MM-DD HH:MM:SS\" の形の正しい日時で指定してください: " +
+                 Quoted(*text));
 }
 
-bool ParseGradeFilterOption(const std::map<std::string, std::string>& options, std::string& filter,
-                            std::ostream& err) {
-  filter = kAllGrades;
+Result<std::string> ParseGradeFilterOption(const std::map<std::string, std::string>& options) {
   const auto it = options.find("filter");
   if (it == options.end()) {
-    return true;
+    return std::string(kAllGrades);
   }
-  filter = it->second;
+  const std::string& filter = it->second;
   if (std::find(kGradeFilterTexts.begin(), kGradeFilterTexts.end(), filter) !=
       kGradeFilterTexts.end()) {
-    return true;
+    return filter;
   }
-  err << "--filter の学年がちがいます: " << Quoted(filter) << "\n使える学年:";
+  std::string message = "--filter の学年がちがいます: " + Quoted(filter) + "\n使える学年:";
   for (const char* t : kGradeFilterTexts) {
-    err << " " << t;
+    message += " ";
+    message += t;
   }
-  err << "\n";
-  return false;
+  return Refused(message);
 }
 
 }  // namespace numora

@@ -71,28 +71,26 @@ class CommandServices {
 // not be read, writes why and records the end of the program (endedWith) as the program ends.
 void ShowRebuildOutcome(CommandServices& tool, const Result<Notices>& rebuilt);
 
-// "YYYY-MM-DD" (digits only) naming a real calendar day (1900 to 9999) to a date; false for
-// anything else.
-bool ParseDayOption(const std::string& text, double& date);
-// "HH:MM:SS" (digits only, 00:00:00 to 23:59:59) to a fraction of a day; false for anything else.
-bool ParseTimeOfDayOption(const std::string& text, double& fraction);
-// "YYYY-MM-DD HH:MM:SS" to a date with its time of day; false for anything else.
-bool ParseMomentOption(const std::string& text, double& moment);
-// A whole decimal number within [low, high]; false for anything else.
-bool ParseWholeNumberOption(const std::string& text, long long low, long long high,
-                            long long& value);
+// The option parsers. Each gives the value, or a kRefused failure whose message (Japanese) quotes
+// the text and says what was expected; a command may tell its own, more precise words instead.
+
+// "YYYY-MM-DD" (digits only) naming a real calendar day (1900 to 9999) as a date.
+Result<double> ParseDayOption(const std::string& text);
+// "HH:MM:SS" (digits only, 00:00:00 to 23:59:59) as a fraction of a day.
+Result<double> ParseTimeOfDayOption(const std::string& text);
+// "YYYY-MM-DD HH:MM:SS" as a date with its time of day.
+Result<double> ParseMomentOption(const std::string& text);
+// A whole decimal number within [low, high].
+Result<long long> ParseWholeNumberOption(const std::string& text, long long low, long long high);
 // The value of an option, or nullptr when it was not given.
 const std::string* OptionValue(const std::map<std::string, std::string>& options, const char* name);
-// The --pupil option: a pupil number 1..5000. False, with the reason written to err, for any
-// other text.
-bool ParsePupilOption(const std::string& text, long long& pupil, std::ostream& err);
+// The --pupil option: a pupil number 1..5000.
+Result<long long> ParsePupilOption(const std::string& text);
 // The --now option: the moment the command works at ("YYYY-MM-DD HH:MM:SS"), the system clock's
-// present when not given. False, with the reason written to err, for any other text.
-bool ParseNowOption(const std::map<std::string, std::string>& options, double& now,
-                    std::ostream& err);
-// The --filter option: one of the grade filter box's texts (kAllGrades when not given). False,
-// with the usable texts written to err, for any other text.
-bool ParseGradeFilterOption(const std::map<std::string, std::string>& options, std::string& filter,
-                            std::ostream& err);
+// present when not given.
+Result<double> ParseNowOption(const std::map<std::string, std::string>& options);
+// The --filter option: one of the grade filter box's texts (kAllGrades when not given); the
+// failure lists the usable texts.
+Result<std::string> ParseGradeFilterOption(const std::map<std::string, std::string>& options);
 
 }  // namespace numora

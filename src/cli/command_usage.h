@@ -44,14 +44,15 @@ struct CommandUsage {
 inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
     {DataCommand::kInit, "init",
      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
-     "FILE]",
+     "FILE] [--group NAME]",
      "学校の新しいインストール（名簿と記録は空）を DIR に作ります",
      "  DIR              作成するフォルダ（まだインストールのないフォルダ）\n"
      "  --school-name    学校名\n"
      "  --password       データ変更のパスワード（必須）\n"
      "  --school-code    学校コード（半角数字5けた、省略可）\n"
      "  --start-month    学年の始まる月（1〜12、省略時は 4）\n"
-     "  --program        入れるプログラム本体（省略時はこのツールと同じフォルダの numora）\n"},
+     "  --program        入れるプログラム本体（省略時はこのツールと同じフォルダの numora）\n"
+     "  --group          データを共有するグループ（Linux。root では省略時に numora を作ります）\n"},
     {DataCommand::kDemo, "demo", "demo DIR [--refresh-program]",
      "架空の生徒と記録の入った体験用インストールを DIR に作ります",
      "  DIR                作成するフォルダ\n"
@@ -60,12 +61,14 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "インストールの起動用ファイル・名簿・記録ファイルを確かめます",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kRosterImport, "roster-import",
-     "roster-import --program-folder DIR --from FILE.csv [--write|--dry-run] [--now \"YYYY-MM-DD "
-     "HH:MM:SS\"]",
+     "roster-import --program-folder DIR --from FILE.csv [--write [--password-stdin]|--dry-run] "
+     "[--now \"YYYY-MM-DD HH:MM:SS\"]",
      "Excel などで保存した名簿の CSV から 新名簿.txt を作ります（--write までは確認だけ）",
      "  --program-folder  プログラムのフォルダ\n"
      "  --from            取り込む CSV（見出し: 番号, 名前, 学年 または 生まれ年度）\n"
-     "  --write           実際に 新名簿.txt を書きます（今の名簿は日付付きで残します）\n"
+     "  --write           実際に 新名簿.txt を書きます（データ変更のパスワードが要ります。今の"
+     "名簿は日付付きで残します）\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"
      "  --dry-run         書かずに確かめるだけです（省略したときと同じ）\n"
      "  --now             学年を数える日時（省略時は今）\n"},
     {DataCommand::kBackup, "backup",
@@ -75,11 +78,15 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "  --to              バックアップを置くフォルダ（中に日付付きのフォルダを作ります）\n"
      "  --now             フォルダ名に使う日時（省略時は今）\n"},
     {DataCommand::kRestore, "restore",
-     "restore --program-folder DIR --from BACKUP [--yes] [--now \"YYYY-MM-DD HH:MM:SS\"]",
-     "バックアップを元に戻します（--yes までは置き換えるファイルを示すだけ）",
+     "restore --program-folder DIR --from BACKUP [--yes [--password-stdin]] [--other-school] "
+     "[--now \"YYYY-MM-DD HH:MM:SS\"]",
+     "バックアップを元に戻します（--yes までは置き換えるファイルと消える記録を示すだけ）",
      "  --program-folder  プログラムのフォルダ\n"
      "  --from            backup が作ったフォルダ\n"
-     "  --yes             実際に戻します（今のファイルは日付付きのフォルダに残します）\n"
+     "  --yes             実際に戻します（データ変更のパスワードが要ります。今のファイルは"
+     "日付付きのフォルダに残します）\n"
+     "  --other-school    ほかの学校のバックアップでも戻します\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"
      "  --now             残すフォルダの名前に使う日時（省略時は今）\n"},
     {DataCommand::kAppend, "append",
      "append --program-folder DIR --pupil P --level L --seconds S [--date YYYY-MM-DD --time "
@@ -143,27 +150,35 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "  --output          書き出すファイル（.csv か .pdf）\n"},
     {DataCommand::kBrowse, "browse", "browse --program-folder DIR", "記録を一覧表示します",
      "  --program-folder  プログラムのフォルダ\n"},
-    {DataCommand::kEdit, "edit", "edit --program-folder DIR --record N [--pupil P] [--seconds S]",
-     "記録の生徒番号や秒を直します",
+    {DataCommand::kEdit, "edit",
+     "edit --program-folder DIR --record N [--pupil P] [--seconds S] [--password-stdin]",
+     "記録の生徒番号や秒を直します（データ変更のパスワードが要ります）",
      "  --program-folder  プログラムのフォルダ\n"
      "  --record          記録番号\n"
      "  --pupil           新しい生徒番号\n"
-     "  --seconds         新しい秒\n"},
-    {DataCommand::kDelete, "delete", "delete --program-folder DIR --record N", "記録を1件消します",
+     "  --seconds         新しい秒\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"},
+    {DataCommand::kDelete, "delete", "delete --program-folder DIR --record N [--password-stdin]",
+     "記録を1件消します（データ変更のパスワードが要ります）",
      "  --program-folder  プログラムのフォルダ\n"
-     "  --record          記録番号\n"},
+     "  --record          記録番号\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"},
     {DataCommand::kLog, "log", "log --program-folder DIR", "記録の修正の履歴を表示します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kShareTest, "share-test", "share-test --program-folder DIR",
      "共有フォルダで記録ファイルを同時に使えるか試します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kSettings, "settings",
-     "settings --program-folder DIR [--show-password] [--hide-others-results on|off]",
+     "settings --program-folder DIR [--hide-others-results on|off] [--protect-password] "
+     "[--password-stdin]",
      "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
      "  --program-folder       プログラムのフォルダ\n"
-     "  --show-password        データ変更のパスワードも表示します\n"
      "  --hide-others-results  "
-     "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します\n"},
+     "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します（データ変更のパスワード"
+     "が要ります）\n"
+     "  --protect-password     パスワードを照合用ファイル（データ変更パスワード照合.txt）に移し、"
+     "共通データ.txt からは消します\n"
+     "  --password-stdin       パスワードを端末ではなく標準入力の1行目から読みます\n"},
     {DataCommand::kStandards, "standards", "standards --program-folder DIR",
      "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},

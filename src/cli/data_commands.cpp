@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
+#include "core/admin/data_gate.h"
 #include "core/app/app_state.h"
 #include "core/app/start_up.h"
 #include "core/installation/installation.h"
+#include "core/platform/console.h"
+#include "core/platform/field_reader.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 
@@ -70,6 +74,57 @@ Result<DataOptions> ParseDataOptions(const DataCommandArgs& args, const OptionSp
     options[name] = args[++i];
   }
   return options;
+}
+
+namespace {
+
+std::istream* passwordInput = nullptr;
+
+}  // namespace
+
+void SetPasswordInputForTesting(std::istream* in) {
+  passwordInput = in;
+}
+
+Result<std::string> RequireDataChangePassword(const InstallationSettings& installation,
+                                              const DataOptions& options) {
+  const std::string settingsFile = ShownPath(installation.dataRootFolder + "共通データ.txt");
+  if (!DataChangePasswordSet(installation)) {
+    return Failure{FailureKind::kRefused, std::string(kNoPasswordMessage) +
+                                              "パスワードが書かれるまで、データを変える"
+                                              "コマンドは使えません: " +
+                                              settingsFile};
+  }
+  std::string typed;
+  if (options.count(kPasswordStdinFlag) != 0) {
+    std::istream& in = passwordInput != nullptr ? *passwordInput : std::cin;
+    if (!std::getline(in, typed)) {
+      return Failure{FailureKind::kRefused,
+                     "--password-stdin を付けたときは、標準入力の1行目にデータ変更のパスワードを"
+                     "渡してください。何も変えていません。"};
+    }
+    if (!typed.empty() && typed.back() == '\r') {
+      typed.pop_back();
+    }
+  } else {
+    Result<std::string> read = ReadSecretLine("データ変更のパスワード: ");
+    if (!read) {
+      return read.failure();
+    }
+    typed = read.value();
+  }
+  if (CheckDataChangePassword(installation, typed) != DataGateDecision::kOpen) {
+    return Failure{FailureKind::kRefused,
+                   "データ変更のパスワードがちがいます。何も変えていません。パスワードは先生の"
+                   "「データ処理」と同じです（" +
+                       settingsFile + "）。"};
+  }
+  return typed;
+}
+
+int RefusePassword(const Failure& failure, std::ostream& err) {
+  err << failure.message << "\n";
+  return 1;
 }
 
 int RefuseCommandLine(const std::string& reason, const char* usage, std::ostream& err) {

@@ -75,6 +75,22 @@ InstallationCommand SetUpInstallationCommand(const DataCommandArgs& args,
                                              const char* usage, int setUpFailureStatus,
                                              std::ostream& err);
 
+// The flag of every command that changes the school's data: the password comes from the first
+// line of standard input instead of the terminal.
+inline constexpr const char* kPasswordStdinFlag = "password-stdin";
+
+// Asks for the data-change password before a command changes the school's data: from the first
+// line of standard input with --password-stdin, else typed on the terminal without echo. Checked
+// against the installation's hash when it keeps one, else against field 6 of the common settings.
+// The password typed; a failure (kRefused) with the Japanese reason when no password is set, none
+// could be read, or it is wrong; nothing has been changed then.
+Result<std::string> RequireDataChangePassword(const InstallationSettings& installation,
+                                              const DataOptions& options);
+// The exit status of a command refused for its password, after writing the reason to err.
+int RefusePassword(const Failure& failure, std::ostream& err);
+// Tests only: standard input for --password-stdin comes from in (nullptr: std::cin again).
+void SetPasswordInputForTesting(std::istream* in);
+
 // Reads the roster as the selection screen does, for the day of now. What went wrong in the
 // reading is written to err; false when the file could not be read at all.
 bool ReadRosterForCommand(const InstallationSettings& installation, RosterTables& roster,

@@ -38,11 +38,14 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
         << kUsage << "\n";
     return 2;
   }
-  long long pupil = 0;
   const std::string* pupilText = option("pupil");
-  if (!ParsePupilOption(pupilText != nullptr ? *pupilText : std::string(), pupil, err)) {
+  const Result<long long> parsedPupil =
+      ParsePupilOption(pupilText != nullptr ? *pupilText : std::string());
+  if (!parsedPupil) {
+    err << parsedPupil.failure().message << "\n";
     return 2;
   }
+  const long long pupil = parsedPupil.value();
   const std::string* listText = option("list");
   const std::optional<HubList> list =
       listText != nullptr ? HubListNamed(*listText) : std::optional<HubList>();
@@ -54,21 +57,28 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   long long period = 3;  // the hub starts with the 30 days
   if (const std::string* p = option("period")) {
-    if (!ParseWholeNumberOption(*p, 1, 5, period)) {
+    const Result<long long> parsedPeriod = ParseWholeNumberOption(*p, 1, 5);
+    if (parsedPeriod) {
+      period = parsedPeriod.value();
+    } else {
       err << "--period には 1 から 5 までを指定してください（1 今週 2 先週から 3 １ヶ月間 4 "
              "１年間 5 今まで）: "
           << Quoted(*p) << "\n";
       return 2;
     }
   }
-  std::string filter;
-  if (!ParseGradeFilterOption(options, filter, err)) {
+  const Result<std::string> parsedFilter = ParseGradeFilterOption(options);
+  if (!parsedFilter) {
+    err << parsedFilter.failure().message << "\n";
     return 2;
   }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
+  const std::string& filter = parsedFilter.value();
+  const Result<double> parsedNow = ParseNowOption(options);
+  if (!parsedNow) {
+    err << parsedNow.failure().message << "\n";
     return 2;
   }
+  const double now = parsedNow.value();
 
   auto state = std::make_unique<AppState>();
   if (!SetUpInstallation(*folder, *state, err)) {

@@ -18,6 +18,7 @@
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_check.h"
+#include "core/platform/accounts.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
@@ -34,10 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgramFileName = std::string("numora") + kExecutableSuffix;
-
-fs::path P(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 // The problems a report lists: its lines that begin with "✗".
 int ProblemLines(const std::string& report) {
@@ -175,7 +172,7 @@ bool FiveDigitCode(const std::string& text) {
 int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kInit);
   const Result<DataOptions> parsed = ParseDataOptions(
-      args, {{"school-name", "password", "school-code", "start-month", "program"}, {}, 1});
+      args, {{"school-name", "password", "school-code", "start-month", "program", "group"}, {}, 1});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -213,11 +210,13 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   }
   long long month = 4;
   if (const std::string* given = OptionValue(options, "start-month"); given != nullptr) {
-    if (!ParseWholeNumberOption(*given, 1, 12, month)) {
+    const Result<long long> parsed = ParseWholeNumberOption(*given, 1, 12);
+    if (!parsed) {
       return RefuseCommandLine(
           "--start-month には学年の始まる月を 1 から 12 で指定してください: " + Quoted(*given),
           usage, err);
     }
+    month = parsed.value();
   }
   if (HoldsInstallation(dir)) {
     err << "「" << dir
@@ -245,6 +244,27 @@ int RunInitCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
     return 1;
   }
   const std::string& programFolder = created.value();
+  // Pupils' own accounts store runs when the data is shared with a group: the one given, or, for
+  // root, a group numora made when missing.
+  const std::string* group = OptionValue(options, "group");
+  if (group != nullptr || MayCreateGroups()) {
+    InstallationSettings made;
+    Result<std::string> shared = Failure{FailureKind::kFailed, ""};
+    if (ResolveInstallationFolders(made, programFolder)) {
+      shared =
+          ShareFolderWithGroup(WithoutClosingSeparator(made.dataRootFolder),
+                               group != nullptr ? *group : kDefaultShareGroup, group == nullptr);
+    }
+    if (!shared) {
+      err << "データのフォルダをグループで共有できませんでした: " << shared.failure().message
+          << "\nインストールはできています。README の「Linux のアカウント」のとおりに設定して"
+             "ください。\n";
+    } else {
+      out << "データのフォルダ（" << made.dataRootFolder << "）をグループ「" << shared.value()
+          << "」で共有しました。生徒のアカウントをこのグループに入れてください（usermod -aG "
+          << shared.value() << " アカウント名）。\n";
+    }
+  }
   out << "学校「" << *name << "」のインストールを作成しました。"
       << "次に numora-data roster-import で名簿を取り込んでください。\n";
   out << programFolder << "\n";
@@ -265,7 +285,7 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   const std::string programFolder = WithClosingSeparator(folder->second);
   std::error_code ec;
-  if (!fs::is_directory(P(programFolder), ec)) {
+  if (!fs::is_directory(PathOf(programFolder), ec)) {
     out << "✗ プログラムフォルダがありません: " << programFolder << "\n";
     out << "問題が 1 件あります。\n";
     return 1;
@@ -298,6 +318,12 @@ int RunCheckCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   } else {
     out << roster.str();
   }
+  // Runs dated after today, with the names the roster gives.
+  if (!ReportFutureRuns(state->installation, clock.Today(), state->roster.names, out)) {
+    ++problems;
+  }
+  // Whether every pupil's account can store runs.
+  problems += CheckGroupSharing(state->installation, out);
 
   if (problems == 0) {
     out << "問題はありません: " << programFolder << "\n";

@@ -1,20 +1,9 @@
 // numora-data append, stats and export: the results file through the program's own core code.
 
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
@@ -37,30 +26,6 @@
 
 namespace numora {
 
-namespace {
-
-#ifdef _WIN32
-constexpr int kErrorMissingFile = 2;  // ERROR_FILE_NOT_FOUND
-#else
-constexpr int kErrorMissingFile = ENOENT;
-#endif
-
-int CurrentProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(::getpid());
-#endif
-}
-
-void RemoveQuietly(const std::string& utf8Path) {
-  std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                          ec);
-}
-
-}  // namespace
-
 int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kAppend);
   const Result<DataOptions> parsed = ParseDataOptions(
@@ -69,34 +34,37 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
   DataOptions options = parsed.value();
-  long long pupil = 0;
-  long long level = 0;
-  long long seconds = 0;
-  if (!ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1, pupil)) {
+  const Result<long long> pupil = ParseWholeNumberOption(options["pupil"], 1, kPupilSlots - 1);
+  if (!pupil) {
     err << "--pupil には 1 から 5000 までの番号を指定してください: " << Quoted(options["pupil"])
         << "\n";
     return 2;
   }
-  if (!ParseWholeNumberOption(options["level"], 1, kLevelSlots - 1, level)) {
+  const Result<long long> level = ParseWholeNumberOption(options["level"], 1, kLevelSlots - 1);
+  if (!level) {
     err << "--level には 1 から 35 までのレベルを指定してください: " << Quoted(options["level"])
         << "\n";
     return 2;
   }
-  if (!ParseWholeNumberOption(options["seconds"], 0, kTimeOutSeconds, seconds)) {
+  const Result<long long> seconds = ParseWholeNumberOption(options["seconds"], 0, kTimeOutSeconds);
+  if (!seconds) {
     err << "--seconds には 0 から 99999 までの秒数を指定してください（99999 は時間切れ）: "
         << Quoted(options["seconds"]) << "\n";
     return 2;
   }
   SystemClock systemClock;
   const double now = systemClock.Now();
-  double day = std::floor(now);
-  double fraction = WholeSecondTimeOfDay(now);
-  if (options.count("date") != 0 && !ParseDayOption(options["date"], day)) {
+  const Result<double> day = options.count("date") != 0 ? ParseDayOption(options["date"])
+                                                        : Result<double>(std::floor(now));
+  if (!day) {
     err << "--date は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(options["date"])
         << "\n";
     return 2;
   }
-  if (options.count("time") != 0 && !ParseTimeOfDayOption(options["time"], fraction)) {
+  const Result<double> fraction = options.count("time") != 0
+                                      ? ParseTimeOfDayOption(options["time"])
+                                      : Result<double>(WholeSecondTimeOfDay(now));
+  if (!fraction) {
     err << "--time は HH:MM:SS の形の正しい時刻で指定してください: " << Quoted(options["time"])
         << "\n";
     return 2;
@@ -105,10 +73,11 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;
   }
-  CommandServices tool(err, day + fraction);
+  const double moment = day.value() + fraction.value();
+  CommandServices tool(err, moment);
   const Result<void> appended =
-      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil),
-                      static_cast<int16_t>(level), static_cast<int32_t>(seconds));
+      AppendRunRecord(state->installation, tool.services(), static_cast<int16_t>(pupil.value()),
+                      static_cast<int16_t>(level.value()), static_cast<int32_t>(seconds.value()));
   if (!appended) {
     tool.ShowMessage(kUnstoredRunTitle, appended.failure().message);
     return 1;
@@ -121,9 +90,10 @@ int RunAppendCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
       count = file.RecordCount().valueOr(0);
     }
   }
-  out << "記録しました: 記録番号 " << count << "　" << FormatShortDate(day) << " "
-      << FormatTimeOfDay(day + fraction) << "　番号 " << pupil << "　ﾚﾍﾞﾙ" << level << "　"
-      << (seconds >= kTimeOutSeconds ? std::string("時間切れ") : std::to_string(seconds) + "秒")
+  out << "記録しました: 記録番号 " << count << "　" << FormatShortDate(day.value()) << " "
+      << FormatTimeOfDay(moment) << "　番号 " << pupil.value() << "　ﾚﾍﾞﾙ" << level.value() << "　"
+      << (seconds.value() >= kTimeOutSeconds ? std::string("時間切れ")
+                                             : std::to_string(seconds.value()) + "秒")
       << "\n";
   return 0;
 }
@@ -136,12 +106,15 @@ int RunStatsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   DataOptions options = parsed.value();
   SystemClock systemClock;
-  double today = systemClock.Today();
-  if (options.count("today") != 0 && !ParseDayOption(options["today"], today)) {
+  const Result<double> parsedToday = options.count("today") != 0
+                                         ? ParseDayOption(options["today"])
+                                         : Result<double>(systemClock.Today());
+  if (!parsedToday) {
     err << "--today は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(options["today"])
         << "\n";
     return 2;
   }
+  const double today = parsedToday.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;
@@ -192,17 +165,7 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 2;
   }
-  const auto file = options.find("output");
-  const bool toFile = file != options.end();
-  std::string output;
-  if (toFile) {
-    output = file->second;
-    const Result<void> allowed = CheckOutputTarget(state->installation, state->sound, output);
-    if (!allowed) {
-      err << allowed.failure().message << "\n";
-      return 2;
-    }
-  }
+  const std::string* output = OptionValue(options, "output");
   SystemClock systemClock;
   const double now = systemClock.Now();
   CommandServices tool(err, now);
@@ -211,67 +174,44 @@ int RunExportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!ReadRosterForCommand(state->installation, state->roster, now, err, reading)) {
     return 1;
   }
-
-  // The export is written piece by piece: to a temporary file beside the output, renamed over it
-  // only when complete, so an interrupted export never leaves a half file under the output's name.
-  const std::string temporary = output + ".numora-" + std::to_string(CurrentProcessId()) + ".tmp";
-  std::ofstream fileOut;
-  if (toFile) {
-    fileOut.open(std::filesystem::path(std::u8string(temporary.begin(), temporary.end())),
-                 std::ios::binary | std::ios::trunc);
-    if (!fileOut) {
-      err << "書き出し先のフォルダにファイルを作れません。フォルダがあるか、書き込みの権限があるか"
-             "を"
-             "確かめてください: "
-          << ShownPath(output) << "\n";
+  const std::string resultsPath = ResultsFilePath(state->installation);
+  // The rows are read piece by piece; a results file that does not exist yet gives the heading
+  // alone.
+  ChunkedRead read;
+  auto produce = [&](const OutputPut& put) -> Result<void> {
+    if (!put(ResultsCsvHeading())) {
+      return {};
+    }
+    read = WriteResultsCsvRows(resultsPath, &tool.services(), state->installation, state->roster,
+                               [&put](std::string_view rows) { return put(rows); });
+    if (!read.status && !IsMissingFileError(read.status.failure().systemError)) {
+      return Failure{
+          FailureKind::kFailed,
+          "成績ファイル「成績累積データ.dat」を読めません（" + read.status.failure().message +
+              "）。ファイルとフォルダの読み取り権限を確かめてください: " + ShownPath(resultsPath)};
+    }
+    return {};
+  };
+  if (output == nullptr) {
+    const Result<void> produced = produce([&out](std::string_view piece) {
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      return static_cast<bool>(out);
+    });
+    if (!produced) {
+      err << produced.failure().message << "\n";
       return 1;
     }
-  }
-  std::ostream& csv = toFile ? static_cast<std::ostream&>(fileOut) : out;
-  csv << ResultsCsvHeading();
-  const ChunkedRead read =
-      WriteResultsCsvRows(ResultsFilePath(state->installation), &tool.services(),
-                          state->installation, state->roster, [&csv](std::string_view rows) {
-                            csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-                            return static_cast<bool>(csv);
-                          });
-  const bool missing = FailedWithError(read.status, kErrorMissingFile);
-  if (!read.status && !missing) {
-    if (toFile) {
-      fileOut.close();
-      RemoveQuietly(temporary);
-    }
-    err << "成績ファイル「成績累積データ.dat」を読めません（" << read.status.failure().message
-        << "）。ファイルとフォルダの読み取り権限を確かめてください: "
-        << ShownPath(ResultsFilePath(state->installation)) << "\n";
-    return 1;
-  }
-  csv.flush();
-  if (!csv) {
-    if (toFile) {
-      fileOut.close();
-      RemoveQuietly(temporary);
-    }
-    err << "書き出し先のファイルに書き込めません。ディスクの空きと書き込みの権限を確かめてください:"
-           " "
-        << ShownPath(toFile ? output : std::string("(標準出力)")) << "\n";
-    return 1;
-  }
-  if (!toFile) {
     return 0;
   }
-  fileOut.close();
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(std::u8string(temporary.begin(), temporary.end())),
-                          std::filesystem::path(std::u8string(output.begin(), output.end())), ec);
-  if (fileOut.fail() || ec) {
-    RemoveQuietly(temporary);
-    err << "書き出し先のファイルに書き込めません（" << SystemErrorText(ec)
-        << "）。書き込みの権限と、同じ名前のフォルダがないかを確かめてください: "
-        << ShownPath(output) << "\n";
-    return 1;
+  // Through the one durable writer: an interrupted export never leaves a half file under the
+  // output's name, and nothing of the installation can be written over.
+  const OutputGuard guard(state->installation, state->sound);
+  const Result<OutputEnd> written = guard.Write(*output, produce);
+  if (!written) {
+    err << written.failure().message << "\n";
+    return written.failure().kind == FailureKind::kRefused ? 2 : 1;
   }
-  out << read.records << " 件の記録を書き出しました: " << ShownPath(output) << "\n";
+  out << read.records << " 件の記録を書き出しました: " << ShownPath(*output) << "\n";
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
@@ -16,7 +17,6 @@
 #include "core/hub/chart_model.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/installation.h"
-#include "core/platform/file_replace.h"
 #include "core/platform/system_clock.h"
 #include "core/platform/system_error.h"
 #include "core/report/class_report.h"
@@ -42,38 +42,32 @@ FileKind KindOf(const std::string& path) {
   return ext == "csv" ? FileKind::kCsv : ext == "pdf" ? FileKind::kPdf : FileKind::kOther;
 }
 
-// Every file the report writes goes through here: the output must not be one of the
-// installation's own files, and it is written as a new file beside the target that takes the
-// target's name only when complete, so an interrupted write never leaves half a file under it.
-bool WriteOutputFile(const AppState& state, const std::string& path, const std::string& bytes,
+// Every file the report writes goes through the one durable writer with the output guard: the
+// output must not be one of the installation's own files (nor a pipe or device), and an interrupted
+// write never leaves half a file under its name.
+bool WriteReportFile(const AppState& state, const std::string& path, const std::string& bytes,
                      std::ostream& err) {
-  if (const Result<void> allowed = CheckOutputTarget(state.installation, state.sound, path);
-      !allowed) {
-    err << allowed.failure().message << "\n";
-    return false;
-  }
-  const std::string fresh = path + ".numora-new";
-  const Result<WriteEnd> written = WriteNewFile(fresh, bytes, false, nullptr);
-  const Result<void> renamed = written ? RenameFile(fresh, path) : Result<void>(written.failure());
-  if (!renamed) {
-    err << "書き出し先のファイルに書き込めません（" << renamed.failure().message
-        << "）。フォルダの場所、書き込みの権限とディスクの空きを確かめてください: " << path << "\n";
+  const Result<OutputEnd> written = OutputGuard(state.installation, state.sound).Write(path, bytes);
+  if (!written) {
+    err << written.failure().message << "\n";
     return false;
   }
   return true;
 }
 
-bool ParseDay(const DataOptions& options, const char* name, double& day, std::ostream& err) {
+// The day of option name, or fallback when it is not given.
+Result<double> ParseDay(const DataOptions& options, const char* name, double fallback) {
   const std::string* text = OptionValue(options, name);
   if (text == nullptr) {
-    return true;
+    return fallback;
   }
-  if (ParseDayOption(*text, day)) {
-    return true;
+  Result<double> day = ParseDayOption(*text);
+  if (day) {
+    return day;
   }
-  err << "--" << name << " は YYYY-MM-DD の形の正しい日付で指定してください: " << Quoted(*text)
-      << "\n";
-  return false;
+  return Failure{FailureKind::kRefused,
+                 std::string("--") + name +
+                     " は YYYY-MM-DD の形の正しい日付で指定してください: " + Quoted(*text)};
 }
 
 }  // namespace
@@ -132,13 +126,18 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
           "--grade の学年がちがいます: " + Quoted(grade) + "\n使える学年:" + texts, usage, err);
     }
   }
-  double today = std::floor(SystemClock().Now());
+  double today = 0;
   double from = 0;
   double to = 0;
-  if (!ParseDay(options, "today", today, err) || !ParseDay(options, "from", from, err) ||
-      !ParseDay(options, "to", to, err)) {
-    err << usage << "\n";
-    return 2;
+  for (const auto& [name, day, fallback] :
+       {std::tuple{"today", &today, std::floor(SystemClock().Now())},
+        std::tuple{"from", &from, 0.0}, std::tuple{"to", &to, 0.0}}) {
+    const Result<double> parsed = ParseDay(options, name, fallback);
+    if (!parsed) {
+      err << parsed.failure().message << "\n" << usage << "\n";
+      return 2;
+    }
+    *day = parsed.value();
   }
   ReportPeriod period = DefaultReportPeriod(today);
   if (options.count("to") != 0) {
@@ -209,7 +208,7 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     bytes = PdfDocument(OverviewPages(report, pageOptions));
     what = "学級の様子";
   }
-  if (!WriteOutputFile(*state, *output, bytes, err)) {
+  if (!WriteReportFile(*state, *output, bytes, err)) {
     return 1;
   }
   out << report.lines.size() << " 人の" << what << "（" << grade << "、" << PeriodText(period)

@@ -40,19 +40,21 @@ int RunNameListCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     return 2;
   }
   const int view = (*viewText)[0] - '0';
-  std::string filter;
-  if (!ParseGradeFilterOption(options, filter, err)) {
+  const Result<std::string> parsedFilter = ParseGradeFilterOption(options);
+  if (!parsedFilter) {
+    err << parsedFilter.failure().message << "\n";
     return 2;
   }
+  const std::string& filter = parsedFilter.value();
   SystemClock systemClock;
   double now = systemClock.Now();
   if (const std::string* t = option("today")) {
-    double day = 0;
-    if (!ParseDayOption(*t, day)) {
+    const Result<double> day = ParseDayOption(*t);
+    if (!day) {
       err << "--today の日付は YYYY-MM-DD の形で指定してください: " << Quoted(*t) << "\n";
       return 2;
     }
-    now = day + 0.5;
+    now = day.value() + 0.5;
   }
   CommandServices tool(err, now);
   Services& services = tool.services();

@@ -20,6 +20,7 @@
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
+#include "core/platform/output_file.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/roster/roster.h"
@@ -80,9 +81,12 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
     return RefuseCommandLine(missingFolder, usage, err);
   }
   line.folder = *folder;
-  if (!ParseNowOption(line.options, line.now, err)) {
+  const Result<double> now = ParseNowOption(line.options);
+  if (!now) {
+    err << now.failure().message << "\n";
     return 2;
   }
+  line.now = now.value();
   if (!FoldersFromOptions(line.options, usage, line.installation, err)) {
     return line.options.count("program-folder") == 0 ? 2 : 1;
   }
@@ -93,8 +97,8 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
 
 int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kRosterImport);
-  const Result<DataOptions> parsed =
-      ParseDataOptions(args, {{"program-folder", "from", "now"}, {"write", "dry-run"}, 0});
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "from", "now"}, {"write", "dry-run", kPasswordStdinFlag}, 0});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -107,10 +111,12 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     return RefuseCommandLine("--from に取り込む名簿の CSV ファイルを指定してください。", usage,
                              err);
   }
-  double now = 0;
-  if (!ParseNowOption(options, now, err)) {
+  const Result<double> parsedNow = ParseNowOption(options);
+  if (!parsedNow) {
+    err << parsedNow.failure().message << "\n";
     return 2;
   }
+  const double now = parsedNow.value();
   auto state = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *state, err)) {
     return 1;
@@ -170,6 +176,10 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
         << "」に書きます。よければ --write を付けてもう一度実行してください。\n";
     return 0;
   }
+  if (const Result<std::string> allowed = RequireDataChangePassword(state->installation, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
+  }
   // The old roster stays beside the new one under a dated name.
   if (PathExists(rosterPath)) {
     std::string old;
@@ -187,16 +197,13 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     }
     out << "今の名簿の控え: " << copy << "\n";
   }
-  const std::string fresh = rosterPath + ".new";
   bool convertible = true;
   const std::string cp932 = Utf8ToCp932(text, &convertible);
-  Result<void> written = Failure{FailureKind::kFailed, SystemErrorText(0)};
-  if (convertible) {
-    const Result<WriteEnd> made = WriteNewFile(fresh, cp932, false, nullptr);
-    written = made ? ReplaceOpenFile(fresh, rosterPath) : Result<void>(made.failure());
-  }
+  // Through the one durable writer: the program reads the old roster or the new one, whole.
+  const Result<OutputEnd> written =
+      convertible ? WriteOutputFile(rosterPath, cp932)
+                  : Result<OutputEnd>(Failure{FailureKind::kRefused, SystemErrorText(0)});
   if (!written) {
-    RemoveFile(fresh);
     err << "名簿を書き込めません: " << ShownPath(rosterPath) << "（" << written.failure().message
         << "）。名簿を開いているプログラムを閉じてから、もう一度実行してください。\n";
     return 1;
@@ -237,21 +244,27 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
   const char* usage = UsageLine(DataCommand::kRestore);
   BackupCommandLine line;
   if (const std::optional<int> refused = ReadBackupCommandLine(
-          args, "from", {"yes"}, "--from に戻すバックアップのフォルダを指定してください。", usage,
-          line, err)) {
+          args, "from", {"yes", "other-school", kPasswordStdinFlag},
+          "--from に戻すバックアップのフォルダを指定してください。", usage, line, err)) {
     return *refused;
   }
   const InstallationSettings& installation = line.installation;
   const std::string& from = line.folder;
   const double now = line.now;
   const DataOptions& options = line.options;
-  const Result<std::vector<RestoreItem>> plan = PlanRestore(installation, from);
-  if (!plan) {
-    err << plan.failure().message << "\n";
+  const Result<RestorePlan> planned =
+      PlanRestore(installation, from, options.count("other-school") != 0);
+  if (!planned) {
+    err << planned.failure().message << "\n";
     return 1;
   }
+  const RestorePlan& plan = planned.value();
+  if (!plan.backupSchool.empty()) {
+    out << "バックアップ: " << plan.backupSchool
+        << (plan.otherSchool ? "（このインストールとは別の学校のものです）" : "") << "\n";
+  }
   int changes = 0;
-  for (const RestoreItem& item : plan.value()) {
+  for (const RestoreItem& item : plan.items) {
     if (item.same) {
       continue;
     }
@@ -262,15 +275,44 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
     out << "今のファイルはバックアップと同じです。戻すものはありません。\n";
     return 0;
   }
+  // The current settings, when they can be read: the password and the pupils' names.
+  InstallationSettings current = installation;
+  const bool settingsRead = ReadCommonSettings(current).ok();
+  if (plan.runsLost > 0) {
+    RosterTables roster;
+    if (settingsRead) {
+      (void)ReadRoster(current, roster, std::floor(now));
+    }
+    out << "注意: バックアップの後に記録された " << plan.runsLost
+        << " 件の記録は、成績ファイルからなくなります（戻す前の控えには残ります）。その記録の人:";
+    for (const int pupil : plan.pupilsLost) {
+      const std::string name = pupil >= 1 && pupil < kPupilSlots
+                                   ? TrimSpaces(roster.names[static_cast<size_t>(pupil)])
+                                   : std::string();
+      out << " 番号 " << pupil << (name.empty() ? "" : "「" + name + "」");
+    }
+    out << "\n";
+  }
   if (options.count("yes") == 0) {
     out << changes
         << " 個のファイルを戻します。今のファイルは日付付きのフォルダに残します。"
            "よければ --yes を付けてもう一度実行してください。\n";
     return 0;
   }
+  // The password of this installation; when its settings cannot be read (a damaged installation
+  // is what a restore mends), the password of the backup's.
+  InstallationSettings backedUp;
+  backedUp.dataRootFolder = WithClosingSeparator(from);
+  const bool useBackup =
+      !settingsRead && !current.passwordHashFileFound && ReadCommonSettings(backedUp).ok();
+  if (const Result<std::string> allowed =
+          RequireDataChangePassword(useBackup ? backedUp : current, options);
+      !allowed) {
+    return RefusePassword(allowed.failure(), err);
+  }
   CommandServices services(err, now);
-  const Result<std::string> aside = ApplyRestore(installation, services.services(), plan.value(),
-                                                 "復元前の控え_" + MomentStamp(now));
+  const Result<std::string> aside =
+      ApplyRestore(installation, services.services(), plan, kRestoreAsidePrefix + MomentStamp(now));
   if (!aside) {
     err << aside.failure().message << "\n";
     return 1;

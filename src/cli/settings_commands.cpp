@@ -11,7 +11,9 @@
 #include "cli/data_commands.h"
 #include "core/admin/standards_file.h"
 #include "core/app/app_state.h"
+#include "core/installation/installation.h"
 #include "core/installation/program_settings.h"
+#include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
@@ -35,8 +37,9 @@ void Row(std::ostream& out, const StandardsRow& row) {
 
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kSettings);
-  const Result<DataOptions> parsed =
-      ParseDataOptions(args, {{"program-folder", "hide-others-results"}, {"show-password"}, 0});
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args,
+      {{"program-folder", "hide-others-results"}, {"protect-password", kPasswordStdinFlag}, 0});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -46,12 +49,28 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     return RefuseCommandLine(
         "--hide-others-results には on か off を指定してください: " + Quoted(*hide), usage, err);
   }
+  const bool protect = options.count("protect-password") != 0;
+  if (options.count(kPasswordStdinFlag) != 0 && hide == nullptr && !protect) {
+    return RefuseCommandLine(
+        "--password-stdin は、設定を変える --hide-others-results か --protect-password と一緒に"
+        "使います。",
+        usage, err);
+  }
   auto owned = std::make_unique<AppState>();
   if (!SetUpFromOptions(options, usage, *owned, err)) {
     return 1;
   }
   AppState* state = owned.get();
   InstallationSettings& in = state->installation;
+  // A change of the settings needs the data-change password, asked once.
+  std::string typed;
+  if (hide != nullptr || (protect && !in.passwordHashFileFound)) {
+    const Result<std::string> allowed = RequireDataChangePassword(in, options);
+    if (!allowed) {
+      return RefusePassword(allowed.failure(), err);
+    }
+    typed = allowed.value();
+  }
   if (hide != nullptr) {
     // The program's own settings file is read and written whole: keys it does not know stay.
     Result<SettingsFile> file = ReadProgramSettings(in);
@@ -67,6 +86,22 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     }
     ApplyProgramSettings(settings, in);
   }
+  if (protect) {
+    if (in.passwordHashFileFound) {
+      out << "データ変更のパスワードは、もう照合用ファイルで守られています: "
+          << ShownPath(in.dataRootFolder + kPasswordHashFileName) << "\n";
+      return 0;
+    }
+    if (const Result<void> kept = ProtectDataChangePassword(in, typed); !kept) {
+      err << kept.failure().message << "\n";
+      return 1;
+    }
+    out << "データ変更のパスワードを照合用ファイルに移し、共通データ.txt の6番目の項目を"
+           "空にしました: "
+        << ShownPath(in.dataRootFolder + kPasswordHashFileName)
+        << "\nこのフォルダを使う古いプログラムでは、先生のデータ変更の画面が開かなくなります。\n";
+    (void)ReadCommonSettings(in);
+  }
   Line(out, "プログラムのフォルダ", in.programFolder);
   Line(out, "データのフォルダ", in.dataRootFolder);
   Line(out, "記録のフォルダ", in.dataFolder);
@@ -77,10 +112,14 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   Line(out, "学年の始まる月", in.schoolYearStartMonth.Text());
   Line(out, "設定のファイル", ProgramSettingsPath(in));
   Line(out, kHideOthersResultsKey, in.hideOthersResults ? "はい" : "いいえ");
-  // The password is shown only when asked for, so that the listing can be shown to anyone.
+  // The password itself is never shown: only whether and how it is kept.
   Line(out, "データ変更のパスワード",
-       options.count("show-password") != 0 ? in.dataChangePassword.Text()
-                                           : "（--show-password で表示します）");
+       in.passwordHashFileFound
+           ? "照合用ファイルで守られています（" + in.dataRootFolder + kPasswordHashFileName + "）"
+           : (in.dataChangePassword.Text().empty()
+                  ? std::string("設定されていません（共通データ.txt の6番目の項目）")
+                  : std::string("共通データ.txt に書かれています（表示しません。"
+                                "--protect-password で照合用ファイルに移せます）")));
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "core/installation/season.h"
 #include "core/installation/sound_check.h"
 #include "core/installation/sound_cues.h"
+#include "core/platform/file_paths.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
 #include "core/records/statistics.h"
@@ -24,10 +25,6 @@ namespace {
 // How long a rebuild waits for the readers of the state before the current one.
 constexpr auto kLongestSpareWait = std::chrono::milliseconds(250);
 
-std::filesystem::path NativePath(const std::string& utf8Path) {
-  return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
-}
-
 std::string SoundTablePath(const InstallationSettings& installation) {
   return installation.soundFolder + "新音ファイル.txt";
 }
@@ -37,7 +34,7 @@ std::string SoundTablePath(const InstallationSettings& installation) {
 FileStamp StampOf(const std::string& utf8Path) {
   FileStamp stamp;
   std::error_code error;
-  const std::filesystem::path path = NativePath(utf8Path);
+  const std::filesystem::path path = PathOf(utf8Path);
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error) {
     return stamp;

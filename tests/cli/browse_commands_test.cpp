@@ -13,6 +13,7 @@
 #include "core/app/demo_history.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
+#include "core/platform/file_replace.h"
 #include "core/records/results_file.h"
 #include "core/roster/roster.h"
 #include "support/demo_command_test.h"
@@ -41,20 +42,22 @@ TEST_F(BrowseCommandsTest, EditAndDeleteCorrectTheFileAndLogEachCorrection) {
   const std::vector<ResultRecord> before = Records();
   ASSERT_GE(before.size(), 5u);
 
-  ASSERT_EQ(Run(RunEditCommand, {"--record", "2", "--seconds", "45.6"}), 0) << err_.str();
+  ASSERT_EQ(Run(RunEditCommand, {"--record", "2", "--seconds", "45.6", "--password-stdin"}), 0)
+      << err_.str();
   EXPECT_NE(out_.str().find("記録 2 を変更しました"), std::string::npos) << out_.str();
   std::vector<ResultRecord> now = Records();
   ResultRecord expected = before[1];
   expected.seconds = 46;
   EXPECT_EQ(now[1], expected);
 
-  ASSERT_EQ(Run(RunEditCommand, {"--record", "3", "--pupil", "2"}), 0) << err_.str();
+  ASSERT_EQ(Run(RunEditCommand, {"--record", "3", "--pupil", "2", "--password-stdin"}), 0)
+      << err_.str();
   now = Records();
   expected = before[2];
   expected.pupilNumber = 2;
   EXPECT_EQ(now[2], expected);
 
-  ASSERT_EQ(Run(RunDeleteCommand, {"--record", "1"}), 0) << err_.str();
+  ASSERT_EQ(Run(RunDeleteCommand, {"--record", "1", "--password-stdin"}), 0) << err_.str();
   now = Records();
   ASSERT_EQ(now.size(), before.size() - 1);
   EXPECT_EQ(now[2], before[3]);
@@ -67,6 +70,40 @@ TEST_F(BrowseCommandsTest, EditAndDeleteCorrectTheFileAndLogEachCorrection) {
   EXPECT_NE(log[1].find("　変更　記録 3　"), std::string::npos) << log[1];
   EXPECT_NE(log[2].find("　消去　記録 1　" + RecordSummary(before[0])), std::string::npos)
       << log[2];
+}
+
+// Every command that changes the school's data asks for the data-change password: without it, or
+// with a wrong one, nothing changes.
+TEST_F(BrowseCommandsTest, ChangesNeedTheDataChangePassword) {
+  const std::vector<ResultRecord> before = Records();
+  struct Case {
+    const char* password;
+    const char* says;
+  } cases[] = {
+      {"0000", "データ変更のパスワードがちがいます。何も変えていません"},
+      {"", "データ変更のパスワードがちがいます"},
+      {"1234 ", "データ変更のパスワードがちがいます"},
+  };
+  for (const Case& c : cases) {
+    password_ = c.password;
+    EXPECT_EQ(Run(RunEditCommand, {"--record", "2", "--seconds", "5", "--password-stdin"}), 1);
+    EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+    EXPECT_EQ(Run(RunDeleteCommand, {"--record", "2", "--password-stdin"}), 1);
+    EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+  }
+  // No line on standard input at all.
+  std::istringstream nothing;
+  SetPasswordInputForTesting(&nothing);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(
+      RunDeleteCommand({"--program-folder", programFolder_, "--record", "2", "--password-stdin"},
+                       out, err),
+      1);
+  SetPasswordInputForTesting(nullptr);
+  EXPECT_NE(err.str().find("標準入力の1行目"), std::string::npos) << err.str();
+  EXPECT_EQ(Records(), before);
+  EXPECT_FALSE(PathExists(CorrectionLogPath(state_->installation)));
 }
 
 TEST_F(BrowseCommandsTest, BadInputIsRefusedInJapaneseAndWritesNothing) {
@@ -85,7 +122,10 @@ TEST_F(BrowseCommandsTest, BadInputIsRefusedInJapaneseAndWritesNothing) {
       {RunEditCommand, {"--record", "2", "--seconds", "-3"}, 2, "--seconds には"},
       {RunEditCommand, {"--record", "2", "--pupil", "5001"}, 2, "--pupil には"},
       {RunEditCommand, {"--record", "x", "--pupil", "3"}, 2, "--record には"},
-      {RunEditCommand, {"--record", "999999", "--pupil", "3"}, 1, "記録 999999 はありません"},
+      {RunEditCommand,
+       {"--record", "999999", "--pupil", "3", "--password-stdin"},
+       1,
+       "記録 999999 はありません"},
       {RunDeleteCommand, {"--record", "0"}, 2, "--record には"},
       {RunDeleteCommand, {"--force"}, 2, "知らないオプションです: 「--force」"},
   };

@@ -234,7 +234,7 @@ TEST_F(ChartCommandTest, BadOptionsAreRefusedWithAJapaneseMessage) {
   EXPECT_EQ(Run({"--pupil", "3", "--now", kNow, "--output",
                  (demo_->base() / "no such folder" / "x.svg").string()}),
             1);
-  EXPECT_NE(err_.str().find("書き込めません"), std::string::npos);
+  EXPECT_NE(err_.str().find("書き込めません"), std::string::npos) << err_.str();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 
 #include "core/admin/results_browser.h"
 #include "core/app/demo_history.h"
+#include "core/app/installation_check.h"
 #include "core/installation/demo_installation.h"
 #include "core/installation/installation.h"
 #include "core/platform/dates.h"
@@ -40,6 +42,42 @@ namespace {
 namespace fs = std::filesystem;
 
 class ResultsCommandsTest : public testing::DemoCommandTest {};
+
+// Runs stored on a computer whose clock was ahead: check lists them with pupil, level and date and
+// says what to do; the start-up of a computer whose clock is more than a day behind the newest run
+// says so once.
+TEST_F(ResultsCommandsTest, RunsDatedAheadAreListedByCheckAndToldAtStartUp) {
+  const double today = SystemClock().Today();
+  const CivilDate ahead = ToCivil(today + 365);
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", ahead.year, ahead.month, ahead.day);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "3", "--level", "2", "--seconds", "40", "--date",
+                                     date, "--time", "10:00:00"}),
+              0)
+        << err_.str();
+  }
+  EXPECT_EQ(Run(RunCheckCommand, {}), 1);
+  const std::string report = out_.str();
+  ReadRoster(state_->installation, state_->roster, today);
+  EXPECT_NE(report.find("（番号 3「" + TrimSpaces(state_->roster.names[3])), std::string::npos)
+      << report;
+  EXPECT_NE(
+      report.find("・ﾚﾍﾞﾙ2）は " + FormatShortDate(today + 365) + " の日付で、今日より後です"),
+      std::string::npos)
+      << report;
+  EXPECT_NE(report.find("✗ 今日より後の日付の記録が 3 件あります"), std::string::npos) << report;
+  EXPECT_NE(report.find("そのパソコンの日付と時刻を直してください"), std::string::npos);
+
+  // This computer's clock against the newest run: a day behind or less says nothing.
+  FakeServices fake;
+  fake.clock.SetNow(today + 365 - 1);
+  EXPECT_EQ(ResultsStartUpNotice(state_->installation, fake.services), "");
+  fake.clock.SetNow(today + 10);
+  const std::string notice = ResultsStartUpNotice(state_->installation, fake.services);
+  EXPECT_NE(notice.find("1日以上遅れています"), std::string::npos) << notice;
+  EXPECT_NE(notice.find(FormatShortDate(today + 365)), std::string::npos) << notice;
+}
 
 // One record of each kind the check tells apart: valid, outside the tables (pupil 5001) and
 // damaged (a negative time).

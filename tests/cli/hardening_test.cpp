@@ -122,15 +122,20 @@ TEST_F(HardeningTest, StrictDatesAndTimesAcceptOnlyTheirExactForm) {
               {"+026-12-10", false}, {"2026-12-1x", false}, {"2026/12/10", false},
               {"1899-12-31", false}, {" 2026-1-10", false}};
   for (const Case& c : days) {
-    double date = 0;
-    EXPECT_EQ(ParseDayOption(c.text, date), c.ok) << c.text;
+    const Result<double> date = ParseDayOption(c.text);
+    EXPECT_EQ(date.ok(), c.ok) << c.text;
+    if (!date) {
+      EXPECT_EQ(date.failure().kind, FailureKind::kRefused);
+      EXPECT_NE(date.failure().message.find(c.text), std::string::npos) << date.failure().message;
+    }
   }
+  EXPECT_EQ(ParseDayOption("2026-12-10").valueOr(0), MakeDate(2026, 12, 10));
   Case times[] = {{"09:00:00", true},  {"23:59:59", true},  {" 9:00:00", false},
                   {"24:00:00", false}, {"09:-1:00", false}, {"09:00:0 ", false}};
   for (const Case& c : times) {
-    double fraction = 0;
-    EXPECT_EQ(ParseTimeOfDayOption(c.text, fraction), c.ok) << c.text;
+    EXPECT_EQ(ParseTimeOfDayOption(c.text).ok(), c.ok) << c.text;
   }
+  EXPECT_EQ(ParseTimeOfDayOption("12:00:00").valueOr(0), 0.5);
 }
 
 TEST_F(HardeningTest, ExportAndChartNeverWriteOverTheInstallation) {
@@ -227,6 +232,43 @@ TEST_F(HardeningTest, ExportShowsAnOldFractionalTimeOfDayRounded) {
   WriteRecords({Rec(MakeDate(2026, 12, 9), MakeDateTime(1899, 12, 30, 9, 14, 59.6), 3, 1, 40)});
   ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
   EXPECT_NE(out_.str().find("\r\n1,2026-12-09,09:15:00,3,"), std::string::npos) << out_.str();
+}
+
+// Names from a class list and the school name are cells a spreadsheet must show as text: a name
+// that would start a formula (a DDE call among them) gets an apostrophe, everything else in the
+// row stays as it was.
+TEST_F(HardeningTest, ExportedNamesNeverStartAFormula) {
+  const std::vector<std::string> names = {"=1+1", "=cmd|' /C calc'!A0", "=WEBSERVICE(A1)",
+                                          "=HYPERLINK(\"http://x\",\"y\")"};
+  const fs::path roster = DataRoot() / fs::u8path("新名簿.txt");
+  std::string bytes;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bytes += Utf8ToCp932(std::to_string(4001 + i) + ",2015,0,0,\"" + names[i] + "\",0,,\r\n");
+  }
+  ASSERT_TRUE(WriteWholeFile(PathText(roster), Slurp(roster) + bytes));
+  const fs::path common = DataRoot() / fs::u8path("共通データ.txt");
+  std::string settings = Slurp(common);
+  const size_t school = settings.find(Utf8ToCp932("みどりが丘小学校"));
+  ASSERT_NE(school, std::string::npos);
+  settings.replace(school, Utf8ToCp932("みどりが丘小学校").size(), "=1+2");
+  ASSERT_TRUE(WriteWholeFile(PathText(common), settings));
+  std::vector<ResultRecord> records;
+  for (size_t i = 0; i < names.size(); ++i) {
+    records.push_back(Rec(MakeDate(2026, 12, 9), 0.5, static_cast<int>(4001 + i), 1, 40));
+    records.back().schoolCode = MakeTextField("12345");
+  }
+  WriteRecords(records);
+  ASSERT_EQ(Run(RunExportCommand, {}), 0) << err_.str();
+  const std::vector<std::string> lines = Lines(out_.str(), "\r\n");
+  ASSERT_EQ(lines.size(), names.size() + 1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& line = lines[i + 1];
+    std::string marked(1, '\'');
+    marked.append(names[i], 0, 5);
+    EXPECT_NE(line.find(marked), std::string::npos) << line;
+    EXPECT_EQ(line.find(",=1+1"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"=\"\"12345\"\"\",'=1+2"), std::string::npos) << "school: " << line;
+  }
 }
 
 TEST_F(HardeningTest, ExportReplacesTheOutputWholeAndLeavesNothingBehindOnFailure) {

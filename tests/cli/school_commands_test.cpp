@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <grp.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The name of this process's group ("" on Windows, where data is shared by the folder's settings).
+std::string OwnGroup() {
+#ifndef _WIN32
+  const struct group* own = ::getgrgid(::getegid());
+  return own != nullptr ? std::string(own->gr_name) : std::string();
+#else
+  return {};
+#endif
+}
+
 class SchoolCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,15 +89,25 @@ class SchoolCommandsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(base_); }
 
+  // With --password-stdin among args, the command reads password_ as its first line of input.
   int Run(DataCommand command, const DataCommandArgs& args) {
     out_.str("");
     err_.str("");
-    return command(args, out_, err_);
+    std::istringstream input(password_ + "\n");
+    SetPasswordInputForTesting(&input);
+    const int status = command(args, out_, err_);
+    SetPasswordInputForTesting(nullptr);
+    return status;
   }
   // init in base_/school with the given options after the folder; the program folder on success.
+  // The data is shared with this process's own group (never a group made for the test).
   int Init(DataCommandArgs options) {
     options.insert(options.begin(), PathText(base_ / "school"));
     options.insert(options.end(), {"--program", program_});
+    if (!OwnGroup().empty() &&
+        std::find(options.begin(), options.end(), "--group") == options.end()) {
+      options.insert(options.end(), {"--group", OwnGroup()});
+    }
     const int status = Run(RunInitCommand, options);
     if (status == 0) {
       std::istringstream lines(out_.str());
@@ -110,6 +134,7 @@ class SchoolCommandsTest : public ::testing::Test {
   fs::path base_;
   std::string program_;
   std::string programFolder_;
+  std::string password_ = "pw";
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -134,6 +159,25 @@ TEST_F(SchoolCommandsTest, InitMakesAnEmptySchoolThatChecksCleanApartFromItsRost
   EXPECT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 1);
   EXPECT_NE(out_.str().find("名簿に生徒が一人もいません"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("問題が 1 件あります"), std::string::npos) << out_.str();
+
+  // The data is shared with the group: check says so while the group can write, and names the
+  // file it cannot write once that is taken away (POSIX).
+  if (!OwnGroup().empty()) {
+    EXPECT_NE(out_.str().find("※ データのフォルダはグループ「" + OwnGroup() + "」で共有され"),
+              std::string::npos)
+        << out_.str();
+    const fs::path results = DataRoot() / "numora" / P("成績累積データ.dat");
+    EXPECT_TRUE((fs::status(DataRoot()).permissions() & fs::perms::set_gid) != fs::perms::none);
+    EXPECT_TRUE((fs::status(results).permissions() & fs::perms::group_write) != fs::perms::none);
+    fs::permissions(results, fs::perms::group_write, fs::perm_options::remove);
+    EXPECT_EQ(Run(RunCheckCommand, {"--program-folder", programFolder_}), 1);
+    EXPECT_NE(out_.str().find("成績累積データ.dat」は、グループ「" + OwnGroup() +
+                              "」に書き込みの権限がありません"),
+              std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("問題が 2 件あります"), std::string::npos) << out_.str();
+    fs::permissions(results, fs::perms::group_write, fs::perm_options::add);
+  }
 
   // A second init never writes over the school.
   const std::string settings = Slurp(DataRoot() / P("共通データ.txt"));
@@ -252,7 +296,12 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
   EXPECT_NE(out_.str().find("--write"), std::string::npos);
   EXPECT_EQ(Roster(), "") << "a dry run writes nothing";
 
-  ASSERT_EQ(Import(csv, {"--write"}), 0) << err_.str();
+  password_ = "PW";
+  EXPECT_EQ(Import(csv, {"--write", "--password-stdin"}), 1) << "only with the password";
+  EXPECT_NE(err_.str().find("パスワードがちがいます"), std::string::npos) << err_.str();
+  EXPECT_EQ(Roster(), "");
+  password_ = "pw";
+  ASSERT_EQ(Import(csv, {"--write", "--password-stdin"}), 0) << err_.str();
   EXPECT_EQ(Roster(),
             Utf8ToCp932("3,2018,0,0,髙橋　そうた,0,,\r\n1,2013,0,0,佐藤　はると,0,,\r\n"));
   EXPECT_TRUE(fs::exists(DataRoot() / P("新名簿_20261210_100000まで.txt")));
@@ -269,7 +318,8 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
   EXPECT_EQ(Roster(), written);
 
   // A file with one bad line changes nothing.
-  EXPECT_EQ(Import("番号,名前,学年\r\n1,佐藤,小1\r\n2,林,小9\r\n", {"--write"}), 1);
+  EXPECT_EQ(Import("番号,名前,学年\r\n1,佐藤,小1\r\n2,林,小9\r\n", {"--write", "--password-stdin"}),
+            1);
   EXPECT_NE(err_.str().find("3 行目: 学年「小9」"), std::string::npos) << err_.str();
   EXPECT_NE(err_.str().find("名簿は書きませんでした"), std::string::npos);
   EXPECT_EQ(Roster(), written);
@@ -311,8 +361,8 @@ TEST_F(SchoolCommandsTest, RestoreRefusesABackupThatIsNotWhole) {
   const fs::path backup = base_ / "usb" / P("バックアップ_20261210_100000");
   ASSERT_TRUE(fs::exists(backup / P(kBackupListName)));
   const auto restore = [&](const fs::path& from) {
-    return Run(RunRestoreCommand,
-               {"--program-folder", programFolder_, "--from", PathText(from), "--yes"});
+    return Run(RunRestoreCommand, {"--program-folder", programFolder_, "--from", PathText(from),
+                                   "--yes", "--password-stdin"});
   };
   EXPECT_EQ(restore(base_ / "usb"), 1);
   EXPECT_NE(err_.str().find("途中で止まったバックアップ"), std::string::npos) << err_.str();
@@ -321,7 +371,7 @@ TEST_F(SchoolCommandsTest, RestoreRefusesABackupThatIsNotWhole) {
   EXPECT_NE(err_.str().find("欠けているか壊れています"), std::string::npos) << err_.str();
   Put(backup / P(kBackupListName), "numora バックアップ\n3\t../../x\n");
   EXPECT_EQ(restore(backup), 1);
-  EXPECT_NE(err_.str().find("行が壊れています"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("インストールの外を指す名前"), std::string::npos) << err_.str();
   // Nothing was set aside or replaced.
   for (const auto& entry : fs::directory_iterator(DataRoot())) {
     EXPECT_EQ(PathText(entry.path().filename()).rfind("復元前", 0), std::string::npos);
@@ -333,7 +383,7 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   ASSERT_EQ(InitSchool(), 0) << err_.str();
   ASSERT_EQ(Import("\xEF\xBB\xBF番号,名前,学年\r\n1,佐藤　はると,小１\r\n2,鈴木　ゆい,中３\r\n"
                    "901,山田先生,\r\n",
-                   {"--write"}),
+                   {"--write", "--password-stdin"}),
             0)
       << err_.str();
   ASSERT_EQ(
@@ -368,7 +418,7 @@ TEST_F(SchoolCommandsTest, SchoolFromNothingSurvivesDamageThroughBackupAndRestor
   EXPECT_EQ(Slurp(results), "damaged");
 
   ASSERT_EQ(Run(RunRestoreCommand, {"--program-folder", programFolder_, "--from", backup, "--yes",
-                                    "--now", "2026-12-11 08:00:00"}),
+                                    "--password-stdin", "--now", "2026-12-11 08:00:00"}),
             0)
       << err_.str();
   const fs::path aside = DataRoot() / P("復元前の控え_20261211_080000");

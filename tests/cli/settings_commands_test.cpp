@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/installation/installation.h"
 #include "core/installation/program_settings.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
@@ -20,10 +21,9 @@ namespace {
 
 class SettingsCommandsTest : public testing::DemoCommandTest {};
 
-TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked) {
+TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndNeverThePassword) {
   ASSERT_EQ(Run(RunSettingsCommand, {}), 0) << err_.str();
   const InstallationSettings& in = state_->installation;
-  const std::string hidden = "データ変更のパスワード\t（--show-password で表示します）";
   const std::vector<std::string> expected = {
       "プログラムのフォルダ\t" + in.programFolder,
       "データのフォルダ\t" + in.dataRootFolder,
@@ -35,20 +35,62 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndThePasswordOnlyWhenAsked
       "学年の始まる月\t" + in.schoolYearStartMonth.Text(),
       "設定のファイル\t" + ProgramSettingsPath(in),
       "ほかの人の成績を生徒に見せない\tいいえ",
-      hidden,
+      "データ変更のパスワード\t共通データ.txt に書かれています（表示しません。--protect-password "
+      "で照合用ファイルに移せます）",
   };
   EXPECT_EQ(Lines(out_.str()), expected);
+  EXPECT_EQ(Lines(out_.str()).back().find(in.dataChangePassword.Text()), std::string::npos);
 
-  ASSERT_EQ(Run(RunSettingsCommand, {"--show-password"}), 0) << err_.str();
-  const std::vector<std::string> lines = Lines(out_.str());
-  ASSERT_EQ(lines.size(), expected.size());
-  EXPECT_EQ(lines.back(), "データ変更のパスワード\t" + in.dataChangePassword.Text());
-  EXPECT_NE(lines.back(), hidden);
-  EXPECT_FALSE(in.dataChangePassword.Text().empty());
-
-  EXPECT_EQ(Run(RunSettingsCommand, {"--show-password", "yes"}), 2);
-  EXPECT_NE(err_.str().find("使い方: numora-data settings --program-folder DIR"), std::string::npos)
+  // The option that printed it is gone.
+  EXPECT_EQ(Run(RunSettingsCommand, {"--show-password"}), 2);
+  EXPECT_NE(err_.str().find("知らないオプションです: 「--show-password」"), std::string::npos)
       << err_.str();
+}
+
+// The password moves into a salted hash of its own file: field 6 is emptied (every other byte of
+// the settings file kept), the listing says so, and the password still opens what it opened.
+TEST_F(SettingsCommandsTest, ProtectPasswordKeepsAHashAndEmptiesFieldSix) {
+  const InstallationSettings& in = state_->installation;
+  const std::string common = in.dataRootFolder + "共通データ.txt";
+  std::string before;
+  ASSERT_TRUE(ReadWholeFile(common, before));
+
+  password_ = "0000";
+  EXPECT_EQ(Run(RunSettingsCommand, {"--protect-password", "--password-stdin"}), 1);
+  EXPECT_NE(err_.str().find("パスワードがちがいます"), std::string::npos) << err_.str();
+  EXPECT_FALSE(PathExists(in.dataRootFolder + kPasswordHashFileName));
+
+  password_ = "1234";
+  ASSERT_EQ(Run(RunSettingsCommand, {"--protect-password", "--password-stdin"}), 0) << err_.str();
+  std::string hash;
+  ASSERT_TRUE(ReadWholeFile(in.dataRootFolder + kPasswordHashFileName, hash));
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+  EXPECT_EQ(hash.substr(hash.size() - 2), "\r\n");
+  EXPECT_EQ(hash.find("1234"), std::string::npos);
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(common, after));
+  const size_t at = before.find("\r\n1234\r\n");  // field 6 on its own line
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(after, before.substr(0, at + 2) + before.substr(at + 6));
+
+  ASSERT_EQ(Run(RunSettingsCommand, {}), 0);
+  EXPECT_NE(out_.str().find("データ変更のパスワード\t照合用ファイルで守られています"),
+            std::string::npos)
+      << out_.str();
+  // The hash answers for the password: a change needs it, a wrong one is refused.
+  password_ = "1234";
+  ASSERT_EQ(Run(RunAppendCommand, {"--pupil", "1", "--level", "1", "--seconds", "50"}), 0);
+  ASSERT_EQ(Run(RunEditCommand, {"--record", "1", "--seconds", "40", "--password-stdin"}), 0)
+      << err_.str();
+  password_ = "12345";
+  EXPECT_EQ(Run(RunEditCommand, {"--record", "1", "--seconds", "41", "--password-stdin"}), 1);
+  ASSERT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records()[0].seconds, 40);
+  // Asking again leaves the hash as it is.
+  ASSERT_EQ(Run(RunSettingsCommand, {"--protect-password"}), 0);
+  std::string again;
+  ASSERT_TRUE(ReadWholeFile(in.dataRootFolder + kPasswordHashFileName, again));
+  EXPECT_EQ(again, hash);
 }
 
 // The privacy setting goes into the program's own settings file, whose other lines stay.
@@ -56,7 +98,8 @@ TEST_F(SettingsCommandsTest, ThePrivacySettingIsWrittenToTheProgramsOwnFile) {
   const std::string path = ProgramSettingsPath(state_->installation);
   ASSERT_TRUE(WriteWholeFile(path, Utf8ToCp932("自動バックアップ先=E:\\控え\r\n")));
   for (const char* value : {"on", "off"}) {
-    ASSERT_EQ(Run(RunSettingsCommand, {"--hide-others-results", value}), 0) << err_.str();
+    ASSERT_EQ(Run(RunSettingsCommand, {"--hide-others-results", value, "--password-stdin"}), 0)
+        << err_.str();
     const bool on = std::string(value) == "on";
     EXPECT_NE(
         out_.str().find(std::string("ほかの人の成績を生徒に見せない\t") + (on ? "はい" : "いいえ")),
@@ -69,6 +112,12 @@ TEST_F(SettingsCommandsTest, ThePrivacySettingIsWrittenToTheProgramsOwnFile) {
   }
   EXPECT_EQ(Run(RunSettingsCommand, {"--hide-others-results", "yes"}), 2);
   EXPECT_NE(err_.str().find("on か off"), std::string::npos);
+  // A change of the settings needs the data-change password.
+  password_ = "0000";
+  EXPECT_EQ(Run(RunSettingsCommand, {"--hide-others-results", "on", "--password-stdin"}), 1);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(path, bytes));
+  EXPECT_NE(Cp932ToUtf8(bytes).find("見せない=0"), std::string::npos);
 }
 
 // The levels are listed as the standards editor shows them: numbers as numbers, a short last line

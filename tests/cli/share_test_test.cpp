@@ -1,7 +1,7 @@
-// The share self-test: two real numora-data processes on one data folder see each other's lock
-// and pass; two sides whose locks stay on their own computer (simulated) fail; a side with no
-// partner, or with another test in the folder, says so. The results file is never changed and
-// each side removes its own files.
+// The share self-test: two real numora-data processes on one computer are refused; playing two
+// computers on one data folder they see each other's lock and pass; two sides whose locks stay on
+// their own computer (simulated) fail; a side with no partner, or with another test in the folder,
+// says so. The results file is never changed and each side removes its own files.
 
 #include "core/records/share_test.h"
 
@@ -74,27 +74,48 @@ class ShareTestTest : public testing::DemoCommandTest {
   }
 };
 
-TEST_F(ShareTestTest, TwoProgramsOnOneDataFolderSeeEachOthersLock) {
+// Two real numora-data processes on one computer: the test refuses to judge, since locks taken on
+// one computer are seen there whatever the share does. Playing two computers (each side given a
+// computer name of its own), they see each other's lock and pass.
+TEST_F(ShareTestTest, TwoProgramsOnOneComputerAreRefusedAndTwoComputersPass) {
   const std::string before = Slurp(ResultsPath());
   const std::string program = std::string(NUMORA_BINARY_DIR) + "/numora-data" + kExecutableSuffix;
-  int status[2] = {-1, -1};
-  auto side = [&](int i) {
-    status[i] = testing::RunProgram(program, {"share-test", "--program-folder", programFolder_},
-                                    base_ / ("side" + std::to_string(i) + ".txt"));
+  struct Case {
+    const char* machines[2];
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"", ""}, 1, "✗ 判定できません: 二つのテストが同じパソコン"},
+      {{"教室A", "教室B"},
+       0,
+       "✓ 合格: 成績ファイルのロックは共有フォルダーのサーバーに届いています"},
   };
-  std::thread first(side, 0);
-  std::thread second(side, 1);
-  first.join();
-  second.join();
-  for (int i = 0; i < 2; ++i) {
-    const std::string said = Slurp(base_ / ("side" + std::to_string(i) + ".txt"));
-    EXPECT_EQ(status[i], 0) << said;
-    EXPECT_NE(said.find("✓ 合格: 成績ファイルのロックは共有フォルダーのサーバーに届いています"),
-              std::string::npos)
-        << said;
+  for (const Case& c : cases) {
+    int status[2] = {-1, -1};
+    auto side = [&](int i) {
+      status[i] = testing::RunProgram(program, {"share-test", "--program-folder", programFolder_},
+                                      base_ / ("side" + std::to_string(i) + ".txt"));
+    };
+    // Each side's computer name is set before it starts; the second starts once the first is
+    // waiting.
+    testing::SetEnvironment("NUMORA_SHARE_TEST_MACHINE", c.machines[0]);
+    std::thread first(side, 0);
+    for (int polls = 0; polls < 3000 && Leftovers() == 0; ++polls) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    testing::SetEnvironment("NUMORA_SHARE_TEST_MACHINE", c.machines[1]);
+    std::thread second(side, 1);
+    first.join();
+    second.join();
+    testing::SetEnvironment("NUMORA_SHARE_TEST_MACHINE", "");
+    for (int i = 0; i < 2; ++i) {
+      const std::string said = Slurp(base_ / ("side" + std::to_string(i) + ".txt"));
+      EXPECT_EQ(status[i], c.status) << said;
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    EXPECT_EQ(Slurp(ResultsPath()), before) << "the results are never touched";
+    EXPECT_EQ(Leftovers(), 0);
   }
-  EXPECT_EQ(Slurp(ResultsPath()), before) << "the results are never touched";
-  EXPECT_EQ(Leftovers(), 0);
 }
 
 TEST_F(ShareTestTest, LocksThatStayLocalFailOnBothSides) {

@@ -42,14 +42,20 @@ class DemoCommandTest : public ::testing::Test {
   void TearDown() override { demo_.reset(); }
 
   // Runs the command with --program-folder of the demo in front of args (unless withFolder is
-  // false); its output and error text go to out_ and err_.
+  // false); its output and error text go to out_ and err_. With --password-stdin among args, the
+  // command reads password_ (the demo's data-change password unless a test changes it) as the
+  // first line of its standard input.
   int Run(DataCommand command, DataCommandArgs args, bool withFolder = true) {
     out_.str("");
     err_.str("");
     if (withFolder) {
       args.insert(args.begin(), {"--program-folder", programFolder_});
     }
-    return command(args, out_, err_);
+    std::istringstream input(password_ + "\n");
+    SetPasswordInputForTesting(&input);
+    const int status = command(args, out_, err_);
+    SetPasswordInputForTesting(nullptr);
+    return status;
   }
   std::vector<ResultRecord> Records() {
     const Result<std::vector<ResultRecord>> read =
@@ -72,6 +78,7 @@ class DemoCommandTest : public ::testing::Test {
   std::string programFolder_;
   std::unique_ptr<AppState> state_;
   FakeServices fake_;
+  std::string password_ = "1234";
   std::ostringstream out_;
   std::ostringstream err_;
 };

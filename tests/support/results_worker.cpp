@@ -17,6 +17,10 @@
 //   results_worker browser-delete FOLDER TIMES   the teacher's results browser: TIMES times the
 //                                                list is built anew and the record on line d
 //                                                (d = 0, 1, …) is opened and deleted
+//   results_worker restore-killed PROGRAM BACKUP STEP
+//                                                restores the backup into the installation of the
+//                                                program folder PROGRAM and is killed right after
+//                                                STEP (its first time)
 // FOLDER is the data folder (UTF-8, any name). Exit status 0 when all went well.
 
 #include <chrono>
@@ -25,9 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/admin/backup.h"
 #include "core/admin/correction_log.h"
 #include "core/admin/results_browser.h"
 #include "core/app/app_state.h"
+#include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/platform/console.h"
 #include "core/platform/system_clock.h"
@@ -66,6 +72,28 @@ int Run(const std::vector<std::string>& args) {
   ProcessHost host;
   Services services{clock, random, sound, host};
 
+  if (command == "restore-killed" && args.size() == 5) {
+    const Result<std::string> setUp = SetUpPathsAndSettings(*state, args[2]);
+    if (!setUp) {
+      std::fprintf(stderr, "%s\n", setUp.failure().message.c_str());
+      return 1;
+    }
+    const Result<RestorePlan> plan = PlanRestore(state->installation, args[3], true);
+    if (!plan) {
+      std::fprintf(stderr, "%s\n", plan.failure().message.c_str());
+      return 1;
+    }
+    const int step = std::stoi(args[4]);
+    const Result<std::string> done = ApplyRestore(state->installation, services, plan.value(),
+                                                  "復元前の控え_killed", [step](RestoreStep s) {
+                                                    if (static_cast<int>(s) == step) {
+                                                      testing::KillThisProcess();
+                                                    }
+                                                    return true;
+                                                  });
+    std::fprintf(stderr, "%s\n", done ? "" : done.failure().message.c_str());
+    return 0;
+  }
   if (command == "append" && args.size() == 5) {
     const int pupil = std::stoi(args[3]);
     const int count = std::stoi(args[4]);
@@ -144,6 +172,10 @@ int Run(const std::vector<std::string>& args) {
               ? ChangeBrowserRecord(state->installation, services, n, shown, shown.pupilNumber,
                                     shown.seconds == 38 ? 5 : 38)
               : DeleteBrowserRecord(state->installation, services, n, shown);
+      // A record changed by another program meanwhile (a restore) is read again.
+      if (FailedWith(result, FailureKind::kStale)) {
+        continue;
+      }
       if (!result) {
         std::fprintf(stderr, "%s\n", result.failure().message.c_str());
         return 1;

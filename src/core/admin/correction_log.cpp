@@ -7,24 +7,17 @@
 #include <utility>
 
 #include "core/platform/cp932.h"
+#include "core/platform/file_paths.h"
 
 namespace numora {
-
-namespace {
-
-std::filesystem::path NativePath(const std::string& utf8) {
-  return {std::u8string(utf8.begin(), utf8.end())};
-}
-
-}  // namespace
 
 Result<std::optional<std::string>> ReadCorrectionLog(const InstallationSettings& installation) {
   const std::string path = CorrectionLogPath(installation);
   std::error_code ec;
-  if (!std::filesystem::exists(NativePath(path), ec)) {
+  if (!std::filesystem::exists(PathOf(path), ec)) {
     return std::optional<std::string>();
   }
-  std::ifstream in(NativePath(path), std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) {
     return Failure{FailureKind::kFailed, "修正記録のファイルを読めません。\n（" + path + "）"};

@@ -1,5 +1,6 @@
 #include "core/admin/data_gate.h"
 
+#include "core/platform/password_hash.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -24,6 +25,36 @@ DataGateDecision DecideDataGate(std::string_view pupilName, const Value& storedP
     return DataGateDecision::kWrongPassword;
   }
   return DataGateDecision::kOpen;
+}
+
+bool DataChangePasswordSet(const InstallationSettings& installation) {
+  return installation.passwordHashFileFound ||
+         DataChangePasswordSet(installation.dataChangePassword);
+}
+
+DataGateDecision CheckDataChangePassword(const InstallationSettings& installation,
+                                         const std::string& typed) {
+  if (installation.passwordHashFileFound) {
+    // A hash file that cannot be read or is malformed matches nothing: the gate stays shut.
+    return PasswordMatchesHash(installation.dataChangePasswordHash, typed)
+               ? DataGateDecision::kOpen
+               : DataGateDecision::kWrongPassword;
+  }
+  if (!DataChangePasswordSet(installation.dataChangePassword)) {
+    return DataGateDecision::kNoPasswordSet;
+  }
+  return DataChangePasswordMatches(installation.dataChangePassword, typed)
+             ? DataGateDecision::kOpen
+             : DataGateDecision::kWrongPassword;
+}
+
+DataGateDecision DecideDataGate(std::string_view pupilName,
+                                const InstallationSettings& installation,
+                                const std::string& typed) {
+  if (!IsTeacher(pupilName)) {
+    return DataGateDecision::kNotTeacher;
+  }
+  return CheckDataChangePassword(installation, typed);
 }
 
 std::string DataGateRefusal(DataGateDecision decision) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/installation/installation_settings.h"
 #include "core/platform/value.h"
 
 namespace numora {
@@ -28,6 +29,17 @@ enum class DataGateDecision {
 // The one decision every way into the teacher windows goes through.
 DataGateDecision DecideDataGate(std::string_view pupilName, const Value& storedPassword,
                                 const std::string& typed);
+// The same with the installation's password: against the hash when the installation keeps one
+// (field 6 is then not used), else against field 6.
+DataGateDecision DecideDataGate(std::string_view pupilName,
+                                const InstallationSettings& installation, const std::string& typed);
+
+// The password check of the gate and of numora-data's changes, without the teacher test:
+// kOpen, kNoPasswordSet or kWrongPassword.
+DataGateDecision CheckDataChangePassword(const InstallationSettings& installation,
+                                         const std::string& typed);
+// Whether the installation has a data-change password at all (field 6 or the hash file).
+bool DataChangePasswordSet(const InstallationSettings& installation);
 
 // The message shown for a gate that stays shut (empty for kOpen).
 std::string DataGateRefusal(DataGateDecision decision);

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/output_guard.h"
 #include "core/admin/results_csv.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/table_sizes.h"
@@ -222,8 +222,7 @@ std::string StaleText(uint32_t n) {
 
 bool FileExists(const std::string& utf8Path) {
   std::error_code ec;
-  return std::filesystem::exists(
-      std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
+  return std::filesystem::exists(PathOf(utf8Path), ec);
 }
 
 }  // namespace
@@ -669,33 +668,37 @@ std::string BrowserCsv(const InstallationSettings& installation, const RosterTab
 }
 
 Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
-                            const RosterTables& roster, const BrowserList& list) {
-  std::ofstream out(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                    std::ios::binary | std::ios::trunc);
-  if (out) {
-    std::string text = ResultsCsvHeading();
-    ResultsCsvWriter writer(installation, roster);
-    const bool read = list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
-      writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
-      if (text.size() >= kCsvPieceBytes) {
-        out << text;
-        text.clear();
-      }
-      return static_cast<bool>(out);
-    });
-    out << text;
-    out.close();
-    if (!read) {
-      out.setstate(std::ios::failbit);
-    }
-  }
-  if (out) {
+                            const RosterTables& roster, const BrowserList& list,
+                            const SoundTable& sound) {
+  // Through the one durable writer: the file appears whole or not at all, and nothing of the
+  // installation (nor a pipe or device under the name) is written.
+  const Result<OutputEnd> saved =
+      OutputGuard(installation, sound).Write(utf8Path, [&](const OutputPut& put) -> Result<void> {
+        std::string text = ResultsCsvHeading();
+        ResultsCsvWriter writer(installation, roster);
+        const bool read =
+            list.VisitLines(0, list.size(), [&](size_t line, const unsigned char* in44) {
+              writer.AppendRow(text, list.RecordNumber(line), DecodeResultRecord(in44));
+              if (text.size() < kCsvPieceBytes) {
+                return true;
+              }
+              const bool put1 = put(text);
+              text.clear();
+              return put1;
+            });
+        if (!read) {
+          return Failure{FailureKind::kFailed,
+                         "成績ファイルを読めなくなったため、ファイルに書き出せませんでした。"
+                         "しばらく待ってからやり直してください。\n（" +
+                             utf8Path + "）"};
+        }
+        (void)put(text);
+        return {};
+      });
+  if (saved) {
     return {};
   }
-  return Failure{FailureKind::kFailed,
-                 "ファイルに書き出せませんでした。書き込めるフォルダーか、ほかのプログラムで開いて"
-                 "いないか確かめてください。\n（" +
-                     utf8Path + "）"};
+  return saved.failure();
 }
 
 std::string BrowserPrintText(const BrowserList& list) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/installation/installation_settings.h"
+#include "core/installation/sound_table.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/results_file.h"
@@ -170,9 +171,12 @@ Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Servi
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,
                        const BrowserList& list);
 
-// Writes the list as CSV to the file, in pieces; a failure with a Japanese text naming the file.
+// Writes the list as CSV to the file through the one durable writer and the output guard (the
+// installation's files, with the sound files the table names, are never written over); a failure
+// with a Japanese text naming the file.
 Result<void> SaveBrowserCsv(const std::string& utf8Path, const InstallationSettings& installation,
-                            const RosterTables& roster, const BrowserList& list);
+                            const RosterTables& roster, const BrowserList& list,
+                            const SoundTable& sound);
 
 // The list's lines as one text, "\n" between lines, for printing.
 std::string BrowserPrintText(const BrowserList& list);

@@ -135,8 +135,8 @@ Result<DistributionReading> ReadLevelDistribution(const std::string& utf8Path, S
     reading.fileMissing = false;
     Result<void> s = file.OpenForReading(utf8Path);
     std::error_code ec;
-    if (FailedWith(s, FailureKind::kFailed) &&
-        !std::filesystem::exists(std::filesystem::u8path(utf8Path), ec) && !ec) {
+    if (FailedWith(s, FailureKind::kFailed) && !std::filesystem::exists(PathOf(utf8Path), ec) &&
+        !ec) {
       reading.fileMissing = true;
       reading.distribution = builder.Finish();
       return Result<void>();
@@ -279,7 +279,7 @@ FileLook LookAt(const std::string& utf8Path) {
   namespace fs = std::filesystem;
   FileLook look;
   std::error_code ec;
-  const fs::path path = fs::u8path(utf8Path);
+  const fs::path path = PathOf(utf8Path);
   const auto size = fs::file_size(path, ec);
   if (ec) {
     return look;
@@ -296,7 +296,7 @@ FileLook LookAt(const std::string& utf8Path) {
 
 bool Exists(const std::string& utf8Path) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::u8path(utf8Path), ec);
+  return std::filesystem::exists(PathOf(utf8Path), ec);
 }
 
 }  // namespace

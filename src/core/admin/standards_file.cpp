@@ -1,25 +1,14 @@
 #include "core/admin/standards_file.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
-#include "core/platform/file_replace.h"
+#include "core/platform/output_file.h"
 #include "core/platform/system_error.h"
 #include "core/platform/value.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace numora {
 
@@ -30,111 +19,6 @@ constexpr const char* kFileName = "タイム回数データ.txt";
 std::string FileLabel() {
   return std::string("基準データファイル「") + kFileName + "」";
 }
-
-// A name for the new file that no other program copy (on this or another computer sharing the
-// folder) chooses at the same time.
-std::string NewFileName(const std::string& path) {
-  std::random_device device;
-  const uint64_t token = (static_cast<uint64_t>(device()) << 32) ^ device();
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(token));
-  return path + ".new-" + hex;
-}
-
-#ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const std::u8string u(utf8.begin(), utf8.end());
-  return std::filesystem::path(u).wstring();
-}
-
-bool WriteDurably(const std::string& path, const std::string& bytes, std::string& reason) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    reason =
-        "新しいファイルを作れません（" + SystemErrorText(static_cast<int>(GetLastError())) + "）";
-    return false;
-  }
-  DWORD done = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != 0 &&
-            done == bytes.size() && FlushFileBuffers(h) != 0;
-  if (!ok) {
-    reason = "書き込めません（" + SystemErrorText(static_cast<int>(GetLastError())) + "）";
-  }
-  CloseHandle(h);
-  return ok;
-}
-
-// Windows refuses a plain rename over a file that is open (a reader, another program copy's
-// save), so the replacement goes through ReplaceOpenFile. A file held for a moment without
-// sharing its deletion is waited for briefly.
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
-  constexpr int kTries = 20;
-  constexpr DWORD kPauseMs = 50;
-  for (int attempt = 1;; ++attempt) {
-    const Result<void> replaced = ReplaceOpenFile(from, to);
-    if (replaced) {
-      return true;
-    }
-    if (replaced.failure().kind != FailureKind::kConflict || attempt == kTries) {
-      reason = "ファイルを置き換えられません（" + replaced.failure().message + "）";
-      return false;
-    }
-    Sleep(kPauseMs);
-  }
-}
-
-void RemoveQuietly(const std::string& path) {
-  DeleteFileW(Wide(path).c_str());
-}
-#else
-bool WriteDurably(const std::string& path, const std::string& bytes, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    reason = std::string("新しいファイルを作れません（") + SystemErrorText(errno) + "）";
-    return false;
-  }
-  size_t from = 0;
-  bool ok = true;
-  while (ok && from < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + from, bytes.size() - from);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      ok = false;
-    } else {
-      from += static_cast<size_t>(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  if (!ok) {
-    reason = std::string("書き込めません（") + SystemErrorText(errno) + "）";
-  }
-  ::close(fd);
-  return ok;
-}
-
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
-  if (::rename(from.c_str(), to.c_str()) == 0) {
-    // Make the rename itself durable.
-    const std::string folder = PathText(std::filesystem::u8path(to).parent_path());
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
-    return true;
-  }
-  reason = std::string("ファイルを置き換えられません（") + SystemErrorText(errno) + "）";
-  return false;
-}
-
-void RemoveQuietly(const std::string& path) {
-  ::unlink(path.c_str());
-}
-#endif
 
 // A cell holding a comma, a double quote or a line break, which the file cannot carry.
 std::string UnwritableCellMessage(int level, const std::string& head, int column,
@@ -186,7 +70,8 @@ Result<StandardsGridReading> ReadStandardsGrid(const std::string& utf8Path) {
   return reading;
 }
 
-Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows) {
+Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows,
+                               Services* services) {
   const std::string notSaved = "記録しませんでした（ファイルは元のままです）。";
   if (rows.size() > static_cast<size_t>(kMaxStandardsLevels) + 1) {
     return Failure{FailureKind::kRefused,
@@ -216,14 +101,18 @@ Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<St
         FailureKind::kRefused,
         "Shift-JIS で書けない文字が入っています。直してから記録してください。" + notSaved};
   }
-  const std::string fresh = NewFileName(utf8Path);
-  std::string reason;
-  if (!WriteDurably(fresh, bytes, reason) || !RenameOver(fresh, utf8Path, reason)) {
-    RemoveQuietly(fresh);
+  // Through the one durable writer: other program copies read either the old file or the new one
+  // whole, and a kill leaves the old file.
+  OutputOptions options;
+  options.services = services;
+  const Result<OutputEnd> written = WriteOutputFile(utf8Path, bytes, options);
+  if (!written) {
     return Failure{FailureKind::kFailed,
-                   FileLabel() + "に書き込めません（" + reason + "）。" + notSaved +
+                   FileLabel() + "に書き込めません（" +
+                       SystemErrorText(written.failure().systemError) + "）。" + notSaved +
                        "フォルダーに書き込めるか、ディスクに空きがあるかを確かめてください。\n" +
-                       ShownPath(utf8Path)};
+                       ShownPath(utf8Path),
+                   written.failure().systemError};
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/result.h"
+#include "core/platform/services.h"
 #include "core/records/level_standards.h"
 
 namespace numora {
@@ -29,13 +30,15 @@ struct StandardsGridReading {
 Result<StandardsGridReading> ReadStandardsGrid(const std::string& utf8Path);
 
 // Writes the rows (row 0 the header) as the program's standards file: each cell's text as it
-// is, a comma after columns 1 to 11 and CR LF after column 12, in CP932. The text is written to a
-// new file beside the old one, made durable and renamed over it, so the file is always either the
-// old one or the new one, whole; when two copies save at once the last rename wins. Fails with a
+// is, a comma after columns 1 to 11 and CR LF after column 12, in CP932, through the one durable
+// writer (output_file.h), so the file is always either the old one or the new one, whole; when two
+// copies save at once the last rename wins. With services, a replacement that another copy holds
+// up for a moment is tried again. Fails with a
 // Japanese message naming the file and what to do, and the old file untouched, when there are
 // more than 35 level rows, a cell holds a comma, a double quote or a line break (the file cannot
 // carry them) or a character that CP932 cannot hold (refused), or the file cannot be written.
-Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows);
+Result<void> SaveStandardsFile(const std::string& utf8Path, const std::vector<StandardsRow>& rows,
+                               Services* services = nullptr);
 
 // Why a save is refused after the file could not be read when the editor opened: the grid then
 // does not hold what the file holds, and writing it would lose the file's standards.

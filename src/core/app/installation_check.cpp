@@ -4,12 +4,18 @@
 #include <sstream>
 #include <vector>
 
+#include "core/admin/correction_log.h"
 #include "core/installation/installation.h"
+#include "core/platform/accounts.h"
 #include "core/platform/cp932.h"
+#include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/platform/value.h"
+#include "core/records/correction_journal.h"
 #include "core/records/level_standards.h"
+#include "core/records/record_checks.h"
+#include "core/records/results_store.h"
 #include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 
@@ -123,6 +129,74 @@ int CheckStandardsValues(const InstallationSettings& installation, const LevelCa
     general(level, "禁点", s.overPracticePoints, 0, 9999999);
     general(level, "判期間", s.passPeriodDays, 0, 36500);
     general(level, "禁期間", s.overPracticePeriodDays, 0, 36500);
+  }
+  return problems;
+}
+
+std::string ResultsStartUpNotice(const InstallationSettings& installation, Services& services) {
+  const std::string path = ResultsFilePath(installation);
+  std::string notice;
+  if (!AccountCanWrite(path)) {
+    const std::string account = AccountName();
+    notice = "このアカウント" + (account.empty() ? std::string() : "（" + account + "）") +
+             "では成績ファイルに書き込めません。このまま練習しても、記録は残りません。"
+             "先生に知らせてください（Linux では、アカウントをデータのグループに入れます。"
+             "README の「Linux のアカウント」を見てください）: " +
+             ShownPath(path);
+  }
+  // The newest run of the window the hub reads, against this computer's clock.
+  std::vector<unsigned char> buffer;
+  const NewestRecords read =
+      ReadNewestRecords(path, services, RetryPolicy{0, 0, 0}, kScanWindowRecords, buffer);
+  double newest = -1;
+  for (uint32_t i = 0; read.status && i < read.records; ++i) {
+    const unsigned char* p = buffer.data() + static_cast<size_t>(i) * kResultRecordSize;
+    const double date = RecordRunDate(p);
+    if (RecordDamage(date, RecordRunTime(p), RecordSeconds(p)) == nullptr && date > newest) {
+      newest = date;
+    }
+  }
+  const double now = services.clock.Now();
+  if (newest > now + 1) {
+    notice += (notice.empty() ? "" : "\n\n") + std::string("このパソコンの時計（") +
+              FormatShortDate(now) + "）は、成績ファイルのいちばん新しい記録の日付（" +
+              FormatShortDate(newest) +
+              "）より1日以上遅れています。日付と時刻を確かめてください。時計が進んでいた"
+              "パソコンの記録は、その日付になるまで「今日」にも「最近の何日」の集計にも入りません"
+              "（numora-data check で一覧できます）。";
+  }
+  return notice;
+}
+
+int CheckGroupSharing(const InstallationSettings& installation, std::ostream& report) {
+  const std::string group = SharingGroupOf(installation.dataRootFolder);
+  if (group.empty()) {
+    if (!installation.developmentLayout && kNativePathStyle == PathStyle::Posix) {
+      report << "※ データのフォルダはグループで共有されていません。生徒がそれぞれのアカウントで"
+                "使うときは、numora-data init --group で作るか、README の「Linux のアカウント」"
+                "のとおりにしてください: "
+             << ShownPath(installation.dataRootFolder) << "\n";
+    }
+    return 0;
+  }
+  int problems = 0;
+  const std::string paths[] = {installation.dataRootFolder,
+                               installation.dataFolder,
+                               ResultsFilePath(installation),
+                               CorrectionLogPath(installation),
+                               installation.dataRootFolder + "新名簿.txt",
+                               LevelStandardsPath(installation)};
+  for (const std::string& path : paths) {
+    if (const std::string problem = GroupWriteProblem(path, group); !problem.empty()) {
+      report << "✗ 「" << ShownPath(path) << "」は、" << problem
+             << "。グループの生徒のアカウントでは記録できません。root で chgrp -R " << group
+             << " と chmod -R g+w（フォルダには g+s も）を実行してください。\n";
+      ++problems;
+    }
+  }
+  if (problems == 0) {
+    report << "※ データのフォルダはグループ「" << group
+           << "」で共有され、そのグループの人は記録を書き込めます。\n";
   }
   return problems;
 }

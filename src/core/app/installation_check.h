@@ -8,6 +8,7 @@
 
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/platform/services.h"
 
 namespace numora {
 
@@ -23,5 +24,17 @@ int CheckInstallationTexts(const InstallationSettings& installation, std::ostrea
 // level, column, value and the bounds; returns their number. The program says the same at start-up.
 int CheckStandardsValues(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                          int lastLevel, std::ostream& report);
+
+// What the start-up tells once, before a pupil plays, about the results file: this account cannot
+// write it (a run would be lost after ten problems), or this computer's clock is more than a day
+// behind the newest stored run (its runs would count in no period until its clock caught up). ""
+// when neither; the clock is services.clock.
+std::string ResultsStartUpNotice(const InstallationSettings& installation, Services& services);
+
+// Whether the data folders and the files pupils write (the results file, the correction log) are
+// shared with a group so that every pupil's account can write them (Linux; nothing on Windows).
+// One "✗" line per file the group cannot write when the data root is shared with a group; one "※"
+// line when it is shared with none. Returns the number of "✗" lines.
+int CheckGroupSharing(const InstallationSettings& installation, std::ostream& report);
 
 }  // namespace numora

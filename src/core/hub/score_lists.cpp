@@ -353,11 +353,13 @@ std::vector<ScoreList> BuildAllRunLists(const LevelCatalogue& catalogue, const R
                                         const std::vector<ResultEntry>& records, double now,
                                         int period, const ListOptions& options) {
   const double from = now - AllResultsPeriodDays(period, now);
+  // A run dated after today (a computer whose clock was ahead) lies in no period up to now.
+  const double tomorrow = std::floor(now) + 1;
   const bool timeView = options.viewMode != kHubPointsView;
   DatePieces dates;
   std::vector<ScoreList> lists = CollectRunRows(
       catalogue, roster, records, kAllRecords, options, timeView,
-      [from](const ResultEntry& e) { return e.runDate > from; },
+      [from, tomorrow](const ResultEntry& e) { return e.runDate > from && e.runDate < tomorrow; },
       [&](const ResultEntry& e, const std::string& mark, const std::string& name) {
         if (e.seconds >= kShownAsTimeOutFrom) {
           return Cat({kTimeOutHead, dates.Of(e.runDate), mark, name, mark});

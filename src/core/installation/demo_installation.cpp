@@ -12,6 +12,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/output_file.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 
@@ -20,10 +21,6 @@ namespace numora {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path P(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -36,7 +33,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 Result<void> WriteText(const fs::path& file, const std::string& utf8) {
   bool convertible = true;
   const std::string bytes = Utf8ToCp932(utf8, &convertible);
-  if (!convertible || !WriteWholeFile(PathText(file), bytes)) {
+  if (!convertible || !WriteOutputFile(PathText(file), bytes).ok()) {
     return Failure{FailureKind::kFailed, "ファイルを書き込めません: " + PathText(file)};
   }
   return {};
@@ -101,7 +98,7 @@ Result<void> CopyRuntimeCompanions(const fs::path& sourceFolder, const fs::path&
 }
 
 Result<void> CopyProgram(const std::string& programExecutable, const fs::path& programFolder) {
-  const fs::path source = P(programExecutable);
+  const fs::path source = PathOf(programExecutable);
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) {
     return Failure{FailureKind::kRefused, "プログラム本体が見つかりません: " + programExecutable};
@@ -214,8 +211,8 @@ Result<void> WriteSounds(const fs::path& soundFolder) {
     table.emplace_back(cue.name);
     for (const DemoSound& s : cue.sounds) {
       table.emplace_back(s.baseName);
-      if (!WriteWholeFile(PathText(soundFolder / P(std::string(s.baseName) + ".wav")),
-                          SynthesiseWav(s.notes))) {
+      if (!WriteOutputFile(PathText(soundFolder / PathOf(std::string(s.baseName) + ".wav")),
+                           SynthesiseWav(s.notes))) {
         return Failure{FailureKind::kFailed, "音声ファイルを書き込めません: " +
                                                  PathText(soundFolder) + s.baseName + ".wav"};
       }
@@ -228,12 +225,12 @@ Result<void> WriteSounds(const fs::path& soundFolder) {
       {"合格.wav", {N(0, 0.14), N(4, 0.14), N(7, 0.14), N(12, 0.14), N(16, 0.5, 0.4)}},
   };
   for (const auto& [name, notes] : fixed) {
-    if (!WriteWholeFile(PathText(soundFolder / P(name)), SynthesiseWav(notes))) {
+    if (!WriteOutputFile(PathText(soundFolder / PathOf(name)), SynthesiseWav(notes)).ok()) {
       return Failure{FailureKind::kFailed,
-                     "音声ファイルを書き込めません: " + PathText(soundFolder / P(name))};
+                     "音声ファイルを書き込めません: " + PathText(soundFolder / PathOf(name))};
     }
   }
-  return WriteText(soundFolder / P("新音ファイル.txt"), Lines(table));
+  return WriteText(soundFolder / PathOf("新音ファイル.txt"), Lines(table));
 }
 
 }  // namespace
@@ -246,19 +243,19 @@ std::vector<std::string> DefaultStandardsLines() {
 
 bool HoldsInstallation(const std::string& dir) {
   std::error_code ec;
-  const fs::path base = P(dir);
-  return fs::exists(base / "apps" / P("パスデータ.txt"), ec) || fs::exists(base / "data", ec) ||
-         fs::exists(base / "apps" / "numora", ec);
+  const fs::path base = PathOf(dir);
+  return fs::exists(base / "apps" / PathOf("パスデータ.txt"), ec) ||
+         fs::exists(base / "data", ec) || fs::exists(base / "apps" / "numora", ec);
 }
 
 Result<std::string> CreateInstallation(const std::string& dir, const std::string& programExecutable,
                                        const InstallationContents& contents) {
   std::error_code ec;
-  const fs::path base = fs::absolute(P(dir), ec).lexically_normal();
+  const fs::path base = fs::absolute(PathOf(dir), ec).lexically_normal();
   const fs::path apps = base / "apps";
   const fs::path program = apps / "numora";
   const fs::path data = base / "data";
-  const fs::path sounds = data / P("音フォルダ");
+  const fs::path sounds = data / PathOf("音フォルダ");
   const fs::path dataFolder = data / "numora";
   for (const fs::path& folder : {program, sounds, dataFolder}) {
     fs::create_directories(folder, ec);
@@ -281,10 +278,10 @@ Result<std::string> CreateInstallation(const std::string& dir, const std::string
     pathFields.emplace_back("0");
   }
   const std::pair<fs::path, std::string> texts[] = {
-      {apps / P("パスデータ.txt"), Lines(pathFields)},
-      {data / P("共通データ.txt"), Lines(contents.commonSettings)},
-      {data / P("新名簿.txt"), contents.rosterText},
-      {dataFolder / P("タイム回数データ.txt"), Lines(DefaultStandardsLines())},
+      {apps / PathOf("パスデータ.txt"), Lines(pathFields)},
+      {data / PathOf("共通データ.txt"), Lines(contents.commonSettings)},
+      {data / PathOf("新名簿.txt"), contents.rosterText},
+      {dataFolder / PathOf("タイム回数データ.txt"), Lines(DefaultStandardsLines())},
   };
   for (const auto& [file, text] : texts) {
     if (Result<void> written = WriteText(file, text); !written) {
@@ -292,9 +289,9 @@ Result<std::string> CreateInstallation(const std::string& dir, const std::string
     }
   }
   if (contents.emptyResultsFile &&
-      !WriteWholeFile(PathText(dataFolder / P("成績累積データ.dat")), "")) {
-    return Failure{FailureKind::kFailed,
-                   "ファイルを書き込めません: " + PathText(dataFolder / P("成績累積データ.dat"))};
+      !WriteOutputFile(PathText(dataFolder / PathOf("成績累積データ.dat")), "").ok()) {
+    return Failure{FailureKind::kFailed, "ファイルを書き込めません: " +
+                                             PathText(dataFolder / PathOf("成績累積データ.dat"))};
   }
   if (Result<void> soundsWritten = WriteSounds(sounds); !soundsWritten) {
     return soundsWritten.failure();
@@ -314,7 +311,7 @@ Result<std::string> CreateDemoInstallation(const std::string& dir,
 Result<std::string> RefreshDemoProgram(const std::string& dir,
                                        const std::string& programExecutable) {
   std::error_code ec;
-  const fs::path program = fs::absolute(P(dir), ec).lexically_normal() / "apps" / "numora";
+  const fs::path program = fs::absolute(PathOf(dir), ec).lexically_normal() / "apps" / "numora";
   if (!fs::is_directory(program, ec)) {
     return Failure{FailureKind::kRefused,
                    "プログラムフォルダが見つかりません: " + PathText(program)};

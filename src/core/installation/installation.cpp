@@ -4,6 +4,9 @@
 #include <cctype>
 
 #include "core/platform/field_reader.h"
+#include "core/platform/file_replace.h"
+#include "core/platform/output_file.h"
+#include "core/platform/password_hash.h"
 #include "core/platform/paths.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
@@ -141,7 +144,78 @@ Result<void> ReadCommonSettings(InstallationSettings& installation) {
     installation.schoolName = WithoutControlCharacters(installation.schoolName);
     installation.schoolCode = code;
   }
+  // The password's hash, when the installation keeps one.
+  const std::string hashFile = dataRoot + kPasswordHashFileName;
+  installation.passwordHashFileFound = PathExists(hashFile);
+  installation.dataChangePasswordHash.clear();
+  if (std::string bytes; installation.passwordHashFileFound && ReadWholeFile(hashFile, bytes)) {
+    installation.dataChangePasswordHash = bytes.substr(0, bytes.find_first_of("\r\n"));
+  }
 
+  return {};
+}
+
+std::string WithoutPasswordField(const std::string& bytes) {
+  // The fields as the field reader cuts them: a comma or one line break ends a field, blanks in
+  // front are skipped, a field in double quotes may hold commas. CP932's second bytes are never a
+  // comma, a quote or a line break, so the bytes can be walked as they are.
+  constexpr int kPasswordField = 6;
+  const size_t n = bytes.size();
+  size_t pos = 0;
+  for (int field = 1; field <= kPasswordField; ++field) {
+    while (pos < n && (bytes[pos] == ' ' || bytes[pos] == '\t')) {
+      ++pos;
+    }
+    const size_t start = pos;
+    if (pos < n && bytes[pos] == '"') {
+      const size_t close = bytes.find('"', pos + 1);
+      pos = close == std::string::npos ? n : close + 1;
+    }
+    while (pos < n && bytes[pos] != ',' && bytes[pos] != '\r' && bytes[pos] != '\n') {
+      ++pos;
+    }
+    if (field == kPasswordField) {
+      return bytes.substr(0, start) + bytes.substr(pos);
+    }
+    if (pos >= n) {
+      return bytes;
+    }
+    if (bytes[pos] == '\r' && pos + 1 < n && bytes[pos + 1] == '\n') {
+      ++pos;
+    }
+    ++pos;
+  }
+  return bytes;
+}
+
+Result<void> ProtectDataChangePassword(const InstallationSettings& installation,
+                                       const std::string& password) {
+  const Result<std::string> hash = HashPassword(password);
+  if (!hash) {
+    return hash.failure();
+  }
+  const std::string hashFile = installation.dataRootFolder + kPasswordHashFileName;
+  if (const Result<OutputEnd> kept = WriteOutputFile(hashFile, hash.value() + "\r\n"); !kept) {
+    return Failure{FailureKind::kFailed,
+                   "パスワードの照合用ファイルを書けません（" + kept.failure().message +
+                       "）。共通データ.txt は変えていません: " + ShownPath(hashFile)};
+  }
+  const std::string commonFile = installation.dataRootFolder + kCommonFileName;
+  std::string bytes;
+  int error = 0;
+  if (!ReadWholeFile(commonFile, bytes, error)) {
+    return Failure{FailureKind::kFailed,
+                   UnreadableText("共通設定ファイル", kCommonFileName, commonFile, error), error};
+  }
+  if (const Result<OutputEnd> emptied = WriteOutputFile(commonFile, WithoutPasswordField(bytes));
+      !emptied) {
+    return Failure{FailureKind::kFailed,
+                   "共通データ.txt のパスワードの項目を空にできません（" +
+                       emptied.failure().message +
+                       "）。照合用ファイルはできているので、パスワードはそちらで確かめられます。"
+                       "6番目の項目は手で消してください: " +
+                       ShownPath(commonFile)};
+  }
   return {};
 }
 

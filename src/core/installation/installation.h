@@ -20,6 +20,17 @@ Result<void> ResolveInstallationFolders(InstallationSettings& installation,
 // (naming the file and its full path) when it is missing, unreadable or too short.
 Result<void> ReadCommonSettings(InstallationSettings& installation);
 
+// The common settings file's bytes with field 6 (the data-change password) emptied and every
+// other byte as it was; the bytes unchanged when the file has fewer than six fields.
+std::string WithoutPasswordField(const std::string& bytes);
+
+// Keeps the data-change password as a salted hash in kPasswordHashFileName beside the common
+// settings and empties field 6 there, each file written through the one durable writer (the hash
+// first: killed in between, the hash of the same password is already what the gate checks). A
+// failure with a Japanese text naming the file when either cannot be written.
+Result<void> ProtectDataChangePassword(const InstallationSettings& installation,
+                                       const std::string& password);
+
 // Sets the catalogue's title.
 void InitialiseIdentity(LevelCatalogue& catalogue);
 

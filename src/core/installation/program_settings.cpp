@@ -1,13 +1,12 @@
 #include "core/installation/program_settings.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
+#include "core/platform/output_file.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 
@@ -17,12 +16,6 @@ namespace {
 
 std::string Trimmed(std::string_view text) {
   return std::string(TrimBlanks(text));
-}
-
-void RemoveQuietly(const std::string& utf8Path) {
-  std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                          ignored);
 }
 
 }  // namespace
@@ -115,12 +108,9 @@ Result<SettingsFile> ReadProgramSettings(const InstallationSettings& installatio
 Result<void> WriteProgramSettings(const InstallationSettings& installation,
                                   const SettingsFile& settings) {
   const std::string path = ProgramSettingsPath(installation);
-  const std::string fresh = path + ".new";
-  const Result<WriteEnd> written =
-      WriteNewFile(fresh, Utf8ToCp932(settings.ToText()), false, nullptr);
-  Result<void> replaced = written ? RenameFile(fresh, path) : Result<void>(written.failure());
+  // Through the one durable writer: other program copies read the old file or the new one, whole.
+  const Result<OutputEnd> replaced = WriteOutputFile(path, Utf8ToCp932(settings.ToText()));
   if (!replaced) {
-    RemoveQuietly(fresh);
     return Failure{replaced.failure().kind,
                    "設定ファイルを書き込めません（" + replaced.failure().message +
                        "）。フォルダの書き込みの権限とディスクの空きを確かめてください: " + path,

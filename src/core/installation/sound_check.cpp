@@ -238,7 +238,7 @@ std::string SoundFilesNotice(const std::vector<std::string>& problems) {
 }
 
 std::string MissingPasswordLine(const InstallationSettings& installation) {
-  if (!installation.dataChangePassword.Text().empty()) {
+  if (!installation.dataChangePassword.Text().empty() || installation.passwordHashFileFound) {
     return {};
   }
   return "共通設定ファイル「共通データ."

@@ -8,7 +8,6 @@
 
 #include "core/platform/cp932.h"
 #include "core/platform/file_replace.h"
-#include "core/platform/native_api.h"
 #include "core/platform/system_error.h"
 
 namespace numora {
@@ -24,168 +23,13 @@ bool IsLineBreak(char c) {
 
 }  // namespace
 
-#ifdef _WIN32
-
-int RegularFileProblem(const std::string& utf8Path) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(std::filesystem::u8path(utf8Path), ec);
-  if (ec) {
-    return NativeErrorNumber(ec);
-  }
-  if (!std::filesystem::exists(st)) {
-    return ERROR_FILE_NOT_FOUND;
-  }
-  return std::filesystem::is_regular_file(st) ? 0 : kErrorNotRegularFile;
-}
-
-namespace {
-
-bool ReadWholeFileOnce(const std::string& utf8Path, std::string& bytes, int& error,
-                       size_t maxBytes) {
-  error = RegularFileProblem(utf8Path);
-  if (error != 0) {
-    return false;
-  }
-  // Opened with every sharing right, deletion included, so that another program copy may replace
-  // the file while it is read here (the reading goes on in the old file).
-  HANDLE h = CreateFileW(std::filesystem::u8path(utf8Path).wstring().c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = static_cast<int>(GetLastError());
-    return false;
-  }
-  LARGE_INTEGER size{};
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    error = kErrorNotRegularFile;
-  } else if (!GetFileSizeEx(h, &size)) {
-    error = static_cast<int>(GetLastError());
-  } else if (static_cast<uint64_t>(size.QuadPart) > maxBytes) {
-    error = kErrorFileTooLarge;
-  }
-  std::string data;
-  if (error == 0) {
-    data.reserve(static_cast<size_t>(size.QuadPart));
-    char chunk[65536];
-    for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr)) {
-        error = static_cast<int>(GetLastError());
-        break;
-      }
-      if (got == 0) {
-        break;
-      }
-      if (data.size() + got > maxBytes) {
-        error = kErrorFileTooLarge;
-        break;
-      }
-      data.append(chunk, got);
-    }
-  }
-  CloseHandle(h);
-  if (error != 0) {
-    return false;
-  }
-  bytes = std::move(data);
-  return true;
-}
-
-}  // namespace
-
-bool ReadWholeFile(const std::string& utf8Path, std::string& bytes, int& error, size_t maxBytes) {
-  // Where a replacement cannot rename over the open file in one step, the name is empty for a
-  // moment while the old file stands aside (see ReplaceOpenFile): that is waited for briefly.
-  constexpr int kTries = 100;
-  for (int attempt = 1;; ++attempt) {
-    if (ReadWholeFileOnce(utf8Path, bytes, error, maxBytes)) {
-      return true;
-    }
-    const bool replacing =
-        (error == ERROR_FILE_NOT_FOUND) &&
-        GetFileAttributesW(std::filesystem::u8path(ReplacingNameOf(utf8Path)).wstring().c_str()) !=
-            INVALID_FILE_ATTRIBUTES;
-    if (!replacing || attempt == kTries) {
-      return false;
-    }
-    Sleep(5);
-  }
-}
-
-#else
-
-int RegularFileProblem(const std::string& utf8Path) {
-  struct stat st {};
-  if (::stat(utf8Path.c_str(), &st) != 0) {
-    return errno;
-  }
-  return S_ISREG(st.st_mode) ? 0 : kErrorNotRegularFile;
-}
-
-bool ReadWholeFile(const std::string& utf8Path, std::string& bytes, int& error, size_t maxBytes) {
-  // The type is checked before opening, and the open does not wait: a pipe put in place of the
-  // file between the two steps is still refused at once.
-  error = RegularFileProblem(utf8Path);
-  if (error != 0) {
-    return false;
-  }
-  int fd = -1;
-  do {
-    fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISREG(st.st_mode) ? errno : kErrorNotRegularFile;
-    ::close(fd);
-    return false;
-  }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    error = kErrorFileTooLarge;
-    ::close(fd);
-    return false;
-  }
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) {
-      break;
-    }
-    if (data.size() + static_cast<size_t>(got) > maxBytes) {
-      error = kErrorFileTooLarge;  // grew while being read
-      ::close(fd);
-      return false;
-    }
-    data.append(chunk, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  bytes = std::move(data);
-  error = 0;
-  return true;
-}
-
-#endif
-
 bool ReadWholeFile(const std::string& utf8Path, std::string& bytes) {
   int error = 0;
   return ReadWholeFile(utf8Path, bytes, error);
 }
 
 bool WriteWholeFile(const std::string& utf8Path, std::string_view bytes) {
-  std::ofstream out(std::filesystem::u8path(utf8Path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(utf8Path), std::ios::binary | std::ios::trunc);
   if (!out) {
     return false;
   }
@@ -296,6 +140,10 @@ double FieldReader::NextNumber() {
   return NumericValue(NextText());
 }
 
+std::filesystem::path PathOf(const std::string& utf8) {
+  return {std::u8string(utf8.begin(), utf8.end())};
+}
+
 std::string PathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
@@ -303,9 +151,9 @@ std::string PathText(const std::filesystem::path& path) {
 
 std::string ShownPath(const std::string& utf8Path) {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(std::filesystem::u8path(utf8Path), ec);
+  std::filesystem::path full = std::filesystem::absolute(PathOf(utf8Path), ec);
   if (ec) {
-    full = std::filesystem::u8path(utf8Path);
+    full = PathOf(utf8Path);
   }
   return Quoted(PathText(full.lexically_normal()));
 }

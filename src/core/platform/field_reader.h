@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/platform/cp932.h"
+#include "core/platform/file_paths.h"
 #include "core/platform/value.h"
 
 namespace numora {
@@ -75,10 +76,11 @@ bool ReadWholeFile(const std::string& utf8Path, std::string& bytes);
 // What stands at a path, following links, without opening it: 0 for a regular file, else the
 // error number (ENOENT, ELOOP, kErrorNotRegularFile, …).
 int RegularFileProblem(const std::string& utf8Path);
+// The same without following a link: a link (or, on Windows, any reparse point) in the place of
+// the file is kErrorNotRegularFile.
+int PlainFileProblem(const std::string& utf8Path);
 // Writes bytes to a file, replacing it; false when it cannot be written.
 bool WriteWholeFile(const std::string& utf8Path, std::string_view bytes);
-// A path as UTF-8 text.
-std::string PathText(const std::filesystem::path& path);
 // A path as shown in messages: the full path as UTF-8 with "." and ".." steps resolved, at most
 // 200 characters.
 std::string ShownPath(const std::string& utf8Path);

@@ -8,14 +8,10 @@ namespace numora {
 
 namespace {
 
-std::filesystem::path U8(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 // The folders above a full path, nearest first, up to its root.
 template <typename Visit>
 bool AnyAncestor(const std::string& full, Visit visit) {
-  std::filesystem::path at = U8(full);
+  std::filesystem::path at = PathOf(full);
   for (std::filesystem::path up = at.parent_path(); up != at; at = up, up = at.parent_path()) {
     if (visit(PathText(up))) {
       return true;
@@ -33,7 +29,7 @@ PathPlace LocatePath(const std::string& utf8Path) {
   }
   place.full = FullPathOf(utf8Path);
   place.exists = FileIdOf(place.full, place.id);
-  const std::filesystem::path full = U8(place.full);
+  const std::filesystem::path full = PathOf(place.full);
   place.name = CreatedName(PathText(full.filename()));
   place.folderExists = FileIdOf(PathText(full.parent_path()), place.folderId);
   return place;

@@ -17,7 +17,7 @@ constexpr int kMaxLinkHops = 40;
 
 std::string FullPathOf(const std::string& utf8Path) {
   namespace fs = std::filesystem;
-  fs::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  fs::path path = PathOf(utf8Path);
   fs::path full;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     std::error_code ec;

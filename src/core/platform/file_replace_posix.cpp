@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/platform/file_replace.h"
+#include "core/platform/shared_folder_posix.h"
 #include "core/platform/system_error.h"
 
 namespace numora {
@@ -52,6 +53,7 @@ Result<WriteEnd> WriteNewFile(const std::string& path, const std::string& bytes,
     return Failure{FailureKind::kFailed,
                    Quoted(path) + " を作れません（" + SystemErrorText(error) + "）", error};
   }
+  ShareLikeItsFolder(fd, path);
   const size_t half = bytes.size() / 2;
   bool ok = true;
   auto put = [&](size_t from, size_t to) {

@@ -6,6 +6,7 @@
 
 #include "core/platform/file_replace.h"
 #include "core/platform/locked_file.h"
+#include "core/platform/shared_folder_posix.h"
 #include "core/platform/system_error.h"
 
 namespace numora {
@@ -61,7 +62,12 @@ Result<void> LockedFile::OpenNative(bool forWriting) {
       errno = EBUSY;
       return LastFailure();
     }
-    fd = OpenRetryingInterrupts(path_, flags | O_CREAT);
+    fd = OpenRetryingInterrupts(path_, flags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      ShareLikeItsFolder(fd, path_);  // made here: the group may write it when the folder is shared
+    } else if (errno == EEXIST) {
+      fd = OpenRetryingInterrupts(path_, flags);  // another copy made it a moment ago
+    }
   }
   if (fd < 0) {
     return LastFailure();

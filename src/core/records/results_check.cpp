@@ -1,11 +1,13 @@
 #include "core/records/results_check.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "core/installation/table_sizes.h"
+#include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/records/record_checks.h"
@@ -221,6 +223,69 @@ bool CheckResultsFile(const InstallationSettings& installation, std::ostream& re
            << (read.records - kScanWindowRecords + 1) << " から）だけです: " << shown << "\n";
   }
   return allWell;
+}
+
+std::string ResultsBytesProblem(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t records = bytes.size() / kResultRecordSize;
+  size_t bad = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < records; ++i) {
+    if (!JudgeRecord(p + i * kResultRecordSize).Sound() && bad++ == 0) {
+      first = i + 1;
+    }
+  }
+  std::string problem;
+  if (bytes.size() % kResultRecordSize != 0) {
+    problem = "長さ " + std::to_string(bytes.size()) + " バイトが 44 の倍数ではありません";
+  }
+  if (bad > 0) {
+    problem += (problem.empty() ? "" : "。") + std::string("壊れた記録か、表に入らない記録が ") +
+               std::to_string(bad) + " 件あります（最初は記録番号 " + std::to_string(first) + "）";
+  }
+  return problem;
+}
+
+bool ReportFutureRuns(const InstallationSettings& installation, double today,
+                      const std::vector<std::string>& names, std::ostream& report) {
+  constexpr int kListed = 50;
+  int found = 0;
+  const double tomorrow = std::floor(today) + 1;
+  const std::string path = ResultsFilePath(installation);
+  (void)ReadRecordsInChunks(
+      path, nullptr, RetryPolicy{},
+      [&](uint32_t first, const unsigned char* p, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i, p += kResultRecordSize) {
+          const double date = RecordRunDate(p);
+          const RecordVerdict v = JudgeRecord(p);
+          if (!v.Sound() || !(date >= tomorrow)) {
+            continue;
+          }
+          if (++found > kListed) {
+            continue;
+          }
+          const auto pupil = static_cast<size_t>(v.pupil);
+          const std::string name =
+              pupil < names.size() && !names[pupil].empty() ? "「" + names[pupil] + "」" : "";
+          report << "※ " << kHead << "の記録番号 " << first + i << "（番号 " << v.pupil << name
+                 << "・ﾚﾍﾞﾙ" << v.level << "）は " << FormatShortDate(date)
+                 << " の日付で、今日より後です。\n";
+        }
+        return true;
+      },
+      kCheckChunkRecords, nullptr);
+  if (found == 0) {
+    return true;
+  }
+  if (found > kListed) {
+    report << "※ 今日より後の日付の記録は、ほかに " << found - kListed << " 件あります。\n";
+  }
+  report << "✗ 今日より後の日付の記録が " << found
+         << " 件あります。時計が進んでいたパソコンで記録されたものです。これらは「今日」にも、"
+            "「最近の何日」の集計にも入りません。そのパソコンの日付と時刻を直してください。記録が"
+            "まちがいなら、先生の「データ変更」か numora-data delete で消せます: "
+         << ShownPath(path) << "\n";
+  return false;
 }
 
 }  // namespace numora

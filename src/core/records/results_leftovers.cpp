@@ -196,6 +196,16 @@ std::pair<size_t, size_t> MissingRecords(const Records& copy, const Records& cur
   return {count, first};
 }
 
+// Whether the results file's lock can be taken at this moment (it is released at once).
+bool ResultsLockFreeNow(const InstallationSettings& installation) {
+  const std::string path = ResultsFilePath(installation);
+  if (!PathExists(path)) {
+    return true;  // no file, no one at work on it (and none is created here)
+  }
+  ResultsFile file;
+  return file.Open(path) && file.TryLock() && file.StillAtPath();
+}
+
 std::string Located(const std::string& path) {
   return "\n（場所: " + path + "）";
 }
@@ -215,7 +225,7 @@ std::string KeptNewFileText(const InstallationSettings& installation) {
          Located(newPath);
 }
 
-std::string SafetyCopyText(const InstallationSettings& installation) {
+std::string SafetyCopyText(const InstallationSettings& installation, bool lockHeldHere) {
   const std::string copyPath = ResultsSafetyCopyPath(installation);
   if (!PathExists(copyPath)) {
     return {};
@@ -242,6 +252,18 @@ std::string SafetyCopyText(const InstallationSettings& installation) {
            "どちらのファイルも消さずに保管し、管理者に相談してください。"
            "「成績累積データtemp.dat」を 成績累積データ.dat に上書きしないでください"
            "（その後の記録が失われます）。このファイルがある間は、記録の変更も消去もできません。" +
+           Located(copyPath);
+  }
+  // Before any word that the copy may go: a correction still pending, or another program copy
+  // holding the results file (it may be in the middle of its own deletion, whose copy this is),
+  // means nothing is settled yet.
+  if (PathExists(PendingCorrectionPath(installation)) ||
+      (!lockHeldHere && !ResultsLockFreeNow(installation))) {
+    return head +
+           "まだ片付いていない修正があるか、ほかのプログラムが成績ファイルを使っているため、"
+           "確かめられません。「成績累積データtemp.dat」は消さないでください。ほかのパソコンの"
+           "プログラムを閉じてから、もう一度 numora-data check を実行するか、プログラムを起動し"
+           "直してください。このファイルがある間は、記録の変更も消去もできません。" +
            Located(copyPath);
   }
   std::string what;
@@ -283,7 +305,16 @@ bool PendingReached(const InstallationSettings& installation, const PendingCorre
   }
   const std::string copyBytes = WholeFile(ResultsSafetyCopyPath(installation));
   const Records copy = CompleteRecords(copyBytes);
-  if (copy.empty() || n < 1 || n > copy.size()) {
+  if (copy.empty()) {
+    // Without the copy, the record at n tells: still the deleted record means the deletion did
+    // not happen (the copy is kept until this is settled, so only a hand removed it).
+    unsigned char deleted[kResultRecordSize];
+    EncodeResultRecord(pending.before, deleted);
+    return !(n >= 1 && n <= current.size() &&
+             current[n - 1] ==
+                 std::string_view(reinterpret_cast<const char*>(deleted), sizeof deleted));
+  }
+  if (n < 1 || n > copy.size()) {
     return true;
   }
   bool unchanged = current.size() >= copy.size();
@@ -350,14 +381,14 @@ std::string ResultsNewFilePath(const InstallationSettings& installation) {
   return installation.dataFolder + "成績累積データnew.dat";
 }
 
-std::string DetectInterruptedDelete(const InstallationSettings& installation) {
-  return Joined(SafetyCopyText(installation), KeptNewFileText(installation));
+std::string DetectInterruptedDelete(const InstallationSettings& installation, bool lockHeldHere) {
+  return Joined(SafetyCopyText(installation, lockHeldHere), KeptNewFileText(installation));
 }
 
-std::string CorrectionRefusedText(const InstallationSettings& installation) {
+std::string CorrectionRefusedText(const InstallationSettings& installation, bool lockHeldHere) {
   return "成績の記録の消去が途中で止まった時のファイルが残っているため、記録の変更も消去も"
          "できません。\n\n" +
-         DetectInterruptedDelete(installation);
+         DetectInterruptedDelete(installation, lockHeldHere);
 }
 
 bool CorrectionLeftoversLie(const InstallationSettings& installation) {
@@ -443,7 +474,7 @@ Result<void> ClearWayForCorrection(const InstallationSettings& installation, Ser
   }
   if (PathExists(ResultsSafetyCopyPath(installation)) ||
       PathExists(ResultsNewFilePath(installation))) {
-    return Failure{FailureKind::kRefused, CorrectionRefusedText(installation)};
+    return Failure{FailureKind::kRefused, CorrectionRefusedText(installation, true)};
   }
   return {};
 }

@@ -31,12 +31,17 @@ std::string ResultsNewFilePath(const InstallationSettings& installation);
 // lacks, is lying in the data folder: a Japanese explanation of what happened and what the user
 // should do with it. Empty when there is none. The copy is compared with the results file record
 // by record, and differences that the correction log explains (the deletion itself, changes and
-// deletions made since) are told apart from records that only the copy holds.
-std::string DetectInterruptedDelete(const InstallationSettings& installation);
+// deletions made since) are told apart from records that only the copy holds. The copy is never
+// called unneeded while a pending correction lies there or while another program copy holds the
+// results file's lock (lockHeldHere: this program holds it itself): the user is told to close the
+// other copies and check again, and to keep the copy.
+std::string DetectInterruptedDelete(const InstallationSettings& installation,
+                                    bool lockHeldHere = false);
 
 // Why a change or deletion is refused while a safety copy lies there: what lies there and what to
 // do, in Japanese.
-std::string CorrectionRefusedText(const InstallationSettings& installation);
+std::string CorrectionRefusedText(const InstallationSettings& installation,
+                                  bool lockHeldHere = false);
 
 // Settles what an interrupted correction left, with the results file open and locked in file:
 // the pending correction, and a new file that is not needed. Returns Japanese sentences telling

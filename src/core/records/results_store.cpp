@@ -106,22 +106,6 @@ Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n) {
   return DecodeResultRecord(bytes);
 }
 
-Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
-                             const std::function<Result<void>()>& attempt) {
-  double waited = 0;
-  double delay = policy.firstDelaySeconds;
-  for (;;) {
-    Result<void> tried = attempt();
-    if (!FailedWith(tried, FailureKind::kConflict) || waited >= policy.patienceSeconds) {
-      return tried;
-    }
-    const double wait = std::min(delay, policy.patienceSeconds - waited);
-    services.host.WaitResponsive(wait);
-    waited += wait;
-    delay = std::min(delay * 2, policy.maxDelaySeconds);
-  }
-}
-
 Failure AttemptFailure(FailureKind kind) {
   if (kind == FailureKind::kConflict) {
     // Another program copy is replacing the file or settling what an interrupted change left:

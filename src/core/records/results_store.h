@@ -15,6 +15,7 @@
 #include "core/installation/installation_settings.h"
 #include "core/platform/locked_file.h"
 #include "core/platform/result.h"
+#include "core/platform/retry.h"
 #include "core/platform/services.h"
 #include "core/records/result_record.h"
 #include "core/records/sentinels.h"
@@ -40,26 +41,6 @@ class ResultsFile : public LockedFile {
 
 // Reads record n (1 ≤ n ≤ record count) without a lock.
 Result<ResultRecord> ReadRecordAt(ResultsFile& file, uint32_t n);
-
-// How an operation waits between attempts that met a sharing conflict: the first wait, the
-// longest wait (each wait doubles up to it) and the total time after which it gives up.
-struct RetryPolicy {
-  double firstDelaySeconds = 1.0;
-  double maxDelaySeconds = 1.0;
-  double patienceSeconds = 30.0;
-};
-// Appends, rewrites and deletions: a lock is held for milliseconds only, so they try again
-// after 5 ms, then ever less often up to every 50 ms, for 30 seconds in all. Short steps matter
-// when many copies write at once: a lock that is free only for moments must be tried often.
-inline constexpr RetryPolicy kWriterRetry{0.005, 0.05, 30.0};
-// The scan: one second apart.
-inline constexpr RetryPolicy kReaderRetry{1.0, 1.0, 30.0};
-
-// Runs attempt until it gives something other than a kConflict failure, waiting between attempts
-// through services.host.WaitResponsive (windows stay responsive). The last attempt's conflict when
-// the patience ran out.
-Result<void> RetryOnConflict(Services& services, const RetryPolicy& policy,
-                             const std::function<Result<void>()>& attempt);
 
 // How each attempt of an operation opens the results file.
 enum class ResultsAccess {

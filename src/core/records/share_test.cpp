@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path P(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 class ResultsLock : public ShareLock {
  public:
   explicit ResultsLock(const std::string& path) : path_(path) {}
@@ -45,9 +41,9 @@ class Side {
  public:
   Side(const InstallationSettings& installation, const Clock& clock,
        const std::function<void(double)>& wait, const ShareTestTiming& timing)
-      : data_(P(installation.dataFolder)), clock_(clock), wait_(wait), timing_(timing) {}
+      : data_(PathOf(installation.dataFolder)), clock_(clock), wait_(wait), timing_(timing) {}
 
-  fs::path Folder(int side) const { return data_ / P(kSideFolder[side]); }
+  fs::path Folder(int side) const { return data_ / PathOf(kSideFolder[side]); }
 
   // Waits until ready() holds, at most seconds; false on time-out.
   bool WaitFor(double seconds, const std::function<bool()>& ready) const {
@@ -120,7 +116,8 @@ std::unique_ptr<ShareLock> OpenResultsLock(const std::string& path) {
 
 ShareTestResult RunShareTest(const InstallationSettings& installation, const Clock& clock,
                              const std::function<void(double)>& wait, const ShareLockFactory& locks,
-                             const ShareTestTiming& timing, std::ostream& out) {
+                             const ShareTestTiming& timing, std::ostream& out,
+                             const std::string& machine) {
   const Side io(installation, clock, wait, timing);
   const std::string results = ResultsFilePath(installation);
   const std::string again =
@@ -157,6 +154,8 @@ ShareTestResult RunShareTest(const InstallationSettings& installation, const Clo
       fs::remove_all(folder, ignored);
     }
   } cleanUp{mine};
+  // Which computer this side runs on, for the other side to compare.
+  io.Write(mine / "machine", machine);
 
   if (me == 0) {
     out << "もう一台のパソコンで同じテストを始めてください（" << timing.partnerSeconds
@@ -166,6 +165,25 @@ ShareTestResult RunShareTest(const InstallationSettings& installation, const Clo
           << " 秒のうちにもう一台でテストが始まりませんでした。" << again << "\n";
       return ShareTestResult::kNoPartner;
     }
+  }
+  if (!io.WaitFor(timing.stepSeconds, [&] { return io.Exists(theirs / "machine"); })) {
+    out << "✗ 相手の応答が途中で止まりました（相手のパソコンの名前が届きませんでした）。テストが"
+           "動いていないのに「"
+        << kSideFolder[1 - me] << "」のフォルダが残っていれば、前のテストの残りです。消してから"
+        << again << "\n";
+    return ShareTestResult::kPartnerStopped;
+  }
+  if (!machine.empty() && io.Read(theirs / "machine") == machine) {
+    // Each side says so and waits for the other's word before it removes its folder, so that
+    // neither is left waiting for a partner that has gone.
+    io.Write(mine / "refused", "1");
+    io.WaitFor(timing.stepSeconds,
+               [&] { return io.Exists(theirs / "refused") || !io.Exists(theirs); });
+    out << "✗ 判定できません: 二つのテストが同じパソコン（" << machine
+        << "）で動いています。同じパソコンの中ではロックがいつも見えるため、共有フォルダーが"
+           "ロックをサーバーに伝えるかどうかは分かりません。別々の二台のパソコンで"
+        << again << "\n";
+    return ShareTestResult::kSameMachine;
   }
   out << "相手が見つかりました。ロックを確かめます。" << std::endl;
 

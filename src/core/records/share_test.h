@@ -45,13 +45,17 @@ enum class ShareTestResult {
   kNoPartner,          // no other side started in time
   kPartnerStopped,     // the other side stopped answering
   kBusy,               // another test (or a leftover of one) is in the data folder
+  kSameMachine,        // both sides run on one computer: the test cannot judge the share
   kFailed,             // the lock or the folder could not be used
 };
 
 // Runs one side of the test, writing its progress and a Japanese verdict to out. The clock and
-// wait are injected: wait(seconds) pauses that long.
+// wait are injected: wait(seconds) pauses that long. machine names this computer (MachineIdentity
+// in accounts.h): when both sides give the same, locks taken on one computer would be seen by
+// both whatever the share does, so the test refuses to judge. Empty: not compared.
 ShareTestResult RunShareTest(const InstallationSettings& installation, const Clock& clock,
                              const std::function<void(double)>& wait, const ShareLockFactory& locks,
-                             const ShareTestTiming& timing, std::ostream& out);
+                             const ShareTestTiming& timing, std::ostream& out,
+                             const std::string& machine = {});
 
 }  // namespace numora

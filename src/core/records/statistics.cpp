@@ -21,7 +21,9 @@ namespace numora {
 namespace {
 
 // "Dated later than today minus the period" (PassPeriodStart): an empty, 0 or negative period
-// covers nothing, not even a record dated after today (a computer whose clock was once set ahead).
+// covers nothing. A record dated after today (a computer whose clock was once set ahead) lies in no
+// period: the rebuild also asks for the day to be today or earlier, so that such runs cannot keep
+// a level's start button shut until that date.
 double PeriodStart(const Value& days, double today) {
   return PassPeriodStart(days, today);
 }
@@ -252,8 +254,8 @@ class EntryAdder {
                            static_cast<int16_t>(seconds < kCountedRunsBelow ? 1 : 0),
                            lookup_.Of(level, seconds),
                            TimeDigitsOf(seconds),
-                           day > rule.passAfter,
-                           day > rule.practiceAfter,
+                           day > rule.passAfter && day <= todayDay,
+                           day > rule.practiceAfter && day <= todayDay,
                            day == todayDay};
       if (cellRebuild[f.cell] != thisRebuild) {
         cellRebuild[f.cell] = thisRebuild;

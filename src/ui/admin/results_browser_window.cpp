@@ -343,7 +343,7 @@ void ResultsBrowserWindow::saveListAsCsv() {
     return;
   }
   const std::string path = QDir::toNativeSeparators(file).toStdString();
-  const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_);
+  const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_, ctx_.state.sound);
   if (!saved) {
     ctx_.windowHost.showMessage("注意", saved.failure().message);
     return;

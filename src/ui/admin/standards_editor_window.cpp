@@ -344,7 +344,7 @@ bool StandardsEditorWindow::saveToFile() {
     return false;
   }
   showCover(true);
-  const Result<void> saved = SaveStandardsFile(path, grid_.FileRows());
+  const Result<void> saved = SaveStandardsFile(path, grid_.FileRows(), &ctx_.services);
   if (saved) {
     grid_.MarkSaved();
     showCells();

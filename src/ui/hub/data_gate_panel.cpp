@@ -84,10 +84,9 @@ void DataGatePanel::closePanel() {
 }
 
 void DataGatePanel::openChosenWindow(int choice) {
-  // The core decides: only a teacher with the password set in the settings file passes.
-  const DataGateDecision decision =
-      DecideDataGate(ctx_.state.session.pupilName, ctx_.state.installation.dataChangePassword,
-                     passwordEntry_->text().toStdString());
+  // The core decides: only a teacher with the installation's password (or its hash) passes.
+  const DataGateDecision decision = DecideDataGate(
+      ctx_.state.session.pupilName, ctx_.state.installation, passwordEntry_->text().toStdString());
   if (decision != DataGateDecision::kOpen) {
     ctx_.windowHost.showMessage(kNoticeTitle, DataGateRefusal(decision));
     return;

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "core/app/app_state.h"
+#include "core/app/installation_check.h"
 #include "core/app/start_up.h"
 #include "core/installation/installation.h"
 #include "core/installation/season.h"
@@ -113,7 +114,12 @@ void SplashWindow::runSetUp() {
   }
   std::string notice = setUp.value();
   // The password and the sound files are checked once here; the sounds reported are not played.
-  const std::string checks = StartUpChecksNotice(ctx_.state.installation, ctx_.state.sound);
+  std::string checks = StartUpChecksNotice(ctx_.state.installation, ctx_.state.sound);
+  // Before a pupil plays: whether this account can store runs, and whether the clock is behind.
+  if (const std::string results = ResultsStartUpNotice(ctx_.state.installation, ctx_.services);
+      !results.empty()) {
+    checks += (checks.empty() ? "" : "\n\n") + results;
+  }
   if (!checks.empty()) {
     notice += (notice.empty() ? "" : "\n\n") + checks;
   }

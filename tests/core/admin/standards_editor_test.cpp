@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
+#include "support/fakes.h"
 #include "support/outcome.h"
 #include "support/platform.h"
 
@@ -402,9 +404,21 @@ TEST_F(StandardsFileTest, SavesAtOnceLeaveOneWholeFile) {
   std::atomic<bool> failed{false};
   std::string firstFailure;
   std::mutex failureLock;
+  // As the editor saves: a replacement the other writer holds up for a moment (Windows) is tried
+  // again, waiting really.
+  class WaitingHost : public Host {
+   public:
+    void ProcessEvents() override {}
+    void WaitResponsive(double seconds) override {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
+  };
   auto writer = [&](const std::vector<StandardsRow>& rows) {
+    FakeServices fake;
+    WaitingHost host;
+    Services services{fake.clock, fake.random, fake.sound, host};
     for (int i = 0; i < 100; ++i) {
-      if (const Result<void> saved = SaveStandardsFile(path_, rows); !saved) {
+      if (const Result<void> saved = SaveStandardsFile(path_, rows, &services); !saved) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (!failed.exchange(true)) firstFailure = saved.failure().message;
       }

@@ -362,6 +362,43 @@ TEST_F(CorrectionsTest, CheckSettlesAPendingCorrectionAndSaysWhatItFound) {
   EXPECT_EQ(Seconds(), (std::vector<int>{10, 20, 38}));
 }
 
+// A deletion killed after its log line and before its rename, checked while another program copy
+// holds the results file: nothing can be settled, so the safety copy is never called unneeded.
+// Removed by hand all the same, the settling still finds that the record is there and takes the
+// line back: the log never names a deletion that did not happen.
+TEST_F(CorrectionsTest, NoAdviceToDeleteTheSafetyCopyBeforeThePendingDeletionIsSettled) {
+  Write(ResultsPath(), {Stored(10), Stored(20), Stored(38), Stored(40)});
+  const std::string line = DeletionLogLine(fake_.clock.Now(), 3, Stored(38));
+  ASSERT_FALSE(DeleteResultRecord(
+                   Installation(), fake_.services, 3,
+                   [](DeleteStep s) { return s != DeleteStep::LogWritten; }, nullptr, line)
+                   .ok());
+  ASSERT_TRUE(Exists(PendingPath()));
+  ASSERT_TRUE(Exists(CopyPath()));
+  {
+    ResultsFile other;  // another program copy at work
+    ASSERT_TRUE(other.Open(ResultsPath()).ok());
+    ASSERT_TRUE(other.TryLock().ok());
+    const std::vector<std::string> started = Start();
+    ASSERT_EQ(started.size(), 1u);
+    for (const std::string& told : {Check(), started[0]}) {
+      EXPECT_EQ(told.find("もう必要ありません"), std::string::npos) << told;
+      EXPECT_NE(told.find("「成績累積データtemp.dat」は消さないでください"), std::string::npos)
+          << told;
+      EXPECT_NE(told.find("もう一度 numora-data check を実行"), std::string::npos) << told;
+    }
+    EXPECT_TRUE(Exists(PendingPath()));
+  }
+  ASSERT_TRUE(RemoveFile(CopyPath()));  // deleted by hand all the same
+  const std::string report = Check();
+  EXPECT_NE(report.find("記録 3 の消去は途中で止まり、成績のファイルは変わっていません"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Seconds(), (std::vector<int>{10, 20, 38, 40}));
+  EXPECT_EQ(Cp932ToUtf8(FileBytes(LogPath())).find("消去"), std::string::npos);
+  EXPECT_FALSE(Exists(PendingPath()));
+}
+
 // --- A share that refuses to rename over an open file ----------------------------------------
 
 #ifndef _WIN32

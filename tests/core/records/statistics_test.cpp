@@ -330,11 +330,12 @@ TEST_F(RecordsFixture, TablesFollowTheRulesEntryByEntry) {
       c.totalRuns = static_cast<int16_t>(c.totalRuns + run);
       c.totalPoints = SaturatingAdd(c.totalPoints, points);
       c.totalTimeSum = SaturatingAdd(c.totalTimeSum, digits);
-      if (pass > 0 && r.runDate > today - pass) {
+      // A run dated after today (a clock that was ahead) lies in no period.
+      if (pass > 0 && r.runDate > today - pass && r.runDate <= today) {
         c.recentRuns = static_cast<int16_t>(c.recentRuns + run);
         c.recentPoints = SaturatingAdd(c.recentPoints, points);
       }
-      if (practice > 0 && r.runDate > today - practice) {
+      if (practice > 0 && r.runDate > today - practice && r.runDate <= today) {
         c.overPracticeWindowRuns = static_cast<int16_t>(c.overPracticeWindowRuns + run);
         c.overPracticeWindowPoints = SaturatingAdd(c.overPracticeWindowPoints, points);
       }
@@ -393,9 +394,11 @@ TEST_F(RecordsFixture, PeriodsCountWholeDaysBackFromToday) {
     bool inPass;
     bool inPractice;
   };
-  // A record dated after today (a clock once set ahead) is within a positive period.
-  const Case cases[] = {{-1, true, true}, {0, true, true},   {2, true, true},   {3, true, false},
-                        {6, true, false}, {7, false, false}, {30, false, false}};
+  // A record dated after today (a clock once set ahead) lies in no period: ten of them dated a
+  // year ahead would otherwise keep a level's start button shut until that date.
+  const Case cases[] = {{-365, false, false}, {-1, false, false}, {0, true, true},
+                        {2, true, true},      {3, true, false},   {6, true, false},
+                        {7, false, false},    {30, false, false}};
   for (const Case& c : cases) {
     // A late time of day must not move a run into another day.
     ResultRecord r = Rec(today - c.daysAgo, 9, 1, 30);
