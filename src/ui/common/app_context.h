@@ -25,6 +25,7 @@ struct AppContext {
   QPointer<QWidget> evaluation{};
   QPointer<QWidget> standardsEditor{};
   QPointer<QWidget> resultsBrowser{};
+  QPointer<QWidget> classOverview{};
 };
 
 // Opening and closing windows. Each function is defined beside the window it opens.
@@ -43,6 +44,9 @@ void ShowStandardsEditor(AppContext& ctx);  // from the hub's data-change gate
 // A fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
 void ShowResultsBrowser(AppContext& ctx);
 void UnloadResultsBrowser(AppContext& ctx);
+// The class overview, from the hub's data-change gate; leaving it shows a fresh hub.
+void ShowClassOverview(AppContext& ctx);
+void UnloadClassOverview(AppContext& ctx);
 
 // Unloads every open window, most recent first.
 void UnloadAllWindows(AppContext& ctx);
