@@ -247,7 +247,7 @@ def scenario_timeout(build_dir, shots):
         check(lines["time-line"] == "記録なし", lines)
         check(lines["message"] == "時間切れ", lines)
         runs = s.runs()
-        check(len(runs) == before + 1 and "99999" in runs[-1], f"the time-out stored: {runs[-1]}")
+        check(len(runs) == before + 1 and "時間切れ" in runs[-1], f"the time-out stored: {runs[-1]}")
     finally:
         s.close()
 
