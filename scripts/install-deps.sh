@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils poppler-data
-  python3 python3-pyatspi at-spi2-core dbus dbus-x11
+  python3 python3-pyatspi at-spi2-core dbus dbus-x11 flake8
   locales dpkg-dev file
   libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev
   nodejs chromium chromium-driver python3-selenium
