@@ -121,7 +121,7 @@ def choose_name(browser, pupil_text=None):
     lines = browser.find_all(".name-list li")
     line = lines[1]
     if pupil_text is not None:
-        line = next(l for l in lines if pupil_text in l.text)
+        line = next(item for item in lines if pupil_text in item.text)
     chosen = line.text
     browser.press(line)
     browser.wait(lambda: browser.find(".chosen-name").text.strip() != "", "the chosen name")
@@ -307,8 +307,8 @@ def numora_data(build_dir, *args):
 
 def browse_lines(build_dir, program_folder):
     """The stored runs as numora-data browse lists them."""
-    return [l for l in numora_data(build_dir, "browse", "--program-folder",
-                                   program_folder).splitlines() if l.strip()]
+    out = numora_data(build_dir, "browse", "--program-folder", program_folder)
+    return [line for line in out.splitlines() if line.strip()]
 
 
 def driver_error_types():
