@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
+#include "core/records/results_store.h"
 #include "core/records/scoring.h"
 #include "core/records/sentinels.h"
 
@@ -339,25 +341,55 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const StatisticsTables& stats, Services& services, const FinishedRun& run) {
-  const int pupil = run.pupil;
-  const int level = run.level;
-  const int32_t time = run.recordedTime;
-  RunRecording done;
-  done.clearedBefore = WasClearedOverAllRuns(catalogue, stats, level, pupil);
-  const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
-                                                static_cast<int16_t>(level), time);
-  done.stored = appended.ok();
-  if (!done.stored) {
-    done.failure = appended.failure().message;
-    done.heldUp = appended.failure().kind == FailureKind::kConflict;
+  return RecordRuns(installation, catalogue, stats, services, {run}).front();
+}
+
+std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
+                                     const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                                     Services& services, const std::vector<FinishedRun>& runs) {
+  std::vector<RunRecording> done(runs.size());
+  std::vector<ResultRecord> records;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const FinishedRun& run = runs[i];
+    done[i].clearedBefore = WasClearedOverAllRuns(catalogue, stats, run.level, run.pupil);
+    records.push_back(RunRecordFor(installation, static_cast<int16_t>(run.pupil),
+                                   static_cast<int16_t>(run.level), run.recordedTime));
   }
-  if (!done.stored || !IsLevelPupilSlot(level, pupil)) {
+  if (records.empty()) {
     return done;
   }
-  // Compared with the best times of the last scan; the tables keep them as the scan built them
-  // until the next rebuild, which reads the new record from the file.
-  done.newPersonalBest = stats.bestTime(level, pupil) > time;
-  done.newLevelBest = stats.bestTimeAll[static_cast<size_t>(level)] > time;
+  const Result<uint32_t> appended =
+      AppendRecordsToFile(ResultsFilePath(installation), services, records);
+  if (!appended.ok()) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      done[i].failure = UnstoredRunMessage(runs[i].pupil, runs[i].level, runs[i].recordedTime,
+                                           services.clock.Now(), appended.failure().message);
+      // Another program copy held the file: worth recording again later.
+      done[i].heldUp = appended.failure().kind == FailureKind::kConflict;
+    }
+    return done;
+  }
+  // Compared with the best times of the last scan, and with the runs recorded before in the same
+  // call; the tables keep them as the scan built them until the next rebuild, which reads the new
+  // records from the file.
+  std::unordered_map<std::size_t, int32_t> pupilBests;
+  std::array<int32_t, kLevelSlots> levelBests = stats.bestTimeAll;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const FinishedRun& run = runs[i];
+    done[i].stored = true;
+    if (!IsLevelPupilSlot(run.level, run.pupil)) {
+      continue;
+    }
+    int32_t& best = pupilBests
+                        .try_emplace(LevelPupilIndex(run.level, run.pupil),
+                                     stats.bestTime(run.level, run.pupil))
+                        .first->second;
+    done[i].newPersonalBest = best > run.recordedTime;
+    best = std::min(best, run.recordedTime);
+    int32_t& levelBest = levelBests[static_cast<std::size_t>(run.level)];
+    done[i].newLevelBest = levelBest > run.recordedTime;
+    levelBest = std::min(levelBest, run.recordedTime);
+  }
   return done;
 }
 

@@ -85,4 +85,12 @@ struct RunRecording {
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const StatisticsTables& stats, Services& services, const FinishedRun& run);
 
+// Runs that ended at the same moment (a school server storing a class's runs), recorded as
+// RecordRun records one: their records are appended together under one hold of the lock, and
+// each run's best times are judged against the last rebuild and the runs before it here. RecordRun
+// is this with one run.
+std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
+                                     const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                                     Services& services, const std::vector<FinishedRun>& runs);
+
 }  // namespace numora
