@@ -203,8 +203,9 @@ void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
     const int64_t at = CellOfRun(RecordPupil(in44), RecordLevel(in44));
     if (at >= 0) {
       const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(at)]);
-      __builtin_prefetch(cell);
-      __builtin_prefetch(cell + sizeof(Cell) - 1);
+      for (size_t line = 0; line < sizeof(Cell); line += 64) {
+        __builtin_prefetch(cell + line);
+      }
     }
     ahead[i % kAhead] = at;
   };
@@ -319,30 +320,26 @@ void ReportGatherer::FoldClear(size_t at, int level, int32_t day, int32_t second
 // The pass period ending on a day D holds the whole days after D − days, the last `days` (rounded
 // up) days up to D: in the ring they lie on different places.
 bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points) {
-  auto leave = [&c](DayTally& t) {
-    if (t.day != kNoDay) {
-      c.windowRuns -= t.runs;
-      c.windowPoints -= t.points;
-      t = {kNoDay, 0, 0};
-    }
-  };
   int at = 0;
   if (c.newest == kNoDay) {
-    at = day % days;
     c.newest = day;
-    c.newestAt = static_cast<uint8_t>(at);
+    c.newestAt = 0;
   } else if (day > c.newest) {
-    // The days that leave lie on the places of the days that come.
-    at = c.newestAt;
     if (static_cast<int64_t>(day) - c.newest >= days) {
-      for (int k = 0; k < days; ++k) {
-        leave(c.ring[static_cast<size_t>(k)]);
-      }
-      at = day % days;
+      // Every day of the window has left it.
+      c.ringRuns.fill(0);
+      c.ringPoints.fill(0);
+      c.windowRuns = 0;
+      c.windowPoints = 0;
     } else {
+      // The days that leave lie on the places of the days that come.
+      at = c.newestAt;
       for (int32_t d = c.newest + 1; d <= day; ++d) {
         at = at + 1 == days ? 0 : at + 1;
-        leave(c.ring[static_cast<size_t>(at)]);
+        c.windowRuns -= c.ringRuns[static_cast<size_t>(at)];
+        c.windowPoints -= c.ringPoints[static_cast<size_t>(at)];
+        c.ringRuns[static_cast<size_t>(at)] = 0;
+        c.ringPoints[static_cast<size_t>(at)] = 0;
       }
     }
     c.newest = day;
@@ -353,12 +350,8 @@ bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day, uint32_t run, int
     at = c.newestAt - (c.newest - day);
     at += at < 0 ? days : 0;
   }
-  DayTally& t = c.ring[static_cast<size_t>(at)];
-  if (t.day != day) {
-    t = {day, 0, 0};
-  }
-  t.runs += run;
-  t.points += points;
+  c.ringRuns[static_cast<size_t>(at)] += run;
+  c.ringPoints[static_cast<size_t>(at)] += points;
   c.windowRuns += run;
   c.windowPoints += points;
   return true;

@@ -163,22 +163,23 @@ class ReportGatherer {
     uint32_t runs;  // counted runs (a file holds fewer records than this can count)
     int64_t points;
   };
-  // What every run of a pupil on a level up to the period's end changes, kept small and together
+  // What every run of a pupil on a level up to the period's end changes, kept in two cache lines
   // (a record reaches this one place): the best time so far and the clear rule.
-  struct Cell {
+  struct alignas(64) Cell {
     int32_t bestSoFar = kNoBestTime;  // the fastest run so far that did not time out, file order
-    // The clear rule over the runs so far: met within some pass period up to the period's end.
-    bool cleared = false;
     // The days of the pass period ending on the newest day met, their counted runs and points
     // summed in windowRuns and windowPoints. A pass period of up to kRingDays whole days keeps
-    // them in ring: day d in ring[d % days], the newest day at ring[newestAt], the places of days
-    // that left the window emptied (day kNoDay). A longer one keeps them in the cell's
-    // LongWindow.
-    uint8_t newestAt = 0;
+    // each day's runs and points in the ring: the newest day at newestAt, the day before it one
+    // place back (round the ring), the places of days that left the window emptied. A longer one
+    // keeps them in the cell's LongWindow.
     int32_t newest = kNoDay;
-    int64_t windowRuns = 0;
+    uint32_t windowRuns = 0;  // a file holds fewer records than this can count
+    uint8_t newestAt = 0;
+    // The clear rule over the runs so far: met within some pass period up to the period's end.
+    bool cleared = false;
     int64_t windowPoints = 0;
-    std::array<DayTally, kRingDays> ring{};
+    std::array<uint32_t, kRingDays> ringRuns{};
+    std::array<int64_t, kRingDays> ringPoints{};
   };
   // The days of a pass period longer than a ring: window[head..], oldest first (the days before
   // the head have left it).
