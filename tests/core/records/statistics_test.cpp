@@ -584,6 +584,51 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
 }
 
+// Runs recorded together are appended in one go, in order, and each run's best times count the
+// runs before it in the batch; a held file holds up every run of the batch.
+TEST_F(RecordsFixture, RunsRecordedTogetherJudgeBestsInOrder) {
+  Write({Rec(Today(), 8, 1, 40), Rec(Today(), 2, 1, 31)});
+  Rebuild();
+  const std::vector<RunRecording> done = RecordRuns(
+      state_->installation, state_->catalogue, state_->stats, fake_.services,
+      {FinishedRun{8, 1, 35, false}, FinishedRun{8, 1, 36, false}, FinishedRun{9, 1, 30, false},
+       FinishedRun{8, 1, 29, false}, FinishedRun{9, 1, kTimeOutSeconds, true}});
+  struct Expected {
+    bool personal;
+    bool level;
+  };
+  const std::vector<Expected> expected = {
+      {true, false}, {false, false}, {true, true}, {true, true}, {false, false}};
+  ASSERT_EQ(done.size(), expected.size());
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(done[i].stored);
+    EXPECT_EQ(done[i].newPersonalBest, expected[i].personal);
+    EXPECT_EQ(done[i].newLevelBest, expected[i].level);
+  }
+  const Result<std::vector<ResultRecord>> read =
+      ReadAllResultRecords(state_->installation, fake_.services);
+  ASSERT_TRUE(testing::Succeeded(read));
+  ASSERT_EQ(read.value().size(), 7U);
+  EXPECT_EQ(read.value()[5].seconds, 29);
+  EXPECT_EQ(read.value()[6].seconds, kTimeOutSeconds);
+
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  ResultsFile other;
+  ASSERT_TRUE(OpenResultsFile(state_->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
+  const std::vector<RunRecording> held =
+      RecordRuns(state_->installation, state_->catalogue, state_->stats, window,
+                 {FinishedRun{8, 1, 20, false}, FinishedRun{9, 1, 21, false}});
+  other.Unlock();
+  for (const RunRecording& r : held) {
+    EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(r.heldUp);
+    EXPECT_FALSE(r.newPersonalBest);
+  }
+}
+
 // Where waits decline (a window's thread), a results file that another program copy holds comes
 // back as a conflict at once, for the window to try again later: the rebuild fails with a
 // kConflict, the recording says it was held up, and both succeed once the file is free.
