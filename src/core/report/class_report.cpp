@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "core/hub/chart_model.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/table_sizes.h"
+#include "core/platform/collation.h"
 #include "core/platform/csv.h"
 #include "core/platform/dates.h"
 #include "core/platform/system_error.h"
@@ -18,6 +21,7 @@
 #include "core/records/results_stream.h"
 #include "core/records/scoring.h"
 #include "core/records/sentinels.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -79,19 +83,78 @@ std::string PeriodText(const ReportPeriod& period) {
   return ReportDate(period.firstDay) + "〜" + ReportDate(period.lastDay);
 }
 
-std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText) {
+bool ParsePupilOrder(std::string_view text, PupilOrder& order) {
+  if (text == "roster") {
+    order = PupilOrder::kRoster;
+  } else if (text == "attendance" || text == "出席番号") {
+    order = PupilOrder::kAttendance;
+  } else if (text == "kana" || text == "ふりがな") {
+    order = PupilOrder::kKana;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SortPupils(const RosterTables& roster, PupilOrder order, std::vector<int>& pupils) {
+  const auto classOf = [&](int p) -> const PupilClass& {
+    return roster.classes[static_cast<size_t>(p)];
+  };
+  if (order == PupilOrder::kAttendance) {
+    // Classes named by numbers go by their value (2組 before 10組), others after them by text.
+    const auto classKey = [&](int p) {
+      const std::string& c = classOf(p).classText;
+      const bool number =
+          !c.empty() && c.size() <= 6 &&
+          std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      return std::make_tuple(c.empty(), !number, number ? std::stoi(c) : 0, c);
+    };
+    std::stable_sort(pupils.begin(), pupils.end(), [&](int a, int b) {
+      const auto ka = classKey(a);
+      const auto kb = classKey(b);
+      if (ka != kb) {
+        return ka < kb;
+      }
+      const int na = classOf(a).attendance == 0 ? INT32_MAX : classOf(a).attendance;
+      const int nb = classOf(b).attendance == 0 ? INT32_MAX : classOf(b).attendance;
+      return na < nb;
+    });
+  } else if (order == PupilOrder::kKana) {
+    std::stable_sort(pupils.begin(), pupils.end(), [&](int a, int b) {
+      const std::string& ka = classOf(a).kana;
+      const std::string& kb = classOf(b).kana;
+      if (ka.empty() != kb.empty()) {
+        return kb.empty();
+      }
+      if (ka != kb) {
+        return ListLineLess(ka, kb);
+      }
+      return ListLineLess(roster.names[static_cast<size_t>(a)],
+                          roster.names[static_cast<size_t>(b)]);
+    });
+  }
+}
+
+std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText,
+                              std::string_view classText, PupilOrder order) {
   std::vector<int> pupils;
   for (int k = 1; k <= roster.count && k < static_cast<int>(roster.order.size()); ++k) {
     const int pupil = roster.order[static_cast<size_t>(k)];
     if (!IsPupilNumber(pupil) || IsTeacher(roster.names[static_cast<size_t>(pupil)]) ||
-        !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil))) {
+        !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil)) ||
+        (!classText.empty() && roster.classes[static_cast<size_t>(pupil)].classText != classText)) {
       continue;
     }
     if (std::find(pupils.begin(), pupils.end(), pupil) == pupils.end()) {
       pupils.push_back(pupil);
     }
   }
+  SortPupils(roster, order, pupils);
   return pupils;
+}
+
+std::string ReportScopeText(const ClassReport& report) {
+  return report.filterText + (report.classText.empty() ? "" : "　" + ClassLabel(report.classText));
 }
 
 std::string OverviewLine::Marks() const {
@@ -141,7 +204,7 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
     : catalogue_(catalogue),
       roster_(roster),
       request_(request),
-      pupils_(ReportPupils(roster, request.filterText)),
+      pupils_(ReportPupils(roster, request.filterText, request.classText, request.order)),
       slotOf_(kPupilSlots, -1) {
   for (size_t i = 0; i < pupils_.size(); ++i) {
     slotOf_[static_cast<size_t>(pupils_[i])] = static_cast<int32_t>(i);
@@ -296,6 +359,7 @@ ClassReport ReportGatherer::Finish() {
   ClassReport report;
   report.period = request_.period;
   report.filterText = request_.filterText;
+  report.classText = request_.classText;
   const int levelCount = std::min<int>(catalogue_.levelCount, kLastLevel);
   const int goal = catalogue_.finalLevel;
   for (size_t slot = 0; slot < pupils_.size(); ++slot) {

@@ -67,10 +67,22 @@ std::string PeriodText(const ReportPeriod& period);
 // "YYYY-MM-DD" of a day number.
 std::string ReportDate(int32_t day);
 
-// The pupils a report lists: the roster's listed pupils in roster order, those the grade filter
-// passes, never a teacher (a name with 先生 or ★). Every report and class print chooses its pupils
-// here.
-std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText);
+// How a list of pupils for teachers is ordered: as the roster lists them, by class and attendance
+// number (pupils without a class after the others), or by ふりがな (pupils without one after the
+// others, by name).
+enum class PupilOrder { kRoster, kAttendance, kKana };
+// "roster", "attendance" (出席番号) or "kana" (ふりがな) as the command line takes them.
+bool ParsePupilOrder(std::string_view text, PupilOrder& order);
+
+// The pupils a report lists: the roster's listed pupils (so never one who left), those the grade
+// filter passes and, when classText is given, those of that class (組), never a teacher (a name
+// with 先生 or ★), in the order asked for. Every report, class print and pupil chooser for teachers
+// chooses its pupils here.
+std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText,
+                              std::string_view classText = {},
+                              PupilOrder order = PupilOrder::kRoster);
+// Sorts pupil numbers in the order asked for (stable: equal keys keep their order).
+void SortPupils(const RosterTables& roster, PupilOrder order, std::vector<int>& pupils);
 
 // One pupil's line of the overview.
 struct OverviewLine {
@@ -122,13 +134,16 @@ struct ReportRequest {
   ReportPeriod period;
   // Keep every run of the listed pupils for their sheets' charts (up to the period's end).
   bool keepRuns = false;
+  std::string classText;  // the class (NormalClassText), "" for every class
+  PupilOrder order = PupilOrder::kRoster;
 };
 
 // Everything one reading of the results file gives.
 struct ClassReport {
   ReportPeriod period;
   std::string filterText;
-  std::vector<OverviewLine> lines;   // roster order
+  std::string classText;
+  std::vector<OverviewLine> lines;   // in the order asked for
   std::vector<SummaryLine> summary;  // roster order, then level
   // The listed pupils' runs on every level within the chart's days up to the period's end; only
   // when the request keeps runs.
@@ -207,6 +222,8 @@ Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
 // The overview and the summary as CSV text: UTF-8 with a byte order mark, the headings, one row
 // per line, every row ended by CR LF, the fields through the project's CSV field rule.
 std::string OverviewCsv(const ClassReport& report);
+// The grade filter and the class as a title shows them: "小４　1組".
+std::string ReportScopeText(const ClassReport& report);
 std::string SummaryCsv(const ClassReport& report);
 
 }  // namespace numora
