@@ -3,8 +3,16 @@
 # written here is opened in LibreOffice Calc (every column as text, so that student numbers keep
 # their leading zeros) and saved as "Unicode text" (UTF-16 with its byte-order mark, tab-separated)
 # and as a Shift_JIS (CP932) CSV. The results are committed under tests/fixtures/class_lists; run
-# this again only to remake them.
+# this again only to remake them. Installs LibreOffice Calc (without its windows) when it is
+# missing.
 set -eu
+if ! command -v soffice >/dev/null 2>&1; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends \
+    libreoffice-calc-nogui
+fi
 out=$(cd "$(dirname "$0")/.." && pwd)/tests/fixtures/class_lists
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +30,7 @@ printf '%s\n' '学籍番号,氏名,ふりがな,学年,組,出席番号,生年�
 
 text_columns=1/2/2/2/3/2/4/2/5/2/6/2/7/2
 convert() { # source, target extension, filter options
-  libreoffice --headless --infilter="CSV:44,34,76,1,$text_columns" \
+  soffice --headless --infilter="CSV:44,34,76,1,$text_columns" \
     --convert-to "$2:Text - txt - csv (StarCalc):$3" --outdir "$work/out" "$1" >/dev/null 2>&1
 }
 convert "$work/class41.csv" txt 9,34,65535,1   # Unicode text: UTF-16, tabs

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     auto state = std::make_unique<numora::AppState>();
     state->installation.programFolder = numora::ExecutableFolder();
     numora::AppContext ctx{*state, services, host};
+    ctx.automaticBackups = true;
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };
 
     numora::ShowSplash(ctx);

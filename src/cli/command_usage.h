@@ -178,13 +178,17 @@ inline constexpr std::array<CommandUsage, 23> kCommandUsages = {{
      "共有フォルダで記録ファイルを同時に使えるか試します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kSettings, "settings",
-     "settings --program-folder DIR [--hide-others-results on|off] [--protect-password] "
-     "[--password-stdin]",
+     "settings --program-folder DIR [--hide-others-results on|off] [--backup-folder FOLDER] "
+     "[--school-kind 小学校|中学校] [--protect-password] [--password-stdin]",
      "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
      "  --program-folder       プログラムのフォルダ\n"
      "  --hide-others-results  "
      "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します（データ変更のパスワード"
      "が要ります）\n"
+     "  --backup-folder        自動バックアップを置くフォルダ（省略時はデータのフォルダの隣の"
+     "「バックアップ」）\n"
+     "  --school-kind          小学校 か 中学校（学年が 4 のような数だけの名簿の読み方と、卒業する"
+     "学年）\n"
      "  --protect-password     パスワードを照合用ファイル（データ変更パスワード照合.txt）に移し、"
      "共通データ.txt からは消します\n"
      "  --password-stdin       パスワードを端末ではなく標準入力の1行目から読みます\n"},
@@ -197,7 +201,9 @@ inline constexpr std::array<CommandUsage, 23> kCommandUsages = {{
      "学年の終わりに年度を締めます: 学級名簿を年度付きで残し、組を空け、最上級生を卒業にします"
      "（--yes までは確認だけ）",
      "  --program-folder  プログラムのフォルダ\n"
-     "  --year            締める年度（省略時は学級名簿の年度、なければ２か月前の年度）\n"
+     "  --year            "
+     "締める年度（省略時は２か月前の日の年度。３月に締めても４月に締めても、その３月に終わる年度で"
+     "す）\n"
      "  --yes             実際に締めます（データ変更のパスワードが要ります）\n"
      "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"
      "  --now             今とする日時（省略時は今）\n"},

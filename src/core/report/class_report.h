@@ -20,6 +20,7 @@
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/sentinels.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster_tables.h"
 
 namespace numora {
@@ -67,13 +68,6 @@ std::string PeriodText(const ReportPeriod& period);
 // "YYYY-MM-DD" of a day number.
 std::string ReportDate(int32_t day);
 
-// How a list of pupils for teachers is ordered: as the roster lists them, by class and attendance
-// number (pupils without a class after the others), or by ふりがな (pupils without one after the
-// others, by name).
-enum class PupilOrder { kRoster, kAttendance, kKana };
-// "roster", "attendance" (出席番号) or "kana" (ふりがな) as the command line takes them.
-bool ParsePupilOrder(std::string_view text, PupilOrder& order);
-
 // The pupils a report lists: the roster's listed pupils (so never one who left), those the grade
 // filter passes and, when classText is given, those of that class (組), never a teacher (a name
 // with 先生 or ★), in the order asked for. Every report, class print and pupil chooser for teachers
@@ -81,8 +75,6 @@ bool ParsePupilOrder(std::string_view text, PupilOrder& order);
 std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText,
                               std::string_view classText = {},
                               PupilOrder order = PupilOrder::kRoster);
-// Sorts pupil numbers in the order asked for (stable: equal keys keep their order).
-void SortPupils(const RosterTables& roster, PupilOrder order, std::vector<int>& pupils);
 
 // One pupil's line of the overview.
 struct OverviewLine {

@@ -1,7 +1,10 @@
 #include "core/roster/class_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <tuple>
 
+#include "core/platform/collation.h"
 #include "core/platform/csv.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/output_file.h"
@@ -187,6 +190,58 @@ Result<void> WriteClassFile(const InstallationSettings& installation, const Clas
                    written.failure().systemError};
   }
   return {};
+}
+
+bool ParsePupilOrder(std::string_view text, PupilOrder& order) {
+  if (text == "roster") {
+    order = PupilOrder::kRoster;
+  } else if (text == "attendance" || text == "出席番号") {
+    order = PupilOrder::kAttendance;
+  } else if (text == "kana" || text == "ふりがな") {
+    order = PupilOrder::kKana;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SortPupils(const RosterTables& roster, PupilOrder order, std::vector<int>& pupils) {
+  const auto classOf = [&](int p) -> const PupilClass& {
+    return roster.classes[static_cast<size_t>(p)];
+  };
+  if (order == PupilOrder::kAttendance) {
+    // Classes named by numbers go by their value (2組 before 10組), others after them by text.
+    const auto classKey = [&](int p) {
+      const std::string& c = classOf(p).classText;
+      const bool number =
+          !c.empty() && c.size() <= 6 &&
+          std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      return std::make_tuple(c.empty(), !number, number ? std::stoi(c) : 0, c);
+    };
+    std::stable_sort(pupils.begin(), pupils.end(), [&](int a, int b) {
+      const auto ka = classKey(a);
+      const auto kb = classKey(b);
+      if (ka != kb) {
+        return ka < kb;
+      }
+      const int na = classOf(a).attendance == 0 ? INT32_MAX : classOf(a).attendance;
+      const int nb = classOf(b).attendance == 0 ? INT32_MAX : classOf(b).attendance;
+      return na < nb;
+    });
+  } else if (order == PupilOrder::kKana) {
+    std::stable_sort(pupils.begin(), pupils.end(), [&](int a, int b) {
+      const std::string& ka = classOf(a).kana;
+      const std::string& kb = classOf(b).kana;
+      if (ka.empty() != kb.empty()) {
+        return kb.empty();
+      }
+      if (ka != kb) {
+        return ListLineLess(ka, kb);
+      }
+      return ListLineLess(roster.names[static_cast<size_t>(a)],
+                          roster.names[static_cast<size_t>(b)]);
+    });
+  }
 }
 
 }  // namespace numora

@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/installation/installation_settings.h"
 #include "core/platform/result.h"
@@ -50,6 +51,16 @@ Result<ClassData> ParseClassFile(std::string_view bytes, const std::string& show
 Result<ClassData> ReadClassFile(const InstallationSettings& installation);
 // Writes the class file through the one output writer.
 Result<void> WriteClassFile(const InstallationSettings& installation, const ClassData& data);
+
+// How a list of pupils for teachers is ordered: as the roster lists them, by class and attendance
+// number (pupils without a class after the others), or by ふりがな (pupils without one after the
+// others, by name).
+enum class PupilOrder { kRoster, kAttendance, kKana };
+// "roster", "attendance" (出席番号) or "kana" (ふりがな) as the command line takes them.
+bool ParsePupilOrder(std::string_view text, PupilOrder& order);
+
+// Sorts pupil numbers in the order asked for (stable: equal keys keep their order).
+void SortPupils(const RosterTables& roster, PupilOrder order, std::vector<int>& pupils);
 
 // 組 as the program keeps it: blanks dropped, full-width digits and letters made half-width, a
 // closing "組" dropped ("１組" → "1").

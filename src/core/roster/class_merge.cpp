@@ -312,11 +312,9 @@ Result<std::string> WriteClassMerge(const InstallationSettings& installation,
   return kept;
 }
 
-int DefaultClosingYear(const SchoolRoster& school, const InstallationSettings& installation,
-                       double today) {
-  if (school.tables.classYear > 0) {
-    return school.tables.classYear;
-  }
+int DefaultClosingYear(const InstallationSettings& installation, double today) {
+  // The year that ended, or is about to end: run in March or in April it is the same one, and a
+  // second run finds it closed (the class data then belongs to the next year).
   constexpr double kTwoMonths = 61;
   RosterTables then;
   ComputeSchoolYear(installation, then, std::floor(today) - kTwoMonths);
@@ -395,6 +393,89 @@ Result<void> SetPupilStanding(const InstallationSettings& installation, const Sc
   data.pupils = school.tables.classes;
   data.pupils[static_cast<size_t>(pupil)].standing = standing;
   return WriteClassFile(installation, data);
+}
+
+std::string PupilLineText(const RosterTables& tables, int pupil, int schoolYear) {
+  const auto slot = static_cast<size_t>(pupil);
+  const std::string grade = GradeLabel(GradeNumber(schoolYear, tables.birthYears[slot]));
+  const std::string place = ClassPlaceText(tables, pupil, schoolYear);
+  return "番号 " + std::to_string(pupil) + "\t" + TrimSpaces(tables.names[slot]) + "\t" +
+         (grade.empty() ? "－" : grade) + (place.empty() ? "" : "\t" + place);
+}
+
+std::string MergePreviewText(const SchoolRoster& school, const ClassMerge& merge) {
+  std::string out;
+  const auto section = [&](const char* title, MatchKind kind) {
+    bool any = false;
+    for (const MergedPupil& m : merge.pupils) {
+      if (m.match != kind) {
+        continue;
+      }
+      if (!any) {
+        out += std::string(title) + "\n";
+        any = true;
+      }
+      PupilClass now;
+      now.classText = m.row.classText;
+      now.attendance = m.row.attendance;
+      const std::string grade = GradeLabel(GradeNumber(merge.schoolYear, m.row.birthYear));
+      const std::string place = ClassPlaceText(now, m.row.birthYear, merge.schoolYear);
+      out += "  " + std::to_string(m.row.line) + " 行目 → 番号 " + std::to_string(m.pupilNumber) +
+             "\t" + m.row.name + "\t" + (grade.empty() ? "－" : grade) + "\t" +
+             (place.empty() ? "組なし" : place);
+      if (kind != MatchKind::kNew && m.classBefore != place) {
+        out += "（今まで " + (m.classBefore.empty() ? std::string("組なし") : m.classBefore) + "）";
+      }
+      if (kind == MatchKind::kByNameAndBirthYear) {
+        out += "\t名簿では「" +
+               TrimSpaces(school.tables.names[static_cast<size_t>(m.pupilNumber)]) + "」";
+      }
+      out += "\n";
+    }
+  };
+  section("新しく加える人（今までにない新しい番号をつけます）:", MatchKind::kNew);
+  section("学籍番号で今の名簿の人と同じとした人（組と出席番号を新しくします）:",
+          MatchKind::kByStudentId);
+  section(
+      "名前と生まれ年度で今の名簿の人と同じとした人（同じ人か確かめてください。"
+      "ちがう人なら学籍番号の列を入れてください）:",
+      MatchKind::kByNameAndBirthYear);
+  bool back = false;
+  for (const MergedPupil& m : merge.pupils) {
+    if (m.comesBack) {
+      out += std::string(back ? "" : "転出・卒業から在籍に戻す人:\n") + "  " +
+             PupilLineText(school.tables, m.pupilNumber, merge.schoolYear) + "\n";
+      back = true;
+    }
+  }
+  if (!merge.missing.empty()) {
+    out +=
+        "この名簿にいない人（消しません。記録もそのままです。転出した人は転出にしてください）:\n";
+    for (const int p : merge.missing) {
+      out += "  " + PupilLineText(school.tables, p, merge.schoolYear) + "\n";
+    }
+  }
+  return out;
+}
+
+std::string NewYearPreviewText(const InstallationSettings& installation, const SchoolRoster& school,
+                               const NewYearPlan& plan) {
+  const int year = plan.closingYear;
+  std::string out = std::to_string(year) + " 年度を締めます。今の学級名簿を「" +
+                    ShownPath(ClassYearFilePath(installation, year)) + "」として残し、" +
+                    std::to_string(plan.movedOn) +
+                    " 人の組と出席番号を空けます（新しい年度の名簿を取り込むと入ります）。"
+                    "記録はだれのものも動きません。\n";
+  if (plan.graduates.empty()) {
+    return out + "卒業にする人はいません。\n";
+  }
+  out += "卒業にする人（" + std::to_string(year) + " 年度の" + GradeLabel(plan.topGrade) + "、" +
+         std::to_string(plan.graduates.size()) +
+         " 人。名前の一覧に出なくなります。記録は残ります）:\n";
+  for (const int p : plan.graduates) {
+    out += "  " + PupilLineText(school.tables, p, year) + "\n";
+  }
+  return out;
 }
 
 }  // namespace numora

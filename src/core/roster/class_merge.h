@@ -82,6 +82,13 @@ Result<std::string> WriteClassMerge(const InstallationSettings& installation,
                                     const SchoolRoster& school, const ClassMerge& merge,
                                     const std::string& stamp);
 
+// "番号 3\t上田　りく\t小５\t5年1組 3番": a pupil as the previews list them.
+std::string PupilLineText(const RosterTables& tables, int pupil, int schoolYear);
+// What a merge would do, for the teacher to confirm: the new pupils with their new numbers, those
+// matched by student number, those matched by name and birth year (to be checked), those who come
+// back, and those of the list's classes who are missing. Lines end with "\n".
+std::string MergePreviewText(const SchoolRoster& school, const ClassMerge& merge);
+
 // Closing a school year.
 struct NewYearPlan {
   int closingYear = 0;
@@ -91,12 +98,15 @@ struct NewYearPlan {
   ClassData after;
   std::vector<std::string> problems;  // why it cannot be done (already closed)
 };
-// The closing year: the class data's year, else the school year of the day two months before today
-// (run in April it closes the year that ended in March).
-int DefaultClosingYear(const SchoolRoster& school, const InstallationSettings& installation,
-                       double today);
+// The closing year: the school year of the day two months before today (run in March or in April it
+// closes the year that ends in March). A year is closed once: PlanNewYear refuses a year the class
+// data has gone past.
+int DefaultClosingYear(const InstallationSettings& installation, double today);
 NewYearPlan PlanNewYear(const InstallationSettings& installation, const SchoolRoster& school,
                         int closingYear);
+// What closing the year would do: the file kept, the classes cleared, the graduates.
+std::string NewYearPreviewText(const InstallationSettings& installation, const SchoolRoster& school,
+                               const NewYearPlan& plan);
 // Keeps the class data aside as 学級名簿_<year>年度.txt (refused when that file is there), then
 // writes the new class data. The path of the kept file.
 Result<std::string> ApplyNewYear(const InstallationSettings& installation,

@@ -220,7 +220,8 @@ std::string RosterNotice(const RosterReading& reading) {
     ++shown;
   }
   if (!reading.classProblem.empty()) {
-    text += "\n" + reading.classProblem;
+    text += '\n';
+    text += reading.classProblem;
   }
   return text;
 }

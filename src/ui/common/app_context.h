@@ -25,6 +25,9 @@ struct AppContext {
   QPointer<QWidget> evaluation{};
   QPointer<QWidget> standardsEditor{};
   QPointer<QWidget> resultsBrowser{};
+  QPointer<QWidget> schoolCare{};
+  // The program (not a test) makes the day's automatic backup once it has set itself up.
+  bool automaticBackups = false;
 };
 
 // Opening and closing windows. Each function is defined beside the window it opens.
@@ -43,6 +46,8 @@ void ShowStandardsEditor(AppContext& ctx);  // from the hub's data-change gate
 // A fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
 void ShowResultsBrowser(AppContext& ctx);
 void UnloadResultsBrowser(AppContext& ctx);
+// The school's care (class lists, new year, backups), from the gate; its "戻る" shows the hub.
+void ShowSchoolCare(AppContext& ctx);
 
 // Unloads every open window, most recent first.
 void UnloadAllWindows(AppContext& ctx);

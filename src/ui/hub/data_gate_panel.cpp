@@ -47,9 +47,12 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   };
   browserButton_ = button("browserButton", QStringLiteral("データ変更"), 500, 1750, 2900);
   editorButton_ = button("editorButton", QStringLiteral("合格タイムデータ変更"), 3600, 1750, 2900);
-  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 2300, 2650, 2400);
+  schoolCareButton_ =
+      button("schoolCareButton", QStringLiteral("名簿とバックアップ"), 500, 2650, 2900);
+  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 3600, 2650, 2900);
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
+  connect(schoolCareButton_, &QPushButton::clicked, this, [this] { openChosenWindow(2); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
   // Enter after the password moves on to the first of the two windows' buttons rather than
   // pressing one: the panel offers two equal destinations, and guessing one would open a window
@@ -93,8 +96,10 @@ void DataGatePanel::openChosenWindow(int choice) {
   }
   if (choice == 0) {
     ShowResultsBrowser(ctx_);
-  } else {
+  } else if (choice == 1) {
     ShowStandardsEditor(ctx_);
+  } else {
+    ShowSchoolCare(ctx_);
   }
   emit windowOpened();
 }
