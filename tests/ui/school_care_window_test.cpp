@@ -130,6 +130,7 @@ class SchoolCareWindowTest : public QObject {
   }
 
   void backupThenRestoreShowsTheRunsThatWouldGo() {
+    QVERIFY(numora::AppendRunRecord(ui_->state.installation, ui_->fakes.services, 2, 1, 40).ok());
     SchoolCareWindow* w = Open();
     QTest::mouseClick(Control<QPushButton>(w, QStringLiteral("backupButton")), Qt::LeftButton);
     const QString folder = Control<QLineEdit>(w, QStringLiteral("pathEntry"))->text();

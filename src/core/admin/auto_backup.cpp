@@ -53,9 +53,18 @@ std::string BackupFolderOf(const InstallationSettings& installation) {
     return WithClosingSeparator(installation.backupFolder);
   }
   // Beside the data root: its parent folder's "バックアップ".
-  const std::string root = WithoutClosingSeparator(installation.dataRootFolder);
+  // Doubled separators ("demo//data/") are read as one.
+  const auto trimmed = [](std::string path) {
+    while (path.size() > 1 && IsFolderSeparator(path.back())) {
+      path.pop_back();
+    }
+    return path;
+  };
+  const std::string root = trimmed(installation.dataRootFolder);
   const size_t cut = root.find_last_of(FolderSeparator());
-  const std::string parent = cut == std::string::npos ? std::string() : root.substr(0, cut + 1);
+  const std::string parent = cut == std::string::npos
+                                 ? std::string()
+                                 : trimmed(root.substr(0, cut + 1)) + FolderSeparator();
   return parent + kDefaultBackupFolderName + FolderSeparator();
 }
 

@@ -399,7 +399,7 @@ std::string PupilLineText(const RosterTables& tables, int pupil, int schoolYear)
   const auto slot = static_cast<size_t>(pupil);
   const std::string grade = GradeLabel(GradeNumber(schoolYear, tables.birthYears[slot]));
   const std::string place = ClassPlaceText(tables, pupil, schoolYear);
-  return "番号 " + std::to_string(pupil) + "\t" + TrimSpaces(tables.names[slot]) + "\t" +
+  return "番号 " + std::to_string(pupil) + "\t" + TrimWideBlanks(tables.names[slot]) + "\t" +
          (grade.empty() ? "－" : grade) + (place.empty() ? "" : "\t" + place);
 }
 
@@ -428,7 +428,7 @@ std::string MergePreviewText(const SchoolRoster& school, const ClassMerge& merge
       }
       if (kind == MatchKind::kByNameAndBirthYear) {
         out += "\t名簿では「" +
-               TrimSpaces(school.tables.names[static_cast<size_t>(m.pupilNumber)]) + "」";
+               TrimWideBlanks(school.tables.names[static_cast<size_t>(m.pupilNumber)]) + "」";
       }
       out += "\n";
     }

@@ -238,6 +238,11 @@ void SchoolCareWindow::showTask(Task task) {
       fillBackupList();
       break;
   }
+  // Without the list of backups the preview comes up under the path.
+  const int top = restore ? 5400 : 3950;
+  move(previewButton_, 4000, top);
+  move(previewText_, 4000, top + 950);
+  resizeTwips(previewText_, 10760, 9650 - (top + 950));
   // A backup needs no preview: its button works at once.
   confirmButton_->setEnabled(task == Task::kBackup);
   previewButton_->setVisible(task != Task::kBackup);
@@ -281,6 +286,10 @@ void SchoolCareWindow::chooseFile() {
 }
 
 void SchoolCareWindow::showText(const std::string& text, bool canConfirm) {
+  // The previews' columns are tab-separated: a tab stop every nine full-width characters holds a
+  // number, a name and a grade each in a column.
+  previewText_->setTabStopDistance(9 *
+                                   previewText_->fontMetrics().horizontalAdvance(QChar(0x3000)));
   previewText_->setPlainText(ToQt(text));
   confirmButton_->setEnabled(canConfirm);
 }
