@@ -84,7 +84,7 @@ void BM_ClassReport(benchmark::State& bench) {
     catalogue.standards[static_cast<size_t>(level)] = catalogue.standards[4];
   }
   const numora::ReportRequest request{
-      numora::kAllGrades, numora::DefaultReportPeriod(numora::bench::BigSchoolToday()), false};
+      numora::kAllGrades, numora::DefaultReportPeriod(numora::bench::BigSchoolToday()), false, {}};
   size_t marked = 0;
   double peak = 0;
   for (auto _ : bench) {

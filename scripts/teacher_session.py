@@ -9,8 +9,10 @@ keys, types a new value into a cell in full-width digits as an input method deli
 it, checks that the standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows
 the new standard. Through the gate again it opens the results browser, double-clicks a line with
 the mouse, changes the run's time and checks it with numora-data, cancels a deletion and checks
-the file is unchanged, opens the next record with Down and Enter, and goes back; last it opens
-the personal time chart from the hub. Controls are found by their accessible names; buttons are pressed through the
+the file is unchanged, opens the next record with Down and Enter, and goes back; through the
+gate once more it opens the class overview, checks that its table lists the pupils numora-data
+report lists, opens the first pupil's chart with Enter and goes back; last it opens the personal
+time chart from the hub. Controls are found by their accessible names; buttons are pressed through the
 Action interface or, where a keyboard user would, focused and pressed with Space or Enter; text
 is typed as key presses. Exits 0 only when every step worked.
 """
@@ -19,6 +21,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 from atspi_helpers import (
@@ -864,6 +867,89 @@ def chart_stage(args, app, hub):
     screenshot(out, "hub-after-chart")
 
 
+# ---- Class overview ----
+
+OVERVIEW_CAPTION = "学級の様子"
+OVERVIEW_TABLE = "学級の様子の一覧"
+OVERVIEW_BACK = "戻る"
+OVERVIEW_CHART_BACK = "グラフから戻る"
+
+
+def report_lines(args):
+    """The pupils' lines of numora-data report for the seven days ending today (every grade)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "overview.csv")
+        data_tool(args, "report", "--output", path)
+        with open(path, encoding="utf-8-sig") as f:
+            return [line for line in f.read().splitlines()[1:] if line]
+
+
+def overview_stage(args, app, hub, inst):
+    """The gate's third window: the class overview lists what numora-data report lists, a line's
+    chart opens with Enter, and 戻る with Space goes back to a fresh hub."""
+    step(f"gate again: the password and {OVERVIEW_CAPTION} open the class overview")
+    open_gate(app, hub, inst.password, OVERVIEW_CAPTION)
+
+    def table_of(w):
+        return find_one(
+            w, lambda a: role(a) == "table" and name(a) == OVERVIEW_TABLE and showing(a)
+        )
+
+    overview = wait_for(
+        "the class overview with its table", lambda: window_with(app, table_of), timeout=SCREEN_TIMEOUT
+    )
+    table = table_of(overview)
+    lines = report_lines(args)
+    try:
+        table.queryTable()
+    except NotImplementedError:
+        raise SessionError(f"the table '{OVERVIEW_TABLE}' offers no Table interface")
+    wait_for(f"{len(lines)} lines in the table", lambda: table.queryTable().nRows == len(lines),
+             timeout=SCREEN_TIMEOUT)
+    rows = table.queryTable().nRows
+    ok(f"the table lists {rows} pupils; numora-data report lists {len(lines)}")
+    first = table.queryTable().getAccessibleAt(0, 1)
+    report_name = lines[0].split(",")[1]
+    if name(first) != report_name:
+        raise SessionError(f"the first line's name '{name(first)}' is not '{report_name}'")
+    ok(f"the first line is {name(first)}, as in numora-data report")
+    time.sleep(0.5)
+    screenshot(args.out, "overview")
+
+    step("Enter on the first line: that pupil's chart over the table")
+    grab_focus(table)
+    press_key("Return")
+    wait_for("the chart of the first pupil",
+             lambda: find_one(overview, lambda a: name(a) == "グラフ" and showing(a)),
+             timeout=SCREEN_TIMEOUT)
+    time.sleep(0.5)
+    screenshot(args.out, "overview-chart")
+    chart_back = find_one(
+        overview,
+        lambda a: role(a) == "push button" and name(a) == OVERVIEW_CHART_BACK and showing(a),
+    )
+    if chart_back is None:
+        raise SessionError(f"the chart shows no button '{OVERVIEW_CHART_BACK}'")
+    do_action(chart_back)
+    wait_for("the chart to close",
+             lambda: find_one(overview, lambda a: name(a) == "グラフ" and showing(a)) is None,
+             timeout=20)
+    if table_of(overview) is None:
+        raise SessionError("the chart closed but the overview's table is not showing")
+    ok("the chart closed; the table is back")
+
+    step(f"{OVERVIEW_BACK} with Space: a fresh hub")
+    back = find_one(
+        overview, lambda a: role(a) == "push button" and name(a) == OVERVIEW_BACK and showing(a)
+    )
+    if back is None:
+        raise SessionError(f"the overview shows no button '{OVERVIEW_BACK}'")
+    press_focused(back, "space", f"the overview's {OVERVIEW_BACK}")
+    hub = wait_for("a fresh hub", lambda: fresh_hub(app), timeout=SCREEN_TIMEOUT)
+    ok("back on a fresh hub")
+    return hub
+
+
 def run(args):
     step("installation: the data-change password and the standards, as numora-data tells them")
     inst = Installation(args)
@@ -875,6 +961,7 @@ def run(args):
     def session(app):
         hub = editor_stage(args, app, inst, focus)
         hub = browser_stage(args, app, hub, inst)
+        hub = overview_stage(args, app, hub, inst)
         chart_stage(args, app, hub)
 
     run_program(args.program, args.out, session)
@@ -887,7 +974,8 @@ def main():
         args,
         "teacher name → hub → data-change gate (wrong and right password) → standards editor "
         "(keys, typed value, saved to the file) → fresh hub → results browser (a change, a "
-        "cancelled deletion, mouse and keyboard) → fresh hub → personal time chart",
+        "cancelled deletion, mouse and keyboard) → fresh hub → class overview (the lines of "
+        "numora-data report, a pupil's chart) → fresh hub → personal time chart",
     )
     for message in notices:
         log(f"NOTICE: {message}")

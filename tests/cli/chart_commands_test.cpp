@@ -164,7 +164,8 @@ TEST_F(ChartCommandTest, WritesTheChartModelAsSvg) {
   EXPECT_EQ(circles, want);
 }
 
-TEST_F(ChartCommandTest, FourLevelsMakeASecondPage) {
+// Paper is A4 portrait, four levels to a page: a pupil of every level gets one page.
+TEST_F(ChartCommandTest, FourLevelsShareOnePortraitPage) {
   auto setup = std::make_unique<AppState>();
   std::string error;
   error = testing::FailureText(SetUpPathsAndSettings(*setup, programFolder_));
@@ -179,9 +180,10 @@ TEST_F(ChartCommandTest, FourLevelsMakeASecondPage) {
             0)
       << err_.str();
   const std::string svg = ReadText(file);
-  EXPECT_EQ(Count(svg, "<g id=\"page"), 2U);
-  EXPECT_EQ(Count(svg, ">髙橋　そうた</text>"), 2U);  // the name heads each page
-  EXPECT_NE(svg.find("height=\"1588\""), std::string::npos);
+  EXPECT_EQ(Count(svg, "<g id=\"page"), 1U);
+  EXPECT_EQ(Count(svg, "<g class=\"band\""), 4U);
+  EXPECT_EQ(Count(svg, ">髙橋　そうた</text>"), 1U);  // the name heads the page
+  EXPECT_NE(svg.find("width=\"794\" height=\"1123\""), std::string::npos);
 }
 
 TEST_F(ChartCommandTest, AllWritesOneFilePerListedPupilButNoTeacher) {

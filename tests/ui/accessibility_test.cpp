@@ -21,6 +21,7 @@
 #include "ui/drill/drill_window.h"
 #include "ui/drill/evaluation_window.h"
 #include "ui/hub/hub_window.h"
+#include "ui/report/class_overview_window.h"
 #include "ui/roster/name_selection_window.h"
 #include "ui/roster/version_window.h"
 #include "ui/startup/splash_window.h"
@@ -110,8 +111,9 @@ class AccessibilityTest : public QObject {
   // controls so, once, the teacher's controls of the hub and the panels included.
   void everyControlHasARoleNameOfItsOwn_data() {
     QTest::addColumn<QString>("window");
-    for (const char* name : {"splash", "wait", "name selection", "version box", "teacher's hub",
-                             "drill", "evaluation", "standards editor", "results browser"}) {
+    for (const char* name :
+         {"splash", "wait", "name selection", "version box", "teacher's hub", "drill", "evaluation",
+          "standards editor", "results browser", "class overview"}) {
       QTest::newRow(name) << QString::fromLatin1(name);
     }
   }
@@ -154,8 +156,11 @@ class AccessibilityTest : public QObject {
       numora::ShowStandardsEditor(env.ctx);
       owned.reset(env.ctx.standardsEditor.data());
       shown = owned.get();
-    } else {
+    } else if (window == QLatin1String("results browser")) {
       owned = std::make_unique<numora::ResultsBrowserWindow>(env.ctx);
+      shown = owned.get();
+    } else {
+      owned = std::make_unique<numora::ClassOverviewWindow>(env.ctx);
       shown = owned.get();
     }
     QVERIFY(shown != nullptr);

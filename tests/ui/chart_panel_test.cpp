@@ -105,7 +105,8 @@ QColor DarkestAround(const QImage& image, QPoint at) {
 
 // Every point of the chart's shown page has its colour on the surface, at the place the model
 // gives; the bests' joining lines are red half-way between them.
-void CheckPainted(ChartSurface* surface) {
+// timeOuts, when given, receives the number of time-outs checked.
+void CheckPainted(ChartSurface* surface, int* timeOuts = nullptr) {
   const QImage image = surface->grab().toImage();
   const QRectF area(QPointF(0, 0), QSizeF(surface->size()));
   const Chart& chart = surface->chart();
@@ -133,6 +134,19 @@ void CheckPainted(ChartSurface* surface) {
       const QPoint mid =
           numora::ChartPagePoint(band, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2, false, area).toPoint();
       QVERIFY(Near(image.pixelColor(mid), QColor(255, 0, 0)));
+    }
+    // A time-out is a dark orange cross on the top edge of the time axis.
+    for (const auto& x : band.timeOuts) {
+      const QPoint at = numora::ChartPagePoint(band, x.x, x.y, false, area).toPoint();
+      QVERIFY2(Near(image.pixelColor(at), numora::QColourFromBgr(numora::kChartTimeOutColour)),
+               qPrintable(QStringLiteral("level %1 time-out at %2,%3 is %4")
+                              .arg(band.level)
+                              .arg(at.x())
+                              .arg(at.y())
+                              .arg(image.pixelColor(at).name())));
+      if (timeOuts != nullptr) {
+        ++*timeOuts;
+      }
     }
     // The axes' corner is drawn in black.
     const QPoint corner = numora::ChartPagePoint(band, 0.2, 0.8, false, area).toPoint();
@@ -305,15 +319,18 @@ class ChartPanelTest : public QObject {
       QCOMPARE(shown.bands[i].statistics, want.bands[i].statistics);
       QCOMPARE(shown.bands[i].points.size(), want.bands[i].points.size());
     }
-    // Level 1: 40 and 35 are red and joined, 38 is blue; the time-out is not drawn.
+    // Level 1: 40 and 35 are red and joined, 38 is blue; the time-out is a cross, not a point.
     const ChartBand& first = shown.bands[0];
     QCOMPARE(first.points.size(), size_t{3});
     QVERIFY(first.points[0].newBest && first.points[1].newBest && !first.points[2].newBest);
     QCOMPARE(first.scale, 50);
     QCOMPARE(QString::fromStdString(first.statistics[2]),
              QStringLiteral("　　順位　　　　   2●位"));
+    QCOMPARE(first.timeOuts.size(), size_t{1});
     auto* surface = Control<ChartSurface>(panel, "chartSurface");
-    CheckPainted(surface);
+    int timeOuts = 0;
+    CheckPainted(surface, &timeOuts);
+    QCOMPARE(timeOuts, 1);
     // A screen reader reads the statistics of the picture.
     QVERIFY(surface->accessibleDescription().contains(QStringLiteral("回数　　　　　　　  3回")));
     Snap(hub, QStringLiteral("chart_three_levels"));
@@ -463,21 +480,26 @@ class ChartPanelTest : public QObject {
     QFile::remove(QDir::temp().filePath(QStringLiteral("numora_roster_print.pdf")));
   }
 
-  // "学年の全員を印刷": every pupil the grade filter passes, in the roster list's order, in one PDF
-  // with a page each; a filter that passes nobody prints nothing and says why.
+  // "学年の全員を印刷": every pupil the grade filter passes, in roster order (not the list's), the
+  // teachers left out, in one PDF with a page each; a filter that passes nobody prints nothing
+  // and says why.
   void classPrintGivesOnePdfWithAPagePerPupil() {
     DrillEnv& env = *env_;
     env.state.session.pupilName = "山田先生";
+    // The roster lists the pupils backwards, a teacher among them.
+    env.state.roster.count = 6;
+    const int order[] = {0, 5, 4, 6, 3, 2, 1};
+    for (int k = 1; k <= 6; ++k) {
+      env.state.roster.order[static_cast<size_t>(k)] = order[k];
+    }
+    env.state.roster.names[6] = numora::RosterText("田中先生");
     HubWindow* hub = Show(env);
     auto* panel = OpenChart(hub);
     auto* classPrint = Control<QPushButton>(panel, "classPrintButton");
     QVERIFY(classPrint->isVisible());
     auto* roster = Control<QListWidget>(panel, "rosterList");
-    std::vector<int> listed;
-    listed.reserve(static_cast<std::size_t>(roster->count()));
-    for (int k = 0; k < roster->count(); ++k) {
-      listed.push_back(PupilOfLine(roster, k));
-    }
+    const std::vector<int> listed = {5, 4, 3, 2, 1};
+    QCOMPARE(PupilOfLine(roster, 0), 1);  // the list shows them by grade
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("class.pdf"));
     auto dialogs = std::make_unique<FakeOutputDialogs>();

@@ -198,9 +198,9 @@ class HubWindowTest : public QObject {
     env_->state.session.pupilName = name.toStdString();
     env_->state.installation.dataChangePassword = numora::Value("pw");
     HubWindow* hub = Show(*env_);
-    const char* const gateControls[] = {"dataButton",    "gatePanel",     "passwordLabel",
-                                        "passwordEntry", "browserButton", "editorButton",
-                                        "gateBackButton"};
+    const char* const gateControls[] = {"dataButton",     "gatePanel",     "passwordLabel",
+                                        "passwordEntry",  "browserButton", "editorButton",
+                                        "overviewButton", "gateBackButton"};
     for (const char* control : gateControls) {
       QCOMPARE(hub->findChild<QWidget*>(QLatin1String(control)) != nullptr, teacher);
     }

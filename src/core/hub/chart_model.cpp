@@ -54,7 +54,14 @@ constexpr double kZeroLabelTop = 0.79;
 constexpr double kLabelStep = 0.06;
 constexpr double kAxisWidth = 2;
 constexpr double kRuleWidth = 1;
-constexpr int kBandsPerPage = 3;
+// The screen shows three bands of a third of its height. Paper is A4 portrait with up to four
+// bands a page: three take 0.3 of the page each, four 0.225 each, so that a pupil of every level
+// gets one page, charts filling it.
+constexpr int kScreenBandsPerPage = 3;
+constexpr int kPaperBandsPerPage = 4;
+constexpr double kBandsTop = 0.05;
+constexpr double kBandStep = 0.3;
+constexpr double kFullPageBandStep = 0.225;
 constexpr int kMaxScale = 1000;
 
 // A number written with digit placeholders only: no leading zeros, and 0 shows as nothing.
@@ -209,7 +216,7 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
   band.lines.push_back(Line(kAxisLeft, kAxisBottom, kAxisLeft, kAxisTop, ChartLineRole::kAxis));
   band.texts.push_back(
       Text(0.7, 0.01, catalogue.title + " " + catalogue.levelNames[static_cast<size_t>(band.level)],
-           (paper ? 3 : 2) * base));
+           2 * base));
 
   // The runs that pass the grade filter, in file order; a run faster than every earlier one is a
   // new best.
@@ -328,48 +335,90 @@ void BuildBand(const LevelCatalogue& catalogue, const RosterTables& roster,
       Text(last.x - 0.025, last.y + 0.04 + kLabelStep, BestDate(bests, b - 1), base));
 }
 
-// Page marks: legend row near the foot of the page, school and date at its top right.
-constexpr double kMarksLeft = 1.45;
-constexpr double kMarksTop = 0.02;
-constexpr double kLegendTop = 2.875;        // band heights from the page top: under the third band
-constexpr double kLegendFont = 1.5;         // times the base size
-constexpr double kPaperHeightPoints = 595;  // A4 landscape, as printed and as the SVG's page
+// Page marks: the school and the print date at the top right, the legend at the foot of the
+// page. The marks' heights count in page heights (their band is the whole page), their widths in
+// half page widths like the bands'.
+constexpr double kMarksLeft = 1.35;
+constexpr double kMarksTop = 0.006;
+constexpr double kMarksStep = 0.014;
+constexpr double kLegendTop = 0.955;  // under the last band, which ends at 0.95 of the page
+constexpr double kLegendFont = 1.5;   // times the base size
+constexpr double kLegendLeft = 0.1;
+constexpr double kLegendGap = 14;  // points between two items of the legend
+// A4 portrait in points, as printed and as the SVG's page.
+constexpr double kPaperWidthPoints = 595.28;
+constexpr double kPaperHeightPoints = 841.89;
+// A page without a chart: the name stands where a first band's does, the sentence below it.
+constexpr double kNoRunLeft = 0.01;
+constexpr double kNoRunNameTop = 0.02 * kBandStep;
+constexpr double kNoRunTextTop = 0.07;
+constexpr const char* kChartNoRunText = "まだ練習の記録がありません。";
+
+// The marks of a page without a chart (a pupil with no run): the school and the date, then the
+// pupil's name where a first band puts it and a sentence in place of the charts.
+ChartBand NoRunPageMarks(const ChartRequest& request, const std::string& pupilName) {
+  ChartBand marks;
+  marks.top = 0;
+  marks.height = 1;
+  const double size = kLegendFont * kChartFontSize;
+  if (!request.schoolName.empty()) {
+    marks.texts.push_back(Text(kMarksLeft, kMarksTop, request.schoolName, size));
+  }
+  marks.texts.push_back(
+      Text(kMarksLeft, kMarksTop + kMarksStep, "印刷日 " + FormatShortDate(request.now), size));
+  marks.texts.push_back(Text(kNoRunLeft, kNoRunNameTop, pupilName, 3 * kChartFontSize));
+  marks.texts.push_back(Text(kNoRunLeft, kNoRunTextTop, kChartNoRunText, 2 * kChartFontSize));
+  return marks;
+}
 
 ChartBand PageMarks(const ChartRequest& request, int page) {
   ChartBand marks;
   marks.page = page;
   marks.top = 0;
+  marks.height = 1;
   const double size = kLegendFont * kChartFontSize;
-  // Half the text's height in band heights of an A4 page: the legend's points and line stand at
-  // the middle of its texts.
-  const double middle = kLegendTop + size / 2 / (kPaperHeightPoints / kBandsPerPage);
+  const double halfWidth = kPaperWidthPoints / 2;
+  // The legend's points and line stand at the middle of its texts.
+  const double middle = kLegendTop + size / 2 / kPaperHeightPoints;
   if (!request.schoolName.empty()) {
     marks.texts.push_back(Text(kMarksLeft, kMarksTop, request.schoolName, size));
   }
-  marks.texts.push_back(Text(kMarksLeft, kMarksTop + kLabelStep * 1.2,
-                             "印刷日 " + FormatShortDate(request.now), size));
+  marks.texts.push_back(
+      Text(kMarksLeft, kMarksTop + kMarksStep, "印刷日 " + FormatShortDate(request.now), size));
+  // The items one after the other, each as wide as its text (the legend's texts are all
+  // full-width), in points from the page's left edge.
+  double x = kLegendLeft * halfWidth;
+  auto text = [&](const char* caption) {
+    marks.texts.push_back(Text(x / halfWidth, kLegendTop, caption, size));
+    x += static_cast<double>(CharCount(caption)) * size + kLegendGap;
+  };
   ChartPoint best;
-  best.x = 0.2;
+  best.x = (x + 3) / halfWidth;
   best.y = middle;
   best.colour = kChartBestColour;
   best.newBest = true;
   marks.points.push_back(best);
-  marks.texts.push_back(Text(0.22, kLegendTop, "自己ベスト更新", size));
+  x += 10;
+  text("自己ベスト更新");
   ChartPoint other;
-  other.x = 0.55;
+  other.x = (x + 3) / halfWidth;
   other.y = middle;
   other.colour = kChartOtherColour;
   marks.points.push_back(other);
-  marks.texts.push_back(Text(0.57, kLegendTop, "そのほかの回", size));
-  marks.lines.push_back(Line(0.85, middle, 0.95, middle, ChartLineRole::kBestStep));
-  marks.texts.push_back(Text(0.97, kLegendTop, "それまでの自己ベスト（赤い点をつないだ線）", size));
+  x += 10;
+  text("そのほかの回");
+  marks.lines.push_back(
+      Line(x / halfWidth, middle, (x + 16) / halfWidth, middle, ChartLineRole::kBestStep));
+  x += 21;
+  text("それまでの自己ベスト（赤い点をつないだ線）");
   ChartTimeOut timeOut;
-  timeOut.x = 1.47;
+  timeOut.x = (x + 3) / halfWidth;
   timeOut.y = middle;
   marks.timeOuts.push_back(timeOut);
-  marks.texts.push_back(Text(1.49, kLegendTop, "時間切れ（グラフの上の端）", size));
+  x += 10;
+  text("時間切れ（グラフの上の端）");
   if (request.showRanks) {
-    marks.texts.push_back(Text(0.17, kLegendTop + kLabelStep, kChartRankMarksLegend, size));
+    marks.texts.push_back(Text(kLegendLeft, kLegendTop + kMarksStep, kChartRankMarksLegend, size));
   }
   return marks;
 }
@@ -594,17 +643,28 @@ Chart BuildChart(const LevelCatalogue& catalogue, const RosterTables& roster,
         ran.push_back(level);
       }
     }
-    if (!ran.empty()) {
-      levels = std::move(ran);
+    if (ran.empty() && !levels.empty()) {
+      // A pupil without a run: one page that says so in words, not empty axes without a rank.
+      chart.pages = 1;
+      chart.pageMarks.push_back(NoRunPageMarks(request, chart.pupilName));
+      return chart;
     }
+    levels = std::move(ran);
   }
   const bool pupilPasses =
       GradeFilterPasses(request.filterText, PupilGradeNumber(roster, request.pupil));
   for (size_t i = 0; i < levels.size(); ++i) {
     ChartBand band;
     band.level = levels[i];
-    band.page = static_cast<int>(i) / kBandsPerPage;
-    band.top = 0.05 + 0.3 * static_cast<double>(static_cast<int>(i) % kBandsPerPage);
+    const int perPage = paper ? kPaperBandsPerPage : kScreenBandsPerPage;
+    const int slot = static_cast<int>(i) % perPage;
+    band.page = static_cast<int>(i) / perPage;
+    // A page of four bands on paper makes them lower; the screen's bands are always a third.
+    const int onPage =
+        std::min<int>(perPage, static_cast<int>(levels.size()) - band.page * perPage);
+    const double step = onPage > kScreenBandsPerPage ? kFullPageBandStep : kBandStep;
+    band.height = paper ? step : 1.0 / kScreenBandsPerPage;
+    band.top = kBandsTop + step * slot;
     RankFigures(roster, rankings, request, band);
     BuildBand(catalogue, roster, records, request, pupilPasses, band);
     chart.bands.push_back(std::move(band));

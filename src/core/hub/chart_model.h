@@ -6,10 +6,12 @@
 // is a display list that knows no window or printer: positions are in the band's own units, so a
 // screen, a printed page and an SVG file all draw the same list.
 //
-// Units: x counts half target widths (f = W / 2), y counts band heights (C = H / 3) from the top
-// of the band; texts marked fromPageTop count from the top of the page instead. A band's top is a
-// fraction of the page height (0.05, 0.35, 0.65); a fourth level starts a new page. Text
-// positions are the top-left corner of the text. Font sizes are points.
+// Units: x counts half target widths (f = W / 2), y counts band heights (C, the band's height
+// times H) from the top of the band; texts marked fromPageTop count from the top of the page
+// instead. A band's top and height are fractions of the page height. On the screen a band is a
+// third of it (tops 0.05, 0.35, 0.65) and a fourth level starts a new page; on paper (A4 portrait)
+// up to four bands share a page (0.3 of it each, 0.225 when there are four). Text positions are
+// the top-left corner of the text. Font sizes are points.
 
 #include <array>
 #include <cstdint>
@@ -106,6 +108,7 @@ struct ChartBand {
   int level = 0;
   int page = 0;                      // 0-based
   double top = 0;                    // fraction of the page height
+  double height = 1.0 / 3;           // C, a fraction of the page height
   int scale = 10;                    // the time axis' top, seconds
   int runs = 0;                      // n: the pupil's charted runs
   int64_t runSum = 0;                // S
@@ -132,7 +135,7 @@ struct Chart {
   std::vector<ChartBand> bands;
   // What a printed page carries besides its bands, one entry per page (paper only): the school's
   // name and the print date at the top, the legend of the points and the line at the bottom.
-  // Positions count from the top of the page (top 0), in the bands' units.
+  // Positions count from the top of the page (top 0) in page heights (height 1).
   std::vector<ChartBand> pageMarks;
 };
 

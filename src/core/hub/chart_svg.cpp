@@ -86,7 +86,6 @@ std::string ChartSvg(const Chart& chart) {
   const double w = kSvgPageWidth;
   const double h = kSvgPageHeight;
   const double f = w / 2;
-  const double c = h / 3;
   const int pages = chart.pages > 0 ? chart.pages : 1;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" xml:space=\"preserve\" width=\"" + Number(w) +
@@ -100,6 +99,7 @@ std::string ChartSvg(const Chart& chart) {
            "\" fill=\"#FFFFFF\" stroke=\"#C0C0C0\"/>\n";
     auto draw = [&](const ChartBand& band, const char* kind) {
       const double top = band.top * h;
+      const double c = band.height * h;
       svg += std::string("<g class=\"") + kind + "\" data-level=\"" + std::to_string(band.level) +
              "\">\n";
       for (const ChartLine& l : band.lines) {

@@ -12,8 +12,8 @@
 
 namespace numora {
 
-inline constexpr double kSvgPageWidth = 1123;  // A4 landscape, pixels
-inline constexpr double kSvgPageHeight = 794;
+inline constexpr double kSvgPageWidth = 794;  // A4 portrait, pixels
+inline constexpr double kSvgPageHeight = 1123;
 
 // "#RRGGBB" of a colour written &H00BBGGRR.
 std::string SvgColour(uint32_t bbggrr);

@@ -11,12 +11,10 @@
 #include "core/installation/table_sizes.h"
 #include "core/platform/csv.h"
 #include "core/platform/dates.h"
-#include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/records/record_checks.h"
 #include "core/records/result_record.h"
 #include "core/records/results_store.h"
-#include "core/records/results_stream.h"
 #include "core/records/scoring.h"
 #include "core/records/sentinels.h"
 #include "core/roster/class_file.h"
@@ -27,8 +25,6 @@ namespace numora {
 namespace {
 
 constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
-// Records read at a time: about a megabyte.
-constexpr uint32_t kReportPieceRecords = (1U << 20) / kResultRecordSize;
 
 bool TimedOut(int32_t seconds) {
   return seconds >= kShownAsTimeOutFrom;
@@ -176,7 +172,7 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
     for (int level = 1; level <= catalogue.levelCount && IsPlayedLevel(level); ++level) {
       scope.levels.push_back(level);
     }
-    scope.pupils = pupils_;
+    scope.pupils = request.sheetPupils.empty() ? pupils_ : request.sheetPupils;
     runs_.emplace(scope);
   }
 }
@@ -315,6 +311,7 @@ ClassReport ReportGatherer::Finish() {
     line.pupil = pupil;
     line.name = TrimSpaces(roster_.names[static_cast<size_t>(pupil)]);
     line.grade = TrimSpaces(roster_.grades[static_cast<size_t>(pupil)]);
+    line.gradeNumber = PupilGradeNumber(roster_, pupil);
     line.days = static_cast<int>(p.days.size());
     if (p.lastDay >= 0) {
       line.lastDay = p.lastDay;
@@ -385,28 +382,6 @@ ClassReport ReportGatherer::Finish() {
   report.runs = std::move(runs_);
   runs_.reset();
   return report;
-}
-
-Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
-                                    const LevelCatalogue& catalogue, const RosterTables& roster,
-                                    Services& services, const ReportRequest& request) {
-  ReportGatherer gatherer(catalogue, roster, request);
-  const std::string path = ResultsFilePath(installation);
-  const ChunkedRead read = ReadRecordsInChunks(
-      path, &services, kReaderRetry,
-      [&gatherer](uint32_t /*first*/, const unsigned char* bytes, uint32_t records) {
-        gatherer.AddPiece(bytes, records);
-        return true;
-      },
-      kReportPieceRecords);
-  if (!read.status && !IsMissingFileError(read.status.failure().systemError)) {
-    return Failure{read.status.failure().kind,
-                   "成績ファイル「成績累積データ.dat」を読めません（" +
-                       read.status.failure().message +
-                       "）。ファイルとフォルダの読み取り権限を確かめてください: " + path,
-                   read.status.failure().systemError};
-  }
-  return gatherer.Finish();
 }
 
 std::string OverviewCsv(const ClassReport& report) {

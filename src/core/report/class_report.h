@@ -81,6 +81,7 @@ struct OverviewLine {
   int pupil = 0;
   std::string name;  // trimmed
   std::string grade;
+  int gradeNumber = 0;             // the grade's number (PupilGradeNumber), for sorting by grade
   int runs = 0;                    // stored runs dated in the period, time-outs included
   int timeOuts = 0;                // of those, the time-outs
   int days = 0;                    // different days they lie on
@@ -126,6 +127,9 @@ struct ReportRequest {
   ReportPeriod period;
   // Keep every run of the listed pupils for their sheets' charts (up to the period's end).
   bool keepRuns = false;
+  // With keepRuns: when not empty, only these pupils' runs are kept (the sheets of a few pupils
+  // chosen on the screen); the lines still cover every listed pupil.
+  std::vector<int> sheetPupils;
   std::string classText;  // the class (NormalClassText), "" for every class
   PupilOrder order = PupilOrder::kRoster;
 };
@@ -206,7 +210,8 @@ class ReportGatherer {
 };
 
 // Reads the results file once, in pieces, and makes the report. A missing results file is an
-// empty one; a file that cannot be read fails with a Japanese message naming it.
+// empty one; a file that cannot be read fails with a Japanese message naming it. Defined beside
+// the reading in steps (report_reading.h), whose steps it takes one after the other.
 Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
                                     const LevelCatalogue& catalogue, const RosterTables& roster,
                                     Services& services, const ReportRequest& request);

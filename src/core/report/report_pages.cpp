@@ -152,6 +152,7 @@ constexpr double kSummaryStep = 18;
 constexpr double kChartTextScale = 1.25;  // the chart's 6-point texts are printed at 7.5 points
 constexpr double kMaxBandHeight = 150;
 constexpr double kBandGap = 10;
+constexpr double kBandCaptionHeight = 8;
 
 std::string Seconds(int32_t s) {
   return std::to_string(s) + "秒";
@@ -244,12 +245,31 @@ void DrawBand(Page& page, const ChartBand& band, double left, double top, double
     cross.colour = kChartTimeOutColour;
     page.crosses.push_back(cross);
   }
+  // A band on the sheet is lower than on a chart page, so that texts the chart stacks (a best's
+  // time over its date) could touch: a text that would overlap one placed before it goes below it.
+  struct Box {
+    double x, y, w, h;
+  };
+  std::vector<Box> placed;
   for (const ChartText& t : band.texts) {
-    if (t.cells || t.fromPageTop || t.fontSize > 2 * kChartFontSize) {
+    // The statistics block, the name and the band's title are said in the sheet's own words.
+    if (t.cells || t.fromPageTop || t.fontSize >= 2 * kChartFontSize) {
       continue;
     }
-    page.texts.push_back(
-        Text(X(t.x), Y(t.y), t.text, t.fontSize * kChartTextScale, TextAlign::kLeft, t.colour));
+    const double size = t.fontSize * kChartTextScale;
+    Box box{X(t.x), Y(t.y), TextWidth(t.text, size), size};
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Box& other : placed) {
+        if (box.x < other.x + other.w && other.x < box.x + box.w && box.y < other.y + other.h &&
+            other.y < box.y + box.h) {
+          box.y = other.y + other.h + 0.5;
+          moved = true;
+        }
+      }
+    }
+    placed.push_back(box);
+    page.texts.push_back(Text(box.x, box.y, t.text, size, TextAlign::kLeft, t.colour));
   }
 }
 
@@ -449,7 +469,8 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
                    ? std::string()
                    : "（時間切れ " + std::to_string(band.timeOuts.size()) + "回）"),
           10));
-      DrawBand(page, band, kMargin, y, inner, bandHeight);
+      // The band's box lies under its caption, so that the scale's top text stays clear of it.
+      DrawBand(page, band, kMargin, y + kBandCaptionHeight, inner, bandHeight - kBandCaptionHeight);
       y += bandHeight + kBandGap;
     }
     Legend(page, commentTop - kLegendHeight - 4);

@@ -25,6 +25,7 @@ struct AppContext {
   QPointer<QWidget> evaluation{};
   QPointer<QWidget> standardsEditor{};
   QPointer<QWidget> resultsBrowser{};
+  QPointer<QWidget> classOverview{};
   QPointer<QWidget> schoolCare{};
   // The program (not a test) makes the day's automatic backup once it has set itself up.
   bool automaticBackups = false;
@@ -46,6 +47,9 @@ void ShowStandardsEditor(AppContext& ctx);  // from the hub's data-change gate
 // A fresh results browser, shown; unloading leaves it (showing the hub is the caller's).
 void ShowResultsBrowser(AppContext& ctx);
 void UnloadResultsBrowser(AppContext& ctx);
+// The class overview, from the hub's data-change gate; leaving it shows a fresh hub.
+void ShowClassOverview(AppContext& ctx);
+void UnloadClassOverview(AppContext& ctx);
 // The school's care (class lists, new year, backups), from the gate; its "戻る" shows the hub.
 void ShowSchoolCare(AppContext& ctx);
 

@@ -10,12 +10,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <utility>
 
 #include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/report/class_report.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_widget.h"
 
@@ -118,15 +120,8 @@ void ChartPanel::setTeacher(bool teacher) {
 }
 
 std::vector<int> ChartPanel::classPupils() const {
-  std::vector<int> pupils;
-  for (int i = 0; i < rosterList_->count(); ++i) {
-    const int pupil = PupilOf(rosterList_->item(i));
-    if (IsPupilNumber(pupil) &&
-        GradeFilterPasses(filterText_, PupilGradeNumber(state_.roster, pupil))) {
-      pupils.push_back(pupil);
-    }
-  }
-  return pupils;
+  // The class as every report lists it: roster order, the grade filter's pupils, no teacher.
+  return ReportPupils(state_.roster, filterText_);
 }
 
 void ChartPanel::printClass() {
@@ -256,6 +251,18 @@ void ChartPanel::chartSelected(bool toPrinter) {
     pupils.push_back(chartPupil_);
   }
   if (toPrinter) {
+    // Printed in roster order, whatever order the list shows them in.
+    const std::vector<int>& order = state_.roster.order;
+    auto place = [&order, this](int pupil) {
+      for (int k = 1; k <= state_.roster.count && k < static_cast<int>(order.size()); ++k) {
+        if (order[static_cast<size_t>(k)] == pupil) {
+          return k;
+        }
+      }
+      return kPupilSlots + pupil;  // not on the roster list: after those who are
+    };
+    std::stable_sort(pupils.begin(), pupils.end(),
+                     [&place](int a, int b) { return place(a) < place(b); });
     printCharts(pupils);
     return;
   }
@@ -289,7 +296,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   }
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setPageOrientation(QPageLayout::Portrait);
   printer.setDocName(QStringLiteral("ヌモラ グラフ"));
   if (!dialogs_) {
     dialogs_ = std::make_unique<OutputDialogs>();
@@ -302,8 +309,13 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
                          choice, this)) {
     return;
   }
-  // One reading and one ranking of each level serve every pupil of the print job.
+  // One reading and one ranking of each level serve every pupil of the print job. Paper shows
+  // every level each pupil ran (the goal level too), whichever levels the screen shows.
   ChartRequest request = requestFor(chartPupil_, ChartTarget::kPaper);
+  request.levels.clear();
+  for (int level = 1; level <= state_.catalogue.levelCount && IsPlayedLevel(level); ++level) {
+    request.levels.push_back(level);
+  }
   const ChartReading reading =
       ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForAll(request));
   tellReadFailure(reading);

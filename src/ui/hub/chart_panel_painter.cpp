@@ -38,7 +38,7 @@ QFont ChartFont(bool cells, double pixels) {
 QPointF ChartPagePoint(const ChartBand& band, double x, double y, bool fromPageTop,
                        const QRectF& area) {
   const double f = area.width() / 2;
-  const double c = area.height() / 3;
+  const double c = band.height * area.height();
   const double top = fromPageTop ? 0 : band.top * area.height();
   return {area.left() + x * f, area.top() + top + y * c};
 }
@@ -66,6 +66,17 @@ void PaintChartPage(QPainter& painter, const Chart& chart, int page, const QRect
       painter.drawEllipse(ChartPagePoint(band, p.x, p.y, false, area), radius, radius);
     }
     painter.setBrush(Qt::NoBrush);
+    // A run that ran out of time: a cross on the top edge of the time axis.
+    const double half = kChartTimeOutSize * screenPixel / 2;
+    QPen cross(QColourFromBgr(kChartTimeOutColour));
+    cross.setWidthF(2 * screenPixel);
+    cross.setCapStyle(Qt::RoundCap);
+    painter.setPen(cross);
+    for (const ChartTimeOut& x : band.timeOuts) {
+      const QPointF at = ChartPagePoint(band, x.x, x.y, false, area);
+      painter.drawLine(at + QPointF(-half, -half), at + QPointF(half, half));
+      painter.drawLine(at + QPointF(-half, half), at + QPointF(half, -half));
+    }
     for (const ChartText& t : band.texts) {
       const QFont font = ChartFont(t.cells, t.fontSize * pixelsPerPoint);
       painter.setFont(font);

@@ -47,15 +47,17 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   };
   browserButton_ = button("browserButton", QStringLiteral("データ変更"), 500, 1750, 2900);
   editorButton_ = button("editorButton", QStringLiteral("合格タイムデータ変更"), 3600, 1750, 2900);
+  overviewButton_ = button("overviewButton", QStringLiteral("学級の様子"), 500, 2650, 2900);
   schoolCareButton_ =
-      button("schoolCareButton", QStringLiteral("名簿とバックアップ"), 500, 2650, 2900);
-  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 3600, 2650, 2900);
+      button("schoolCareButton", QStringLiteral("名簿とバックアップ"), 3600, 2650, 2900);
+  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 2050, 3550, 2900);
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
-  connect(schoolCareButton_, &QPushButton::clicked, this, [this] { openChosenWindow(2); });
+  connect(overviewButton_, &QPushButton::clicked, this, [this] { openChosenWindow(2); });
+  connect(schoolCareButton_, &QPushButton::clicked, this, [this] { openChosenWindow(3); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
-  // Enter after the password moves on to the first of the two windows' buttons rather than
-  // pressing one: the panel offers two equal destinations, and guessing one would open a window
+  // Enter after the password moves on to the first of the windows' buttons rather than
+  // pressing one: the panel offers equal destinations, and guessing one would open a window
   // the teacher did not choose. From there Enter (or Space) opens the results browser, and one
   // Tab reaches the standards editor's button.
   // The key is taken here, so that it does not also reach the form, whose Enter presses the
@@ -98,6 +100,8 @@ void DataGatePanel::openChosenWindow(int choice) {
     ShowResultsBrowser(ctx_);
   } else if (choice == 1) {
     ShowStandardsEditor(ctx_);
+  } else if (choice == 2) {
+    ShowClassOverview(ctx_);
   } else {
     ShowSchoolCare(ctx_);
   }

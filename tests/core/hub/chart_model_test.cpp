@@ -12,6 +12,7 @@
 #include "core/app/app_state.h"
 #include "core/hub/score_lists.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/utf8_text.h"
 #include "core/records/results_file.h"
 #include "core/records/sentinels.h"
 #include "core/roster/roster.h"
@@ -272,17 +273,46 @@ TEST_F(ChartTest, FourLevelsStartASecondPageWithTheNameAgain) {
   EXPECT_EQ(chart.pupilName, "青木　一郎");
 }
 
-TEST_F(ChartTest, PaperHasALargerTitleAndATighterStatisticsBlock) {
+TEST_F(ChartTest, PaperHasATighterStatisticsBlock) {
   ChartRequest r = Request(1);
   r.target = ChartTarget::kPaper;
-  const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
-  EXPECT_DOUBLE_EQ(FindText(band, "ヌモラ ﾚﾍﾞﾙ1")->fontSize, 18);
+  const ChartBand band =
+      BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r).bands[0];
+  EXPECT_DOUBLE_EQ(FindText(band, "ヌモラ ﾚﾍﾞﾙ1")->fontSize, 12);
   EXPECT_DOUBLE_EQ(FindText(band, "ポイント  　　　")->y, 0.05 + 5 * 0.06);
   EXPECT_DOUBLE_EQ(FindText(band, "　　　　　　　　　　　　 (塾平均)")->y, 0.05 + 9 * 0.06);
 }
 
+// A4 portrait: a pupil of every level gets one page, its four bands filling it; fewer bands keep
+// the height of three a page.
+TEST_F(ChartTest, PaperPutsUpToFourLevelsOnOnePortraitPage) {
+  struct Case {
+    std::vector<int> levels;
+    double height;
+  };
+  for (const Case& c : std::vector<Case>{{{1, 2, 3, 4}, 0.225}, {{1, 2, 3}, 0.3}, {{2}, 0.3}}) {
+    ChartRequest r = Request(1, c.levels);
+    r.target = ChartTarget::kPaper;
+    std::vector<ResultEntry> runs;
+    for (int level : c.levels) {
+      runs.push_back(Record(kToday - 1, 9, 0, 1, level, 40));
+    }
+    const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, runs, r);
+    EXPECT_EQ(chart.pages, 1);
+    ASSERT_EQ(chart.bands.size(), c.levels.size());
+    for (size_t i = 0; i < chart.bands.size(); ++i) {
+      EXPECT_EQ(chart.bands[i].page, 0);
+      EXPECT_DOUBLE_EQ(chart.bands[i].height, c.height);
+      EXPECT_NEAR(chart.bands[i].top, 0.05 + c.height * static_cast<double>(i), 1e-12);
+    }
+    // The last band ends above the legend.
+    EXPECT_LE(chart.bands.back().top + chart.bands.back().height, 0.95 + 1e-12);
+  }
+}
+
 // On paper the levels the pupil never ran are left out (a time-out counts as a run; another
-// pupil's runs do not), unless that would leave nothing; the screen keeps every chosen level.
+// pupil's runs do not); a pupil who ran none gets one page that says so in words, without axes or
+// ranks. The screen keeps every chosen level.
 TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   const std::vector<ResultEntry> records = {Record(kToday - 2, 9, 0, 1, 2, 40),
                                             Record(kToday - 1, 9, 0, 1, 4, kTimeOutSeconds),
@@ -294,7 +324,7 @@ TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
   } cases[] = {
       {1, ChartTarget::kPaper, {2, 4}},
       {1, ChartTarget::kScreen, {1, 2, 3, 4}},
-      {3, ChartTarget::kPaper, {1, 2, 3, 4}},  // ran nothing: the axes stay
+      {3, ChartTarget::kPaper, {}},  // ran nothing: a page in words
   };
   for (const Case& c : cases) {
     ChartRequest r = Request(c.pupil, {1, 2, 3, 4});
@@ -305,8 +335,18 @@ TEST_F(ChartTest, PaperLeavesOutTheLevelsThePupilNeverRan) {
       levels.push_back(band.level);
     }
     EXPECT_EQ(levels, c.levels) << c.pupil;
-    EXPECT_EQ(chart.pages, c.levels.size() > 3 ? 2 : 1);
+    EXPECT_EQ(chart.pages, c.target == ChartTarget::kScreen && c.levels.size() > 3 ? 2 : 1);
     EXPECT_EQ(chart.pageMarks.size(), c.target == ChartTarget::kPaper ? size_t(chart.pages) : 0U);
+    if (c.levels.empty()) {
+      const ChartBand& page = chart.pageMarks.front();
+      EXPECT_NE(FindText(page, "まだ練習の記録がありません。"), nullptr);
+      EXPECT_NE(FindText(page, chart.pupilName), nullptr);
+      EXPECT_EQ(FindText(page, "自己ベスト更新"), nullptr);  // no legend for no chart
+      EXPECT_TRUE(page.points.empty() && page.lines.empty() && page.timeOuts.empty());
+      for (const ChartText& t : page.texts) {
+        EXPECT_EQ(t.text.find("位"), std::string::npos) << t.text;
+      }
+    }
   }
 }
 
@@ -316,9 +356,10 @@ TEST_F(ChartTest, PrintedPagesCarryTheSchoolTheDateAndALegend) {
   ChartRequest r = Request(1, {1, 2, 3, 4});
   r.target = ChartTarget::kPaper;
   r.schoolName = "みどりが丘小学校";
-  const Chart chart = BuildChart(s.catalogue, s.roster, s.stats, {}, r);
-  ASSERT_EQ(chart.pageMarks.size(), 2U);
-  for (int page = 0; page < 2; ++page) {
+  const Chart chart =
+      BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r);
+  ASSERT_EQ(chart.pageMarks.size(), 1U);
+  for (int page = 0; page < 1; ++page) {
     const ChartBand& marks = chart.pageMarks[static_cast<size_t>(page)];
     EXPECT_EQ(marks.page, page);
     for (const char* text : {"みどりが丘小学校", "印刷日 2026/12/10", "自己ベスト更新",
@@ -333,9 +374,24 @@ TEST_F(ChartTest, PrintedPagesCarryTheSchoolTheDateAndALegend) {
     ASSERT_EQ(marks.lines.size(), 1U);
     EXPECT_EQ(marks.lines[0].colour, kChartBestColour);
     EXPECT_DOUBLE_EQ(marks.lines[0].width, kChartStepWidth);
-    // The third band ends at 0.95 of the page, 2.85 band heights; the legend lies below it.
+    // The last band ends at 0.95 of the page; the legend lies below it, the school and the
+    // date above the first band (at 0.05), the page's height counting 1.
+    EXPECT_DOUBLE_EQ(marks.height, 1);
     for (const ChartText& t : marks.texts) {
-      EXPECT_TRUE(t.y < 0.15 || (t.y > 2.85 && t.y < 2.95)) << t.text << " " << t.y;
+      EXPECT_TRUE(t.y < 0.04 || (t.y > 0.95 && t.y < 0.99)) << t.text << " " << t.y;
+    }
+    // The legend's items stand one after the other within the page's width (two half widths),
+    // each text of 9 points clear of the next: A4 portrait is 595 points wide.
+    std::vector<const ChartText*> row;
+    for (const ChartText& t : marks.texts) {
+      if (t.y > 0.95 && t.y < 0.96) {
+        row.push_back(&t);
+      }
+    }
+    ASSERT_EQ(row.size(), 4U);
+    for (size_t i = 0; i < row.size(); ++i) {
+      const double end = row[i]->x + static_cast<double>(CharCount(row[i]->text)) * 9 / 297.64;
+      EXPECT_LT(end, i + 1 < row.size() ? row[i + 1]->x : 2.0) << row[i]->text;
     }
   }
 }
@@ -356,7 +412,9 @@ TEST_F(ChartTest, TheWholeSchoolIsNamedAsTheInstallationIsNamed) {
     ChartRequest r = Request(1);
     r.target = ChartTarget::kPaper;
     r.schoolName = c.name;
-    const ChartBand band = BuildChart(s.catalogue, s.roster, s.stats, {}, r).bands[0];
+    const ChartBand band =
+        BuildChart(s.catalogue, s.roster, s.stats, {Record(kToday - 1, 9, 0, 1, 1, 40)}, r)
+            .bands[0];
     const std::string word = c.school ? "学校" : "塾";
     EXPECT_NE(FindText(band, "タイム  　　 　    本人 / " + word + "全体"), nullptr) << c.name;
     EXPECT_NE(FindText(band, "　　　　　　　　　　　　 (" + word + "平均)"), nullptr) << c.name;

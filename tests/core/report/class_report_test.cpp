@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/records/result_record.h"
 #include "core/records/results_store.h"
 #include "core/records/sentinels.h"
+#include "core/report/report_reading.h"
 #include "core/roster/roster.h"
 #include "support/fakes.h"
 #include "support/platform.h"
@@ -221,12 +224,7 @@ class ReportFileTest : public TermTest {
     s.installation.dataFolder = folder_.string() + "/";
   }
   void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
-  FakeServices fake;
-};
-
-TEST_F(ReportFileTest, OneReadingOfTheFileGivesTheSameReport) {
-  {
+  void writeResults() const {
     std::ofstream out(testing::NativePath(ResultsFilePath(s.installation)), std::ios::binary);
     unsigned char bytes[kResultRecordSize];
     for (const ResultEntry& e : entries) {
@@ -240,6 +238,12 @@ TEST_F(ReportFileTest, OneReadingOfTheFileGivesTheSameReport) {
       out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
   }
+  fs::path folder_;
+  FakeServices fake;
+};
+
+TEST_F(ReportFileTest, OneReadingOfTheFileGivesTheSameReport) {
+  writeResults();
   const Result<ClassReport> read =
       ReadClassReport(s.installation, s.catalogue, s.roster, fake.services, {kAllGrades, term});
   ASSERT_TRUE(read.ok()) << read.failure().message;
@@ -259,6 +263,61 @@ TEST_F(ReportFileTest, AMissingFileIsEmptyAndAnUnreadableOneIsNamed) {
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.failure().message.find("成績累積データ.dat"), std::string::npos);
   EXPECT_NE(failed.failure().message.find(ResultsFilePath(s.installation)), std::string::npos);
+}
+
+// A window reads the file a piece per step of its event loop: the progress grows with each piece,
+// and the report is the one a reading in one go gives.
+TEST_F(ReportFileTest, ReadingInStepsShowsTheProgressAndGivesTheSameReport) {
+  writeResults();
+  ClassReportReading reading(s.installation, s.catalogue, s.roster, {kAllGrades, term}, 5);
+  std::vector<double> fractions;
+  for (;;) {
+    const Result<ClassReportReading::Step> step = reading.Next();
+    ASSERT_TRUE(step.ok()) << step.failure().message;
+    fractions.push_back(reading.Fraction());
+    if (step.value() == ClassReportReading::Step::kDone) {
+      break;
+    }
+    ASSERT_EQ(step.value(), ClassReportReading::Step::kMore);
+    ASSERT_LT(fractions.size(), entries.size() + 2) << "the reading does not end";
+  }
+  // A step per piece of five records, each further than the one before.
+  EXPECT_EQ(fractions.size(), (entries.size() + 4) / 5);
+  EXPECT_TRUE(std::adjacent_find(fractions.begin(), fractions.end(), std::greater_equal<>()) ==
+              fractions.end());
+  EXPECT_GT(fractions.front(), 0.0);
+  EXPECT_EQ(fractions.back(), 1.0);
+  EXPECT_EQ(CellsOf(reading.Finish()), CellsOf(Report(kAllGrades, term)));
+}
+
+// Another program copy deleted records while the file was being read: the reading stops with a
+// message naming the file rather than make a report of half the class's runs.
+TEST_F(ReportFileTest, AFileShortenedWhileReadIsNamed) {
+  writeResults();
+  ClassReportReading reading(s.installation, s.catalogue, s.roster, {kAllGrades, term}, 5);
+  ASSERT_TRUE(reading.Next().ok());  // opened: the record count is taken
+  ASSERT_TRUE(reading.Next().ok());  // the first piece
+  fs::resize_file(testing::NativePath(ResultsFilePath(s.installation)), kResultRecordSize * 6);
+  Result<ClassReportReading::Step> step = reading.Next();
+  while (step.ok() && step.value() == ClassReportReading::Step::kMore) {
+    step = reading.Next();
+  }
+  ASSERT_FALSE(step.ok());
+  EXPECT_NE(step.failure().message.find(ResultsFilePath(s.installation)), std::string::npos);
+}
+
+// The sheets of a few pupils keep only their runs; the lines still cover the whole class.
+TEST_F(TermTest, SheetsOfChosenPupilsKeepOnlyTheirRuns) {
+  ReportRequest request{kAllGrades, term, true, {2}};
+  ReportGatherer gatherer(s.catalogue, s.roster, request);
+  for (const ResultEntry& e : entries) {
+    gatherer.Add(e);
+  }
+  const ClassReport report = gatherer.Finish();
+  EXPECT_EQ(report.lines.size(), 7U);
+  ASSERT_TRUE(report.runs.has_value());
+  EXPECT_EQ(report.runs->RunsOf(2).size(), 7U);
+  EXPECT_TRUE(report.runs->RunsOf(1).empty());
 }
 
 }  // namespace

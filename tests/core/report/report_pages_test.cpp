@@ -50,7 +50,7 @@ class SheetTest : public ::testing::Test {
   }
   ClassReport Report() const {
     ReportGatherer gatherer(s.catalogue, s.roster,
-                            {"小３", DefaultReportPeriod(MakeDate(2026, 12, 13)), true});
+                            {"小３", DefaultReportPeriod(MakeDate(2026, 12, 13)), true, {}});
     for (const ResultEntry& e : entries) {
       gatherer.Add(e);
     }
