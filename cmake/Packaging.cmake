@@ -1,10 +1,10 @@
 # Linux installation and the Debian package (cpack -G DEB).
 #
 # The program and numora-data go to <prefix>/lib/numora, numora-data is linked into <prefix>/bin,
-# and <prefix>/bin/numora is the launcher that starts the copy of the program inside the school's
-# installation (numora-data init or demo copies the program there, beside the school's data). The
-# package holds no data: removing it leaves every school's installation, roster and results as
-# they are.
+# and <prefix>/bin/numora is the launcher that starts the installed program on the school's
+# installation (made by numora-data init or demo; its program folder is named in
+# /etc/numora/program-folder, which the package's /etc/numora is there for). The package holds
+# no data: removing it leaves every school's installation, roster and results as they are.
 
 set(NUMORA_LIB_DIR lib/numora)
 install(TARGETS numora-data RUNTIME DESTINATION ${NUMORA_LIB_DIR})
@@ -12,6 +12,8 @@ if(NUMORA_BUILD_GUI)
   install(TARGETS numora RUNTIME DESTINATION ${NUMORA_LIB_DIR})
   install(PROGRAMS packaging/linux/numora.sh DESTINATION bin RENAME numora)
   install(FILES packaging/linux/numora.desktop DESTINATION share/applications)
+  # The folder for program-folder, the school's setting; the package writes no file into it.
+  install(DIRECTORY DESTINATION /etc/numora)
   # The desktop icons, made from the Windows program's icon by scripts/icon-pngs.sh.
   foreach(size 16 24 32 48 64 256)
     install(FILES packaging/linux/icons/numora-${size}.png
@@ -41,5 +43,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The IPA Gothic fonts keep the text of a printed or saved chart searchable; Noto CJK is the
 # windows' fallback.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, zenity")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 include(CPack)

@@ -12,7 +12,7 @@ packages=(
   fonts-noto-cjk fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils poppler-data
   python3 python3-pyatspi at-spi2-core dbus dbus-x11
-  locales
+  locales dpkg-dev file
 )
 
 sudo_cmd=""

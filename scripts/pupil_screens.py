@@ -34,6 +34,7 @@ POINTS_VIEW_CAPTION = "ﾎﾟｲﾝﾄ表示"
 BEST_TIMES_TITLE = "ベスト成績"
 POINTS_TITLE = "獲得ポイント（今まで順位）"
 HINT_CAPTION = "ヒント"
+BOARD_NAME = "数のばん"
 RECORDING_CAPTION = "成績記録中"
 # Controls of a teacher's hub; a pupil's hub holds none of them, shown or hidden.
 TEACHER_CONTROLS = ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
@@ -184,7 +185,9 @@ def drill_board(app):
     wait_for("the number tiles", lambda: len(board.tiles()) == 100)
     if board.judge() is None:
         raise SessionError(f"no {JUDGE_CAPTION} button on the drill screen")
-    ok(f"board with 100 tiles and the {JUDGE_CAPTION} button")
+    if name(board.panel) != BOARD_NAME:
+        raise SessionError(f"the board is named '{name(board.panel)}', not '{BOARD_NAME}'")
+    ok(f"board '{BOARD_NAME}' with 100 tiles and the {JUDGE_CAPTION} button")
     return board
 
 

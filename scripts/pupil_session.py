@@ -81,6 +81,8 @@ from pupil_screens import (
 
 # The actions that check a radio button or choose a list line.
 TOGGLE_ACTIONS = ("Toggle", "toggle", "Press", "press", "click")
+NAME_RUNS_VIEW = "回数(今日／今まで）"
+NAME_POINTS_VIEW = "ポイント（今日／今まで）"
 
 
 # ---- How a pupil presses: the keyboard alone, or the controls' actions and the mouse ----
@@ -109,7 +111,8 @@ class KeyboardPupil:
         self.cursor = n
         time.sleep(0.05)
         f = self.tracker.focused()
-        self.announced.append((n, name(f) if f is not None else None))
+        # What a screen reader reads: the focused object's name, and whether it says it is focused.
+        self.announced.append((n, name(f) if f is not None else None, f is not None and focused(f)))
 
     def press_wrong_tile(self, out, board_tiles, n):
         self.move_to(n)
@@ -125,10 +128,14 @@ class KeyboardPupil:
         ok(f"J pressed {JUDGE_CAPTION}")
 
     def after_problems(self):
-        heard = [(n, said) for n, said in self.announced if said == str(n)]
+        heard = [(n, said) for n, said, _ in self.announced if said == str(n)]
         ok(f"the focus named the tile under the cursor {len(heard)} of {len(self.announced)} times")
         if not heard:
             raise SessionError(f"no tile under the cursor was announced: {self.announced[:5]}")
+        unfocused = [(n, said) for n, said, state in self.announced if said == str(n) and not state]
+        if unfocused:
+            raise SessionError(f"tiles named by the focus without the focused state: {unfocused[:5]}")
+        ok("every tile the focus named reported the focused state")
 
     def leave_evaluation(self, menu):
         pupil_key("Return")
@@ -203,12 +210,34 @@ def choose_pupil_by_keys(out, app):
     return family
 
 
+def toggle_name_view(sel, caption, shown):
+    """A view option of the name screen checked through its action rebuilds the list: a line
+    then shows what `shown` finds."""
+    view = radio(sel, caption)
+    if view is None:
+        raise SessionError(f"no view option '{caption}' on the name selection screen")
+    how = do_action(view, wanted=TOGGLE_ACTIONS)
+    wait_for(f"{caption} checked", lambda: checked(view), timeout=5)
+
+    def rebuilt():
+        lists = find_all(sel, lambda a: role(a) == "list" and showing(a) and a.childCount > 1)
+        return lists and any(shown(name(c)) for c in children(lists[0]))
+
+    wait_for(f"the name list rebuilt in the view '{caption}'", rebuilt, timeout=15)
+    ok(f"{caption} ({how}): the name list shows that view")
+
+
 def choose_pupil_by_action(out, app):
     """The first pupil's line chosen through its action, then O.K.; returns the family name."""
     step("name selection screen: the name list and O.K.")
     sel, items = name_selection(app, timeout=30)
     ok(f"name list exposes {len(items)} lines, first: {[name(i) for i in items[:3]]}")
     screenshot(out, "name-selection")
+    # The runs view writes "回" after its counts; the points view has none.
+    step(f"name selection: toggle {NAME_RUNS_VIEW} and {NAME_POINTS_VIEW} through their actions")
+    toggle_name_view(sel, NAME_RUNS_VIEW, lambda line: "回" in line)
+    toggle_name_view(sel, NAME_POINTS_VIEW, lambda line: "/" in line and "回" not in line)
+    sel, items = name_selection(app, timeout=30)
     step("choose a pupil (not a teacher) in the list")
     _, item, family = first_pupil(items)
     choose_name(sel, item, family, f"{family}…")

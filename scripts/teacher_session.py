@@ -557,8 +557,15 @@ DELETE_CAPTION = "消去"
 DELETE_QUESTION = "本当に消去しますか"
 CANCEL_CAPTION = "キャンセル"
 TIME_ENTRY = "時間（秒）"
-# A list line: record number, date, time of day, level, seconds, pupil number, name, grade, school.
-BROWSER_LINE = re.compile(r"^\s*(\d+) .*ﾚﾍﾞﾙ(\d+)　\s*(\d+)秒 　\s*(\d+) ")
+# A list line: record number, date, time of day, level, seconds (or 時間切れ for a time-out), pupil
+# number, name, grade, school.
+BROWSER_LINE = re.compile(r"^\s*(\d+) .*ﾚﾍﾞﾙ(\d+)　(?:\s*(\d+)秒 |時間切れ)　\s*(\d+) ")
+TIME_OUT_SECONDS = 99999
+
+
+def line_seconds_of(fields):
+    """The seconds a list line shows; a time-out's stored 99999."""
+    return int(fields.group(3)) if fields.group(3) is not None else TIME_OUT_SECONDS
 
 
 def browse(args):
@@ -594,7 +601,7 @@ class BrowsedRecord:
         self.index = index
         self.fields = BROWSER_LINE.match(line)
         self.record = int(self.fields.group(1))
-        self.seconds = int(self.fields.group(3))
+        self.seconds = line_seconds_of(self.fields)
         self.listed = listed
 
     def item(self, offset=0):
@@ -707,7 +714,7 @@ def check_time_changed(args, browsed, new_seconds):
 
     after = wait_for(f"record {record} to change in numora-data browse", changed, timeout=20)
     m2 = BROWSER_LINE.match(after[record])
-    if int(m2.group(3)) != new_seconds or m2.group(4) != m.group(4) or m2.group(2) != m.group(2):
+    if line_seconds_of(m2) != new_seconds or m2.group(4) != m.group(4) or m2.group(2) != m.group(2):
         raise SessionError(f"record {record} now reads '{after[record]}'")
     others = [n for n in before if n != record and before[n] != after.get(n)]
     if others or len(after) != len(before):
@@ -716,7 +723,7 @@ def check_time_changed(args, browsed, new_seconds):
 
     def line_seconds():
         line_fields = BROWSER_LINE.match(name(browsed.item()) or "")
-        return int(line_fields.group(3)) if line_fields else None
+        return line_seconds_of(line_fields) if line_fields else None
 
     wait_for(
         "the list line to show the new time", lambda: line_seconds() == new_seconds, timeout=20

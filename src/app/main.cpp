@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "audio/sdl_sound.h"
 #include "core/app/app_state.h"
+#include "core/installation/package_start.h"
 #include "core/platform/system_clock.h"
 #include "ui/common/app_context.h"
 #include "ui/common/qt_host.h"
@@ -74,6 +76,18 @@ int main(int argc, char** argv) {
     // whole run.
     auto state = std::make_unique<numora::AppState>();
     state->installation.programFolder = numora::ExecutableFolder();
+    // Started by the Linux package's launcher: the program acts from the school's program folder,
+    // and a folder that is not set (or not there) is told in this program's own window.
+    if (qEnvironmentVariable("NUMORA_PACKAGE_START") == QLatin1String("1")) {
+      const numora::Result<std::string> school =
+          numora::SchoolProgramFolder(numora::PackageStartOfThisSystem());
+      if (!school) {
+        std::fprintf(stderr, "%s\n", school.failure().message.c_str());
+        host.showMessage(numora::kPackageStartTitle, school.failure().message);
+        return 1;
+      }
+      state->installation.programFolder = school.value();
+    }
     numora::AppContext ctx{*state, services, host};
     ctx.automaticBackups = true;
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };

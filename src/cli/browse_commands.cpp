@@ -16,6 +16,7 @@
 #include "core/installation/installation.h"
 #include "core/platform/system_clock.h"
 #include "core/records/results_file.h"
+#include "core/roster/roster.h"
 
 namespace numora {
 
@@ -82,6 +83,8 @@ int ReadRecordOfOptions(DataOptions& options, const char* usage, NamedRecord& na
                        err)) {
     return 1;
   }
+  // The correction log names the pupils too; a roster that cannot be read leaves the names out.
+  ReadRoster(named.state->installation, named.state->roster, named.tool.services().clock.Today());
   return 0;
 }
 
@@ -167,7 +170,7 @@ int RunEditCommand(const DataCommandArgs& args, std::ostream& out, std::ostream&
   after.pupilNumber = pupil;
   after.seconds = seconds;
   const Result<void> result = ChangeBrowserRecord(named.state->installation, named.tool.services(),
-                                                  n, shown, pupil, seconds);
+                                                  named.state->roster, n, shown, pupil, seconds);
   return Finish(result,
                 "記録 " + std::to_string(n) + " を変更しました: " + RecordSummary(shown) + " → " +
                     RecordSummary(after),
@@ -194,7 +197,7 @@ int RunDeleteCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
     return RefusePassword(allowed.failure(), err);
   }
   const Result<void> result = DeleteBrowserRecord(named.state->installation, named.tool.services(),
-                                                  named.number, named.shown);
+                                                  named.state->roster, named.number, named.shown);
   return Finish(
       result,
       "記録 " + std::to_string(named.number) + " を消去しました: " + RecordSummary(named.shown),

@@ -11,6 +11,7 @@
 #include "core/app/app_state.h"
 #include "core/app/start_up.h"
 #include "core/installation/installation.h"
+#include "core/installation/package_start.h"
 #include "core/platform/console.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_replace.h"
@@ -195,23 +196,22 @@ std::string UnknownWordLine(const std::string& kind, const std::string& word,
 
 ProgramFolderPlaces DefaultProgramFolderPlaces() {
   ProgramFolderPlaces places;
+#ifdef _WIN32
   if (const char* env = std::getenv("NUMORA_PROGRAM_FOLDER")) {
     places.environment = env;
   }
-#ifdef _WIN32
   if (const char* appData = std::getenv("APPDATA")) {
     places.settingFiles.push_back(std::string(appData) + "\\numora\\program-folder");
   }
   places.executableFolder = ExecutableFolder();
 #else
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config != nullptr && *config != '\0') {
-    places.settingFiles.push_back(std::string(config) + "/numora/program-folder");
-  } else if (home != nullptr && *home != '\0') {
-    places.settingFiles.push_back(std::string(home) + "/.config/numora/program-folder");
+  // The same places, in the same order, as the package's start of the program.
+  const PackageStart start = PackageStartOfThisSystem();
+  places.environment = start.environmentFolder.value_or("");
+  if (!start.userFile.empty()) {
+    places.settingFiles.push_back(start.userFile);
   }
-  places.settingFiles.emplace_back("/etc/numora/program-folder");
+  places.settingFiles.push_back(start.systemFile);
 #endif
   return places;
 }

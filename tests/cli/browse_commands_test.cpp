@@ -65,10 +65,20 @@ TEST_F(BrowseCommandsTest, EditAndDeleteCorrectTheFileAndLogEachCorrection) {
   ASSERT_EQ(Run(RunLogCommand, {}), 0) << err_.str();
   const std::vector<std::string> log = Lines(out_.str());
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_NE(log[0].find("　変更　記録 2　前 "), std::string::npos) << log[0];
+  // Each line names the pupils by the roster's names as well as the record by its content.
+  auto name = [this](int pupil) {
+    return LoggedPupilName(state_->roster.names[static_cast<size_t>(pupil)]);
+  };
+  EXPECT_NE(log[0].find("　変更　記録 2（" + name(before[1].pupilNumber) + "）　前 "),
+            std::string::npos)
+      << log[0];
   EXPECT_NE(log[0].find(" 46秒 "), std::string::npos) << log[0];
-  EXPECT_NE(log[1].find("　変更　記録 3　"), std::string::npos) << log[1];
-  EXPECT_NE(log[2].find("　消去　記録 1　" + RecordSummary(before[0])), std::string::npos)
+  EXPECT_NE(log[1].find("　変更　記録 3（" + name(before[2].pupilNumber) + "→" + name(2) + "）　"),
+            std::string::npos)
+      << log[1];
+  EXPECT_NE(log[2].find("　消去　記録 1（" + name(before[0].pupilNumber) + "）　" +
+                        RecordSummary(before[0])),
+            std::string::npos)
       << log[2];
 }
 

@@ -169,9 +169,9 @@ int Run(const std::vector<std::string>& args) {
       const ResultRecord shown = read.value();
       const Result<void> result =
           command == "change-loop"
-              ? ChangeBrowserRecord(state->installation, services, n, shown, shown.pupilNumber,
-                                    shown.seconds == 38 ? 5 : 38)
-              : DeleteBrowserRecord(state->installation, services, n, shown);
+              ? ChangeBrowserRecord(state->installation, services, state->roster, n, shown,
+                                    shown.pupilNumber, shown.seconds == 38 ? 5 : 38)
+              : DeleteBrowserRecord(state->installation, services, state->roster, n, shown);
       // A record changed by another program meanwhile (a restore) is read again.
       if (FailedWith(result, FailureKind::kStale)) {
         continue;
@@ -191,7 +191,7 @@ int Run(const std::vector<std::string>& args) {
       if (!opened) {
         return 1;
       }
-      const Result<void> result = DeleteBrowserRecord(state->installation, services,
+      const Result<void> result = DeleteBrowserRecord(state->installation, services, state->roster,
                                                       opened.value().number, opened.value().record);
       if (!result) {
         std::fprintf(stderr, "%s\n", result.failure().message.c_str());

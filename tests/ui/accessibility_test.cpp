@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
+#include "core/app/app_steps.h"
 #include "core/platform/cp932.h"
 #include "core/platform/field_reader.h"
 #include "drill_test_env.h"
@@ -29,7 +32,9 @@
 
 using numora::DrillWindow;
 using numora::HubWindow;
+using numora::NameList;
 using numora::NameSelectionWindow;
+using numora::RosterReading;
 using numora::testing::Control;
 using numora::testing::DrillEnv;
 
@@ -196,6 +201,101 @@ class AccessibilityTest : public QObject {
     // The press is a short animated click.
     QTRY_VERIFY(!env.ctx.hub.isNull());
     QCOMPARE(env.state.session.currentPupil, int16_t{123});
+  }
+
+  // Choosing a view option through the interface ("Toggle", as screen readers and switch access
+  // do) rebuilds the list in that view, as a click does.
+  void viewOptionToggledThroughTheInterfaceRebuildsTheList() {
+    DrillEnv env;
+    WriteRoster(env);
+    env.clock.Set(2026, 12, 10, 10, 30, 15);
+    numora::ShowNameSelection(env.ctx);
+    auto* w = qobject_cast<NameSelectionWindow*>(env.ctx.nameSelection.data());
+    QVERIFY(w != nullptr);
+    auto* list = Control<QListWidget>(w, "nameList");
+    for (int view : {2, 0, 3, 1}) {
+      const int builds = w->listBuilds();
+      QAccessibleInterface* option = Accessible(Control<QRadioButton>(w, "viewOption", view));
+      QVERIFY(Offers(option, QAccessibleActionInterface::toggleAction()));
+      option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+      QVERIFY(option->state().checked);
+      QCOMPARE(w->nameListView(), view);
+      QCOMPARE(w->listBuilds(), builds + 1);
+      // The lines are those of the view chosen: what the core builds for it.
+      RosterReading reading;
+      const NameList rows =
+          numora::BuildNameList(env.state, env.services, view, "全学年", &reading);
+      QCOMPARE(list->count(), static_cast<int>(rows.size()));
+      QCOMPARE(list->item(1)->text(), QString::fromStdString(rows[1].text));
+    }
+    // Toggling the option that is already chosen changes nothing.
+    const int builds = w->listBuilds();
+    Accessible(Control<QRadioButton>(w, "viewOption", 1))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(Control<QRadioButton>(w, "viewOption", 1)->isChecked());
+    QCOMPARE(w->listBuilds(), builds);
+  }
+
+  // After an arrow key on the drill board, the object with the accessibility focus is the tile
+  // under the cursor: it says its number and reports the focused state (and no other tile does);
+  // the board is named. The focus event names that tile (seen where the platform has an
+  // accessibility bridge; the scripted session checks it over AT-SPI).
+  void focusedTileIsReportedAfterAnArrowKey() {
+    DrillEnv env;
+    numora::StartDrill(env.ctx);
+    auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
+    QVERIFY(drill != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(drill));
+    QVERIFY(drill->boardHasFocus());
+    auto* board = drill->findChild<QWidget*>(QStringLiteral("drillBoard"));
+    QVERIFY(board != nullptr);
+    QCOMPARE(Accessible(board)->text(QAccessible::Name), QStringLiteral("数のばん"));
+    QVERIFY(!Accessible(board)->text(QAccessible::Description).isEmpty());
+    static QObject* focusedObject = nullptr;
+    focusedObject = nullptr;
+    QAccessible::setActive(true);
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+          if (event->type() == QAccessible::Focus) {
+            focusedObject = event->object();
+          }
+        });
+    const auto restore = qScopeGuard([previous] { QAccessible::installUpdateHandler(previous); });
+    struct Step {
+      Qt::Key key;
+      int tile;
+    };
+    for (const Step step : {Step{Qt::Key_Right, 2}, Step{Qt::Key_Down, 12}, Step{Qt::Key_Left, 11},
+                            Step{Qt::Key_End, 20}}) {
+      QTest::keyClick(board, step.key);
+      QCOMPARE(drill->keyboardCursor(), step.tile);
+      // The focus as a screen reader follows it: from the window down its focused children.
+      QAccessibleInterface* focus = Accessible(drill);
+      for (QAccessibleInterface* next = focus->focusChild(); next != nullptr && next != focus;
+           next = focus->focusChild()) {
+        focus = next;
+      }
+      QCOMPARE(focus->object(), Control<numora::BoardTile>(drill, "tile", step.tile));
+      QCOMPARE(focus->text(QAccessible::Name), QString::number(step.tile));
+      QCOMPARE(focus->role(), QAccessible::Button);
+      QVERIFY(focus->state().focused);
+      QVERIFY(focus->state().focusable);
+      for (int n = 1; n <= 100; ++n) {
+        QCOMPARE(Accessible(Control<numora::BoardTile>(drill, "tile", n))->state().focused,
+                 n == step.tile);
+      }
+      // Events reach assistive tools only where the platform has an accessibility bridge.
+      if (QAccessible::isActive()) {
+        QCOMPARE(focusedObject, Control<numora::BoardTile>(drill, "tile", step.tile));
+      }
+    }
+    // Away from the board, no tile claims the focus.
+    QTest::keyClick(board, Qt::Key_Tab);
+    QVERIFY(!drill->boardHasFocus());
+    for (int n = 1; n <= 100; ++n) {
+      QVERIFY(!Accessible(Control<numora::BoardTile>(drill, "tile", n))->state().focused);
+    }
   }
 
   // The hub's start buttons and level names are named and pressable; pressing a level name

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 
+#include "core/admin/output_names.h"
 #include "core/app/start_up.h"
 #include "core/hub/chart_model.h"
 #include "core/installation/installation.h"
@@ -432,6 +434,12 @@ class ChartPanelTest : public QObject {
     print->click();
     QCOMPARE(fake->saveTitles.size(), 2);
     QCOMPARE(fake->saveTitles[0], QStringLiteral("グラフを保存するPDFファイル"));
+    // The file offered says what and whom, and the day from the program's clock.
+    QCOMPARE(
+        QFileInfo(fake->suggestedFiles[0]).fileName(),
+        QString::fromStdString(numora::ChartPdfName(env.state.roster, {1}, env.clock.Today())));
+    QVERIFY(
+        QFileInfo(fake->suggestedFiles[0]).fileName().startsWith(QStringLiteral("個人タイム_")));
     QCOMPARE(env.host.messages.size(), size_t{1});
     QVERIFY(env.host.messages[0].find("グラフを保存するPDFファイル|書き出し先「") == 0);
     QVERIFY(env.host.messages[0].find("成績ファイル「成績累積データ.dat」です。") !=

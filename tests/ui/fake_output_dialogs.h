@@ -1,7 +1,8 @@
 #pragma once
 
 // Print and save dialogs that answer as the test says: the print dialog "prints to a file" given
-// by the test, the save dialog gives the test's files one after another (then cancels).
+// by the test, the save dialog gives the test's files one after another (then cancels). The folder
+// last used is kept here rather than in the user's settings.
 
 #include <QPrinter>
 #include <QString>
@@ -31,6 +32,10 @@ class FakeOutputDialogs : public OutputDialogs {
     return saveFiles.isEmpty() ? QString() : saveFiles.takeFirst();
   }
 
+  QString lastFolder() override { return folder; }
+  void rememberFolder(const QString& f) override { folder = f; }
+
+  QString folder;              // the folder last used
   bool printerPresent = true;  // what hasPrinter answers
   QStringList printerFiles;    // what the print dialog chooses, one per opening
   QStringList saveFiles;       // what the save dialog chooses, one per opening

@@ -8,11 +8,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -29,6 +34,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/platform/utf8_text.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
@@ -408,30 +414,47 @@ class NameSelectionWindowTest : public QObject {
   void leavingStartsTheLauncherAndEnds_data() {
     QTest::addColumn<int>("layout");
     QTest::addColumn<bool>("byKey");
+    QTest::addColumn<bool>("present");
     QTest::addColumn<bool>("starts");
-    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("program");  // below the program folder's parent
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("key 0") << 0 << true << true << "/s/apps/numora/../起動/プログラムメニューc.exe"
+    QTest::newRow("key 0") << 0 << true << true << true << "numora/../起動/プログラムメニューc.exe"
                            << QStringList{"001"};
-    QTest::newRow("button") << 0 << false << true
-                            << "/s/apps/numora/../起動/プログラムメニューc.exe"
-                            << QStringList{"001"};
+    QTest::newRow("button") << 0 << false << true << true
+                            << "numora/../起動/プログラムメニューc.exe" << QStringList{"001"};
     QTest::newRow("development layout")
-        << 1 << true << true << "/s/apps/numora/../../起動/起動/プログラムメニュー.exe"
+        << 1 << true << true << true << "numora/../../起動/起動/プログラムメニュー.exe"
         << QStringList{};
-    QTest::newRow("launcher missing")
-        << 0 << false << false << "/s/apps/numora/../起動/プログラムメニューc.exe"
+    QTest::newRow("launcher that cannot start")
+        << 0 << false << true << false << "numora/../起動/プログラムメニューc.exe"
         << QStringList{"001"};
+    QTest::newRow("no launcher") << 0 << false << false << false
+                                 << "numora/../起動/プログラムメニューc.exe" << QStringList{};
+    QTest::newRow("no launcher, key 0")
+        << 1 << true << false << false << "numora/../../起動/起動/プログラムメニュー.exe"
+        << QStringList{};
   }
   void leavingStartsTheLauncherAndEnds() {
     QFETCH(int, layout);
     QFETCH(bool, byKey);
+    QFETCH(bool, present);
     QFETCH(bool, starts);
     QFETCH(QString, program);
     QFETCH(QStringList, args);
     DrillEnv& env = *env_;
     WriteRoster(env, SmallRoster());
-    env.state.installation.programFolder = "/s/apps/numora/";
+    // The program folder two levels down in a folder of the test's own, so that the launcher's
+    // place (beside it, or two levels up in the development layout) lies inside it too.
+    QTemporaryDir root;
+    const QString apps = root.path() + QStringLiteral("/s/apps/");
+    QVERIFY(QDir().mkpath(apps + QStringLiteral("numora")));
+    const QString launcher = apps + program;
+    if (present) {
+      QVERIFY(QDir().mkpath(QFileInfo(launcher).absolutePath()));
+      QFile file(launcher);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    env.state.installation.programFolder = (apps + QStringLiteral("numora/")).toStdString();
     env.state.installation.developmentLayout = layout != 0;
     env.host.startSucceeds = starts;
     NameSelectionWindow* w = Show(env);
@@ -442,18 +465,24 @@ class NameSelectionWindowTest : public QObject {
     } else {
       Press(Control<QPushButton>(w, "launcherButton"));
     }
+    QCOMPARE(env.host.endedWith, std::vector<int>{0});
+    if (!present) {
+      // No menu program: nothing is started and nothing is said; the program just ends.
+      QCOMPARE(env.host.started.size(), size_t{0});
+      QCOMPARE(env.host.messages.size(), size_t{0});
+      return;
+    }
     QCOMPARE(env.host.started.size(), size_t{1});
-    QCOMPARE(QString::fromStdString(env.host.started[0].program), program);
+    QCOMPARE(QString::fromStdString(env.host.started[0].program), launcher);
     QStringList given;
     for (const auto& a : env.host.started[0].args) {
       given << QString::fromStdString(a);
     }
     QCOMPARE(given, args);
-    QCOMPARE(env.host.endedWith, std::vector<int>{0});
-    // A launcher that cannot be started is named, and the program ends all the same.
+    // A launcher that is there but cannot be started is named, and the program ends all the same.
     QCOMPARE(env.host.messages.size(), starts ? size_t{0} : size_t{1});
     if (!starts) {
-      QVERIFY(QString::fromStdString(env.host.messages[0]).contains(program));
+      QVERIFY(QString::fromStdString(env.host.messages[0]).contains(launcher));
     }
   }
 
@@ -466,13 +495,110 @@ class NameSelectionWindowTest : public QObject {
     QVERIFY2(message.contains(
                  QString::fromStdString(env.state.installation.dataRootFolder + "新名簿.txt")),
              qPrintable(message));
-    QCOMPARE(Shown(Control<QListWidget>(w, "nameList")),
-             QStringList{QStringLiteral("－－－－－－")});
+    // The list says why it has no names; that line cannot be chosen.
+    auto* list = Control<QListWidget>(w, "nameList");
+    QCOMPARE(Shown(list), (QStringList{QStringLiteral("－－－－－－"),
+                                       QStringLiteral("名簿ファイル「新名簿.txt」が読めません。"),
+                                       QStringLiteral("先生に知らせてください。")}));
+    QVERIFY((list->item(1)->flags() & Qt::ItemIsSelectable) == 0);
+    ClickRow(list, 1);
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
     // Told once: another view does not tell it again; the pupil can still leave.
     Press(Control<QRadioButton>(w, "viewOption", 0));
     QCOMPARE(env.host.messages.size(), size_t{1});
     Type(w, Qt::Key_0);
     QCOMPARE(env.host.endedWith, std::vector<int>{0});
+  }
+
+  // A roster without pupils, and a grade nobody belongs to, say so in the list.
+  void emptyRosterAndEmptyGradeSaySoInTheList() {
+    DrillEnv& env = *env_;
+    WriteRoster(env, "");
+    NameSelectionWindow* w = Show(env);
+    auto* list = Control<QListWidget>(w, "nameList");
+    QCOMPARE(Shown(list), (QStringList{QStringLiteral("－－－－－－"),
+                                       QStringLiteral("名簿に児童・生徒がいません。"),
+                                       QStringLiteral("先生に名簿を作ってもらってください。")}));
+    QCOMPARE(env.host.messages.size(), size_t{0});
+    Snap(w, QStringLiteral("name_selection_empty_roster"));
+    // "1" finds no name chosen.
+    Type(w, Qt::Key_1);
+    QCOMPARE(env.ctx.hub.data(), nullptr);
+    WriteRoster(env, SmallRoster());
+    ChooseFilter(w, QStringLiteral("中３"));
+    QCOMPARE(Shown(list), (QStringList{QStringLiteral("－－－－－－"),
+                                       QStringLiteral("「中３」の人は名簿にいません。"),
+                                       QStringLiteral("ほかの学年を選んでください。")}));
+    ChooseFilter(w, QStringLiteral("全学年"));
+    QCOMPARE(list->count(), 5);
+  }
+
+  // A roster deleted while the program runs is told when the list is next built (once), and
+  // again after it came back and went once more.
+  void rosterDeletedWhileRunningIsToldAtTheNextBuild() {
+    DrillEnv& env = *env_;
+    WriteRoster(env, SmallRoster());
+    NameSelectionWindow* w = Show(env);
+    QCOMPARE(env.host.messages.size(), size_t{0});
+    const QString roster =
+        QString::fromStdString(env.state.installation.dataRootFolder + "新名簿.txt");
+    QVERIFY(QFile::remove(roster));
+    Press(Control<QRadioButton>(w, "viewOption", 0));
+    QCOMPARE(env.host.messages.size(), size_t{1});
+    QVERIFY(QString::fromStdString(env.host.messages[0]).contains(roster));
+    auto* list = Control<QListWidget>(w, "nameList");
+    QCOMPARE(list->count(), 3);
+    QVERIFY(list->item(1)->text().contains(QStringLiteral("読めません")));
+    Press(Control<QRadioButton>(w, "viewOption", 2));
+    QCOMPARE(env.host.messages.size(), size_t{1});
+    WriteRoster(env, SmallRoster());
+    Press(Control<QRadioButton>(w, "viewOption", 3));
+    QCOMPARE(list->count(), 5);
+    QVERIFY(QFile::remove(roster));
+    Press(Control<QRadioButton>(w, "viewOption", 0));
+    QCOMPARE(env.host.messages.size(), size_t{2});
+  }
+
+  // The name column fits the roster's longest name, and every line fits the list, at every
+  // screen size; a click shows the whole name.
+  void longNamesAreShownWholeAtEverySize() {
+    DrillEnv& env = *env_;
+    WriteRoster(env, SmallRoster() + RosterLine(90, 1980, "山田 花子先生") +
+                         RosterLine(91, BirthYear(4), "長谷川　ひなたエリザベス"));
+    NameSelectionWindow* w = Show(env);
+    auto* list = Control<QListWidget>(w, "nameList");
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1024, 768), QSize(1366, 768),
+                             QSize(1280, 1024), QSize(1920, 1080)}) {
+      w->showNormal();
+      w->resize(size);
+      QApplication::processEvents();
+      for (int view = 0; view < 4; ++view) {
+        Press(Control<QRadioButton>(w, "viewOption", view));
+        const QStringList lines = Shown(list);
+        QVERIFY(lines.filter(QStringLiteral("山田 花子先生")).size() == 1);
+        QVERIFY(lines.filter(QStringLiteral("長谷川　ひなたエリザベス")).size() == 1);
+        // The widest line, drawn on half-width cells, fits inside the list beside its scroll bar.
+        const double cell = QFontMetricsF(list->font()).horizontalAdvance(QLatin1Char('0'));
+        const int room =
+            list->viewport()->width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (const QString& line : lines) {
+          QVERIFY2(cell * static_cast<double>(numora::CellWidth(line.toStdString())) <= room,
+                   qPrintable(QStringLiteral("%1x%2 view %3: %4")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(view)
+                                  .arg(line)));
+        }
+      }
+    }
+    Press(Control<QRadioButton>(w, "viewOption", 1));
+    ClickRow(list, RowOf(list, QStringLiteral("山田 花子先生")));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text().trimmed(),
+             QStringLiteral("大+ 山田 花子先生"));
+    ClickRow(list, RowOf(list, QStringLiteral("長谷川")));
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text().trimmed(),
+             QStringLiteral("小4 長谷川　ひなたエリザベス"));
+    Snap(w, QStringLiteral("name_selection_long_names"));
   }
 
   void leftOutRosterLinesAreToldOncePerRun() {

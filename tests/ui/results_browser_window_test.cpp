@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/admin/correction_log.h"
+#include "core/admin/output_names.h"
 #include "core/admin/results_browser.h"
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
@@ -112,7 +114,7 @@ class ResultsBrowserWindowTest : public QObject {
                QString::fromStdString(expected.Line(static_cast<size_t>(row))));
     }
     QCOMPARE(model->index(0, 0).data().toString(),
-             QStringLiteral("   1 2026/12/09　 10:01:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++"
+             QStringLiteral("   1 2026/12/09　 10:01:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎　　 小３ "
                             "ヌモラ塾"));
     QVERIFY(!Control<QFrame>(window_, "editPanel")->isVisible());
     QVERIFY(!Control<QPushButton>(window_, "changeButton")->isEnabled());
@@ -230,14 +232,18 @@ class ResultsBrowserWindowTest : public QObject {
     DoubleClickRow(2);  // record 4
     env_->host.answerYes = false;
     QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
-    QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
+    // The question names the run: record number, pupil, level, date, time of day and time.
+    const std::string question =
+        "注意|本当に消去しますか\n\n記録番号：4\n名前：3 山田太郎\nレベル：ﾚﾍﾞﾙ3\n"
+        "日付：2026/12/09\n時刻：10:04:12\n時間：時間切れ";
+    QCOMPARE(env_->host.messages, std::vector<std::string>{question});
     QCOMPARE(FileBytes(), before);
     QVERIFY(Control<QFrame>(window_, "editPanel")->isVisible());
 
     env_->host.messages.clear();
     env_->host.answerYes = true;
     QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
-    QCOMPARE(env_->host.messages, std::vector<std::string>{"注意|本当に消去しますか"});
+    QCOMPARE(env_->host.messages, std::vector<std::string>{question});
     std::vector<int> seconds;
     for (const ResultRecord& r : env_->Records()) {
       seconds.push_back(r.seconds);
@@ -330,12 +336,18 @@ class ResultsBrowserWindowTest : public QObject {
     auto* button = Control<QPushButton>(window_, "exportButton");
     QCOMPARE(button->text(), QStringLiteral("ファイル化"));
     QCOMPARE(button->toolTip(), QStringLiteral("後で加工して印刷できます"));
-    const QString csv =
-        QString::fromStdString(env_->state.installation.dataFolder) + QStringLiteral("一覧.csv");
+    const QString folder = QString::fromStdString(env_->state.installation.dataFolder);
+    const QString csv = folder + QStringLiteral("一覧.csv");
     dialogs_->saveFiles = {csv};
     QTest::mouseClick(button, Qt::LeftButton);
+    // The dialog offers a name saying what and when (the day from the program's clock).
+    const QString named = QStringLiteral("成績一覧_") +
+                          QString::fromStdString(numora::FileNameDate(env_->clock.Today())) +
+                          QStringLiteral(".csv");
     QCOMPARE(dialogs_->suggestedFiles.size(), 1);
-    QVERIFY(dialogs_->suggestedFiles[0].endsWith(QStringLiteral(".csv")));
+    QCOMPARE(QFileInfo(dialogs_->suggestedFiles[0]).fileName(), named);
+    // The next save opens where this one went.
+    QCOMPARE(QDir(dialogs_->folder), QFileInfo(csv).dir());
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -346,6 +358,11 @@ class ResultsBrowserWindowTest : public QObject {
     QCOMPARE(env_->host.messages.size(), size_t{1});
     QVERIFY2(env_->host.messages[0].find("5 件の成績を書き出しました") != std::string::npos,
              Messages());
+    // The next save opens where this one went (cancelled here).
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialogs_->suggestedFiles.size(), 2);
+    QCOMPARE(QFileInfo(dialogs_->suggestedFiles[1]).dir(), QFileInfo(csv).dir());
+    QCOMPARE(QFileInfo(dialogs_->suggestedFiles[1]).fileName(), named);
   }
 
   void fileAndPdfNeverGoOverTheResultsFileOrTheLog() {
@@ -484,6 +501,122 @@ class ResultsBrowserWindowTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(window_, "findNextButton"), Qt::LeftButton);
     QCOMPARE(current(), 3);
     QVERIFY(env_->host.messages.empty());
+  }
+
+  // "次を検索" right after a name was put into the find box (pasted, or set through the
+  // accessibility interface, so that no typing found a line yet) selects the first match, even
+  // when that is the list's current line.
+  void findNextAfterANameSelectsTheFirstMatch() {
+    Open();
+    auto* list = Control<QListView>(window_, "resultsList");
+    list->setCurrentIndex(list->model()->index(0, 0));  // record 1, 山田太郎
+    auto* find = Control<QLineEdit>(window_, "findBox");
+    find->setText(QStringLiteral("山田"));
+    QTest::mouseClick(Control<QPushButton>(window_, "findNextButton"), Qt::LeftButton);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTest::mouseClick(Control<QPushButton>(window_, "findNextButton"), Qt::LeftButton);
+    QCOMPARE(list->currentIndex().row(), 2);  // record 4, 山田太郎's time-out
+    // From another line, a new name starts there.
+    find->setText(QStringLiteral("佐藤"));
+    QTest::mouseClick(Control<QPushButton>(window_, "findNextButton"), Qt::LeftButton);
+    QCOMPARE(list->currentIndex().row(), 3);  // record 5
+  }
+
+  // The heads over the list's columns, and no unexplained column; a time-out reads as one.
+  void headsStandOverTheColumns() {
+    Open();
+    auto* list = Control<QListView>(window_, "resultsList");
+    auto* heads = list->findChild<QWidget*>(QStringLiteral("columnHeads"));
+    QVERIFY(heads != nullptr);
+    QVERIFY(heads->isVisible());
+    QCOMPARE(heads->accessibleName(),
+             QString::fromStdString(window_->list().Heading()).simplified());
+    for (const char* head :
+         {"記録", "日付", "時刻", "ﾚﾍﾞﾙ", "時間", "番号", "名前", "学年", "学校"}) {
+      QVERIFY2(heads->accessibleName().contains(QString::fromUtf8(head)), head);
+    }
+    // Above the lines, inside the list's frame, as wide as the lines' area.
+    const QRect area = list->viewport()->geometry();
+    QCOMPARE(heads->geometry().bottom() + 1, area.top());
+    QCOMPARE(heads->width(), area.width());
+    const QString timeOut = list->model()->index(2, 0).data().toString();
+    QVERIFY2(timeOut.contains(QStringLiteral("時間切れ")), qPrintable(timeOut));
+    QVERIFY2(!timeOut.contains(QStringLiteral("99999")), qPrintable(timeOut));
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      QVERIFY(!list->model()->index(row, 0).data().toString().contains(QStringLiteral("++")));
+    }
+  }
+
+  // "修正記録" shows every change and deletion by the run's content and names, newest first.
+  void correctionLogShowsTheRunsByContent() {
+    Open();
+    DoubleClickRow(1);  // record 2, 佐藤花子, 35 s
+    Control<QLineEdit>(window_, "timeBox")->setText(QStringLiteral("33"));
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
+    DoubleClickRow(0);  // record 1, 山田太郎
+    env_->host.answerYes = true;
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "logButton"), Qt::LeftButton);
+    auto* panel = Control<QFrame>(window_, "logPanel");
+    QVERIFY(panel->isVisible());
+    auto* lines = Control<QListWidget>(window_, "logList");
+    QCOMPARE(lines->count(), 2);
+    QVERIFY2(
+        lines->item(0)->text().contains(QStringLiteral(
+            "消去　山田太郎（番号3）　2026/12/09 10:01:12　ﾚﾍﾞﾙ1　40秒　（そのときの記録番号 1）")),
+        qPrintable(lines->item(0)->text()));
+    QVERIFY2(lines->item(1)->text().contains(
+                 QStringLiteral("変更　佐藤花子（番号4）　2026/12/09 10:02:12　ﾚﾍﾞﾙ2　35秒 → "
+                                "33秒　（そのときの記録番号 2）")),
+             qPrintable(lines->item(1)->text()));
+    Shot(window_, QStringLiteral("results_browser_log"));
+    QTest::keyClick(lines, Qt::Key_Escape);
+    QVERIFY(!panel->isVisible());
+    QTest::mouseClick(Control<QPushButton>(window_, "logButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "logCloseButton"), Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+  }
+
+  // "印刷" of a list narrowed by the find: a table on as many pages as it needs.
+  void printTakesTheFindAndNumbersThePages() {
+    std::vector<ResultRecord> many;
+    for (int i = 0; i < 120; ++i) {
+      many.push_back(StoredRun(3 + i % 3, 1 + i % 4, 30 + i, i % 60));
+    }
+    WriteRecords(many);
+    Open();
+    const QString folder = QString::fromStdString(env_->state.installation.dataFolder);
+    struct Case {
+      const char* find;
+      int pages;
+    } cases[] = {{"", 3}, {"鈴木", 1}};
+    for (const Case& c : cases) {
+      Control<QLineEdit>(window_, "findBox")->setText(QString::fromUtf8(c.find));
+      const QString pdf =
+          folder + QStringLiteral("一覧") + QString::number(c.pages) + QStringLiteral(".pdf");
+      dialogs_->printerFiles = {pdf};
+      QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
+      QFile file(pdf);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      QVERIFY(bytes.startsWith("%PDF-"));
+      QVERIFY2(bytes.contains("/Count " + QByteArray::number(c.pages)), c.find);
+      const QString dir = qEnvironmentVariable("NUMORA_SCREENSHOT_DIR");
+      if (!dir.isEmpty()) {
+        const QString copy = dir + QStringLiteral("/results_browser_print_") +
+                             QString::number(c.pages) + QStringLiteral(".pdf");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(pdf, copy));
+      }
+    }
+    QVERIFY(env_->host.messages.empty());
+    // Without a printer the PDF file offered is named by the find and the day.
+    dialogs_->printerPresent = false;
+    QTest::mouseClick(Control<QPushButton>(window_, "printButton"), Qt::LeftButton);
+    QCOMPARE(QFileInfo(dialogs_->suggestedFiles.last()).fileName(),
+             QStringLiteral("成績一覧_鈴木_") +
+                 QString::fromStdString(numora::FileNameDate(env_->clock.Today())) +
+                 QStringLiteral(".pdf"));
   }
 
   void chooserListIsWideEnoughForTheNames() {

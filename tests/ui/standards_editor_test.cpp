@@ -147,6 +147,8 @@ class StandardsEditorTest : public QObject {
   void opensOnTheFirstCellWithDistribution();
   void keysOfTheOverlay();
   void typingMarksAndSetsTheFlag();
+  void typingReplacesAndDoubleClickEditsInside();
+  void valuesAreCheckedBeforeSaving();
   void shiftDownCopiesMarkShowTheRangeAndAsk();
   void fullWidthInputIsStoredAsAscii();
   void aCellThatIsNoNumberIsRefusedByName();
@@ -187,9 +189,20 @@ void StandardsEditorTest::opensOnTheFirstCellWithDistribution() {
   }
   QVERIFY(OverlayOnCell(editor, 1, 1));
   QCOMPARE(Control<QLineEdit>(editor, "cellEditor")->text(), QStringLiteral("31"));
-  QCOMPARE(
-      Control<QLabel>(editor, "explanationLabel")->text(),
-      QStringLiteral("合格基準タイム\n　大部分の人ががんばったら出せそうなタイムにしてください\n"));
+  // The chosen cell shows its text selected: what is typed replaces it.
+  QCOMPARE(Control<QLineEdit>(editor, "cellEditor")->selectedText(), QStringLiteral("31"));
+  QCOMPARE(Control<QLabel>(editor, "explanationLabel")->text(),
+           QString::fromStdString(numora::StandardsColumnExplanation(1)));
+  QVERIFY(Control<QLabel>(editor, "explanationLabel")
+              ->text()
+              .startsWith(QStringLiteral(
+                  "合格基準タイム\n　大部分の人ががんばったら出せそうなタイムにしてください\n")));
+  // Each head says what it means in a tool tip; the abbreviations in plain words.
+  QVERIFY(table->horizontalHeaderItem(6)->toolTip().startsWith(
+      QStringLiteral("禁回（やりすぎ禁止の回数）")));
+  QVERIFY(table->horizontalHeaderItem(8)->toolTip().startsWith(
+      QStringLiteral("判期間（合格を判定する期間）")));
+  QVERIFY(table->horizontalHeaderItem(0)->toolTip().isEmpty());
   auto* all = Control<QListWidget>(editor, "allRunsList");
   auto* best = Control<QListWidget>(editor, "bestTimesList");
   QCOMPARE(all->count(), 102);
@@ -238,7 +251,8 @@ void StandardsEditorTest::keysOfTheOverlay() {
     // Every key but Escape recomputes the distribution.
     QCOMPARE(editor->distributionRefreshes(), before + (s.key == Qt::Key_Escape ? 0 : 1));
   }
-  QCOMPARE(help->text(), QStringLiteral("合格最低ラインタイム\n  この５倍が時間切れになります\n"));
+  QVERIFY(help->text().startsWith(
+      QStringLiteral("合格最低ラインタイム\n  この５倍が時間切れになります\n")));
   for (int i = 0; i < 15; ++i) Key(editor, Qt::Key_Right);
   QCOMPARE(editor->grid().column(), 12);
   QVERIFY(OverlayOnCell(editor, 3, 12));
@@ -255,13 +269,107 @@ void StandardsEditorTest::keysOfTheOverlay() {
                     table->visualItemRect(table->item(2, 0)).center());
   QCOMPARE(editor->grid().row(), 1);
   QVERIFY(!editor->grid().dataChanged());
-  // Backspace deletes before the caret, space empties the cell.
+  // F2 edits inside the cell: Backspace deletes before the caret, Left moves the caret, and the
+  // box shows the caret, not a selection.
+  Key(editor, Qt::Key_F2);
+  QVERIFY(overlay->selectedText().isEmpty());
+  QCOMPARE(overlay->cursorPosition(), 3);
   Key(editor, Qt::Key_Backspace);
   QCOMPARE(Cell(editor, 1, 5), QStringLiteral("1."));
+  Key(editor, Qt::Key_Left);
+  QCOMPARE(editor->grid().column(), 5);
+  QCOMPARE(overlay->cursorPosition(), 1);
+  // Space empties the cell.
   Key(editor, Qt::Key_Space);
   QCOMPARE(Cell(editor, 1, 5), QString());
   QCOMPARE(overlay->text(), QString());
   QVERIFY(Yellow(editor, 1, 5));
+  // Backspace on a chosen cell empties it too, as in a spreadsheet.
+  Key(editor, Qt::Key_Right);
+  Key(editor, Qt::Key_Backspace);
+  QCOMPARE(Cell(editor, 1, 6), QString());
+  Key(editor, Qt::Key_Right);
+  Key(editor, Qt::Key_Backspace);
+  QCOMPARE(Cell(editor, 1, 7), QString());
+  QVERIFY(Yellow(editor, 1, 7));
+}
+
+// Typing into a chosen cell replaces what it holds (40 and then 45 is 45, not 4045); F2 or a
+// double-click edits inside it.
+void StandardsEditorTest::typingReplacesAndDoubleClickEditsInside() {
+  EditorEnv env;
+  StandardsEditorWindow* editor = env.Open();
+  auto* overlay = Control<QLineEdit>(editor, "cellEditor");
+  auto* table = Control<QTableWidget>(editor, "standardsGrid");
+  Key(editor, Qt::Key_Space);
+  Type(editor, "40");
+  Key(editor, Qt::Key_Down);
+  Key(editor, Qt::Key_Up);
+  QCOMPARE(overlay->selectedText(), QStringLiteral("40"));
+  Type(editor, "45");
+  QCOMPARE(Cell(editor, 1, 1), QStringLiteral("45"));
+  QCOMPARE(overlay->text(), QStringLiteral("45"));
+  // A double-click on a cell edits inside it: the caret at the end, nothing selected.
+  const QRect cell = table->visualItemRect(table->item(1, 2));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(overlay, Qt::LeftButton, {}, overlay->rect().center());
+  QCOMPARE(editor->grid().row(), 2);
+  QCOMPARE(editor->grid().column(), 2);
+  QCOMPARE(editor->grid().mode(), numora::CellMode::Editing);
+  QVERIFY(overlay->selectedText().isEmpty());
+  Type(editor, "5");
+  QCOMPARE(Cell(editor, 2, 2), QStringLiteral("605"));
+  // A single click into a chosen cell keeps its text selected: typing still replaces.
+  Key(editor, Qt::Key_Return);
+  QTest::mouseClick(overlay, Qt::LeftButton, {}, overlay->rect().center());
+  QCOMPARE(overlay->selectedText(), QStringLiteral("605"));
+  Type(editor, "70");
+  QCOMPARE(Cell(editor, 2, 2), QStringLiteral("70"));
+  Shoot(editor, "editor_replaced.png");
+}
+
+// Values outside their column's range and a target time past the time limit are named and
+// refused; a minimum time below the target is asked about.
+void StandardsEditorTest::valuesAreCheckedBeforeSaving() {
+  EditorEnv env;
+  StandardsEditorWindow* editor = env.Open();
+  Type(editor, "4045");  // level 1, target time, with a minimum time of 60
+  Press(Control<QPushButton>(editor, "saveButton"));
+  QCOMPARE(env.Messages("レベル1の「目標Time」4045秒は、時間切れ（「最低Time」60秒の５倍の300秒）"),
+           1);
+  QCOMPARE(env.StandardsOnDisk(), StandardsText());
+  QCOMPARE(editor->grid().column(), 1);
+  // Out of a column's range: named with its range.
+  Type(editor, "45");
+  Key(editor, Qt::Key_Down);
+  for (int i = 0; i < 3; ++i) Key(editor, Qt::Key_Right);
+  Type(editor, "10000");  // level 2, ｸﾘｱ回数
+  Press(Control<QPushButton>(editor, "saveButton"));
+  QCOMPARE(env.Messages("レベル2の「ｸﾘｱ回数」の「10000」は大きすぎます"), 1);
+  QCOMPARE(editor->grid().row(), 2);
+  QCOMPARE(editor->grid().column(), 4);
+  QCOMPARE(env.StandardsOnDisk(), StandardsText());
+  Type(editor, "3");
+  // A minimum time below the target: asked; No keeps the grid and goes to the cell.
+  Key(editor, Qt::Key_Left);
+  Key(editor, Qt::Key_Left);
+  Type(editor, "40");  // level 2, 最低Time
+  Key(editor, Qt::Key_Left);
+  Type(editor, "50");  // level 2, 目標Time: above the minimum time
+  env.host.answerYes = false;
+  Press(Control<QPushButton>(editor, "saveButton"));
+  QCOMPARE(env.Messages("「最低Time」40秒が「目標Time」50秒より短くなっています"), 1);
+  QCOMPARE(env.Messages("このまま記録しますか？"), 1);
+  QCOMPARE(env.StandardsOnDisk(), StandardsText());
+  QCOMPARE(editor->grid().row(), 2);
+  QCOMPARE(editor->grid().column(), 2);
+  Shoot(editor, "editor_asked.png");
+  // Yes saves as it stands.
+  env.host.answerYes = true;
+  Press(Control<QPushButton>(editor, "saveButton"));
+  QVERIFY(env.StandardsOnDisk().find("\r\n45,60,") != std::string::npos);
+  QVERIFY(env.StandardsOnDisk().find("\r\n50,40,100,3,") != std::string::npos);
+  QVERIFY(!editor->grid().dataChanged());
 }
 
 void StandardsEditorTest::typingMarksAndSetsTheFlag() {
@@ -269,11 +377,12 @@ void StandardsEditorTest::typingMarksAndSetsTheFlag() {
   StandardsEditorWindow* editor = env.Open();
   Key(editor, Qt::Key_Down);
   Type(editor, "5");
-  QCOMPARE(Cell(editor, 2, 1), QStringLiteral("325"));
+  QCOMPARE(Cell(editor, 2, 1), QStringLiteral("5"));
   QVERIFY(Yellow(editor, 2, 1));
   QVERIFY(!Yellow(editor, 1, 1));
   QVERIFY(editor->grid().dataChanged());
   Key(editor, Qt::Key_Backspace);  // typed back to the file's value: the mark stays
+  Type(editor, "32");
   QCOMPARE(Cell(editor, 2, 1), QStringLiteral("32"));
   QVERIFY(Yellow(editor, 2, 1));
   // A space in an empty cell changes nothing.
@@ -324,15 +433,23 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
     const char* typed;
     const char* stored;
     bool throughInputMethod;  // one commit of the input method, else key by key
+    int column;               // 1 the target time, 5 the points multiplier
+    const char* refused;      // the save's refusal, named as stored in ASCII; "" when saved
   };
   const Case cases[] = {
-      {"５５", "55", false}, {"５５", "55", true},     {"－５", "-5", true},
-      {"ー５", "-5", true},  {"１．５", "1.5", false}, {"１。５", "1.5", true},
+      {"５５", "55", false, 1, ""},
+      {"５５", "55", true, 1, ""},
+      {"－５", "-5", true, 1, "「目標Time」の「-5」は小さすぎます"},
+      {"ー５", "-5", true, 5, "「ﾎﾟｲﾝﾄ倍率」の「-5」は小さすぎます"},
+      {"１．５", "1.5", false, 5, ""},
+      {"１。５", "1.5", true, 5, ""},
+      {"１．５", "1.5", true, 1, "「目標Time」の「1.5」は整数ではありません"},
   };
   for (const Case& c : cases) {
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
     auto* overlay = Control<QLineEdit>(editor, "cellEditor");
+    for (int i = 1; i < c.column; ++i) Key(editor, Qt::Key_Right);
     Key(editor, Qt::Key_Space);  // the cell emptied
     if (c.throughInputMethod) {
       QInputMethodEvent preedit(QString::fromUtf8(c.typed), {});
@@ -343,13 +460,18 @@ void StandardsEditorTest::fullWidthInputIsStoredAsAscii() {
     } else {
       Type(editor, c.typed);
     }
-    QCOMPARE(Cell(editor, 1, 1), QString::fromUtf8(c.stored));
+    QCOMPARE(Cell(editor, 1, c.column), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->text(), QString::fromUtf8(c.stored));
     QCOMPARE(overlay->cursorPosition(), static_cast<int>(QString::fromUtf8(c.stored).size()));
     Press(Control<QPushButton>(editor, "saveButton"));
-    QVERIFY2(
-        env.StandardsOnDisk().find(std::string("\r\n") + c.stored + ",60,") != std::string::npos,
-        c.typed);
+    if (*c.refused != '\0') {
+      QVERIFY2(env.Messages(c.refused) == 1, c.typed);
+      QCOMPARE(env.StandardsOnDisk(), StandardsText());
+      continue;
+    }
+    const std::string line = c.column == 1 ? std::string("\r\n") + c.stored + ",60,"
+                                           : std::string(",100,3,") + c.stored + ",,0,";
+    QVERIFY2(env.StandardsOnDisk().find(line) != std::string::npos, c.typed);
     QCOMPARE(env.host.messages.size(), size_t{0});
   }
 }
@@ -360,6 +482,7 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   Key(editor, Qt::Key_Down);
   Key(editor, Qt::Key_Down);
   Key(editor, Qt::Key_Right);
+  Key(editor, Qt::Key_F2);
   Type(editor, "秒");  // level 3, 最低Time: "60秒"
   Key(editor, Qt::Key_Up);
   Key(editor, Qt::Key_Up);
@@ -372,7 +495,7 @@ void StandardsEditorTest::aCellThatIsNoNumberIsRefusedByName() {
   QCOMPARE(editor->grid().row(), 3);
   QCOMPARE(editor->grid().column(), 2);
   QVERIFY(OverlayOnCell(editor, 3, 2));
-  Key(editor, Qt::Key_Backspace);
+  Type(editor, "60");
   Press(Control<QPushButton>(editor, "saveButton"));
   QCOMPARE(env.StandardsOnDisk(), StandardsText());
   QCOMPARE(Control<QLabel>(editor, "saveStatus")->text(),
@@ -436,7 +559,7 @@ void StandardsEditorTest::restoreKeepsTheFlagAndLeavingAsks() {
   StandardsEditorWindow* editor = env.Open();
   Key(editor, Qt::Key_Right);
   Type(editor, "9");
-  QCOMPARE(Cell(editor, 1, 2), QStringLiteral("609"));
+  QCOMPARE(Cell(editor, 1, 2), QStringLiteral("9"));
   Press(Control<QPushButton>(editor, "restoreButton"));
   QCOMPARE(Cell(editor, 1, 2), QStringLiteral("60"));
   QVERIFY(!Yellow(editor, 1, 2));
@@ -484,12 +607,12 @@ void StandardsEditorTest::saveWritesTheFileAndStandardsGoLive() {
   // Answered Yes when leaving: saved, then the hub.
   EditorEnv env2;
   editor = env2.Open();
-  Type(editor, "7");
+  Type(editor, "45");
   env2.host.answerYes = true;
   Press(Control<QPushButton>(editor, "backButton"));
   DrillEnv::FlushDeletes();
-  QCOMPARE(env2.state.catalogue.standards[1].targetTime, 317);
-  QVERIFY(env2.StandardsOnDisk().find("\r\n317,60,") != std::string::npos);
+  QCOMPARE(env2.state.catalogue.standards[1].targetTime, 45);
+  QVERIFY(env2.StandardsOnDisk().find("\r\n45,60,") != std::string::npos);
   QVERIFY(env2.ctx.hub != nullptr);
 }
 
@@ -507,10 +630,13 @@ void StandardsEditorTest::leavingWithoutChangesAsksNothing() {
 
 void StandardsEditorTest::unreadableAndUnwritableFiles() {
   {
-    // A cell the file cannot carry: told, nothing written, still changed.
+    // A cell the file cannot carry (a comma in a free column): told, nothing written, still
+    // changed.
     EditorEnv env;
     StandardsEditorWindow* editor = env.Open();
-    Type(editor, ",");
+    for (int i = 0; i < 9; ++i) Key(editor, Qt::Key_Right);
+    Key(editor, Qt::Key_F2);
+    Type(editor, "x,");
     Press(Control<QPushButton>(editor, "saveButton"));
     QCOMPARE(env.Messages("記録しませんでした"), 1);
     QVERIFY(editor->grid().dataChanged());
@@ -518,7 +644,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     // Leaving, answered Yes, with a save that fails stays with the edits.
     Press(Control<QPushButton>(editor, "backButton"));
     QVERIFY(env.ctx.standardsEditor != nullptr);
-    QCOMPARE(Cell(editor, 1, 1), QStringLiteral("31,"));
+    QCOMPARE(Cell(editor, 1, 10), QStringLiteral("x,"));
   }
   {
     // A folder that cannot be written.
@@ -564,7 +690,7 @@ void StandardsEditorTest::unreadableAndUnwritableFiles() {
     Type(editor, "2");
     QVERIFY(QFile::remove(QString::fromStdString(env.StandardsPath())));
     Press(Control<QPushButton>(editor, "restoreButton"));
-    QCOMPARE(Cell(editor, 1, 1), QStringLiteral("312"));
+    QCOMPARE(Cell(editor, 1, 1), QStringLiteral("2"));
     QVERIFY(Yellow(editor, 1, 1));
   }
 }

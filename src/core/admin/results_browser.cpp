@@ -22,6 +22,7 @@
 #include "core/platform/field_reader.h"
 #include "core/platform/utf8_text.h"
 #include "core/records/results_stream.h"
+#include "core/records/sentinels.h"
 #include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr std::string_view kOtherSchool = "他塾";
 constexpr std::string_view kLevelWord = "ﾚﾍﾞﾙ";
 constexpr std::string_view kSecondsWord = "秒 ";
+constexpr std::string_view kTimeOutWord = "時間切れ";
 
 // The dates a record can sensibly hold (years 100 to 9999); anything else is shown as such rather
 // than computed into a nonsense calendar day.
@@ -54,13 +56,18 @@ const std::string& RosterGradeOf(const RosterTables& roster, int pupil) {
   return IsPupilSlot(pupil) ? roster.grades[static_cast<size_t>(pupil)] : kNone;
 }
 
-// The name piece: the roster name followed by five ideographic spaces, cut to 6 characters.
+// Cells of the name and the grade pieces: a name of full-width characters is followed by
+// ideographic spaces, or cut, to 6 characters; names with half-width characters are cut and
+// padded by cells too, so that the grade and the school stay in their columns under their heads.
+constexpr size_t kNameCells = 12;
+constexpr size_t kGradeCells = 4;
+
 std::string NamePiece(const std::string& rosterName) {
-  std::string s = rosterName;
-  for (int i = 0; i < 5; ++i) {
-    s += kWideSpace;
-  }
-  return LeftChars(s, 6);
+  return FitCells(TrimSpaces(rosterName), kNameCells);  // the roster pads its names with blanks
+}
+
+std::string GradePiece(const std::string& grade) {
+  return FitCells(grade, kGradeCells);
 }
 
 // The installation's school code as the results file stores it is compared byte for byte with
@@ -91,10 +98,12 @@ class BrowserLineMaker {
       const std::string& name = RosterNameOf(roster, p);
       const std::string& grade = RosterGradeOf(roster, p);
       if (!name.empty() || !grade.empty()) {
-        pupilEnds_[static_cast<size_t>(p)] = NamePiece(name) + " " + grade;
+        pupilEnds_[static_cast<size_t>(p)] = NamePiece(name) + " " + GradePiece(grade) + " ";
       }
     }
   }
+
+  int numberWidth() const { return width_; }
 
   // Appends the line of record n to the text.
   void AppendLine(std::string& line, uint32_t n, const unsigned char* in44) {
@@ -109,13 +118,16 @@ class BrowserLineMaker {
     line += kLevelWord;
     AppendRightAligned(line, r.level, 0);
     line += kWideSpace;
-    AppendRightAligned(line, r.seconds, 5);
-    line += kSecondsWord;
+    if (r.seconds >= kShownAsTimeOutFrom) {
+      line += kTimeOutWord;  // as wide as the seconds and "秒 "
+    } else {
+      AppendRightAligned(line, r.seconds, 5);
+      line += kSecondsWord;
+    }
     line += kWideSpace;
     AppendRightAligned(line, r.pupilNumber, 4);
     line += ' ';
     line += PupilEnd(r.pupilNumber);
-    line += "++";
     line += SameSchool(code_, r) ? schoolName_ : otherSchool_;
   }
 
@@ -130,7 +142,7 @@ class BrowserLineMaker {
     }
     return lastDateText_;
   }
-  // Name piece, " ", grade label.
+  // Name piece, " ", grade piece, " ".
   const std::string& PupilEnd(int pupil) const {
     if (!IsPupilSlot(pupil) || pupilEnds_[static_cast<size_t>(pupil)].empty()) {
       return noPupilEnd_;
@@ -186,7 +198,7 @@ class BrowserLineMaker {
   int width_;
   std::string code_;
   std::vector<std::string> pupilEnds_;  // empty for a pupil without name and grade
-  std::string noPupilEnd_ = NamePiece("") + " ";
+  std::string noPupilEnd_ = NamePiece("") + " " + GradePiece("") + " ";
   std::string otherSchool_{kOtherSchool};
   bool haveDate_ = false;
   uint64_t lastDate_ = 0;
@@ -227,6 +239,77 @@ bool FileExists(const std::string& utf8Path) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each head over its column, as the lines lay them out in half-width cells: the record number
+// (right-aligned in width), " ", the date (10), "　", the time of day (9), the level (5), "　", the
+// time (8), "　", the pupil number (4), " ", the name (12), " ", the grade (4), " ", the school.
+std::string HeadingText(size_t width) {
+  const std::string_view record = "記録";
+  std::string head(width - std::min(width, CellWidth(record)), ' ');
+  head += record;
+  head += ' ';
+  head += FitCells("日付", 10);
+  head += kWideSpace;
+  head += FitCells(" 時刻", 9);
+  head += FitCells("ﾚﾍﾞﾙ", 5);
+  head += kWideSpace;
+  head += FitCells("   時間", 8);
+  head += kWideSpace;
+  head += FitCells("番号", 4);
+  head += ' ';
+  head += FitCells("名前", kNameCells);
+  head += ' ';
+  head += FitCells("学年", kGradeCells);
+  head += ' ';
+  head += "学校";
+  return head;
+}
+
+}  // namespace
+
+std::string BrowserHeadingText(uint32_t recordCount) {
+  return HeadingText(static_cast<size_t>(RecordNumberWidth(recordCount)));
+}
+
+std::string BrowserList::Heading() const {
+  return HeadingText(static_cast<size_t>(maker_ ? maker_->numberWidth() : RecordNumberWidth(0)));
+}
+
+std::string BrowserSecondsText(int32_t seconds) {
+  return seconds >= kShownAsTimeOutFrom ? std::string(kTimeOutWord)
+                                        : std::to_string(seconds) + "秒";
+}
+
+BrowserCells BrowserLineCells(const InstallationSettings& installation, const RosterTables& roster,
+                              uint32_t n, const ResultRecord& record) {
+  BrowserCells c;
+  c.record = std::to_string(n);
+  c.date = DateText(record.runDate);
+  c.time = IsShowableDate(record.runTime) ? FormatTimeOfDay(record.runTime) : "--:--:--";
+  c.level = std::string(kLevelWord) + std::to_string(record.level);
+  c.seconds = BrowserSecondsText(record.seconds);
+  c.pupil = std::to_string(record.pupilNumber);
+  c.name = TrimWideBlanks(RosterNameOf(roster, record.pupilNumber));
+  c.grade = TrimWideBlanks(RosterGradeOf(roster, record.pupilNumber));
+  c.school = SameSchool(Utf8ToCp932(installation.schoolCode), record) ? installation.schoolName
+                                                                      : std::string(kOtherSchool);
+  return c;
+}
+
+std::string BrowserDeletionQuestion(const RosterTables& roster, uint32_t n,
+                                    const ResultRecord& record) {
+  const std::string name = TrimWideBlanks(RosterNameOf(roster, record.pupilNumber));
+  std::string time = " --:--:--";
+  if (IsShowableDate(record.runTime)) {
+    time = FormatTimeOfDay(record.runTime);
+  }
+  return "本当に消去しますか\n\n記録番号：" + std::to_string(n) + "\n名前：" +
+         std::to_string(record.pupilNumber) + " " + (name.empty() ? "（名簿にない番号）" : name) +
+         "\nレベル：ﾚﾍﾞﾙ" + std::to_string(record.level) + "\n日付：" + DateText(record.runDate) +
+         "\n時刻：" + TrimSpaces(time) + "\n時間：" + BrowserSecondsText(record.seconds);
+}
 
 int RecordNumberWidth(uint32_t recordCount) {
   return std::max<int>(4, static_cast<int>(std::to_string(recordCount).size()));
@@ -628,13 +711,15 @@ Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
 }
 
 Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 uint32_t n, const ResultRecord& shown, int16_t pupil,
-                                 int32_t seconds) {
+                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown,
+                                 int16_t pupil, int32_t seconds) {
   ResultRecord changed = shown;
   changed.pupilNumber = pupil;
   changed.seconds = seconds;
   // The change and its line in the correction log are made together, or neither.
-  const std::string line = ChangeLogLine(services.clock.Now(), n, shown, changed);
+  const std::string line =
+      ChangeLogLine(services.clock.Now(), n, shown, changed,
+                    RosterNameOf(roster, shown.pupilNumber), RosterNameOf(roster, pupil));
   const Result<void> rewritten =
       RewriteResultRecord(installation, services, n, changed, &shown, line);
   if (!rewritten) {
@@ -649,9 +734,11 @@ Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Servi
 }
 
 Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 uint32_t n, const ResultRecord& shown) {
+                                 const RosterTables& roster, uint32_t n,
+                                 const ResultRecord& shown) {
   // The deletion and its line in the correction log are made together, or neither.
-  const std::string line = DeletionLogLine(services.clock.Now(), n, shown);
+  const std::string line =
+      DeletionLogLine(services.clock.Now(), n, shown, RosterNameOf(roster, shown.pupilNumber));
   const Result<void> deleted = DeleteResultRecord(installation, services, n, {}, &shown, line);
   if (!deleted) {
     if (deleted.failure().kind == FailureKind::kStale) {

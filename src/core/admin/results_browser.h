@@ -61,6 +61,8 @@ class BrowserList {
   bool Shows(size_t line, const ResultRecord& record) const;
   // The text of line i ("" when its record can no longer be read).
   std::string Line(size_t line) const;
+  // The heads of the columns over the lines (BrowserHeadingText of the file's record count).
+  std::string Heading() const;
   // Appends the text of line i to out; the second form with the record's bytes as VisitLines
   // hands them.
   void AppendLine(size_t line, std::string& out) const;
@@ -90,6 +92,28 @@ class BrowserList {
   std::vector<uint32_t> lineRecords_;
   std::shared_ptr<BrowserLineMaker> maker_;
 };
+
+// The heads of the list's columns, each over its column as the lines of a file of recordCount
+// records lay them out: 記録, 日付, 時刻, ﾚﾍﾞﾙ, 時間, 番号, 名前, 学年, 学校.
+std::string BrowserHeadingText(uint32_t recordCount);
+
+// A run's time as the browser shows it in words: "46秒", or "時間切れ" for a time-out (a time of
+// 90000 seconds or more, as the score lists show it).
+std::string BrowserSecondsText(int32_t seconds);
+
+// The columns of a list line as separate texts, for a printed table: the record number, the
+// date, the time of day, the level ("ﾚﾍﾞﾙ2"), the time in words, the pupil number, name and grade
+// label (trimmed), and the school (this installation's name, or "他塾").
+struct BrowserCells {
+  std::string record, date, time, level, seconds, pupil, name, grade, school;
+};
+BrowserCells BrowserLineCells(const InstallationSettings& installation, const RosterTables& roster,
+                              uint32_t n, const ResultRecord& record);
+
+// The question before record n is deleted, naming the run: record number, pupil (number and
+// name), level, date, time of day and time.
+std::string BrowserDeletionQuestion(const RosterTables& roster, uint32_t n,
+                                    const ResultRecord& record);
 
 // Width of the record number at the head of each line: 4 characters, more when the file holds
 // more than 9999 records, so that every line has the same width and text order is record order.
@@ -156,16 +180,17 @@ Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
 // Writes record n with the pupil and time replaced and every other byte as in shown, under the
 // results file's lock, provided record n still is shown (kStale otherwise). The change and its
 // line in the correction log are made together: a change whose line cannot be written is not
-// made (kFailed).
+// made (kFailed). The line names the pupils by their roster names too.
 Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 uint32_t n, const ResultRecord& shown, int16_t pupil,
-                                 int32_t seconds);
+                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown,
+                                 int16_t pupil, int32_t seconds);
 
 // Deletes record n through the crash-safe deletion, provided record n still is shown, together
-// with its line in the correction log. While the leftovers of an interrupted deletion lie in the
-// data folder, kFailed with the explanation of what lies there and what to do.
+// with its line in the correction log (naming the pupil by the roster name too). While the
+// leftovers of an interrupted deletion lie in the data folder, kFailed with the explanation of
+// what lies there and what to do.
 Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 uint32_t n, const ResultRecord& shown);
+                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown);
 
 // The list as CSV for a spreadsheet, in the columns of numora-data export (ResultsCsvRow).
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,

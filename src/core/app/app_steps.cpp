@@ -21,6 +21,13 @@ NameList BuildNameList(AppState& state, Services& services, int view, std::strin
   RosterReading read = ReadRoster(state.installation, state.roster, today);
   NameList lines = NameListLines(state.roster, state.stats, read.listed, view, filterText,
                                  !state.installation.hideOthersResults);
+  // A list without names says why, below the dash line.
+  for (std::string& note : NameListNote(read, filterText, lines.size() - 1)) {
+    NameListRow row;
+    row.text = std::move(note);
+    row.note = true;
+    lines.push_back(std::move(row));
+  }
   if (reading != nullptr) {
     *reading = std::move(read);
   }

@@ -22,8 +22,9 @@ Result<Notices> RebuildStatistics(AppState& state, Services& services);
 // (RecordRun of the statistics).
 RunRecording RecordRun(AppState& state, Services& services, int level);
 
-// The rebuild of the list on statistics just rebuilt: school year, the roster and the lines. The
-// reading (for its problems) is handed back when asked for.
+// The rebuild of the list on statistics just rebuilt: school year, the roster and the lines, and
+// a note line when there is no name to choose (NameListNote). The reading (for its problems) is
+// handed back when asked for.
 NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,
                        RosterReading* reading = nullptr);
 

@@ -133,6 +133,53 @@ std::string FitChars(std::string_view text, size_t width, std::string_view fill)
   return fitted;
 }
 
+namespace {
+
+// The cells of the character starting at byte i, and its length in bytes.
+size_t CellsAt(std::string_view utf8, size_t i, size_t& bytes) {
+  const Utf8Char c = DecodeUtf8At(utf8, i);
+  bytes = c.length;
+  // ASCII, and the half-width katakana with their marks (U+FF61 to U+FF9F), take one cell.
+  if (c.codePoint < 0x80 || (c.codePoint >= 0xFF61 && c.codePoint <= 0xFF9F)) {
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace
+
+size_t CellWidth(std::string_view utf8) {
+  size_t cells = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t bytes = 0;
+    cells += CellsAt(utf8, i, bytes);
+    i += bytes;
+  }
+  return cells;
+}
+
+std::string FitCells(std::string_view utf8, size_t cells) {
+  std::string out;
+  size_t used = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t bytes = 0;
+    const size_t w = CellsAt(utf8, i, bytes);
+    if (used + w > cells) {
+      break;
+    }
+    out.append(utf8.substr(i, bytes));
+    used += w;
+    i += bytes;
+  }
+  for (; used + 2 <= cells; used += 2) {
+    out += kWideSpace;
+  }
+  if (used < cells) {
+    out += ' ';
+  }
+  return out;
+}
+
 std::string WithoutControlCharacters(std::string_view utf8) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
   std::string out;

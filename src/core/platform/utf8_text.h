@@ -106,6 +106,13 @@ std::string AlignRight(std::string_view text, size_t width);
 // each) as it falls short, or its first width characters when it is longer.
 std::string FitChars(std::string_view text, size_t width, std::string_view fill = " ");
 
+// Columns of a fixed-pitch Japanese font: the half-width cells a text takes, one for ASCII and
+// half-width katakana, two for any other character (as the lists draw their lines).
+size_t CellWidth(std::string_view utf8);
+// The text in exactly `cells` cells: cut after the last whole character that fits, then filled
+// with ideographic spaces (and one half-width space for an odd cell).
+std::string FitCells(std::string_view utf8, size_t cells);
+
 // A number as typed with a Japanese input method, in ASCII: the full-width digits, signs and points
 // ("５５", "－", "−", "ー", "‐", "＋", "．", "。", "｡") become their ASCII forms, one character for
 // one, so that a caret position stays valid; every other character is kept. The one table of such

@@ -10,6 +10,7 @@
 #include "core/platform/file_replace.h"
 #include "core/platform/locked_file.h"
 #include "core/platform/system_error.h"
+#include "core/platform/utf8_text.h"
 
 namespace numora {
 
@@ -120,14 +121,40 @@ std::string RecordSummary(const ResultRecord& r) {
   return text;
 }
 
+std::string LoggedPupilName(std::string_view rosterName) {
+  std::string name = TrimWideBlanks(rosterName);
+  for (size_t at = name.find(kWideSpace); at != std::string::npos; at = name.find(kWideSpace, at)) {
+    name.replace(at, kWideSpace.size(), " ");
+  }
+  // Brackets of the name itself would end the log's bracket early for a reader.
+  for (const std::string_view bracket : {"（", "）"}) {
+    for (size_t at = name.find(bracket); at != std::string::npos; at = name.find(bracket, at)) {
+      name.replace(at, bracket.size(), bracket == "（" ? "(" : ")");
+    }
+  }
+  return name;
+}
+
 std::string ChangeLogLine(double moment, uint32_t n, const ResultRecord& before,
-                          const ResultRecord& after) {
-  return Moment(moment) + "　変更　記録 " + std::to_string(n) + "　前 " + RecordSummary(before) +
+                          const ResultRecord& after, std::string_view beforeName,
+                          std::string_view afterName) {
+  std::string names = LoggedPupilName(beforeName);
+  if (after.pupilNumber != before.pupilNumber) {
+    const std::string other = LoggedPupilName(afterName);
+    if (!names.empty() || !other.empty()) {
+      names += "→" + other;
+    }
+  }
+  return Moment(moment) + "　変更　記録 " + std::to_string(n) +
+         (names.empty() ? std::string() : "（" + names + "）") + "　前 " + RecordSummary(before) +
          "　後 " + RecordSummary(after);
 }
 
-std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& deleted) {
-  return Moment(moment) + "　消去　記録 " + std::to_string(n) + "　" + RecordSummary(deleted);
+std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& deleted,
+                            std::string_view name) {
+  const std::string logged = LoggedPupilName(name);
+  return Moment(moment) + "　消去　記録 " + std::to_string(n) +
+         (logged.empty() ? std::string() : "（" + logged + "）") + "　" + RecordSummary(deleted);
 }
 
 Result<WriteEnd> WritePendingCorrection(const std::string& path, const PendingCorrection& pending,

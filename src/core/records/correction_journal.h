@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/installation/installation_settings.h"
 #include "core/platform/file_replace.h"
@@ -37,11 +38,23 @@ std::string PendingCorrectionPath(const InstallationSettings& installation);
 // A record as the log writes it: "2026/12/09 10:11:12 ﾚﾍﾞﾙ2 番号 3 46秒 学校 12345".
 std::string RecordSummary(const ResultRecord& record);
 
-// "<moment>　変更　記録 12　前 <record before>　後 <record after>"
+// The log names a record by its content (the record summary) as well as by its number, which a
+// later deletion changes. Since the names of the pupils were added, they stand in brackets after
+// the number, without ideographic spaces, so that the summaries stay where every program copy
+// reads them: after the first ideographic space that follows the number (a deletion), between
+// "　前 " and the last "　後 " and after that (a change).
+//
+// "<moment>　変更　記録 12（吉田 太郎）　前 <record before>　後 <record after>"; the bracket names
+// both pupils ("（吉田 太郎→山田 花子）") when the change gives the run another pupil, and is left
+// out when no name is known.
 std::string ChangeLogLine(double moment, uint32_t n, const ResultRecord& before,
-                          const ResultRecord& after);
-// "<moment>　消去　記録 12　<the deleted record>"
-std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& deleted);
+                          const ResultRecord& after, std::string_view beforeName = {},
+                          std::string_view afterName = {});
+// "<moment>　消去　記録 12（吉田 太郎）　<the deleted record>"
+std::string DeletionLogLine(double moment, uint32_t n, const ResultRecord& deleted,
+                            std::string_view name = {});
+// A pupil's roster name as a log line carries it: trimmed, inner ideographic spaces as blanks.
+std::string LoggedPupilName(std::string_view rosterName);
 
 enum class CorrectionKind { Change, Deletion };
 

@@ -1,6 +1,8 @@
 #include "core/roster/name_list.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/installation/installation.h"
 #include "core/installation/table_sizes.h"
@@ -99,15 +101,26 @@ int NameColumnWidth(int grade, int view) {
   return grade <= 0 && view != kPointsView ? 11 : 9;
 }
 
-std::string NameColumn(int grade, std::string_view storedName, int view) {
+int NameColumnGrowth(const RosterTables& roster, const std::vector<RosterEntry>& listed, int view) {
+  int growth = 0;
+  for (const RosterEntry& e : listed) {
+    const int grade = GradeNumber(roster.schoolYear, e.birthYear);
+    const int room =
+        NameColumnWidth(grade, view) - static_cast<int>(CharCount(StageLabel(grade))) - 1;
+    growth = std::max(growth, static_cast<int>(CharCount(TrimSpaces(e.name))) - room);
+  }
+  return growth;
+}
+
+std::string NameColumn(int grade, std::string_view storedName, int view, int growth) {
   const std::string label = StageLabel(grade);
-  const int room = NameColumnWidth(grade, view) - static_cast<int>(CharCount(label)) - 1;
+  const int room = NameColumnWidth(grade, view) + growth - static_cast<int>(CharCount(label)) - 1;
   return label + " " +
          FitChars(TrimSpaces(storedName), static_cast<size_t>(std::max(0, room)), kWideSpace);
 }
 
 std::string DisplayLine(int grade, std::string_view storedName, const PupilFigures& figures,
-                        int view) {
+                        int view, int growth) {
   std::string first;
   std::string second;
   switch (view) {
@@ -128,7 +141,7 @@ std::string DisplayLine(int grade, std::string_view storedName, const PupilFigur
       second = PointsTotalText(figures.pointsTotal);
       break;
   }
-  return NameColumn(grade, storedName, view) + first + "/" + second;
+  return NameColumn(grade, storedName, view, growth) + first + "/" + second;
 }
 
 NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats,
@@ -143,13 +156,19 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
   };
   std::vector<Line> lines;
   lines.reserve(listed.size());
+  // Every line's name column grows alike, so that the longest name is whole and the figures
+  // stay in line.
+  const int growth = NameColumnGrowth(roster, listed, view);
   for (const RosterEntry& e : listed) {
     Line l;
     l.grade = GradeNumber(roster.schoolYear, e.birthYear);
     l.row.pupil = e.pupilNumber;
-    l.row.text =
-        DisplayLine(l.grade, e.name,
-                    showFigures ? SumPupilFigures(stats, e.pupilNumber) : PupilFigures{}, view);
+    l.row.text = DisplayLine(l.grade, e.name,
+                             showFigures ? SumPupilFigures(stats, e.pupilNumber) : PupilFigures{},
+                             view, growth);
+    // A click shows the name column and the character after it: ten characters as the list
+    // always had, more for a grown or a pre-school pupil's wider column, so no name is cut.
+    l.row.nameChars = static_cast<size_t>(NameColumnWidth(l.grade, view) + growth + 1);
     l.key = FourDigitYear(e.birthYear) + l.row.text + "*" + std::to_string(e.pupilNumber);
     lines.push_back(std::move(l));
   }
@@ -167,8 +186,24 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
   return rows;
 }
 
-std::string ClickedLineName(std::string_view displayLine) {
-  return TrimSpaces(LeftChars(displayLine, 10));
+std::string ClickedLineName(std::string_view displayLine, size_t chars) {
+  return TrimSpaces(LeftChars(displayLine, chars));
+}
+
+std::vector<std::string> NameListNote(const RosterReading& reading, std::string_view filterText,
+                                      size_t pupilRows) {
+  if (!reading.fileRead) {
+    return {"名簿ファイル「" + std::string(kRosterFileName) + "」が読めません。",
+            "先生に知らせてください。"};
+  }
+  if (reading.listed.empty()) {
+    return {"名簿に児童・生徒がいません。", "先生に名簿を作ってもらってください。"};
+  }
+  if (pupilRows == 0) {
+    return {"「" + std::string(filterText) + "」の人は名簿にいません。",
+            "ほかの学年を選んでください。"};
+  }
+  return {};
 }
 
 std::string DoubleClickedLineName(std::string_view displayLine) {
@@ -196,6 +231,12 @@ LauncherCommand LauncherCommandFor(const InstallationSettings& installation) {
     c.args = {"001"};
   }
   return c;
+}
+
+bool LauncherInstalled(const LauncherCommand& launcher) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(
+      std::filesystem::path(std::u8string(launcher.program.begin(), launcher.program.end())), ec);
 }
 
 }  // namespace numora

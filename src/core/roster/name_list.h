@@ -52,19 +52,29 @@ PupilFigures SumPupilFigures(const StatisticsTables& stats, int pupil);
 // 11 for pre-school pupils in every view but the points view, otherwise 9.
 int NameColumnWidth(int grade, int view);
 
+// How many characters the name column of every line grows by so that the longest name of the
+// listed pupils is shown whole ("山田 花子先生" has seven): 0 when every name fits.
+int NameColumnGrowth(const RosterTables& roster, const std::vector<RosterEntry>& listed, int view);
+
 // The name column: stage label, a blank, the trimmed name and full-width spaces up to the column
-// width. A name too long for the column is cut so that the figures stay in line.
-std::string NameColumn(int grade, std::string_view storedName, int view);
+// width (grown by growth). A name too long for it is cut so that the figures stay in line.
+std::string NameColumn(int grade, std::string_view storedName, int view, int growth = 0);
 
 // The display line (name column and the view's two figures around "/").
 std::string DisplayLine(int grade, std::string_view storedName, const PupilFigures& figures,
-                        int view);
+                        int view, int growth = 0);
 
 // One line of the visible name list: what it shows and the pupil it stands for (0 for the dash
-// line at the top, which stands for no one).
+// line at the top, which stands for no one, and for a note).
 struct NameListRow {
   int pupil = 0;
   std::string text;
+  // The characters of the line a click shows as the chosen name: the name column and one more
+  // (ten, as the list always showed, for a name that fits the usual column).
+  size_t nameChars = 10;
+  // A line that tells why no name can be chosen (an empty or unreadable roster, a grade nobody
+  // belongs to); it cannot be chosen.
+  bool note = false;
 };
 
 // The visible name list: the dash line first, then one row per listed pupil that passes the
@@ -78,9 +88,16 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
                        const std::vector<RosterEntry>& listed, int view,
                        std::string_view filterText, bool showFigures = true);
 
-// What the chosen-name label shows for a line of the visible list: its first ten characters
-// without surrounding blanks (a click), or everything before its first "/" (a double click).
-std::string ClickedLineName(std::string_view displayLine);
+// The note the list ends with when it has no name to choose, in lines short enough for the list:
+// the roster file could not be read, it lists no pupil, or nobody belongs to the grade of the
+// filter; none when it has names.
+std::vector<std::string> NameListNote(const RosterReading& reading, std::string_view filterText,
+                                      size_t pupilRows);
+
+// What the chosen-name label shows for a line of the visible list: its first ten characters (or
+// the row's nameChars) without surrounding blanks (a click), or everything before its first "/"
+// (a double click).
+std::string ClickedLineName(std::string_view displayLine, size_t chars = 10);
 std::string DoubleClickedLineName(std::string_view displayLine);
 // The pupil a confirmation chooses: the chosen row's pupil when a name is chosen (not empty, not
 // the prompt) and the number lies in 1..5000; 0 when nothing can be confirmed.
@@ -93,5 +110,8 @@ struct LauncherCommand {
   std::string folder;
 };
 LauncherCommand LauncherCommandFor(const InstallationSettings& installation);
+// Whether the launcher's program file is there. Where it is not (an installation without the
+// family's menu program, as every Linux one), leaving ends the program without a word.
+bool LauncherInstalled(const LauncherCommand& launcher);
 
 }  // namespace numora

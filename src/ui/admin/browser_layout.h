@@ -27,10 +27,16 @@ inline constexpr Placement kPlacements[] = {
     {"resultsList", 240, 660, 11160, 10080, 12, false},
     {"printButton", 240, 10860, 1800, 540, 12, true},
     {"exportButton", 2160, 10860, 2040, 540, 12, true},
-    {"statusLine", 4400, 10900, 7000, 460, 11, true},
+    {"logButton", 4320, 10860, 1800, 540, 12, true},
+    {"statusLine", 6240, 10900, 5160, 460, 11, true},
     {"findCaption", 6200, 20, 5200, 300, 9, false},
     {"findBox", 6200, 300, 3300, 380, 11, false},
     {"findNextButton", 9600, 290, 1800, 400, 10, true},
+    // The correction log, over the list (inside the list panel).
+    {"logPanel", 240, 660, 11160, 10080, 0, false},
+    {"logHeading", 120, 60, 10900, 600, 11, false},
+    {"logList", 120, 720, 10900, 8600, 11, false},
+    {"logCloseButton", 120, 9420, 2400, 540, 12, true},
     // The edit panel.
     {"editPanel", 11760, 660, 3360, 8400, 0, false},
     {"recordCaption", 120, 180, 1380, 420, 11, false},

@@ -1,18 +1,13 @@
 #include "ui/admin/results_browser_window.h"
 
-#include <QDir>
-#include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -21,6 +16,7 @@
 #include "ui/admin/browser_edit_panel.h"
 #include "ui/admin/browser_layout.h"
 #include "ui/admin/browser_list_model.h"
+#include "ui/admin/browser_log_panel.h"
 #include "ui/common/form_widget.h"
 
 namespace numora {
@@ -71,7 +67,7 @@ void ResultsBrowserWindow::createControls() {
   instruction_ = label(listPanel_, "instructionLabel",
                        QStringLiteral("ダブルクリックすると変更、消去できます"));
   SetForeColour(instruction_, kNavy);
-  listView_ = new QListView(listPanel_);
+  listView_ = new BrowserListView(listPanel_);
   listView_->setAccessibleName(QStringLiteral("成績の一覧"));
   listView_->setSelectionMode(QAbstractItemView::SingleSelection);
   listView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -92,6 +88,10 @@ void ResultsBrowserWindow::createControls() {
   exportButton_->setToolTip(QStringLiteral("後で加工して印刷できます"));
   connect(exportButton_, &QPushButton::clicked, this,
           [this] { runAlone(&ResultsBrowserWindow::saveListAsCsv); });
+  logButton_ = button(listPanel_, "logButton", QStringLiteral("修正記録"));
+  logButton_->setToolTip(QStringLiteral("今までに変更・消去した記録を見ます"));
+  connect(logButton_, &QPushButton::clicked, this,
+          [this] { runAlone(&ResultsBrowserWindow::showCorrectionLog); });
   // One "戻る" leaves the browser (the one beside the edit panel): a second one at the list's
   // foot did the same and is left out, and its place tells what the last find or change did.
   statusLine_ = label(listPanel_, "statusLine", QString());
@@ -105,16 +105,16 @@ void ResultsBrowserWindow::createControls() {
   findBox_->setAccessibleName(findText);
   lay(findBox_, "findBox");
   findNextButton_ = button(listPanel_, "findNextButton", QStringLiteral("次を検索"));
-  connect(findBox_, &QLineEdit::textEdited, this, [this] {
-    // The line being typed for may be the selected one: the find starts at it, not after it.
-    const QModelIndex current = listView_->currentIndex();
-    findFrom(current.isValid() && current.row() > 0 ? static_cast<size_t>(current.row() - 1)
-                                                    : std::string::npos);
-  });
+  connect(findBox_, &QLineEdit::textEdited, this, [this] { findNext(); });
   connect(findBox_, &QLineEdit::returnPressed, this, [this] { findNext(); });
   connect(findNextButton_, &QPushButton::clicked, this, [this] { findNext(); });
 
-  // The text that "印刷" prints: the list's lines, filled when printing.
+  // The correction log, over the list while it is shown.
+  logPanel_ = new BrowserLogPanel(*this, listPanel_);
+  connect(logPanel_, &BrowserLogPanel::closeRequested, this, [this] {
+    logPanel_->setVisible(false);
+    listView_->setFocus();
+  });
 
   // The edit panel, hidden until a line is double-clicked.
   editPanel_ = new BrowserEditPanel(*this, this, roster_);
@@ -151,12 +151,10 @@ void ResultsBrowserWindow::load() {
 
 void ResultsBrowserWindow::findNext() {
   const QModelIndex current = listView_->currentIndex();
-  findFrom(current.isValid() ? static_cast<size_t>(current.row()) : std::string::npos);
-}
-
-void ResultsBrowserWindow::findFrom(size_t after) {
   const std::string query = findBox_->text().toStdString();
-  const size_t line = FindBrowserLine(list_, roster_, query, after);
+  const size_t line =
+      finder_.Find(list_, roster_, query,
+                   current.isValid() ? static_cast<size_t>(current.row()) : std::string::npos);
   if (line == std::string::npos) {
     statusLine_->setText(findBox_->text().trimmed().isEmpty() ? QString()
                                                               : ToQt(BrowserFindMissLine(query)));
@@ -177,6 +175,7 @@ void ResultsBrowserWindow::buildList() {
   model_->reset(nullptr);
   list_ = BuildBrowserList(installation_, roster_, services_);
   model_->reset(&list_);
+  listView_->setHeading(ToQt(list_.Heading()));
   listView_->verticalScrollBar()->setValue(scrolled);
   editPanel_->setChoices(list_.chooser);
   if (!list_.notice.empty()) {
@@ -255,8 +254,9 @@ void ResultsBrowserWindow::recordChange() {
                                 !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
-  const Result<void> changed = ChangeBrowserRecord(installation_, services_, selectedRecord_,
-                                                   recordBuffer_, pupil.value(), seconds.value());
+  const Result<void> changed =
+      ChangeBrowserRecord(installation_, services_, roster_, selectedRecord_, recordBuffer_,
+                          pupil.value(), seconds.value());
   if (!changed) {
     report(changed.failure());
     return;
@@ -273,11 +273,13 @@ void ResultsBrowserWindow::deleteRecord() {
   if (selectedRecord_ == 0) {
     return;
   }
-  if (!ctx_.windowHost.askOkCancel("注意", "本当に消去しますか")) {
+  // The question names the run, so that the teacher deletes the one meant.
+  if (!ctx_.windowHost.askOkCancel(
+          "注意", BrowserDeletionQuestion(roster_, selectedRecord_, recordBuffer_))) {
     return;
   }
   const Result<void> deleted =
-      DeleteBrowserRecord(installation_, services_, selectedRecord_, recordBuffer_);
+      DeleteBrowserRecord(installation_, services_, roster_, selectedRecord_, recordBuffer_);
   if (!deleted) {
     report(deleted.failure());
     return;
@@ -297,59 +299,6 @@ void ResultsBrowserWindow::report(const Failure& failure) {
   if (!failure.message.empty()) {
     ctx_.windowHost.showMessage("注意", failure.message);
   }
-}
-
-void ResultsBrowserWindow::printList() {
-  const Busy busy(this);
-  // The list is printed from a document made for this print only, in a fixed-pitch font so that
-  // the columns of the lines stay aligned on paper.
-  QTextDocument document;
-  QFont font = this->font();
-  font.setFamilies({QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("MS Gothic"),
-                    QStringLiteral("monospace")});
-  font.setPointSizeF(9);
-  document.setDefaultFont(font);
-  document.setPlainText(ToQt(BrowserPrintText(list_)));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setDocName(QStringLiteral("成績一覧"));
-  const PrintChoice choice{QStringLiteral("印刷"), QStringLiteral("印刷（PDFファイルに保存）"),
-                           QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                               .filePath(QStringLiteral("成績一覧.pdf")),
-                           false};
-  if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
-                         printer, choice, this)) {
-    return;
-  }
-  document.print(&printer);
-  if (printer.printerState() == QPrinter::Error) {
-    ctx_.windowHost.showMessage("注意",
-                                "印刷できませんでした。プリンターを確かめてください。" +
-                                    (printer.outputFileName().isEmpty()
-                                         ? std::string()
-                                         : "\n（" + printer.outputFileName().toStdString() + "）"));
-  }
-}
-
-void ResultsBrowserWindow::saveListAsCsv() {
-  const Busy busy(this);
-  const QString suggested =
-      QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-          .filePath(QStringLiteral("成績一覧.csv"));
-  const QString file = ChooseOutputFile(
-      *dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
-      QStringLiteral("ファイル化"), suggested, QStringLiteral("CSV (*.csv)"), this);
-  if (file.isEmpty()) {
-    return;
-  }
-  const std::string path = QDir::toNativeSeparators(file).toStdString();
-  const Result<void> saved = SaveBrowserCsv(path, installation_, roster_, list_, ctx_.state.sound);
-  if (!saved) {
-    ctx_.windowHost.showMessage("注意", saved.failure().message);
-    return;
-  }
-  ctx_.windowHost.showMessage(
-      "ファイル化", std::to_string(list_.size()) + " 件の成績を書き出しました。\n（" + path + "）");
 }
 
 void ResultsBrowserWindow::leave() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "core/admin/browser_find.h"
 #include "core/admin/results_browser.h"
 #include "core/installation/installation_settings.h"
 #include "core/roster/roster_tables.h"
@@ -25,6 +26,8 @@ namespace numora {
 
 class BrowserEditPanel;
 class BrowserListModel;
+class BrowserListView;
+class BrowserLogPanel;
 
 class ResultsBrowserWindow : public FormWidget {
   Q_OBJECT
@@ -66,12 +69,14 @@ class ResultsBrowserWindow : public FormWidget {
   void deleteRecord();
   // After a refused or failed correction: the message, and a fresh list when the file changed.
   void report(const Failure& failure);
+  // "印刷": the runs the find box matches (every run when it is empty) as a table on A4 pages.
   void printList();
   void saveListAsCsv();
-  // The find: the next line whose record number, pupil number or name matches the find box.
+  // "修正記録": the correction log over the list.
+  void showCorrectionLog();
+  // The find: the first line the find box's text matches from the current line on, or the next
+  // one after it when the text was looked for last.
   void findNext();
-  // The first matching line after line `after` (npos: from the top).
-  void findFrom(size_t after);
   void leave();
 
   AppContext& ctx_;
@@ -80,19 +85,22 @@ class ResultsBrowserWindow : public FormWidget {
   Services& services_;
   std::unique_ptr<OutputDialogs> dialogs_;
   BrowserList list_;
+  BrowserFinder finder_;
   uint32_t selectedRecord_ = 0;
   ResultRecord recordBuffer_;
 
   QFrame* cover_ = nullptr;
   QFrame* listPanel_ = nullptr;
   QLabel* instruction_ = nullptr;  // "ダブルクリックすると変更、消去できます"
-  QListView* listView_ = nullptr;  // the results list
+  BrowserListView* listView_ = nullptr;  // the results list, its column heads above it
   BrowserListModel* model_ = nullptr;
   QPushButton* printButton_ = nullptr;     // "印刷"
   QPushButton* exportButton_ = nullptr;    // "ファイル化"
+  QPushButton* logButton_ = nullptr;       // "修正記録"
   QPushButton* findNextButton_ = nullptr;  // "次を検索"
   QPushButton* backButton_ = nullptr;      // "戻る"
   BrowserEditPanel* editPanel_ = nullptr;
+  BrowserLogPanel* logPanel_ = nullptr;
 
   QLabel* findCaption_ = nullptr;
   QLineEdit* findBox_ = nullptr;  // record number, pupil number or name to find

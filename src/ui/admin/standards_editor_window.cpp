@@ -49,6 +49,10 @@ constexpr LabelPlace kPanelLabels[] = {
     {"explanationLabel", "", kGridLeft + 200, kBelowGrid + 320, kGridWidth - 200, 1000, 10, false},
     {"keyHelpLabel", "スペース：セルクリア　　Shift + ↓：セルコピー", kGridLeft, kBelowGrid + 1400,
      kGridWidth, 330, 11, true},
+    {"editHelpLabel",
+     "数字を打つと、選んだセルの値が入れかわります。F2 キーかダブルクリックで、セルの中の文字を"
+     "直せます。見出しにマウスを置くと、その意味が出ます。",
+     kGridLeft, kBelowGrid + 1740, kGridWidth, 520, 9, false},
     {"saveStatus", "", kGridLeft + 3200, kBelowGrid, kGridWidth - 3200, 300, 11, true},
     {"distributionTitle", "現在までの成績度数分布", kListsLeft, 150, kListsWidth, 420, 12, true},
     {"allRunsHead", "全成績", kListsLeft, 700, kListsWidth, 300, 10, true},
@@ -133,6 +137,9 @@ void StandardsEditorWindow::createControls() {
     if (role == "explanationLabel") {
       explanation_ = label;
       explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else if (role == "editHelpLabel") {
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     } else if (role == "saveStatus") {
       saveStatus_ = label;
       SetForeColour(saveStatus_, kSavedColour);
@@ -168,7 +175,12 @@ void StandardsEditorWindow::createTable() {
   setFontPoints(table_->horizontalHeader(), 8);
   table_->overlay()->installEventFilter(this);
   connect(table_, &StandardsGridView::cellChosen, this,
-          [this](int row, int column) { clickCell(row, column); });
+          [this](int row, int column, bool doubleClick) { clickCell(row, column, doubleClick); });
+  connect(table_, &StandardsGridView::caretPlaced, this, [this](int caret) {
+    if (!handlerRunning()) {
+      grid_.PlaceCaret(caret);
+    }
+  });
   connect(table_, &StandardsGridView::overlayEdited, this, [this](const QString& text, int caret) {
     // Typed through an input method or pasted: the new text goes into the cell, its
     // full-width digits as ASCII in a number cell, and the box shows what the cell holds.
@@ -290,9 +302,9 @@ bool StandardsEditorWindow::handleOverlayKey(QKeyEvent* key) {
   return handled;
 }
 
-void StandardsEditorWindow::clickCell(int row, int column) {
+void StandardsEditorWindow::clickCell(int row, int column, bool doubleClick) {
   const Busy busy(this);
-  if (!grid_.Click(row, column)) {
+  if (!(doubleClick ? grid_.DoubleClick(row, column) : grid_.Click(row, column))) {
     return;
   }
   placeOverlay();
@@ -317,6 +329,14 @@ void StandardsEditorWindow::restoreFromFile() {
   refreshDistribution();
 }
 
+void StandardsEditorWindow::showProblemCell(const StandardsCellProblem& problem) {
+  grid_.Click(problem.row, problem.column);
+  placeOverlay();
+  refreshDistribution();
+  showCells();
+  table_->showOverlayText();
+}
+
 void StandardsEditorWindow::showCover(bool shown) {
   cover_->setVisible(shown);
   if (shown) {
@@ -328,14 +348,18 @@ void StandardsEditorWindow::showCover(bool shown) {
 bool StandardsEditorWindow::saveToFile() {
   const Busy busy(this);
   const std::string path = LevelStandardsPath(installation_);
-  // A number cell that is not a number would be read back as 0: the teacher is shown the cell.
-  const StandardsCellProblem problem = grid_.FirstNonNumberCell();
-  if (problem.row >= 1) {
-    grid_.Click(problem.row, problem.column);
-    placeOverlay();
-    showCells();
-    table_->showOverlayText();
-    ctx_.windowHost.showMessage(kNoticeTitle, problem.message);
+  // A cell the file cannot carry or the program cannot use is refused, and an unusual relation
+  // asked about; either way the teacher is shown the cell.
+  const StandardsCheck check = grid_.CheckForSave();
+  if (check.refusal.row >= 1) {
+    showProblemCell(check.refusal);
+    ctx_.windowHost.showMessage(kNoticeTitle, check.refusal.message);
+    table_->overlay()->setFocus();
+    return false;
+  }
+  if (!check.doubts.empty() &&
+      !ctx_.windowHost.askYesNo(kNoticeTitle, StandardsDoubtQuestion(check.doubts))) {
+    showProblemCell(check.doubts.front());
     table_->overlay()->setFocus();
     return false;
   }

@@ -58,7 +58,9 @@ class StandardsEditorWindow : public FormWidget {
   void placeOverlay();
   void refreshDistribution();
   bool handleOverlayKey(QKeyEvent* key);
-  void clickCell(int row, int column);
+  void clickCell(int row, int column, bool doubleClick);
+  // The cell a save stopped at becomes current, so the teacher can type it again at once.
+  void showProblemCell(const StandardsCellProblem& problem);
   void showCover(bool shown);
 
   AppContext& ctx_;

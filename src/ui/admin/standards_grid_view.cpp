@@ -43,9 +43,18 @@ StandardsGridView::StandardsGridView(const StandardsGrid& grid, QWidget* parent)
     heads << ToQt(h);
   }
   setHorizontalHeaderLabels(heads);
+  // Each head says in plain words what it stands for (several are abbreviations).
+  for (int c = 0; c < kStandardsGridColumns; ++c) {
+    const std::string tip = StandardsHeadToolTip(c);
+    if (!tip.empty()) {
+      horizontalHeaderItem(c)->setToolTip(ToQt(tip));
+    }
+  }
   viewport()->installEventFilter(this);
   connect(this, &QTableWidget::cellClicked, this,
-          [this](int row, int column) { emit cellChosen(row + 1, column); });
+          [this](int row, int column) { emit cellChosen(row + 1, column, false); });
+  connect(this, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int column) { emit cellChosen(row + 1, column, true); });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeOverlay(); });
 
   overlay_ = new QLineEdit(viewport());
@@ -56,8 +65,12 @@ StandardsGridView::StandardsGridView(const StandardsGrid& grid, QWidget* parent)
   overlay_->setStyleSheet(
       QStringLiteral("QLineEdit { background: white; border: 1px solid #000080; padding: 0px; }"));
   overlay_->setVisible(false);
+  overlay_->installEventFilter(this);
   connect(overlay_, &QLineEdit::textEdited, this,
           [this](const QString& text) { emit overlayEdited(text, overlay_->cursorPosition()); });
+  // The caret placed with the mouse while the cell is edited inside.
+  connect(overlay_, &QLineEdit::cursorPositionChanged, this,
+          [this](int /*old*/, int now) { emit caretPlaced(now); });
 
   copyRange_ = new QFrame(viewport());
   copyRange_->setObjectName(QStringLiteral("copyRange"));
@@ -182,10 +195,29 @@ void StandardsGridView::placeOverlay() {
 void StandardsGridView::showOverlayText() {
   const QSignalBlocker block(overlay_);
   overlay_->setText(ToQt(grid_.overlayText()));
-  overlay_->setCursorPosition(grid_.caret());
+  if (grid_.mode() == CellMode::Selected) {
+    // A selected cell shows its text selected: what is typed replaces it.
+    overlay_->selectAll();
+  } else {
+    overlay_->deselect();
+    overlay_->setCursorPosition(grid_.caret());
+  }
 }
 
 bool StandardsGridView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == overlay_) {
+    // A double-click edits inside the cell; a single press places the caret only while the cell
+    // is edited inside (in a selected cell the whole text stays selected, as typing replaces it).
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      emit cellChosen(grid_.row(), grid_.column(), true);
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && grid_.mode() != CellMode::Editing) {
+      overlay_->setFocus();
+      return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
+  }
   if (watched == viewport() && event->type() == QEvent::Resize) {
     sizeColumns();
     if (grid_.row() >= 1) {
@@ -213,6 +245,12 @@ std::optional<EditorKey> EditorKeyOf(const QKeyEvent& key) {
       return EditorKey::Left;
     case Qt::Key_Right:
       return EditorKey::Right;
+    case Qt::Key_Home:
+      return EditorKey::Home;
+    case Qt::Key_End:
+      return EditorKey::End;
+    case Qt::Key_F2:
+      return EditorKey::Edit;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
       return std::nullopt;

@@ -38,10 +38,12 @@ class StandardsGridView : public QTableWidget {
   void showOverlayText();
 
  signals:
-  // A cell was clicked: grid row (1 = level 1) and column.
-  void cellChosen(int row, int column);
+  // A cell was clicked (or double-clicked, to edit inside it): grid row (1 = level 1) and column.
+  void cellChosen(int row, int column, bool doubleClick);
   // The box's text was changed other than by a key the window handles (an input method, a paste).
   void overlayEdited(const QString& text, int caret);
+  // The caret of the box moved (by the mouse, while the cell is edited inside).
+  void caretPlaced(int caret);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,8 +58,8 @@ class StandardsGridView : public QTableWidget {
 };
 
 // What a key pressed in the box means to the grid: Down with Shift (or Ctrl or Alt) is the cell
-// copy, keys without an action of their own are Other; Tab and Backtab are not the grid's
-// (nullopt: the focus moves on).
+// copy, F2 edits inside the cell, keys without an action of their own are Other; Tab and Backtab
+// are not the grid's (nullopt: the focus moves on).
 std::optional<EditorKey> EditorKeyOf(const QKeyEvent& key);
 
 }  // namespace numora

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <string>
 
 #include "core/admin/output_guard.h"
@@ -63,9 +66,41 @@ QString OutputDialogs::chooseSaveFile(const QString& title, const QString& sugge
   return dialog.selectedFiles().constFirst();
 }
 
+namespace {
+
+// The user's own settings of the program: ~/.config/numora/numora.ini, %APPDATA%\numora\numora.ini.
+QSettings UserSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("numora"),
+                   QStringLiteral("numora"));
+}
+
+constexpr const char* kLastFolderKey = "output/lastFolder";
+
+}  // namespace
+
+QString OutputDialogs::lastFolder() {
+  return UserSettings().value(QLatin1String(kLastFolderKey)).toString();
+}
+
+void OutputDialogs::rememberFolder(const QString& folder) {
+  QSettings settings = UserSettings();
+  settings.setValue(QLatin1String(kLastFolderKey), folder);
+}
+
+QString OfferedPath(OutputDialogs& dialogs, const QString& fileName) {
+  QString folder = dialogs.lastFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
+  if (folder.isEmpty()) {
+    folder = QDir::homePath();
+  }
+  return QDir(folder).filePath(fileName);
+}
+
 QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, const QString& title,
-                         const QString& suggested, const QString& filter, QWidget* parent) {
-  QString offered = suggested;
+                         const QString& fileName, const QString& filter, QWidget* parent) {
+  QString offered = OfferedPath(dialogs, fileName);
   for (;;) {
     QString file = dialogs.chooseSaveFile(title, offered, filter, parent);
     if (file.isEmpty()) {
@@ -79,6 +114,7 @@ QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, c
     if (!question.empty() && !context.host.askYesNo(title.toStdString(), question)) {
       continue;
     }
+    dialogs.rememberFolder(QFileInfo(file).absolutePath());
     return file;
   }
 }

@@ -29,7 +29,15 @@ class OutputDialogs {
   // The save dialog, without the toolkit's overwrite question. Empty when the user cancelled.
   virtual QString chooseSaveFile(const QString& title, const QString& suggested,
                                  const QString& filter, QWidget* parent);
+  // The folder this user last saved a file in, kept in the user's own settings file of the program
+  // (an INI file, never the registry); empty when there is none yet.
+  virtual QString lastFolder();
+  virtual void rememberFolder(const QString& folder);
 };
+
+// Where a save dialog opens: the folder last used when it still exists, else the user's
+// documents folder, with the file name offered.
+QString OfferedPath(OutputDialogs& dialogs, const QString& fileName);
 
 // What the guard needs to know and how the user is told.
 struct OutputContext {
@@ -38,17 +46,19 @@ struct OutputContext {
   WindowHost& host;
 };
 
-// The file to write: the save dialog again and again until the user cancels (empty) or chooses a
-// file that the guard allows and, when it exists, agrees to replace it. A refusal is shown in a
-// message box with the dialog's title before the dialog opens again, as is a "no" to replacing.
+// The file to write: the save dialog (opening at the folder last used, with fileName offered)
+// again and again until the user cancels (empty) or chooses a file that the guard allows and,
+// when it exists, agrees to replace it. A refusal is shown in a message box with the dialog's
+// title before the dialog opens again, as is a "no" to replacing. The chosen file's folder is
+// remembered for the next save.
 QString ChooseOutputFile(OutputDialogs& dialogs, const OutputContext& context, const QString& title,
-                         const QString& suggested, const QString& filter, QWidget* parent);
+                         const QString& fileName, const QString& filter, QWidget* parent);
 
 // How a print job may go out.
 struct PrintChoice {
   QString title;         // of the print dialog
   QString pdfTitle;      // of the save dialog when there is no printer
-  QString suggestedPdf;  // the file offered there
+  QString suggestedPdf;  // the file name offered there
   bool hasSelection = false;
 };
 

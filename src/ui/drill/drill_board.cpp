@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "ui/drill/board_accessibility.h"
 #include "ui/drill/drill_layout.h"
 #include "ui/drill/drill_status_panel.h"
 
@@ -21,6 +22,12 @@ bool IsArrow(int key) {
 }  // namespace
 
 DrillBoard::DrillBoard(FormWidget& form) : QFrame(&form), form_(form) {
+  // Assistive tools learn the board's name and the focused tile from interfaces of their own.
+  static const bool accessibleBoard = [] {
+    QAccessible::installFactory(BoardAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleBoard;
   setObjectName(QStringLiteral("drillBoard"));
   SetBackColour(this, layout::kDrillColour);
   // The board's keyboard grid: the drill area holds the focus for the tiles (a pressed tile is
@@ -158,6 +165,14 @@ void DrillBoard::showCursor() {
     QAccessibleEvent focus(tiles_[static_cast<std::size_t>(cursor_)], QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
   }
+}
+
+const BoardTile* DrillBoard::cursorTile() const {
+  if (static_cast<std::size_t>(cursor_) >= tiles_.size()) {
+    return nullptr;
+  }
+  const BoardTile* tile = tiles_[static_cast<std::size_t>(cursor_)];
+  return tile != nullptr && tile->keyboardCursor() ? tile : nullptr;
 }
 
 void DrillBoard::moveCursor(CursorMove move) {

@@ -39,6 +39,8 @@ class DrillBoard : public QFrame {
   bool hasBoardFocus() const { return hasFocus(); }
   void takeKeyboardFocus();
   int keyboardCursor() const { return cursor_; }
+  // The tile the keyboard cursor is drawn on (the board has the focus), or nullptr.
+  const BoardTile* cursorTile() const;
   void moveCursor(CursorMove move);
 
  signals:

@@ -1,7 +1,6 @@
 #include "ui/hub/chart_panel.h"
 
 #include <QAbstractItemView>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPageLayout>
@@ -13,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/admin/output_names.h"
 #include "core/hub/list_records.h"
 #include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
@@ -303,7 +303,7 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   }
   const PrintChoice choice{QStringLiteral("グラフの印刷"),
                            QStringLiteral("グラフを保存するPDFファイル"),
-                           QDir::home().filePath(QStringLiteral("グラフ.pdf"))};
+                           ToQt(ChartPdfName(state_.roster, pupils, services_.clock.Today()))};
   if (!ChoosePrintTarget(*dialogs_,
                          OutputContext{state_.installation, state_.sound, ctx_.windowHost}, printer,
                          choice, this)) {

@@ -178,7 +178,14 @@ void NameSelectionWindow::createControls() {
     place(o, kOptionLeft, kOptionTop + i * kOptionStep, kOptionWidth, kOptionHeight);
     setFontPoints(o, kOptionPoints);
     viewChoices_.push_back(o);
-    connect(o, &QRadioButton::clicked, this, [this, i] { chooseView(i); });
+    // The option becoming checked rebuilds the list, whether it was clicked, chosen with the
+    // keyboard or toggled through the accessibility interface (as screen readers and switch
+    // access do); the window checks options itself with this signal blocked.
+    connect(o, &QRadioButton::toggled, this, [this, i](bool checked) {
+      if (checked) {
+        chooseView(i);
+      }
+    });
   }
   okButton_ = make<QPushButton>(choicePanel_, "okButton");
   okButton_->setText(QStringLiteral("O.K."));

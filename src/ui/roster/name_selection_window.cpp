@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -10,12 +11,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/app/app_steps.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_cues.h"
+#include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
@@ -30,6 +34,12 @@ namespace {
 constexpr int kFormWidth = FormWidget::kCanvasTwipsWidth;
 constexpr int kFormHeight = FormWidget::kCanvasTwipsHeight;
 constexpr const char* kTitleOfNotices = "注意";
+// Item data: the characters a click shows as the chosen name.
+constexpr int kNameCharsRole = Qt::UserRole + 1;
+// The room a line's text leaves beside it (the delegate's margins), and the smallest font the
+// list is set in to fit its longest line.
+constexpr int kLineMargin = 10;
+constexpr int kSmallestListPixels = 8;
 
 }  // namespace
 
@@ -112,7 +122,8 @@ void NameSelectionWindow::resetChoice() {
 void NameSelectionWindow::showRoster() {
   const Busy busy(this);
   ++listBuilds_;
-  // The roster's problems are told once per program run, at its first reading.
+  // The roster's problems are told once per program run, at its first reading; a roster that
+  // can no longer be read (deleted while the program runs) at the next build of the list.
   const bool firstReading = RosterNotReadYet(state_.roster);
   ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
   RosterReading reading;
@@ -125,12 +136,18 @@ void NameSelectionWindow::showRoster() {
     for (const NameListRow& row : rows) {
       auto* item = new QListWidgetItem(ToQt(row.text), nameList_);
       item->setData(Qt::UserRole, row.pupil);
+      item->setData(kNameCharsRole, static_cast<int>(row.nameChars));
+      if (row.note) {
+        item->setFlags(Qt::ItemIsEnabled);  // read, never chosen
+      }
     }
     nameList_->setCurrentRow(0);
   }
   fitListToRows();
   chooseLine();
-  if (firstReading) {
+  const bool unreadableAgain = !reading.fileRead && !unreadableRosterTold_;
+  unreadableRosterTold_ = !reading.fileRead;
+  if (firstReading || unreadableAgain) {
     const std::string notice = RosterNotice(reading);
     if (!notice.empty()) {
       ctx_.windowHost.showMessage(kTitleOfNotices, notice);
@@ -150,6 +167,7 @@ void NameSelectionWindow::fitListToRows() {
     return;
   }
   resizeTwips(nameList_, -1, -1);
+  fitLinesToWidth();
   const int row = nameList_->sizeHintForRow(0);
   const int frame = 2 * nameList_->frameWidth();
   if (row <= 0 || nameList_->height() <= frame + row) {
@@ -157,6 +175,26 @@ void NameSelectionWindow::fitListToRows() {
   }
   const int rows = (nameList_->height() - frame) / row;
   nameList_->resize(nameList_->width(), frame + rows * row);
+}
+
+void NameSelectionWindow::fitLinesToWidth() {
+  // Every line whole at any screen size: where the longest line (its half-width cells, as the
+  // list draws them) is wider than the list, the list's font is made smaller until it fits.
+  size_t cells = 0;
+  for (int i = 0; i < nameList_->count(); ++i) {
+    cells = std::max(cells, CellWidth(nameList_->item(i)->text().toStdString()));
+  }
+  const int room = nameList_->width() - 2 * nameList_->frameWidth() -
+                   nameList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - kLineMargin;
+  QFont font = nameList_->font();
+  while (font.pixelSize() > kSmallestListPixels &&
+         QFontMetricsF(font).horizontalAdvance(QLatin1Char('0')) * static_cast<double>(cells) >
+             room) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  if (font != nameList_->font()) {
+    nameList_->setFont(font);
+  }
 }
 
 void NameSelectionWindow::chooseView(int index) {
@@ -184,10 +222,15 @@ void NameSelectionWindow::selectLine(bool doubleClick) {
     chosenNameLabel_->setText(QString::fromUtf8(kChooseName));
     return;
   }
+  if ((item->flags() & Qt::ItemIsSelectable) == 0) {
+    return;  // a note line
+  }
   chosenPupil_ = item->data(Qt::UserRole).toInt();
   const std::string line = item->text().toStdString();
   chosenNameLabel_->setText(
-      ToQt(doubleClick ? DoubleClickedLineName(line) : ClickedLineName(line)));
+      ToQt(doubleClick
+               ? DoubleClickedLineName(line)
+               : ClickedLineName(line, static_cast<size_t>(item->data(kNameCharsRole).toInt()))));
 }
 
 void NameSelectionWindow::chooseLine() {
@@ -230,7 +273,9 @@ void NameSelectionWindow::confirmName() {
 void NameSelectionWindow::leaveToLauncher() {
   const Busy busy(this);
   const LauncherCommand launcher = LauncherCommandFor(state_.installation);
-  if (!ctx_.windowHost.startDetached(launcher.program, launcher.args, launcher.folder)) {
+  // Without a menu program there is nothing to start: the program just ends.
+  if (LauncherInstalled(launcher) &&
+      !ctx_.windowHost.startDetached(launcher.program, launcher.args, launcher.folder)) {
     // The program ends all the same; the user learns why no menu appears.
     ctx_.windowHost.showMessage(kTitleOfNotices,
                                 "プログラムメニューを起動できませんでした。\n" + launcher.program);

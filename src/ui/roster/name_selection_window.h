@@ -60,6 +60,7 @@ class NameSelectionWindow : public FormWidget {
 
  private:
   void fitListToRows();
+  void fitLinesToWidth();
 
   // Controls, named by role; each has its role as objectName.
   QFrame* titlePanel_ = nullptr;    // title area
@@ -91,6 +92,7 @@ class NameSelectionWindow : public FormWidget {
   int chosenPupil_ = 0;  // pupil of the last pupil line chosen
   int nameListView_ = 0;
   int listBuilds_ = 0;
+  bool unreadableRosterTold_ = false;  // the last build told that the roster cannot be read
 };
 
 }  // namespace numora

@@ -66,6 +66,46 @@ TEST(BrowserFindTest, FindsTheNextMatchingLineAndGoesRound) {
   }
 }
 
+// The find box and "次を検索": a query looked for the first time starts at the current line itself
+// (the list's current line may be the first match: it is never passed over); the same query again
+// goes on after it.
+TEST(BrowserFindTest, ANewQueryStartsAtTheCurrentLine) {
+  const Fixture f;
+  const size_t none = std::string::npos;
+  struct Step {
+    const char* query;
+    size_t current;  // the list's current line when the find runs
+    size_t line;     // the line selected
+  };
+  const std::vector<std::vector<Step>> sessions = {
+      // The list's first line is current (a list view makes it so when it takes the focus) and
+      // is a match: "次を検索" after the name was set selects it, then the next one.
+      {{"西村", 0, 0}, {"西村", 0, 3}, {"西村", 3, 0}},
+      // Typed key by key: each longer text starts at the line the shorter one found.
+      {{"佐", none, 1}, {"佐藤", 1, 1}, {"佐藤次", 1, 2}, {"佐藤次", 2, 2}},
+      // Another query after a find starts afresh at the current line; blanks and full-width
+      // digits do not make a query new.
+      {{"12", 0, 0}, {"3", 0, 1}, {" 3", 1, 2}, {"３", 2, 1}},
+      // A miss, then the same text again finds nothing either.
+      {{"山田", 2, none}, {"山田", 2, none}},
+  };
+  for (const std::vector<Step>& steps : sessions) {
+    BrowserFinder finder;
+    for (const Step& s : steps) {
+      EXPECT_EQ(finder.Find(f.list, f.roster, s.query, s.current), s.line)
+          << "「" << s.query << "」 at " << s.current;
+    }
+  }
+}
+
+TEST(BrowserFindTest, MatchingLinesForPrinting) {
+  const Fixture f;
+  EXPECT_EQ(MatchingBrowserLines(f.list, f.roster, "佐藤"), (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(MatchingBrowserLines(f.list, f.roster, "12"), (std::vector<size_t>{0, 3, 5}));
+  EXPECT_EQ(MatchingBrowserLines(f.list, f.roster, "山田"), std::vector<size_t>{});
+  EXPECT_EQ(MatchingBrowserLines(f.list, f.roster, "　"), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(BrowserFindTest, StatusLines) {
   EXPECT_EQ(BrowserFindMissLine(" 山田 "), "「山田」に当たる行はありません。");
   EXPECT_EQ(BrowserChangedLine(57), "記録番号 57 を変更して記録しました。");

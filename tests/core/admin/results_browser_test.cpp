@@ -83,35 +83,35 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrowserLineTest,
     ::testing::Values(
         LineCase{"own school", "12345", 1, 5, StoredRun(3, 2, 46),
-                 "   1 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎   小３++ヌモラ塾"},
+                 "   1 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎　　 小３ ヌモラ塾"},
         LineCase{"another school's code", "12345", 2, 5, StoredRun(3, 2, 46, "54321"),
-                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎   小３++他塾"},
+                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎　　 小３ 他塾"},
         LineCase{"a record without code", "12345", 2, 5, StoredRun(3, 2, 46, "     "),
-                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎   小３++他塾"},
+                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎　　 小３ 他塾"},
         LineCase{"an installation without code", "", 2, 5, StoredRun(3, 2, 46, "     "),
-                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎   小３++他塾"},
+                 "   2 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   46秒 　   3 山田太郎　　 小３ 他塾"},
         LineCase{"pupil without roster entry", "12345", 3, 5, StoredRun(77, 1, 5),
-                 "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　    5秒 　  77 　　　　　 ++ヌモラ塾"},
+                 "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　    5秒 　  77 　　　　　　 　　 ヌモラ塾"},
         LineCase{"pupil number outside the roster's range", "12345", 3, 5, StoredRun(-7, 1, 5),
-                 "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　    5秒 　  -7 　　　　　 ++ヌモラ塾"},
+                 "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　    5秒 　  -7 　　　　　　 　　 ヌモラ塾"},
         LineCase{"long name cut to six characters", "12345", 4, 5,
                  StoredRun(12, 4, 123, "12345", 1, 9),
-                 "   4 2026/12/01　 09:11:12ﾚﾍﾞﾙ4　  123秒 　  12 あいうえおか 中１++ヌモラ塾"},
+                 "   4 2026/12/01　 09:11:12ﾚﾍﾞﾙ4　  123秒 　  12 あいうえおか 中１ ヌモラ塾"},
         LineCase{"time-out", "12345", 5, 5, StoredRun(4, 3, kTimeOutSeconds),
-                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　99999秒 　   4 佐藤花子   小５++ヌモラ塾"},
-        LineCase{"more than five digits keeps the last five", "12345", 5, 5,
+                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　時間切れ　   4 佐藤花子　　 小５ ヌモラ塾"},
+        LineCase{"a time of 90000 seconds or more is a time-out", "12345", 5, 5,
                  StoredRun(4, 3, 123456),
-                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　23456秒 　   4 佐藤花子   小５++ヌモラ塾"},
+                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　時間切れ　   4 佐藤花子　　 小５ ヌモラ塾"},
         LineCase{"negative figures, cut like the others", "12345", 5, 5, StoredRun(4, -3, -123456),
-                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ-3　23456秒 　   4 佐藤花子   小５++ヌモラ塾"},
+                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ-3　23456秒 　   4 佐藤花子　　 小５ ヌモラ塾"},
         LineCase{"the smallest stored time", "12345", 5, 5,
                  StoredRun(4, 3, std::numeric_limits<int32_t>::min()),
-                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　83648秒 　   4 佐藤花子   小５++ヌモラ塾"},
+                 "   5 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　83648秒 　   4 佐藤花子　　 小５ ヌモラ塾"},
         LineCase{"five-digit record number", "12345", 12345, 12345, StoredRun(4, 3, 40),
-                 "12345 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　   40秒 　   4 佐藤花子   小５++ヌモラ塾"},
+                 "12345 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　   40秒 　   4 佐藤花子　　 小５ ヌモラ塾"},
         LineCase{"small number in a file of five-digit numbers", "12345", 7, 10000,
                  StoredRun(4, 3, 40),
-                 "    7 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　   40秒 　   4 佐藤花子   小５++ヌモラ塾"}));
+                 "    7 2026/12/09　 10:11:12ﾚﾍﾞﾙ3　   40秒 　   4 佐藤花子　　 小５ ヌモラ塾"}));
 
 TEST(BrowserLines, RecordNumberWidthKeepsTextOrderAsRecordOrder) {
   EXPECT_EQ(RecordNumberWidth(0), 4);
@@ -125,6 +125,105 @@ TEST(BrowserLines, RecordNumberWidthKeepsTextOrderAsRecordOrder) {
         BrowserLineText(state->installation, state->roster, n, 10001, StoredRun(3, 1, 30)));
   }
   EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
+}
+
+// The heads stand over their columns: every column begins at the same half-width cell in the
+// heads and in the lines, a time-out, a pupil without a roster entry and a name with half-width
+// characters included.
+TEST(BrowserLines, HeadsStandOverTheirColumns) {
+  auto state = SchoolState();
+  state->roster.names[5] = RosterText("Ann ｱﾝ");
+  state->roster.grades[5] = "";
+  for (const uint32_t count : {5u, 12345u}) {
+    SCOPED_TRACE(count);
+    const std::string heads = BrowserHeadingText(count);
+    auto cellOf = [](const std::string& text, std::string_view piece) {
+      const size_t at = text.find(piece);
+      return at == std::string::npos ? size_t{9999} : CellWidth(text.substr(0, at));
+    };
+    const size_t number = static_cast<size_t>(RecordNumberWidth(count));
+    EXPECT_EQ(cellOf(heads, "記録") + CellWidth("記録"), number);
+    for (const ResultRecord& r : {StoredRun(3, 2, 46), StoredRun(4, 3, kTimeOutSeconds),
+                                  StoredRun(77, 1, 5), StoredRun(5, 1, 1234)}) {
+      const std::string line = BrowserLineText(state->installation, state->roster, 5, count, r);
+      SCOPED_TRACE(line);
+      EXPECT_EQ(cellOf(heads, "日付"), cellOf(line, "2026/12/09"));
+      EXPECT_EQ(cellOf(heads, "時刻"), cellOf(line, "10:11:12"));
+      EXPECT_EQ(cellOf(heads, "ﾚﾍﾞﾙ"), cellOf(line, "ﾚﾍﾞﾙ"));
+      // The head of the times ends where "秒" ends; "時間切れ" fills the column, the blank after
+      // "秒" included.
+      EXPECT_EQ(cellOf(heads, "時間") + CellWidth("時間"),
+                r.seconds >= 90000 ? cellOf(line, "時間切れ") + CellWidth("時間切れ") - 1
+                                   : cellOf(line, "秒") + CellWidth("秒"));
+      EXPECT_EQ(cellOf(heads, "学校"), cellOf(line, "ヌモラ塾"));
+      EXPECT_EQ(cellOf(heads, "学年"), cellOf(line, "ヌモラ塾") - 5);
+      EXPECT_EQ(cellOf(heads, "名前"), cellOf(line, "ヌモラ塾") - 18);
+    }
+  }
+}
+
+TEST(BrowserLines, CellsAndTheDeletionQuestionNameTheRun) {
+  const auto state = SchoolState("12345");
+  const BrowserCells c =
+      BrowserLineCells(state->installation, state->roster, 17, StoredRun(3, 2, 46, "54321"));
+  EXPECT_EQ(c.record, "17");
+  EXPECT_EQ(c.date, "2026/12/09");
+  EXPECT_EQ(c.time, "10:11:12");
+  EXPECT_EQ(c.level, "ﾚﾍﾞﾙ2");
+  EXPECT_EQ(c.seconds, "46秒");
+  EXPECT_EQ(c.pupil, "3");
+  EXPECT_EQ(c.name, "山田太郎");
+  EXPECT_EQ(c.grade, "小３");
+  EXPECT_EQ(c.school, "他塾");
+  EXPECT_EQ(
+      BrowserLineCells(state->installation, state->roster, 1, StoredRun(3, 2, kTimeOutSeconds))
+          .seconds,
+      "時間切れ");
+  EXPECT_EQ(BrowserLineCells(state->installation, state->roster, 1, StoredRun(3, 2, 5)).school,
+            "ヌモラ塾");
+  EXPECT_EQ(BrowserDeletionQuestion(state->roster, 17, StoredRun(3, 2, 46)),
+            "本当に消去しますか\n\n記録番号：17\n名前：3 山田太郎\nレベル：ﾚﾍﾞﾙ2\n"
+            "日付：2026/12/09\n時刻：10:11:12\n時間：46秒");
+  const std::string unknown =
+      BrowserDeletionQuestion(state->roster, 2, StoredRun(77, 1, kTimeOutSeconds));
+  EXPECT_NE(unknown.find("名前：77 （名簿にない番号）"), std::string::npos) << unknown;
+  EXPECT_NE(unknown.find("時間：時間切れ"), std::string::npos) << unknown;
+}
+
+// The correction log as the browser shows it: newest first, each run named by its content, the
+// record number it had then, and for lines of older copies (no names) the number's name now.
+TEST(CorrectionLogView, NamesTheRunByItsContent) {
+  const auto state = SchoolState();
+  ResultRecord before = StoredRun(3, 2, 46);
+  ResultRecord after = before;
+  after.seconds = 45;
+  ResultRecord moved = before;
+  moved.pupilNumber = 4;
+  const std::string log =
+      ChangeLogLine(MakeDateTime(2026, 12, 10, 9, 0, 0), 12, before, after, "山田　太郎") + "\r\n" +
+      DeletionLogLine(MakeDateTime(2026, 12, 11, 9, 0, 0), 7, StoredRun(4, 1, kTimeOutSeconds),
+                      "佐藤花子") +
+      "\r\n" + ChangeLogLine(MakeDateTime(2026, 12, 12, 9, 0, 0), 3, before, moved) + "\r\n" +
+      DeletionLogLine(MakeDateTime(2026, 12, 13, 9, 0, 0), 2, StoredRun(99, 1, 30)) + "\r\n" +
+      ChangeLogLine(MakeDateTime(2026, 12, 14, 9, 0, 0), 5, before, moved, "山田太郎", "佐藤花子") +
+      "\r\nメモ（手で書いた行）\r\n\r\n";
+  const std::vector<std::string> lines = CorrectionLogDisplayLines(log, state->roster);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "メモ（手で書いた行）",
+                "2026/12/14 09:00:00　変更　山田太郎（番号3） → 佐藤花子（番号4）　"
+                "2026/12/09 10:11:12　ﾚﾍﾞﾙ2　46秒　（そのときの記録番号 5）",
+                "2026/12/13 09:00:00　消去　番号99（記録に名前なし）　2026/12/09 10:11:12　"
+                "ﾚﾍﾞﾙ1　30秒　（そのときの記録番号 2）",
+                "2026/12/12 09:00:00　変更　番号3（記録に名前なし。今の名簿では 山田太郎） → "
+                "番号4（記録に名前なし。今の名簿では 佐藤花子）　2026/12/09 10:11:12　ﾚﾍﾞﾙ2　"
+                "46秒　（そのときの記録番号 3）",
+                "2026/12/11 09:00:00　消去　佐藤花子（番号4）　2026/12/09 10:11:12　ﾚﾍﾞﾙ1　"
+                "時間切れ　（そのときの記録番号 7）",
+                "2026/12/10 09:00:00　変更　山田 太郎（番号3）　2026/12/09 10:11:12　ﾚﾍﾞﾙ2　"
+                "46秒 → 45秒　（そのときの記録番号 12）",
+            }));
+  EXPECT_TRUE(CorrectionLogDisplayLines("", state->roster).empty());
 }
 
 TEST(BrowserLines, SkipLevelZeroAndKeepRecordOrder) {
@@ -309,8 +408,8 @@ TEST_F(BrowserFileTest, ListReadsTheRosterAndEveryRecord) {
   EXPECT_EQ(list.notice, "");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list.Line(0),
-            "   1 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++ヌモラ塾");
-  EXPECT_EQ(list.Line(1), "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   35秒 　   4 佐藤花子   小５++他塾");
+            "   1 2026/12/09　 10:11:12ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎　　 小３ ヌモラ塾");
+  EXPECT_EQ(list.Line(1), "   3 2026/12/09　 10:11:12ﾚﾍﾞﾙ2　   35秒 　   4 佐藤花子　　 小５ 他塾");
   // Every pupil of the roster can be chosen, also one no longer listed.
   EXPECT_EQ(list.chooser, (std::vector<PupilChoice>{{3, "3 /  " + RosterText("山田太郎")},
                                                     {4, "4 /  " + RosterText("佐藤花子")},
@@ -348,9 +447,9 @@ TEST_F(BrowserFileTest, LeftOverSafetyCopyRefusesChangeAndDeletion) {
   const uint32_t n = opened.value().number;
   const ResultRecord buffer = opened.value().record;
   const Result<void> change =
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
+      ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer, 4, 46);
   const Result<void> deletion =
-      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+      DeleteBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer);
   for (const Result<void>* r : {&change, &deletion}) {
     ASSERT_FALSE(*r);
     const std::string& message = r->failure().message;
@@ -379,8 +478,9 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
   const Result<int32_t> seconds = SecondsOfTimeText("45.6");
   ASSERT_TRUE(pupil && seconds);
   fake_.clock.Set(2026, 12, 10, 14, 5, 3);
-  const Result<void> result = ChangeBrowserRecord(state_->installation, fake_.services, n, buffer,
-                                                  pupil.value(), seconds.value());
+  const Result<void> result =
+      ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer,
+                          pupil.value(), seconds.value());
   ASSERT_TRUE(result) << result.failure().message;
 
   const std::string after = FileBytes(ResultsPath());
@@ -397,10 +497,11 @@ TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
       DecodeResultRecord(reinterpret_cast<const unsigned char*>(after.data()) + kResultRecordSize);
   EXPECT_EQ(stored.pupilNumber, 4);
   EXPECT_EQ(stored.seconds, 46);
-  EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{
-                "2026/12/10 14:05:03　変更　記録 2　前 2026/12/09 10:11:12 ﾚﾍﾞﾙ3 番号 "
-                "3 20秒 学校 12345　後 2026/12/09 10:11:12 ﾚﾍﾞﾙ3 番号 4 46秒 学校 12345"}));
+  EXPECT_EQ(
+      LogLines(),
+      (std::vector<std::string>{
+          "2026/12/10 14:05:03　変更　記録 2（山田太郎→佐藤花子）　前 2026/12/09 10:11:12 "
+          "ﾚﾍﾞﾙ3 番号 3 20秒 学校 12345　後 2026/12/09 10:11:12 ﾚﾍﾞﾙ3 番号 4 46秒 学校 12345"}));
   // The log is CP932 with CR LF.
   const std::string raw = FileBytes(CorrectionLogPath(state_->installation));
   EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
@@ -419,8 +520,8 @@ TEST_F(BrowserFileTest, TimeOutStoredBackStaysTimeOut) {
   const Result<int16_t> pupil = PupilOfTypedChooserText(f.chooserText);
   const Result<int32_t> seconds = SecondsOfTimeText(f.timeText);
   ASSERT_TRUE(pupil && seconds);
-  ASSERT_TRUE(ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, pupil.value(),
-                                  seconds.value()));
+  ASSERT_TRUE(ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer,
+                                  pupil.value(), seconds.value()));
   EXPECT_EQ(SecondsOnDisk(), std::vector<int>{kTimeOutSeconds});
 }
 
@@ -442,7 +543,7 @@ TEST_F(BrowserFileTest, DeleteRenumbersAndSelectsTheFollowingRecord) {
     const uint32_t n = opened.value().number;
     const ResultRecord buffer = opened.value().record;
     const Result<void> result =
-        DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+        DeleteBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer);
     ASSERT_TRUE(result) << result.failure().message;
     EXPECT_EQ(SecondsOnDisk(), c.left);
     const BrowserList rebuilt =
@@ -454,8 +555,7 @@ TEST_F(BrowserFileTest, DeleteRenumbersAndSelectsTheFollowingRecord) {
     EXPECT_EQ(rebuilt.RecordNumber(3), 4u);
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_NE(LogLines()[0].find("　消去　記録 " + std::to_string(c.deleted) +
-                                 "　2026/12/09 "
-                                 "10:11:12"),
+                                 "（山田太郎）　2026/12/09 10:11:12"),
               std::string::npos)
         << LogLines()[0];
     EXPECT_FALSE(fs::exists(fs::u8path(ResultsSafetyCopyPath(state_->installation))));
@@ -498,13 +598,14 @@ TEST_F(BrowserFileTest, RecordChangedSinceShownIsRefusedAndNothingWritten) {
     }
     const std::string before = FileBytes(ResultsPath());
     const Result<void> change =
-        ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 46);
+        ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer, 4, 46);
     ASSERT_FALSE(change);
     EXPECT_EQ(change.failure().kind, FailureKind::kStale);
     EXPECT_NE(change.failure().message.find("記録 3 は、一覧を作った後で変わりました"),
               std::string::npos)
         << change.failure().message;
-    const Result<void> del = DeleteBrowserRecord(state_->installation, fake_.services, n, buffer);
+    const Result<void> del =
+        DeleteBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer);
     ASSERT_FALSE(del);
     EXPECT_EQ(del.failure().kind, FailureKind::kStale) << del.failure().message;
     const Result<OpenedRecord> again =
@@ -600,7 +701,7 @@ TEST_F(BrowserFileTest, TimeOfDayWithAFractionShowsRoundedInLinesCsvAndLog) {
   const BrowserList list = BuildBrowserList(state_->installation, state_->roster, fake_.services);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list.Line(0),
-            "   1 2026/12/09　 09:15:00ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎   小３++ヌモラ塾");
+            "   1 2026/12/09　 09:15:00ﾚﾍﾞﾙ1　   40秒 　   3 山田太郎　　 小３ ヌモラ塾");
   EXPECT_NE(BrowserCsv(state_->installation, state_->roster, list).find(",09:15:00,"),
             std::string::npos);
   EXPECT_EQ(RecordSummary(old), "2026/12/09 09:15:00 ﾚﾍﾞﾙ1 番号 3 40秒 学校 12345");
@@ -619,8 +720,8 @@ TEST_F(BrowserFileTest, UnwritableLogRefusesTheCorrectionAndChangesNothing) {
   const uint32_t n = opened.value().number;
   const ResultRecord buffer = opened.value().record;
   const Result<void> results[] = {
-      ChangeBrowserRecord(state_->installation, fake_.services, n, buffer, 4, 12),
-      DeleteBrowserRecord(state_->installation, fake_.services, n, buffer)};
+      ChangeBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer, 4, 12),
+      DeleteBrowserRecord(state_->installation, fake_.services, state_->roster, n, buffer)};
   for (const Result<void>& result : results) {
     ASSERT_FALSE(result);
     const std::string& message = result.failure().message;

@@ -53,15 +53,119 @@ TEST(StandardsGridTest, OpensOnRowOneColumnOneWithCaretAfterTheTenthCharacter) {
   EXPECT_EQ(g.CellText(2, 0), "2");
   EXPECT_FALSE(g.dataChanged());
 
-  // Each typed key first puts the cell text back into the overlay with the caret after the
-  // tenth character, so a long text takes new characters there.
+  // A long text shows its caret after the tenth character while the cell is only selected.
   std::vector<StandardsRow> rows{Row(1)};
   rows[0][0] = "あいうえおかきくけこさし";
   g.Load(rows);
   EXPECT_EQ(g.caret(), 10);
-  g.PressKey(EditorKey::Other);
-  g.TypeText("X");
-  EXPECT_EQ(g.CellText(1, 1), "あいうえおかきくけこXさし");
+  EXPECT_EQ(g.mode(), CellMode::Selected);
+}
+
+// Typing into a selected cell replaces its text, as in a spreadsheet; F2 or a double-click edits
+// inside it, the caret moved with Left, Right, Home and End.
+TEST(StandardsGridTest, TypingReplacesAndF2EditsInside) {
+  enum Act { kType, kF2, kHome, kEnd, kLeft, kRight, kBack, kDel, kEnter, kDouble, kCompose };
+  struct Step {
+    Act act;
+    const char* text = "";
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* cell;  // level 1, column 1 afterwards (it held "31")
+    CellMode mode;
+  };
+  const Case cases[] = {
+      {"typed over", {{kType, "4"}, {kType, "5"}}, "45", CellMode::Typing},
+      {"F2 adds at the end", {{kF2}, {kType, "5"}}, "315", CellMode::Editing},
+      {"F2 and Home", {{kF2}, {kHome}, {kType, "1"}}, "131", CellMode::Editing},
+      {"F2 and Left", {{kF2}, {kLeft}, {kType, "9"}}, "391", CellMode::Editing},
+      {"Left stops at the start",
+       {{kF2}, {kLeft}, {kLeft}, {kLeft}, {kType, "0"}},
+       "031",
+       CellMode::Editing},
+      {"Right stops at the end",
+       {{kF2}, {kHome}, {kRight}, {kRight}, {kRight}, {kType, "7"}},
+       "317",
+       CellMode::Editing},
+      {"End after Home", {{kHome}, {kEnd}, {kType, "8"}}, "318", CellMode::Editing},
+      {"Backspace empties a selected cell", {{kBack}, {kType, "7"}}, "7", CellMode::Typing},
+      {"Backspace while typing", {{kType, "45"}, {kBack}}, "4", CellMode::Typing},
+      {"Delete empties a selected cell", {{kDel}}, "", CellMode::Selected},
+      {"Delete while editing", {{kF2}, {kHome}, {kDel}}, "1", CellMode::Editing},
+      {"Enter ends typing", {{kType, "4"}, {kEnter}, {kType, "5"}}, "5", CellMode::Typing},
+      {"double-click edits inside", {{kDouble}, {kType, "2"}}, "312", CellMode::Editing},
+      {"an input method replaces a selected cell", {{kCompose, "４５"}}, "45", CellMode::Typing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandardsGrid g = Grid(2);
+    for (const Step& step : c.steps) {
+      switch (step.act) {
+        case kType:
+          g.PressKey(EditorKey::Other);
+          g.TypeText(step.text);
+          break;
+        case kF2:
+          g.PressKey(EditorKey::Edit);
+          break;
+        case kHome:
+          g.PressKey(EditorKey::Home);
+          break;
+        case kEnd:
+          g.PressKey(EditorKey::End);
+          break;
+        case kLeft:
+          g.PressKey(EditorKey::Left);
+          break;
+        case kRight:
+          g.PressKey(EditorKey::Right);
+          break;
+        case kBack:
+          g.PressKey(EditorKey::Other);
+          g.Backspace();
+          break;
+        case kDel:
+          g.PressKey(EditorKey::Other);
+          g.DeleteForward();
+          break;
+        case kEnter:
+          g.PressKey(EditorKey::Enter);
+          break;
+        case kDouble:
+          EXPECT_TRUE(g.DoubleClick(1, 1));
+          break;
+        case kCompose:
+          g.SetOverlayText(step.text, static_cast<int>(CharCount(step.text)));
+          break;
+      }
+    }
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(g.column(), 1);
+    EXPECT_EQ(g.CellText(1, 1), c.cell);
+    EXPECT_EQ(g.overlayText(), c.cell);
+    EXPECT_EQ(g.mode(), c.mode);
+    EXPECT_EQ(g.CellText(1, 2), "60");
+    EXPECT_EQ(g.IsMarked(1, 1), std::string(c.cell) != "31");
+  }
+  // Moving on selects the next cell, whatever was being typed or edited.
+  StandardsGrid g = Grid(2);
+  g.PressKey(EditorKey::Edit);
+  g.PressKey(EditorKey::Down);
+  EXPECT_EQ(g.mode(), CellMode::Selected);
+  g.TypeText("9");
+  EXPECT_EQ(g.CellText(2, 1), "9");
+  g.PressKey(EditorKey::Right);
+  EXPECT_EQ(g.column(), 2);
+  g.TypeText("75");
+  EXPECT_EQ(g.CellText(2, 2), "75");
+  // The mouse places the caret only while a cell is edited inside.
+  g.PlaceCaret(0);
+  EXPECT_EQ(g.caret(), 2);
+  g.PressKey(EditorKey::Edit);
+  g.PlaceCaret(1);
+  g.TypeText("0");
+  EXPECT_EQ(g.CellText(2, 2), "705");
 }
 
 TEST(StandardsGridTest, MovesStopAtTheEdges) {
@@ -100,11 +204,12 @@ TEST(StandardsGridTest, TypingMarksTheCellAndKeepsTheMarkWhenTypedBack) {
   StandardsGrid g = Grid(3);
   g.PressKey(EditorKey::Other);
   g.TypeText("5");
-  EXPECT_EQ(g.CellText(1, 1), "315");
+  EXPECT_EQ(g.CellText(1, 1), "5");
   EXPECT_TRUE(g.IsMarked(1, 1));
   EXPECT_TRUE(g.dataChanged());
   g.PressKey(EditorKey::Other);
   g.Backspace();
+  g.TypeText("31");
   EXPECT_EQ(g.CellText(1, 1), "31");
   EXPECT_TRUE(g.IsMarked(1, 1));
   EXPECT_FALSE(g.IsMarked(1, 2));
@@ -208,24 +313,103 @@ TEST(StandardsGridTest, FullWidthInputBecomesAsciiInNumberColumns) {
 
 TEST(StandardsGridTest, NonNumberCellsAreNamedWithLevelAndHead) {
   StandardsGrid g = Grid(3);
-  EXPECT_EQ(g.FirstNonNumberCell().row, 0);
+  EXPECT_EQ(g.CheckForSave().refusal.row, 0);
   g.PressKey(EditorKey::Down);
   g.PressKey(EditorKey::Right);
-  g.TypeText("x");  // level 2, 最低Time: "60x"
+  g.PressKey(EditorKey::Edit);
+  g.TypeText("x");               // level 2, 最低Time: "60x"
+  g.PressKey(EditorKey::Enter);  // while editing inside, Right would move the caret
   for (int i = 0; i < 8; ++i) g.PressKey(EditorKey::Right);
   g.TypeText("memo");  // column 10 takes any text
   g.PressKey(EditorKey::Down);
   for (int i = 0; i < 3; ++i) g.PressKey(EditorKey::Left);
   g.TypeText(" ");  // level 3, 禁点 emptied: allowed (no limit)
   EXPECT_EQ(g.CellText(3, 7), "");
-  const StandardsCellProblem p = g.FirstNonNumberCell();
+  const StandardsCellProblem p = g.CheckForSave().refusal;
   EXPECT_EQ(p.row, 2);
   EXPECT_EQ(p.column, 2);
-  EXPECT_NE(p.message.find("レベル2の「最低Time」の「60x」"), std::string::npos) << p.message;
+  EXPECT_NE(p.message.find("レベル2の「最低Time」の「60x」は数ではありません"), std::string::npos)
+      << p.message;
   g.Click(2, 2);
-  g.TypeText(" ");
   g.TypeText("６０");
-  EXPECT_EQ(g.FirstNonNumberCell().row, 0);
+  EXPECT_EQ(g.CheckForSave().refusal.row, 0);
+}
+
+// What a save refuses or asks about, cell by cell: each column's range, whole numbers, and the
+// target time against the time limit (five times the minimum time) and the minimum time.
+TEST(StandardsGridTest, SaveChecksRangesAndTheTimesRelations) {
+  struct Case {
+    int column;
+    const char* text;
+    int refusedColumn;   // 0: not refused
+    const char* words;   // in the refusal, or in the doubt
+    bool doubt = false;  // asked about instead
+  };
+  const Case cases[] = {
+      {1, "4045", 1, "の「目標Time」4045秒は、時間切れ（「最低Time」60秒の５倍の300秒）より長く"},
+      {1, "301", 1, "300秒以下にしてから"},
+      {1, "300", 0, "「最低Time」60秒が「目標Time」300秒より短く", true},
+      {1, "61", 0, "「最低Time」60秒が「目標Time」61秒より短く", true},
+      {1, "60", 0, ""},
+      {1, "0", 1, "の「目標Time」の「0」は小さすぎます。「目標Time」に入れられるのは 1 から 17999"},
+      {1, "", 1, "の「目標Time」が空です"},
+      {1, "40.5", 1, "の「40.5」は整数ではありません"},
+      {2, "18000", 2, "「最低Time」の「18000」は大きすぎます"},
+      {2, "20", 0, "「最低Time」20秒が「目標Time」31秒より短く", true},
+      {2, "6", 1, "時間切れ（「最低Time」6秒の５倍の30秒）"},
+      {3, "9999", 0, ""},
+      {4, "10000", 4, "「ｸﾘｱ回数」の「10000」は大きすぎます"},
+      {5, "1.25", 0, ""},
+      {5, "0", 0, ""},
+      {5, "-1", 5,
+       "「ﾎﾟｲﾝﾄ倍率」の「-1」は小さすぎます。「ﾎﾟｲﾝﾄ倍率」に入れられるのは 0 から 100 までの数"},
+      {6, "", 0, ""},
+      {6, "2.5", 6, "整数ではありません"},
+      {7, "0", 0, ""},
+      {7, "1000000", 7, "大きすぎます"},
+      {8, "0", 8, "「判期間」の「0」は小さすぎます"},
+      {9, "3651", 9, "「禁期間」の「3651」は大きすぎます"},
+      {10, "メモ", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " " + c.text);
+    StandardsGrid g = Grid(3);
+    g.Click(1, c.column);
+    g.TypeText(" ");
+    g.TypeText(c.text);
+    const StandardsCheck check = g.CheckForSave();
+    EXPECT_EQ(check.refusal.column, c.refusedColumn);
+    EXPECT_EQ(check.refusal.row, c.refusedColumn == 0 ? 0 : 1);
+    if (c.refusedColumn != 0) {
+      EXPECT_NE(check.refusal.message.find(c.words), std::string::npos) << check.refusal.message;
+      EXPECT_NE(check.refusal.message.find("レベル1の"), std::string::npos);
+      EXPECT_NE(check.refusal.message.find("記録しませんでした"), std::string::npos);
+    }
+    ASSERT_EQ(check.doubts.size(), c.doubt ? 1u : 0u);
+    if (c.doubt) {
+      EXPECT_EQ(check.doubts[0].row, 1);
+      EXPECT_EQ(check.doubts[0].column, 2);
+      EXPECT_NE(check.doubts[0].message.find(c.words), std::string::npos)
+          << check.doubts[0].message;
+      const std::string question = StandardsDoubtQuestion(check.doubts);
+      EXPECT_NE(question.find(check.doubts[0].message), std::string::npos);
+      EXPECT_TRUE(question.ends_with("このまま記録しますか？")) << question;
+    }
+  }
+  // A level row whose number cells are all empty is an unused level; the first refusal is named
+  // even when a later row has a doubt too.
+  std::vector<StandardsRow> rows{Row(1), StandardsRow{}, Row(3)};
+  rows[2][1] = "20";
+  rows[0][3] = "x";
+  StandardsGrid g;
+  g.Load(rows);
+  EXPECT_EQ(g.CheckForSave().refusal.row, 1);
+  g.Click(1, 4);
+  g.TypeText("3");
+  const StandardsCheck check = g.CheckForSave();
+  EXPECT_EQ(check.refusal.row, 0);
+  ASSERT_EQ(check.doubts.size(), 1u);
+  EXPECT_EQ(check.doubts[0].row, 3);
 }
 
 TEST(StandardsGridTest, ClickChoosesALevelCellOnly) {
@@ -251,12 +435,42 @@ TEST(StandardsGridTest, AnEmptyGridIgnoresTyping) {
   EXPECT_EQ(g.FileRows().size(), 1u);
 }
 
-TEST(StandardsGridTest, ColumnExplanations) {
-  EXPECT_EQ(StandardsColumnExplanation(2),
-            "合格最低ラインタイム\n  この５倍が時間切れになります\n");
-  EXPECT_EQ(StandardsColumnExplanation(8),
-            "合格判定をする日数\n　何日前からのポイントを有効にするか\n");
-  for (int c : {0, 10, 11, 12}) EXPECT_EQ(StandardsColumnExplanation(c), "") << c;
+TEST(StandardsGridTest, ColumnExplanationsAndHeadToolTips) {
+  // The explanations begin with the lines the editor always had, then say what the column takes.
+  EXPECT_TRUE(StandardsColumnExplanation(2).starts_with(
+      "合格最低ラインタイム\n  この５倍が時間切れになります\n"));
+  EXPECT_TRUE(StandardsColumnExplanation(8).starts_with(
+      "合格判定をする日数\n　何日前からのポイントを有効にするか\n"));
+  struct Case {
+    int column;
+    const char* range;
+    const char* plainWords;  // what the abbreviated head stands for
+  };
+  const Case cases[] = {
+      {1, "入れられる値：1～17999 の整数（秒）", "目標Time"},
+      {5, "入れられる値：0～100 の数（小数も入れられます）", "ﾎﾟｲﾝﾄ倍率"},
+      {6, "入れられる値：0～9999 の整数", "「禁回」は「やりすぎ禁止の回数」"},
+      {7, "入れられる値：0～999999 の整数", "「禁点」は「やりすぎ禁止のポイント」"},
+      {8, "入れられる値：1～3650 の整数（日）", "「判期間」は「合格を判定する期間」"},
+      {9, "入れられる値：1～3650 の整数（日）", "「禁期間」は「やりすぎを判定する期間」"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const std::string text = StandardsColumnExplanation(c.column);
+    EXPECT_NE(text.find(c.range), std::string::npos) << text;
+    if (c.column >= 6) {
+      EXPECT_NE(text.find(c.plainWords), std::string::npos) << text;
+    }
+    EXPECT_TRUE(text.ends_with("\n"));
+    // The head's tool tip starts with the head and says what it means.
+    const std::string tip = StandardsHeadToolTip(c.column);
+    EXPECT_TRUE(tip.starts_with(StandardsGridHeads()[static_cast<size_t>(c.column)])) << tip;
+    EXPECT_GT(CharCount(tip), 20u);
+  }
+  for (int c : {0, 10, 11, 12}) {
+    EXPECT_EQ(StandardsColumnExplanation(c), "") << c;
+    EXPECT_EQ(StandardsHeadToolTip(c), "") << c;
+  }
 }
 
 class StandardsFileTest : public ::testing::Test {
@@ -305,7 +519,7 @@ TEST_F(StandardsFileTest, ReadsCellsAsTheFieldsShowAndSavesTheirTexts) {
 
   StandardsGrid g;
   g.Load(r.rows);
-  g.PressKey(EditorKey::Other);
+  g.PressKey(EditorKey::Edit);
   g.TypeText("5");
   const Result<void> saved = SaveStandardsFile(path_, g.FileRows());
   ASSERT_TRUE(saved) << testing::FailureText(saved);

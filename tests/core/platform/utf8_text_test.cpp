@@ -183,5 +183,30 @@ TEST(Utf8Text, AlignsAndFitsToAWidthInCharacters) {
   }
 }
 
+// Cells of a fixed-pitch Japanese font: the lists' columns line up by them.
+TEST(Utf8Text, MeasuresAndFitsInHalfWidthCells) {
+  EXPECT_EQ(CellWidth("ab 1"), 4u);
+  EXPECT_EQ(CellWidth("ﾚﾍﾞﾙ2"), 5u);  // half-width katakana and their marks take one cell
+  EXPECT_EQ(CellWidth("山田　花子"), 10u);
+  EXPECT_EQ(CellWidth("×①"), 4u);
+  EXPECT_EQ(CellWidth(""), 0u);
+  struct Case {
+    const char* text;
+    size_t cells;
+    const char* expected;
+  } cases[] = {
+      {"山田太郎", 12, "山田太郎　　"},
+      {"山田 太郎", 12, "山田 太郎　 "},  // an odd width ends with a half-width blank
+      {"あいうえおかきく", 12, "あいうえおか"},
+      {"ab山田", 5, "ab山 "},  // a character that would cross the edge is left out
+      {"", 4, "　　"},
+      {"ｱｲｳ", 4, "ｱｲｳ "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitCells(c.text, c.cells), c.expected) << c.text;
+    EXPECT_EQ(CellWidth(FitCells(c.text, c.cells)), c.cells) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace numora

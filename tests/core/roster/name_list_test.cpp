@@ -196,6 +196,67 @@ TEST(NameList, NamesWithStarsAndSlashesKeepTheirPupil) {
   EXPECT_EQ(rows[1].text, "小2 *星/7" + Fw(2) + "     /     " + kFw);
 }
 
+// The name column grows for the roster's longest name, on every line alike, so that no name is
+// cut and the figures stay in line; a click then shows the whole name.
+TEST(NameList, TheNameColumnGrowsForTheLongestName) {
+  AppState s;
+  s.roster.schoolYear = 2004;
+  struct Case {
+    std::vector<RosterEntry> listed;
+    int view;
+    int growth;
+  };
+  const Case cases[] = {
+      {{Entry(1, 1995, "佐藤"), Entry(2, 1995, "山田花子")}, kPointsView, 0},
+      {{Entry(1, 1995, "佐藤"), Entry(2, 1995, "あいうえおか")}, kPointsView, 0},
+      {{Entry(1, 1995, "佐藤"), Entry(9, 1960, "山田 花子先生")}, kPointsView, 1},
+      {{Entry(1, 1998, "あいうえおかきく")}, kRunsView, 0},  // pre-school: eight fit
+      {{Entry(1, 1998, "あいうえおかきく")}, kPointsView, 2},
+      {{Entry(1, 1995, "佐藤"), Entry(2, 1995, "長谷川　ひなたエリザベス")}, kRunsView, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed.back().name);
+    EXPECT_EQ(NameColumnGrowth(s.roster, c.listed, c.view), c.growth);
+    const NameList rows = NameListLines(s.roster, s.stats, c.listed, c.view, "全学年");
+    ASSERT_EQ(rows.size(), c.listed.size() + 1);
+    size_t slash = std::string::npos;
+    for (size_t i = 1; i < rows.size(); ++i) {
+      // Every name whole, every "/" at the same character.
+      const RosterEntry& e = c.listed[rows[i].pupil == c.listed[0].pupilNumber ? 0 : 1];
+      EXPECT_NE(rows[i].text.find(TrimSpaces(e.name)), std::string::npos) << rows[i].text;
+      EXPECT_EQ(rows[i].nameChars,
+                static_cast<size_t>(
+                    NameColumnWidth(GradeNumber(s.roster.schoolYear, e.birthYear), c.view) +
+                    c.growth + 1));
+      EXPECT_NE(ClickedLineName(rows[i].text, rows[i].nameChars).find(TrimSpaces(e.name)),
+                std::string::npos);
+      const size_t at = CharCount(rows[i].text.substr(0, rows[i].text.find('/')));
+      if (GradeNumber(s.roster.schoolYear, e.birthYear) > 0 || c.view == kPointsView) {
+        if (slash == std::string::npos) slash = at;
+        EXPECT_EQ(at, slash) << rows[i].text;
+      }
+    }
+  }
+}
+
+TEST(NameList, ANoteSaysWhyThereIsNoName) {
+  RosterReading unread;
+  EXPECT_EQ(NameListNote(unread, "全学年", 0),
+            (std::vector<std::string>{"名簿ファイル「新名簿.txt」が読めません。",
+                                      "先生に知らせてください。"}));
+  RosterReading empty;
+  empty.fileRead = true;
+  EXPECT_EQ(NameListNote(empty, "全学年", 0),
+            (std::vector<std::string>{"名簿に児童・生徒がいません。",
+                                      "先生に名簿を作ってもらってください。"}));
+  RosterReading some = empty;
+  some.listed.push_back(Entry(1, 1995, "佐藤"));
+  EXPECT_EQ(
+      NameListNote(some, "中３", 0),
+      (std::vector<std::string>{"「中３」の人は名簿にいません。", "ほかの学年を選んでください。"}));
+  EXPECT_TRUE(NameListNote(some, "全学年", 1).empty());
+}
+
 TEST(NameList, ConfirmedPupil) {
   struct Case {
     const char* name;
