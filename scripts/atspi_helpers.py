@@ -35,9 +35,20 @@ def log(message):
     print(f"[{time.strftime('%H:%M:%S')}] {message}", flush=True)
 
 
+_step_started = None
+
+
+def _end_step():
+    """Logs how long the step that is ending took, so that a slow screen shows in the log."""
+    if _step_started is not None:
+        log(f"  step {_step_no} took {time.monotonic() - _step_started:.1f} s")
+
+
 def step(message):
-    global _step_no
+    global _step_no, _step_started
+    _end_step()
     _step_no += 1
+    _step_started = time.monotonic()
     log(f"STEP {_step_no}: {message}")
 
 
@@ -250,7 +261,8 @@ def point_at(acc):
 
 
 def click(acc, double=False):
-    """A left click, or a double-click, of the mouse in the middle of a control, as a user makes it."""
+    """A left click, or a double-click, of the mouse in the middle of a control, as a user makes
+    it."""
     box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if box.width <= 0 or box.height <= 0:
         raise SessionError(f"'{name(acc)}' has no place on the screen to click")
@@ -370,15 +382,17 @@ def run_program(program, out_dir, play):
 def session_main(run, args, summary):
     """Runs run(args) and turns its outcome into the exit status: 0 only when it all worked."""
     os.makedirs(args.out, exist_ok=True)
+    started = time.monotonic()
     try:
         run(args)
+        _end_step()
     except SessionError as e:
         log(f"SESSION FAILED at step {_step_no}: {e}")
         return 1
     except Exception as e:  # an accessibility call that broke off, a tool that failed
         log(f"SESSION FAILED at step {_step_no}: {type(e).__name__}: {e}")
         return 1
-    log(f"SESSION OK: {summary}")
+    log(f"SESSION OK in {time.monotonic() - started:.1f} s: {summary}")
     return 0
 
 
@@ -397,8 +411,8 @@ def name_selection(app, timeout):
     )
 
     def name_list():
-        lists = [l for l in find_all(sel, lambda a: role(a) == "list" and showing(a))]
-        lists = [l for l in lists if l.childCount > 1]
+        lists = [x for x in find_all(sel, lambda a: role(a) == "list" and showing(a))]
+        lists = [x for x in lists if x.childCount > 1]
         return lists[0] if lists else None
 
     lst = wait_for("the name list with its lines", name_list)

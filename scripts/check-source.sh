@@ -4,7 +4,8 @@
 # handler named after an old form event, no message box or end of the program in the core, every
 # widget named by its role and no form designer's name anywhere, camelCase member functions in the
 # windows, no identifier in Japanese, no special time (99999, 99998) written as a number outside
-# its header, and the core's areas included in one direction only, without cycles.
+# its header, the core's areas included in one direction only, without cycles, and the
+# Python of the scripts and sessions clean by flake8 (settings in .flake8).
 # Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -197,5 +198,17 @@ if [ -n "$graph" ]; then
   echo "Include graph of the core against its order (see the comment in scripts/check-source.sh):"
   echo "$graph"
   status=1
+fi
+# The Python of the scripted sessions and helper scripts: flake8 (pyflakes and pycodestyle).
+mapfile -t python < <(git ls-files -co --exclude-standard '*.py')
+if [ ${#python[@]} -gt 0 ]; then
+  if /usr/bin/python3 -m flake8 --version >/dev/null 2>&1; then
+    if ! /usr/bin/python3 -m flake8 "${python[@]}"; then
+      status=1
+    fi
+  else
+    echo "flake8 is not installed (scripts/install-deps.sh installs it): Python not checked" >&2
+    status=1
+  fi
 fi
 exit $status

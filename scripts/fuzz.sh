@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 runs="${FUZZ_RUNS:-1500}"
 seed="${FUZZ_SEED:-1}"
-targets=(field_reader path_file settings roster sound_table standards results_scan results_check)
+targets=(field_reader path_file settings roster sound_table standards results_scan results_check
+  played_run)
 
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined"
 flags+=" -fno-sanitize-recover=all"

@@ -11,8 +11,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick matchbox-window-manager poppler-utils poppler-data
-  python3 python3-pyatspi at-spi2-core dbus dbus-x11
+  python3 python3-pyatspi at-spi2-core dbus dbus-x11 flake8
   locales dpkg-dev file
+  libcpp-httplib-dev nlohmann-json3-dev libqrencode-dev
+  nodejs chromium chromium-driver python3-selenium
 )
 
 sudo_cmd=""
@@ -27,6 +29,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# npm comes with some builds of nodejs; Debian's own nodejs needs Debian's npm beside it.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "Installing: npm"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends npm
 fi
 
 # A comma-decimal locale, for the tests that read and write numbers under one.

@@ -3,8 +3,9 @@
 # model, for std::thread and std::mutex), wine to run the test programs, the GoogleTest sources
 # that the cross build compiles itself, what building Qt and SDL2 from Debian's source packages
 # needs (dpkg-dev for apt-get source, the host Qt tools of the same version; autoconf, automake and
-# libtool for libsodium's configure script), NSIS and zip for the
-# package, Qt's translations, and what the scripted session under wine uses (a virtual display,
+# libtool for libsodium's configure script), NSIS and zip for the package, Qt's translations,
+# nlohmann-json (header-only, for numora-server), and what the scripted session under wine uses
+# (a virtual display,
 # xdotool, ImageMagick for screenshots, Tesseract to read the target number, the Noto CJK fonts).
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
@@ -18,6 +19,7 @@ packages=(
   autoconf automake libtool
   nsis zip
   xvfb xauth xdotool imagemagick tesseract-ocr fonts-noto-cjk
+  nlohmann-json3-dev patch
 )
 
 missing=()

@@ -205,6 +205,6 @@ def evaluation_window(app):
 
 def level_figures(args):
     """numora-data stats as a table: (level, pupil) → the row by its column heads."""
-    lines = [l.split("\t") for l in data_tool(args, "stats").splitlines() if l.strip()]
+    lines = [x.split("\t") for x in data_tool(args, "stats").splitlines() if x.strip()]
     head, rows = lines[0], lines[1:]
     return {(r[0], r[1]): dict(zip(head, r)) for r in rows}

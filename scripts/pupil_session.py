@@ -134,7 +134,8 @@ class KeyboardPupil:
             raise SessionError(f"no tile under the cursor was announced: {self.announced[:5]}")
         unfocused = [(n, said) for n, said, state in self.announced if said == str(n) and not state]
         if unfocused:
-            raise SessionError(f"tiles named by the focus without the focused state: {unfocused[:5]}")
+            raise SessionError(
+                f"tiles named by the focus without the focused state: {unfocused[:5]}")
         ok("every tile the focus named reported the focused state")
 
     def leave_evaluation(self, menu):
@@ -440,7 +441,8 @@ def check_run_counted(args, before, hub_labels_before, hub_labels_after):
     (level, pupil), t0, t1, a0, a1 = grown[0]
     if t1 != t0 + 1 or a1 != a0 + 1:
         raise SessionError(f"pupil {pupil}: today {t0}→{t1}, total {a0}→{a1} (expected +1 each)")
-    ok(f"numora-data stats: pupil {pupil} level {level}: today's runs {t0}→{t1}, all runs {a0}→{a1}")
+    ok(f"numora-data stats: pupil {pupil} level {level}: "
+       f"today's runs {t0}→{t1}, all runs {a0}→{a1}")
     # The level's column shows today's runs and points as "N回/P点" above the all-time figures.
     today_figure = [t for t in changed if re.fullmatch(rf"{t1}回/\d+点", t)]
     if not today_figure:

@@ -2,19 +2,19 @@
 """Plays one teacher session on the real program through the accessibility bus (AT-SPI).
 
 Started by scripts/teacher-session.sh inside a private D-Bus session under a virtual X server:
-chooses a teacher on the name selection screen, opens the hub's data-change gate, is refused
-with a wrong password and let in with the right one (as numora-data settings tells it) by
-Enter, Tab and Enter, moves through the level standards grid with the arrow
-keys, types a new value into a cell in full-width digits as an input method delivers them, saves
-it, checks that the standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows
-the new standard. Through the gate again it opens the results browser, double-clicks a line with
-the mouse, changes the run's time and checks it with numora-data, cancels a deletion and checks
-the file is unchanged, opens the next record with Down and Enter, and goes back; through the
-gate once more it opens the class overview, checks that its table lists the pupils numora-data
-report lists, opens the first pupil's chart with Enter and goes back; last it opens the personal
-time chart from the hub. Controls are found by their accessible names; buttons are pressed through the
-Action interface or, where a keyboard user would, focused and pressed with Space or Enter; text
-is typed as key presses. Exits 0 only when every step worked.
+chooses a teacher on the name selection screen, opens the hub's data-change gate, is refused with a
+wrong password and let in with the right one (read from the settings file the session wrote) by
+Enter, Tab and Enter, moves through the level standards grid with the arrow keys, types a new value
+into a cell in full-width digits as an input method delivers them, saves it, checks that the
+standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows the new
+standard. Through the gate again it opens the results browser, double-clicks a line with the mouse,
+changes the run's time and checks it with numora-data, cancels a deletion and checks the file is
+unchanged, opens the next record with Down and Enter, and goes back; through the gate once more it
+opens the class overview, checks that its table lists the pupils numora-data report lists, opens
+the first pupil's chart with Enter and goes back; last it opens the personal time chart from the
+hub. Controls are found by their accessible names; buttons are pressed through the Action interface
+or, where a keyboard user would, focused and pressed with Space or Enter; text is typed as key
+presses. Exits 0 only when every step worked.
 """
 
 import os
@@ -173,9 +173,9 @@ def editor_at_column(editor, column):
 def editor_shows_level(editor, level):
     """Whether the editor's distribution lists are those of the level."""
     return any(
-        name(children(l)[0]).startswith(f"レベル{level} 今まで")
-        for l in find_all(editor, lambda a: role(a) == "list" and showing(a))
-        if l.childCount
+        name(children(x)[0]).startswith(f"レベル{level} 今まで")
+        for x in find_all(editor, lambda a: role(a) == "list" and showing(a))
+        if x.childCount
     )
 
 
@@ -378,7 +378,8 @@ def check_editor(args, app, editor, inst, focus):
             "the cell editor over the standards grid is reached only through its focus event, "
             "not by walking the window's accessible tree"
         )
-    ok(f"the cell editor has the focus: {role(overlay)} '{name(overlay)}' holding '{text_of(overlay)}'")
+    ok(f"the cell editor has the focus: {role(overlay)} '{name(overlay)}' "
+       f"holding '{text_of(overlay)}'")
     if not name(overlay):
         notice("the cell editor over the standards grid has no accessible name")
     if text_of(overlay) != cell_text(table, 1, 1):
@@ -386,7 +387,7 @@ def check_editor(args, app, editor, inst, focus):
             f"the cell editor holds '{text_of(overlay)}', the cell '{cell_text(table, 1, 1)}'"
         )
     lists = find_all(editor, lambda a: role(a) == "list" and showing(a))
-    heads_of_lists = [name(children(l)[0]) if l.childCount else "" for l in lists]
+    heads_of_lists = [name(children(x)[0]) if x.childCount else "" for x in lists]
     ok(f"column 1 explained; distribution lists start with {heads_of_lists}")
     if not any(h.startswith("レベル1 今まで") for h in heads_of_lists):
         raise SessionError(f"the all-runs distribution of level 1 is not shown ({heads_of_lists})")
@@ -455,7 +456,8 @@ def type_and_save(args, editor, table, overlay, inst, raw_before, rows_before, l
         (r, c, rows_before[r][c], rows_after[r][c])
         for r in range(len(rows_before))
         for c in range(max(len(rows_before[r]), len(rows_after[r])))
-        if c >= len(rows_before[r]) or c >= len(rows_after[r]) or rows_before[r][c] != rows_after[r][c]
+        if c >= len(rows_before[r]) or c >= len(rows_after[r])
+        or rows_before[r][c] != rows_after[r][c]
     ]
     if [(r, c) for r, c, _, _ in differences] != [(level, column - 1)] or (
         rows_after[level][column - 1] != new
@@ -837,8 +839,10 @@ def chart_stage(args, app, hub):
     if option is None or not enabled(option):
         raise SessionError(f"no enabled option {PERSONAL_VIEW} on the hub")
     do_action(option, wanted=("Press", "press", "click", "Toggle", "toggle"))
-    chart_button = wait_for(f"the {CHART_CAPTION} button", lambda: button(hub, CHART_CAPTION), timeout=SCREEN_TIMEOUT)
-    wait_for(f"the list title {PERSONAL_TITLE}", lambda: PERSONAL_TITLE in label_texts(hub), timeout=20)
+    chart_button = wait_for(f"the {CHART_CAPTION} button", lambda: button(hub, CHART_CAPTION),
+                            timeout=SCREEN_TIMEOUT)
+    wait_for(f"the list title {PERSONAL_TITLE}", lambda: PERSONAL_TITLE in label_texts(hub),
+             timeout=20)
     ok(f"{PERSONAL_VIEW} chosen: title {PERSONAL_TITLE}, {CHART_CAPTION} shown")
     screenshot(out, "hub-personal-times")
 
@@ -864,7 +868,8 @@ def chart_stage(args, app, hub):
 
     step(f"the chart panel's {BACK_CAPTION}: the panel closes")
     backs = [
-        b for b in find_all(hub, lambda a: role(a) == "push button" and name(a) == BACK_CAPTION and showing(a))
+        b for b in find_all(hub, lambda a: role(a) == "push button" and name(a) == BACK_CAPTION
+                            and showing(a))
     ]
     if not backs:
         raise SessionError(f"the chart panel has no {BACK_CAPTION} button")
@@ -903,7 +908,8 @@ def overview_stage(args, app, hub, inst):
         )
 
     overview = wait_for(
-        "the class overview with its table", lambda: window_with(app, table_of), timeout=SCREEN_TIMEOUT
+        "the class overview with its table", lambda: window_with(app, table_of),
+        timeout=SCREEN_TIMEOUT
     )
     table = table_of(overview)
     lines = report_lines(args)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the core, numora-data and the core test programs for 64-bit Windows with Debian's
+# Cross-builds the core, numora-data, numora-server and the test programs for 64-bit Windows with Debian's
 # mingw-w64 toolchain into build-windows/, and runs the tests under wine (headless, with a wine
 # prefix of its own inside build-windows/). Exits non-zero when the build or a test fails.
 # The windows and sound (Qt, SDL) are not part of this build; scripts/windows-package.sh builds
@@ -10,6 +10,8 @@ root="$(pwd)"
 build="${root}/build-windows"
 
 ./scripts/install-windows-deps.sh
+# cpp-httplib, libqrencode and nlohmann-json for numora-server (cached like Qt and SDL2).
+server_deps="$(./scripts/build-server-deps-mingw.sh | tail -n 1)"
 # libsodium for mingw (the password's hash), built once into the cache and reused.
 sodium="$(./scripts/build-sodium-mingw.sh | tail -n 1)"
 
@@ -18,7 +20,7 @@ cmake -S . -B "${build}" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="${root}/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DNUMORA_BUILD_GUI=OFF -DNUMORA_BUILD_TESTS=ON -DNUMORA_BUILD_BENCHMARKS=OFF \
-  -DNUMORA_SODIUM_PREFIX="${sodium}" >/dev/null
+  -DNUMORA_SERVER_DEPS="${server_deps}" -DNUMORA_SODIUM_PREFIX="${sodium}" >/dev/null
 cmake --build "${build}" -j "$(nproc)"
 # The Windows halves of the platform layer under clang-tidy, with the flags of this build.
 if command -v clang-tidy >/dev/null 2>&1; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows package of the whole program on Debian 12: Qt and SDL2 for mingw-w64 from
 # Debian's source packages (each built once into a cache folder and reused), numora.exe and
-# numora-data.exe cross-built against them into build-windows-gui/, the program folder staged with
+# numora-data.exe and numora-server.exe cross-built against them into build-windows-gui/, the program folder staged with
 # every DLL, plug-in and translation it needs, and from it
 #   dist/numora-<version>-windows-x64.zip        the program folder "numora", to unpack by hand
 #   dist/numora-<version>-windows-x64-setup.exe  the installer (NSIS, in Japanese)
@@ -25,11 +25,13 @@ timed() {
 ./scripts/install-windows-deps.sh
 timed "Qt for mingw" ./scripts/build-qt-mingw.sh
 timed "SDL2 for mingw" ./scripts/build-sdl2-mingw.sh
+timed "cpp-httplib and libqrencode for mingw" ./scripts/build-server-deps-mingw.sh
 timed "libsodium for mingw" ./scripts/build-sodium-mingw.sh
 qt="$(./scripts/build-qt-mingw.sh --print-prefix)"
 sdl="$(./scripts/build-sdl2-mingw.sh --print-prefix)"
+server_deps="$(./scripts/build-server-deps-mingw.sh --print-prefix)"
 sodium="$(./scripts/build-sodium-mingw.sh --print-prefix)"
-for prefix in "${qt}" "${sdl}" "${sodium}"; do
+for prefix in "${qt}" "${sdl}" "${server_deps}" "${sodium}"; do
   [ -f "${prefix}/.complete" ] || {
     echo "Missing build: ${prefix}" >&2
     exit 1
@@ -54,11 +56,11 @@ build_program() {
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="${root}/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DNUMORA_SHARED_RUNTIME=ON -DNUMORA_USE_ICU=OFF \
     -DNUMORA_BUILD_GUI=ON -DNUMORA_BUILD_TESTS=OFF -DNUMORA_BUILD_BENCHMARKS=OFF \
-    -DSDL2_DIR="${sdl}/lib/cmake/SDL2" -DNUMORA_SODIUM_PREFIX="${sodium}" "${launcher[@]}" \
-    >/dev/null
-  cmake --build "${build}" --target numora numora-data -j "$(nproc)"
+    -DSDL2_DIR="${sdl}/lib/cmake/SDL2" -DNUMORA_SERVER_DEPS="${server_deps}" \
+    -DNUMORA_SODIUM_PREFIX="${sodium}" "${launcher[@]}" >/dev/null
+  cmake --build "${build}" --target numora numora-data numora-server -j "$(nproc)"
 }
-timed "numora.exe and numora-data.exe" build_program
+timed "numora.exe, numora-data.exe and numora-server.exe" build_program
 
 version="$(sed -n 's/^#define NUMORA_VERSION_TEXT "\(.*\)"$/\1/p' "${build}/generated/version.h")"
 [ -n "${version}" ] || {
@@ -73,8 +75,9 @@ stage_root="${build}/stage"
 stage="${stage_root}/numora"
 rm -rf "${stage_root}"
 mkdir -p "${stage}/platforms" "${stage}/styles" "${stage}/translations" "${stage}/licenses"
-cp "${build}/numora.exe" "${build}/numora-data.exe" "${stage}/"
-"${triplet}-strip" "${stage}/numora.exe" "${stage}/numora-data.exe"
+cp "${build}/numora.exe" "${build}/numora-data.exe" "${build}/numora-server.exe" "${stage}/"
+"${triplet}-strip" "${stage}/numora.exe" "${stage}/numora-data.exe" "${stage}/numora-server.exe"
+cp "${server_deps}/bin/libqrencode.dll" "${stage}/"
 for m in Core Gui Widgets PrintSupport; do
   cp "${qt}/bin/Qt6${m}.dll" "${stage}/"
 done
@@ -95,6 +98,11 @@ cp /usr/share/doc/libsdl2-2.0-0/copyright "${stage}/licenses/SDL2.txt"
 cp /usr/share/doc/libsodium23/copyright "${stage}/licenses/libsodium.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "${stage}/licenses/GCC-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "${stage}/licenses/mingw-w64.txt"
+# numora-server's: cpp-httplib (MIT), libqrencode (LGPL 2.1, the DLL beside it), nlohmann-json
+# (MIT).
+cp /usr/share/doc/libcpp-httplib-dev/copyright "${stage}/licenses/cpp-httplib.txt"
+cp /usr/share/doc/libqrencode-dev/copyright "${stage}/licenses/libqrencode.txt"
+cp /usr/share/doc/nlohmann-json3-dev/copyright "${stage}/licenses/nlohmann-json.txt"
 sed -i 's/$/\r/' "${stage}"/licenses/*.txt
 
 # Every DLL a program or plug-in of the folder imports is in the folder or part of Windows (wine's

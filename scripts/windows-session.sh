@@ -7,8 +7,10 @@
 # ten problems read from the screen, the evaluation, back to the hub), then a teacher's way on the
 # same program (a teacher's name, the data-change gate with the password, the standards editor
 # left unchanged, the results browser listing the run just played, the chart panel, back to the
-# name selection); the run must then be listed by numora-data.exe browse. Finally the uninstaller
-# runs silently and must keep the data.
+# name selection); the run must then be listed by numora-data.exe browse. Then the installed
+# numora-server.exe starts on the same installation and one whole run is played on its page in
+# the Linux chromium with touch (tests/e2e/play_one_run.py), which must be stored once. Finally
+# the uninstaller runs silently and must keep the data.
 #
 # Use: scripts/windows-session.sh [SETUP_EXE]   (default: the newest installer in dist/)
 # Screenshots and logs go to build-windows-gui/wine-session/ (kept as CI artefacts). Exits 0 only
@@ -96,7 +98,7 @@ wine "${setup}" /S '/DATAROOT=\\server\share\ヌモラ\' '/D=C:\ヌモラ' >"${o
 wineserver -w
 parent="${WINEPREFIX}/drive_c/ヌモラ"
 installed="${parent}/numora"
-for f in numora.exe numora-data.exe Qt6Core.dll Qt6Widgets.dll SDL2.dll libstdc++-6.dll qt.conf \
+for f in numora.exe numora-data.exe numora-server.exe libqrencode.dll Qt6Core.dll Qt6Widgets.dll SDL2.dll libstdc++-6.dll qt.conf \
   platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_ja.qm uninstall.exe; do
   [ -f "${installed}/${f}" ] || fail "not installed: ${installed}/${f}"
 done
@@ -141,6 +143,36 @@ echo "${new_lines}" >"${out}/browse-new.txt"
 [ "$(grep -c . "${out}/browse-new.txt")" -ge 1 ] || fail "numora-data browse lists no new run"
 say "numora-data browse lists the new run:"
 cat "${out}/browse-new.txt"
+
+say "the school server under wine: numora-server.exe, the page in the Linux chromium, one run"
+server_menu="${WINEPREFIX}/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ヌモラ/ヌモラ サーバー.lnk"
+[ -f "${server_menu}" ] || fail "no Start-menu entry: ${server_menu}"
+wine 'C:\ヌモラ\numora\numora-server.exe' --program-folder 'C:\demo\apps\numora' \
+  --listen 127.0.0.1:0 >"${out}/server.log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 1 300); do
+  port="$(tr -d '\r' <"${out}/server.log" | sed -n 's/^待ち受けアドレス: 127\.0\.0\.1:\([0-9]*\)$/\1/p')"
+  [ -n "${port}" ] && break
+  kill -0 "${server_pid}" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "${port}" ] || fail "numora-server.exe did not start: $(cat "${out}/server.log")"
+say "numora-server.exe listens on 127.0.0.1:${port}"
+browse >"${out}/browse-before-server.txt"
+set +e
+/usr/bin/python3 tests/e2e/play_one_run.py --url "http://127.0.0.1:${port}/" \
+  --shots "${out}/shots" 2>&1 | tee "${out}/server-session.log"
+status=${PIPESTATUS[0]}
+set -e
+kill "${server_pid}" 2>/dev/null || true
+wineserver -k >/dev/null 2>&1 || true
+[ "${status}" -eq 0 ] || fail "the run on the server (see ${out}/server-session.log)"
+grep -q "記録 番号" "${out}/server.log" || fail "numora-server.exe logged no stored run"
+browse >"${out}/browse-after-server.txt"
+server_new="$(diff "${out}/browse-before-server.txt" "${out}/browse-after-server.txt" | grep -c '^> ' || true)"
+[ "${server_new}" -eq 1 ] || fail "numora-data browse lists ${server_new} new runs after the server's run"
+say "the server's run is stored once: $(tail -n 1 "${out}/browse-after-server.txt")"
 
 say "uninstaller /S"
 # The uninstaller copies itself aside and runs from there: wait for every wine process.

@@ -390,6 +390,7 @@ def play_problems(screen):
 
 def evaluation_and_back(screen):
     screen.screenshot("drill-end")
+
     def evaluation_window():
         titled = screen.windows(EVALUATION_TITLE)
         if titled:
@@ -583,6 +584,7 @@ def results_browser(screen, password, record):
 
 def chart_panel(screen):
     log("teacher's hub: 個人ﾀｲﾑ, グラフ")
+
     def personal_times_then_chart():
         screen.click(*PERSONAL_TIMES)
         time.sleep(1.0)

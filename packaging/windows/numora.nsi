@@ -3,8 +3,10 @@
 ;            -DICON=<numora.ico> -DOUTFILE=<setup.exe> numora.nsi
 ; It asks for the parent folder (the folder where the drill programs and パスデータ.txt stand side
 ; by side), installs the program folder "numora" into it and, when the parent holds no
-; パスデータ.txt yet (or the user asks to replace it), writes one naming the data root. It adds a
-; Start-menu entry and an uninstaller that removes the program and keeps every data file.
+; パスデータ.txt yet (or the user asks to replace it), writes one naming the data root. It adds the
+; Start-menu entries 「ヌモラ」 and 「ヌモラ サーバー」, a Windows Firewall rule that lets the
+; pupils' devices reach numora-server on private networks only, and an uninstaller that removes
+; the program, the entries and the rule and keeps every data file.
 ;
 ; For deployment to many PCs:
 ;   setup.exe /S [/DATAROOT=\\server\share\ヌモラ\] /D=C:\ヌモラ
@@ -339,7 +341,17 @@ Section "ヌモラ"
 
   CreateDirectory "$SMPROGRAMS\ヌモラ"
   CreateShortcut "$SMPROGRAMS\ヌモラ\ヌモラ.lnk" "$INSTDIR\${PROGRAM_FOLDER}\numora.exe" "" "$INSTDIR\${PROGRAM_FOLDER}\numora.exe" 0 SW_SHOWNORMAL "" "ヌモラ"
+  ; The school server in a console window of its own: pupils open the address it shows.
+  CreateShortcut "$SMPROGRAMS\ヌモラ\ヌモラ サーバー.lnk" "$INSTDIR\${PROGRAM_FOLDER}\numora-server.exe" '--program-folder "$INSTDIR\${PROGRAM_FOLDER}"' "$INSTDIR\${PROGRAM_FOLDER}\numora.exe" 0 SW_SHOWNORMAL "" "ヌモラ サーバー"
   CreateShortcut "$SMPROGRAMS\ヌモラ\ヌモラのアンインストール.lnk" "$INSTDIR\${PROGRAM_FOLDER}\uninstall.exe"
+  ; The pupils' tablets reach the server through Windows Firewall on private networks only.
+  nsExec::ExecToLog 'netsh advfirewall firewall delete rule name="ヌモラ サーバー"'
+  Pop $0
+  nsExec::ExecToLog 'netsh advfirewall firewall add rule name="ヌモラ サーバー" dir=in action=allow program="$INSTDIR\${PROGRAM_FOLDER}\numora-server.exe" enable=yes profile=private protocol=TCP'
+  Pop $0
+  ${If} $0 != 0
+    DetailPrint "Windows ファイアウォールの規則を追加できませんでした（$0）。"
+  ${EndIf}
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "ヌモラ"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -368,7 +380,10 @@ Section "Uninstall"
   ; The folder goes only when nothing else is left in it.
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\ヌモラ\ヌモラ.lnk"
+  Delete "$SMPROGRAMS\ヌモラ\ヌモラ サーバー.lnk"
   Delete "$SMPROGRAMS\ヌモラ\ヌモラのアンインストール.lnk"
   RMDir "$SMPROGRAMS\ヌモラ"
+  nsExec::ExecToLog 'netsh advfirewall firewall delete rule name="ヌモラ サーバー"'
+  Pop $0
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -41,14 +41,22 @@ NextProblem DrillRun::ShowNextProblem() {
   if (!Accepting()) {
     return NextProblem::kIgnored;
   }
+  const std::vector<int> targets = TargetList(session_.currentLevel);
+  // A level without a list gets a cleared board and no target; the drill start turns it away.
+  return ShowProblem(targets.empty() ? 0 : DrawTarget(targets, previousTarget_, random_));
+}
+
+NextProblem DrillRun::ShowProblem(int target) {
+  if (!Accepting()) {
+    return NextProblem::kIgnored;
+  }
   hintPairsShown_ = 0;
   divisorCount_ = 0;
   pressed_.clear();
-  const std::vector<int> targets = TargetList(session_.currentLevel);
-  if (targets.empty()) {
-    return NextProblem::kNoTarget;  // the drill start turns such a level away
+  if (target < 1) {
+    return NextProblem::kNoTarget;
   }
-  targetNumber_ = DrawTarget(targets, previousTarget_, random_);
+  targetNumber_ = target;
   previousTarget_ = targetNumber_;
   divisorCount_ = DivisorCount(targetNumber_);
   hints_ = PrepareHints(targetNumber_);

@@ -63,6 +63,9 @@ class DrillRun {
 
   // Draws the next target (never the previous one) and prepares its hint slots; no tile pressed.
   NextProblem ShowNextProblem();
+  // Shows the given target as the next problem, as ShowNextProblem shows a drawn one: a run
+  // played elsewhere is replayed with the targets it was handed.
+  NextProblem ShowProblem(int target);
   // A press of tile n (1 to 100).
   TilePress PressTile(int n);
   // The press of "判定": correct when exactly the target's divisors are pressed.

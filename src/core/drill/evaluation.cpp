@@ -21,9 +21,9 @@ std::string PointsLine(int32_t basePoints, float pointMultiplier, int32_t awarde
 
 std::string RunTimeLine(int32_t t) {
   if (t >= kCountsAsTimeOutFrom) {
-    return "記録なし";
+    return kNoRecordText;
   }
-  return "今の成績：" + std::to_string(t) + "秒";
+  return kRunTimePrefix + std::to_string(t) + kRunTimeUnit;
 }
 
 std::string LevelRunsLine(float todayRunsOnLevel) {

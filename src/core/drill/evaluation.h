@@ -18,6 +18,9 @@ namespace numora {
 std::string PointsLine(int32_t basePoints, float pointMultiplier, int32_t awarded);
 // "今の成績：95秒", or "記録なし" for a timed-out run.
 std::string RunTimeLine(int32_t t);
+inline constexpr const char* kRunTimePrefix = "今の成績：";
+inline constexpr const char* kRunTimeUnit = "秒";
+inline constexpr const char* kNoRecordText = "記録なし";
 // " (このレベル　3回目)"
 std::string LevelRunsLine(float todayRunsOnLevel);
 // "（5回目)"

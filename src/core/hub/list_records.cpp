@@ -100,42 +100,33 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
 
 namespace {
 
-HubLists BuildAllHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                          const RosterTables& roster, const StatisticsTables& stats,
-                          Services& services, HubList list, int period, ListOptions options,
-                          const LevelProgress& progress) {
+std::vector<ScoreList> BuildAllHubLists(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                        const StatisticsTables& stats,
+                                        const std::vector<ResultEntry>& records, double now,
+                                        HubList list, int period, ListOptions options,
+                                        const LevelProgress& progress) {
   const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
   options.viewMode = timeView ? kHubTimeView : kHubPointsView;
   options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;
-  const double now = services.clock.Now();
-  HubLists built;
   switch (list) {
-    case HubList::kToday: {
-      ListRecords read = ReadListRecords(installation, stats, services);
-      built.lists = BuildTodayRunLists(catalogue, roster, read.records, now, options);
-      built.readFailure = std::move(read.failure);
-      return built;
-    }
+    case HubList::kToday:
+      return BuildTodayRunLists(catalogue, roster, records, now, options);
     case HubList::kAll:
-    case HubList::kPointsAll: {
-      ListRecords read = ReadListRecords(installation, stats, services);
-      built.lists = BuildAllRunLists(catalogue, roster, read.records, now, period, options);
-      built.readFailure = std::move(read.failure);
-      return built;
-    }
+    case HubList::kPointsAll:
+      return BuildAllRunLists(catalogue, roster, records, now, period, options);
     case HubList::kBest:
     case HubList::kPointsTotal:
     case HubList::kPointsToday:
       break;
   }
-  built.lists.resize(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
-  for (size_t level = 1; level < built.lists.size(); ++level) {
+  std::vector<ScoreList> lists(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
+  for (size_t level = 1; level < lists.size(); ++level) {
     if (progress) {
       progress(static_cast<int>(level));
     }
-    built.lists[level] = BuildRankingList(roster, stats, static_cast<int>(level), options);
+    lists[level] = BuildRankingList(roster, stats, static_cast<int>(level), options);
   }
-  return built;
+  return lists;
 }
 
 }  // namespace
@@ -162,20 +153,37 @@ void KeepOwnRows(ScoreList& list, int viewer, bool ranking) {
   list.colour = ListColour(list.rows);
 }
 
+std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installation,
+                                         const LevelCatalogue& catalogue,
+                                         const RosterTables& roster, const StatisticsTables& stats,
+                                         const std::vector<ResultEntry>& records, double now,
+                                         HubList list, int period, ListOptions options,
+                                         const LevelProgress& progress) {
+  const int viewer = options.currentPupil;
+  std::vector<ScoreList> lists = BuildAllHubLists(catalogue, roster, stats, records, now, list,
+                                                  period, std::move(options), progress);
+  if (HidesOthersResults(installation, roster, viewer)) {
+    const bool ranking =
+        list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
+    for (ScoreList& l : lists) {
+      KeepOwnRows(l, viewer, ranking);
+    }
+  }
+  return lists;
+}
+
 HubLists BuildHubLists(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const RosterTables& roster, const StatisticsTables& stats,
                        Services& services, HubList list, int period, ListOptions options,
                        const LevelProgress& progress) {
-  const int viewer = options.currentPupil;
-  HubLists built = BuildAllHubLists(installation, catalogue, roster, stats, services, list, period,
-                                    std::move(options), progress);
-  if (HidesOthersResults(installation, roster, viewer)) {
-    const bool ranking =
-        list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
-    for (ScoreList& l : built.lists) {
-      KeepOwnRows(l, viewer, ranking);
-    }
+  HubLists built;
+  ListRecords read;
+  if (list == HubList::kToday || list == HubList::kAll || list == HubList::kPointsAll) {
+    read = ReadListRecords(installation, stats, services);
+    built.readFailure = std::move(read.failure);
   }
+  built.lists = BuildHubListsFrom(installation, catalogue, roster, stats, read.records,
+                                  services.clock.Now(), list, period, std::move(options), progress);
   return built;
 }
 

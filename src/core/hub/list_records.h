@@ -90,4 +90,13 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
                        Services& services, HubList list, int period, ListOptions options,
                        const LevelProgress& progress = {});
 
+// The same from records already read (ReadListRecords) at the moment now: a server keeps the
+// records from one change of the results file to the next.
+std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installation,
+                                         const LevelCatalogue& catalogue,
+                                         const RosterTables& roster, const StatisticsTables& stats,
+                                         const std::vector<ResultEntry>& records, double now,
+                                         HubList list, int period, ListOptions options,
+                                         const LevelProgress& progress = {});
+
 }  // namespace numora

@@ -34,6 +34,22 @@ std::string SendPlay(const InstallationSettings& installation, Services& service
   return played.failure().message;
 }
 
+// The number of files the table names for cue k (1..10), at most 20.
+int VariantCount(const SoundTable& sound, int cue) {
+  return std::min(20, static_cast<int>(NumericValue(sound.table[cue][21])));
+}
+
+// The positions (1..20) of the files of cue k that the sound check did not report.
+std::vector<int> PlayableVariantSlots(const SoundTable& sound, int cue) {
+  std::vector<int> playable;
+  for (int j = 1; j <= VariantCount(sound, cue); ++j) {
+    if (sound.reportedFiles.count(sound.table[cue][j] + ".wav") == 0) {
+      playable.push_back(j);
+    }
+  }
+  return playable;
+}
+
 // The file of a random variant of cue k, chosen among the files the sound check did not report
 // (all of them when nothing was reported, so the choice is then the plain one). Empty when the
 // cue has no file; skip is set when what would be played was reported already, so that it is
@@ -43,13 +59,8 @@ std::string RandomVariant(const SoundTable& sound, Services& services, int cue, 
   if (cue < 1 || cue > 10) {
     return {};
   }
-  const int count = std::min(20, static_cast<int>(NumericValue(sound.table[cue][21])));
-  std::vector<int> playable;
-  for (int j = 1; j <= count; ++j) {
-    if (sound.reportedFiles.count(sound.table[cue][j] + ".wav") == 0) {
-      playable.push_back(j);
-    }
-  }
+  const int count = VariantCount(sound, cue);
+  const std::vector<int> playable = PlayableVariantSlots(sound, cue);
   if (count > 0 && playable.empty()) {
     skip = true;
     return {};
@@ -141,6 +152,17 @@ void PlayFixedSound(const InstallationSettings& installation, const SoundTable& 
     return;
   }
   SendPlay(installation, services, fileName);
+}
+
+std::vector<std::string> PlayableVariants(const SoundTable& sound, int cue) {
+  std::vector<std::string> files;
+  if (cue < 1 || cue > 10) {
+    return files;
+  }
+  for (int j : PlayableVariantSlots(sound, cue)) {
+    files.push_back(sound.table[static_cast<std::size_t>(cue)][static_cast<std::size_t>(j)]);
+  }
+  return files;
 }
 
 }  // namespace numora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/installation/installation_settings.h"
 #include "core/installation/sound_table.h"
 #include "core/platform/result.h"
@@ -21,6 +24,10 @@ bool IsPlayedCue(int cue);
 // Loads 新音ファイル.txt from the sound folder into the sound table. Fails (with a Japanese
 // message naming the file and its full path) when the file is missing or unreadable.
 Result<void> LoadSoundTable(const InstallationSettings& installation, SoundTable& sound);
+
+// The base names (without ".wav") of the files a random variant of cue k is drawn from, each
+// equally likely: the files its table row names that the sound check did not report.
+std::vector<std::string> PlayableVariants(const SoundTable& sound, int cue);
 
 // Plays a random variant of cue k and waits until it has finished. The watched player counts
 // failures in the sound table and fails at the fourth failure in a row: its message is shown under

@@ -159,23 +159,36 @@ Result<void> OpenResultsFile(const InstallationSettings& installation, ResultsFi
 
 Result<void> AppendRecordToFile(const std::string& utf8Path, Services& services,
                                 ResultRecord record) {
+  const Result<uint32_t> appended = AppendRecordsToFile(utf8Path, services, {record});
+  if (!appended.ok()) {
+    return appended.failure();
+  }
+  return {};
+}
+
+Result<uint32_t> AppendRecordsToFile(const std::string& utf8Path, Services& services,
+                                     std::vector<ResultRecord> records) {
+  uint32_t first = 0;
   const ResultsOutcome done = RetryOnResultsFile(
       utf8Path, services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t count) {
         const double now = services.clock.Now();
-        // The time of day is stored in whole seconds, as the clock shows it.
-        record.runDate = std::floor(now);
-        record.runTime = WholeSecondTimeOfDay(now);
-        unsigned char bytes[kResultRecordSize];
-        EncodeResultRecord(record, bytes);
-        Result<void> s = file.WriteAt(ResultRecordOffset(count + 1), bytes, kResultRecordSize);
+        std::vector<unsigned char> bytes(records.size() * kResultRecordSize);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          // The time of day is stored in whole seconds, as the clock shows it.
+          records[i].runDate = std::floor(now);
+          records[i].runTime = WholeSecondTimeOfDay(now);
+          EncodeResultRecord(records[i], bytes.data() + i * kResultRecordSize);
+        }
+        first = count + 1;
+        Result<void> s = file.WriteAt(ResultRecordOffset(first), bytes.data(), bytes.size());
         if (s) {
           s = file.Sync();
         }
         return NoSecondWrite(s);
       });
   if (done.status) {
-    return {};
+    return first;
   }
   const Failure& failed = done.status.failure();
   return Failure{failed.kind, WriteFailureText(failed, utf8Path), failed.systemError};
@@ -189,13 +202,19 @@ std::string UnstoredRunMessage(int pupil, int level, int32_t seconds, double mom
          "）\n\nこの成績を先生に伝えてください。";
 }
 
-Result<void> AppendRunRecord(const InstallationSettings& installation, Services& services,
-                             int16_t pupil, int16_t level, int32_t seconds) {
+ResultRecord RunRecordFor(const InstallationSettings& installation, int16_t pupil, int16_t level,
+                          int32_t seconds) {
   ResultRecord record;
   record.pupilNumber = pupil;
   record.level = level;
   record.seconds = seconds;
   record.schoolCode = MakeTextField(installation.schoolCode);
+  return record;
+}
+
+Result<void> AppendRunRecord(const InstallationSettings& installation, Services& services,
+                             int16_t pupil, int16_t level, int32_t seconds) {
+  const ResultRecord record = RunRecordFor(installation, pupil, level, seconds);
   const Result<void> stored = AppendRecordToFile(ResultsFilePath(installation), services, record);
   if (stored) {
     return {};

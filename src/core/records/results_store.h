@@ -103,6 +103,16 @@ Result<void> OpenResultsFile(const InstallationSettings& installation, ResultsFi
 // (kWriterRetry). A failure with a Japanese text when the record could not be stored.
 Result<void> AppendRecordToFile(const std::string& utf8Path, Services& services,
                                 ResultRecord record);
+// The same for several records, written one after the other with one write under one hold of
+// the lock and synced once (the runs a school server stores together). Gives the number of the
+// first record written.
+Result<uint32_t> AppendRecordsToFile(const std::string& utf8Path, Services& services,
+                                     std::vector<ResultRecord> records);
+
+// The record of a run as it is appended: the given pupil, level and seconds and the
+// installation's school code (the date and time are set when it is written).
+ResultRecord RunRecordFor(const InstallationSettings& installation, int16_t pupil, int16_t level,
+                          int32_t seconds);
 
 // Appends a run: the given pupil, level and seconds (schoolCode from the installation). When it
 // cannot be stored, the failure's message (UnstoredRunMessage) tells the run's pupil, level, time

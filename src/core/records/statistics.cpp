@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
+#include "core/records/results_store.h"
 #include "core/records/scoring.h"
 #include "core/records/sentinels.h"
 
@@ -340,21 +342,54 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
                        const StatisticsTables& stats, Services& services, int pupil, int level,
                        int32_t time) {
-  RunRecording done;
-  done.clearedBefore = WasClearedOverAllRuns(catalogue, stats, level, pupil);
-  const Result<void> appended = AppendRunRecord(installation, services, static_cast<int16_t>(pupil),
-                                                static_cast<int16_t>(level), time);
-  done.stored = appended.ok();
-  if (!done.stored) {
-    done.failure = appended.failure().message;
+  return RecordRuns(installation, catalogue, stats, services, {RunToRecord{pupil, level, time}})
+      .front();
+}
+
+std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
+                                     const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                                     Services& services, const std::vector<RunToRecord>& runs) {
+  std::vector<RunRecording> done(runs.size());
+  std::vector<ResultRecord> records;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunToRecord& run = runs[i];
+    done[i].clearedBefore = WasClearedOverAllRuns(catalogue, stats, run.level, run.pupil);
+    records.push_back(RunRecordFor(installation, static_cast<int16_t>(run.pupil),
+                                   static_cast<int16_t>(run.level), run.time));
   }
-  if (!done.stored || !IsLevelPupilSlot(level, pupil)) {
+  if (records.empty()) {
     return done;
   }
-  // Compared with the best times of the last scan; the tables keep them as the scan built them
-  // until the next rebuild, which reads the new record from the file.
-  done.newPersonalBest = stats.bestTime(level, pupil) > time;
-  done.newLevelBest = stats.bestTimeAll[static_cast<size_t>(level)] > time;
+  const Result<uint32_t> appended =
+      AppendRecordsToFile(ResultsFilePath(installation), services, records);
+  if (!appended.ok()) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      done[i].failure = UnstoredRunMessage(runs[i].pupil, runs[i].level, runs[i].time,
+                                           services.clock.Now(), appended.failure().message);
+    }
+    return done;
+  }
+  // Compared with the best times of the last scan, and with the runs recorded before in the same
+  // call; the tables keep them as the scan built them until the next rebuild, which reads the new
+  // records from the file.
+  std::unordered_map<std::size_t, int32_t> pupilBests;
+  std::array<int32_t, kLevelSlots> levelBests = stats.bestTimeAll;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunToRecord& run = runs[i];
+    done[i].stored = true;
+    if (!IsLevelPupilSlot(run.level, run.pupil)) {
+      continue;
+    }
+    int32_t& best = pupilBests
+                        .try_emplace(LevelPupilIndex(run.level, run.pupil),
+                                     stats.bestTime(run.level, run.pupil))
+                        .first->second;
+    done[i].newPersonalBest = best > run.time;
+    best = std::min(best, run.time);
+    int32_t& levelBest = levelBests[static_cast<std::size_t>(run.level)];
+    done[i].newLevelBest = levelBest > run.time;
+    levelBest = std::min(levelBest, run.time);
+  }
   return done;
 }
 

@@ -82,4 +82,16 @@ RunRecording RecordRun(const InstallationSettings& installation, const LevelCata
                        const StatisticsTables& stats, Services& services, int pupil, int level,
                        int32_t time);
 
+// Runs that ended at the same moment (a school server storing a class's runs), recorded as
+// RecordRun records one: their records are appended together under one hold of the lock, and
+// each run's best times are judged against the last rebuild and the runs before it here.
+struct RunToRecord {
+  int pupil = 0;
+  int level = 0;
+  int32_t time = 0;
+};
+std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
+                                     const LevelCatalogue& catalogue, const StatisticsTables& stats,
+                                     Services& services, const std::vector<RunToRecord>& runs);
+
 }  // namespace numora

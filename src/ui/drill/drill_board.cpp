@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/drill/board_accessibility.h"
 #include "ui/drill/drill_layout.h"
 #include "ui/drill/drill_status_panel.h"
@@ -65,7 +66,7 @@ DrillBoard::DrillBoard(FormWidget& form) : QFrame(&form), form_(form) {
   }
   hintPanel_->setVisible(false);
 
-  judgeButton_ = new SingleClickButton(QStringLiteral("判定"), this);
+  judgeButton_ = new SingleClickButton(QString::fromUtf8(kJudgeCaption), this);
   judgeButton_->setObjectName(QStringLiteral("judgeButton"));
   const layout::Rect judge = layout::kJudgeButton;
   form_.place(judgeButton_, judge.left, judge.top, judge.width, judge.height);

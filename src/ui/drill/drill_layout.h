@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/common/form_widget.h"
 
 namespace numora::drill_layout {
@@ -61,14 +62,14 @@ constexpr LabelSpec kTitle{"titleLabel", "", 120, 60, 3300, 520, 16.8, true, Ali
 constexpr LabelSpec kPupilName{"pupilNameLabel", "", 3550, 80, 3000, 480, 14, true, Align::kLeft, kPlain};
 constexpr LabelSpec kSchoolName{"schoolNameLabel", "", 6650, 100, 3000, 440, 11, false, Align::kLeft, kPlain};
 constexpr LabelSpec kLevelName{"levelNameLabel", "", 9750, 80, 1800, 480, 14, true, Align::kLeft, kPlain};
-constexpr LabelSpec kRemainingCaption{"remainingCaption", "残り", 11800, 100, 900, 440, 14, false, Align::kLeft, kPlain};
+constexpr LabelSpec kRemainingCaption{"remainingCaption", numora::kRemainingCaption, 11800, 100, 900, 440, 14, false, Align::kLeft, kPlain};
 constexpr LabelSpec kRemaining{"remainingLabel", "", 12700, 40, 1000, 560, 20, true, Align::kCentre, kRed};
-constexpr LabelSpec kProblemsCaption{"problemsCaption", "問", 13750, 100, 600, 440, 14, false, Align::kLeft, kPlain};
+constexpr LabelSpec kProblemsCaption{"problemsCaption", numora::kProblemsCaption, 13750, 100, 600, 440, 14, false, Align::kLeft, kPlain};
 // clang-format on
 
 // Second line: elapsed time, minutes since the start and today's run numbers.
 // clang-format off
-constexpr LabelSpec kTimeCaption{"timeCaption", "タイム", 120, 640, 1050, 420, 12, false, Align::kLeft, kPlain};
+constexpr LabelSpec kTimeCaption{"timeCaption", kElapsedCaption, 120, 640, 1050, 420, 12, false, Align::kLeft, kPlain};
 constexpr LabelSpec kElapsed{"elapsedLabel", "", 1170, 600, 1000, 480, 16, true, Align::kRight, kBlue};
 constexpr LabelSpec kMinutes{"minutesLabel", "", 3600, 620, 550, 460, 13, true, Align::kRight, kPlain};
 constexpr LabelSpec kTodayRunNumber{"todayRunNumberLabel", "", 5500, 620, 450, 460, 13, true, Align::kRight, kPlain};
@@ -76,12 +77,12 @@ constexpr LabelSpec kLevelRunNumber{"levelRunNumberLabel", "", 8350, 620, 600, 4
 // clang-format on
 // The words between the figures, "statusWord0" … "statusWord5" from left to right.
 inline constexpr std::array<LabelSpec, 6> kStatusWords{{
-    {"statusWord", "起動後", 2600, 640, 1000, 420, 12, false, Align::kLeft, kPlain},
-    {"statusWord", "分", 4150, 640, 450, 420, 12, false, Align::kLeft, kPlain},
-    {"statusWord", "本日", 4800, 640, 700, 420, 12, false, Align::kLeft, kPlain},
-    {"statusWord", "回目", 5950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
-    {"statusWord", "このレベル", 6850, 640, 1500, 420, 12, false, Align::kLeft, kPlain},
-    {"statusWord", "回目", 8950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[0], 2600, 640, 1000, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[1], 4150, 640, 450, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[2], 4800, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[3], 5950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[4], 6850, 640, 1500, 420, 12, false, Align::kLeft, kPlain},
+    {"statusWord", kStatusCaptions[5], 8950, 640, 700, 420, 12, false, Align::kLeft, kPlain},
 }};
 
 // Third line: the time bar. Its coloured parts grow from the left end of the white bar.
@@ -98,9 +99,9 @@ struct SquareGroup {
   unsigned colour;
 };
 inline constexpr std::array<SquareGroup, 3> kSquareGroups{{
-    {"bestCaption", "Best", 0x008000},          // green
-    {"yourBestCaption", "YourBest", 0x00C0C0},  // olive
-    {"passCaption", "Pass", 0x0000C0},          // red
+    {"bestCaption", kSquaresCaptions[0], 0x008000},      // green
+    {"yourBestCaption", kSquaresCaptions[1], 0x00C0C0},  // olive
+    {"passCaption", kSquaresCaptions[2], 0x0000C0},      // red
 }};
 inline constexpr int kSquaresLeft = 6600;
 inline constexpr int kSquareGroupWidth = 2900;
@@ -124,7 +125,7 @@ inline constexpr int kBoardRight = kBoardLeft + 10 * kTileWidth;
 
 // clang-format off
 constexpr LabelSpec kTargetNumber{"targetLabel", "", kBoardLeft, 100, 1800, 720, 28, true, Align::kCentre, kPlain};
-constexpr LabelSpec kInstruction{"instructionLabel", "の約数を押しなさい", kBoardLeft + 1900, 100, 6800, 720, 24, true, Align::kLeft, kPlain};
+constexpr LabelSpec kInstruction{"instructionLabel", kInstructionText, kBoardLeft + 1900, 100, 6800, 720, 24, true, Align::kLeft, kPlain};
 // clang-format on
 
 // The hint panel above the board: slot k (from 1, "hintSlot1" …) at kSlotFirstLeft + (k − 1) ×
@@ -143,7 +144,7 @@ constexpr int HintPanelWidth(int slotCount) {
   return kSlotFirstLeft + (slotCount - 1) * kSlotStep + kSlotWidth + kHintMargin;
 }
 // clang-format off
-constexpr LabelSpec kHintCaption{"hintCaption", "ヒント", 60, 85, 1150, 450, 14, true, Align::kCentre, kPlain};
+constexpr LabelSpec kHintCaption{"hintCaption", numora::kHintCaption, 60, 85, 1150, 450, 14, true, Align::kCentre, kPlain};
 // clang-format on
 
 inline constexpr Rect kJudgeButton{kBoardRight + 250, kBoardTop, 2000, 10 * kTileHeight};
@@ -154,8 +155,8 @@ inline constexpr double kJudgePoints = 28;
 // Its captions sit above the middle of the screen, where the small wait window appears during
 // the wait at the end of the run.
 // clang-format off
-constexpr LabelSpec kRecording{"recordingLabel", "成績記録中", 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kPlain};
-constexpr LabelSpec kTimeOut{"timeOutLabel", "時間切れ", 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kRed};
+constexpr LabelSpec kRecording{"recordingLabel", kRecordingText, 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kPlain};
+constexpr LabelSpec kTimeOut{"timeOutLabel", kTimeOutText, 1500, 2700, 12360, 1600, 54, true, Align::kCentre, kRed};
 // clang-format on
 
 }  // namespace numora::drill_layout

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/app/app_steps.h"
+#include "core/app/pupil_screen_texts.h"
 #include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
 #include "core/records/statistics.h"
@@ -30,7 +31,7 @@ EvaluationWindow::EvaluationWindow(AppContext& ctx, RunRecording recording)
     : ctx_(ctx), state_(ctx.state), services_(ctx.services), recording_(std::move(recording)) {
   setObjectName(QStringLiteral("evaluationWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("終了"));
+  setWindowTitle(QString::fromUtf8(kEvaluationTitle));
   setBackColour(kBackground);
   createControls();
   placeBackground();
@@ -80,13 +81,13 @@ void EvaluationWindow::createControls() {
                      28, true, centre);
   goalPanel_->setVisible(false);
 
-  menuButton_ = new QPushButton(QStringLiteral("メニューへ"), this);
+  menuButton_ = new QPushButton(QString::fromUtf8(kMenuCaption), this);
   menuButton_->setObjectName(QStringLiteral("menuButton"));
   place(menuButton_, 2500, 9750, 4500, 1300);
   setFontPoints(menuButton_, 24, true);
   menuButton_->setVisible(false);
   connect(menuButton_, &QPushButton::clicked, this, [this] { backToMenu(); });
-  againButton_ = new QPushButton(QStringLiteral("もう一度"), this);
+  againButton_ = new QPushButton(QString::fromUtf8(kAgainCaption), this);
   againButton_->setObjectName(QStringLiteral("againButton"));
   place(againButton_, 8360, 9750, 4500, 1300);
   setFontPoints(againButton_, 24, true);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "core/app/pupil_screen_texts.h"
 #include "core/hub/hub_figures.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
@@ -71,7 +72,7 @@ void HubWindow::createHeader() {
   figureBox("todayRunsPanel", "todayRunsLabel", kTodayRunsBox, todayRunsPanel_, todayRunsLabel_);
   // The teachers' "データ処理" button and gate exist only on a teacher's hub.
   updateTeacherControls();
-  backButton_ = NewButton(this, "backButton", QStringLiteral("戻る(0)"));
+  backButton_ = NewButton(this, "backButton", QString::fromUtf8(kHubBackCaption));
   setFontPoints(placed(backButton_, kBackButton), 14, true);
   connect(backButton_, &QPushButton::clicked, this, [this] { backToNameSelection(); });
 }
@@ -101,7 +102,8 @@ void HubWindow::createSelectors() {
   };
   viewKindPanel_ = NewPanel(this, "viewKindPanel", kLightGrey);
   place(viewKindPanel_, kViewPanel.left, kViewPanel.top, kViewPanel.width, kViewPanel.height);
-  viewButtons_ = options(viewKindPanel_, 0, "viewButton", {"ﾀｲﾑ表示", "ﾎﾟｲﾝﾄ表示", "個人ﾀｲﾑ"},
+  viewButtons_ = options(viewKindPanel_, 0, "viewButton",
+                         {kHubViewCaptions[0], kHubViewCaptions[1], kHubViewCaptions[2]},
                          [this](int k) { chooseView(static_cast<HubViewKind>(k)); });
   listChoicePanel_ = NewPanel(this, "listChoicePanel", kLightGreen);
   place(listChoicePanel_, kListPanel.left, kListPanel.top, kListPanel.width, kListPanel.height);
@@ -112,7 +114,7 @@ void HubWindow::createSelectors() {
 
   gradeFilterBox_ = new QComboBox(this);
   gradeFilterBox_->setObjectName(QStringLiteral("gradeFilterBox"));
-  gradeFilterBox_->setToolTip(QStringLiteral("表示する学年を選びます"));
+  gradeFilterBox_->setToolTip(QString::fromUtf8(kHubGradeBoxTip));
   place(gradeFilterBox_, kGradeFilter.left, kGradeFilter.top, kGradeFilter.width,
         kGradeFilter.height);
   setFontPoints(gradeFilterBox_, 10);
@@ -140,10 +142,9 @@ void HubWindow::createSelectors() {
   const int filter = gradeFilterBox_->findText(ToQt(state_.roster.gradeFilterText));
   // A filter text that is not one of the box's texts shows every grade.
   gradeFilterBox_->setCurrentIndex(filter >= 0 ? filter : 0);
-  periodBox_->addItems(
-      {QStringLiteral("　　　今週の全成績"), QStringLiteral("　　先週からの全成績"),
-       QStringLiteral("　　１ヶ月間の全成績"), QStringLiteral("　　１年間の全成績"),
-       QStringLiteral("　　今までの全成績\"")});
+  for (const char* period : kPeriodTexts) {
+    periodBox_->addItem(QString::fromUtf8(period));
+  }
   periodBox_->setCurrentIndex(view_.period() - 1);
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <cmath>
 
+#include "core/app/pupil_screen_texts.h"
 #include "ui/common/form_widget.h"
 #include "ui/hub/hub_layout.h"
 
@@ -104,9 +105,10 @@ LevelColumn::LevelColumn(FormWidget& form, int level, const QString& name)
   name_->setText(name);
   name_->setToolTip(name);
   start_ = make(new QPushButton(&form), "startButton");
-  start_->setToolTip(QStringLiteral("クリックしてスタートします。番号を押してもよろしい"));
+  start_->setToolTip(QString::fromUtf8(kStartTip));
   form.setFontPoints(start_, 14, true);
-  start_->setText(QStringLiteral("ｽﾀｰﾄ(&%1)").arg(level));
+  // The digit is the button's access key.
+  start_->setText(QString::fromUtf8(kStartWord) + QStringLiteral("(&%1)").arg(level));
   notice_ = make(new QLineEdit(&form), "overPracticeNotice");
   notice_->setReadOnly(true);
   notice_->setAlignment(Qt::AlignCenter);
@@ -174,7 +176,7 @@ bool LevelColumn::startEnabled() const {
 void LevelColumn::showAvailability(bool enabled, bool overPractised) {
   start_->setEnabled(enabled);
   if (overPractised) {
-    notice_->setText(QStringLiteral("やりすぎ禁止"));
+    notice_->setText(QString::fromUtf8(kOverPracticeText));
     notice_->raise();
     notice_->setVisible(true);
   } else {
@@ -183,8 +185,8 @@ void LevelColumn::showAvailability(bool enabled, bool overPractised) {
 }
 
 void LevelColumn::showListHeads() {
-  todayHead_->setText(QStringLiteral("今日"));
-  allTimeHead_->setText(QStringLiteral("今まで"));
+  todayHead_->setText(QString::fromUtf8(kTodayHead));
+  allTimeHead_->setText(QString::fromUtf8(kAllTimeHead));
 }
 
 void LevelColumn::setFigures(const QString& today, const QString& allTime) {

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <cstring>
 
+#include "core/app/pupil_screen_texts.h"
 #include "core/installation/installation.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
@@ -162,7 +163,7 @@ void NameSelectionWindow::createControls() {
 
   // Grade filter; its shown text is the first filter text until another one is chosen.
   gradeFilterBox_ = make<QComboBox>(this, "gradeFilterBox");
-  gradeFilterBox_->setToolTip(QStringLiteral("表示する学年を選びなさい"));
+  gradeFilterBox_->setToolTip(QString::fromUtf8(kNameGradeBoxTip));
   for (const char* text : kGradeFilterTexts) {
     gradeFilterBox_->addItem(QString::fromUtf8(text));
   }
@@ -188,7 +189,7 @@ void NameSelectionWindow::createControls() {
     });
   }
   okButton_ = make<QPushButton>(choicePanel_, "okButton");
-  okButton_->setText(QStringLiteral("O.K."));
+  okButton_->setText(QString::fromUtf8(kOkCaption));
   connect(okButton_, &QPushButton::clicked, this, [this] { confirmName(); });
   launcherButton_ = make<QPushButton>(this, "launcherButton");
   launcherButton_->setText(QStringLiteral("ﾌﾟﾟﾛｸﾞﾗﾑメニューへ(0)"));

@@ -1,0 +1,232 @@
+#include "server/school_data.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "core/app/app_steps.h"
+#include "core/app/start_up.h"
+#include "core/hub/list_records.h"
+#include "core/installation/installation.h"
+#include "core/installation/program_settings.h"
+#include "core/installation/season.h"
+#include "core/installation/sound_check.h"
+#include "core/installation/sound_cues.h"
+#include "core/platform/file_paths.h"
+#include "core/records/level_standards.h"
+#include "core/records/results_store.h"
+#include "core/records/statistics.h"
+
+namespace numora {
+
+namespace {
+
+// How long a rebuild waits for the readers of the state before the current one.
+constexpr auto kLongestSpareWait = std::chrono::milliseconds(250);
+
+std::string SoundTablePath(const InstallationSettings& installation) {
+  return installation.soundFolder + "新音ファイル.txt";
+}
+
+}  // namespace
+
+FileStamp StampOf(const std::string& utf8Path) {
+  FileStamp stamp;
+  std::error_code error;
+  const std::filesystem::path path = PathOf(utf8Path);
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) {
+    return stamp;
+  }
+  const auto changed = std::filesystem::last_write_time(path, error);
+  if (error) {
+    return stamp;
+  }
+  stamp.exists = true;
+  stamp.size = size;
+  stamp.changed = static_cast<int64_t>(changed.time_since_epoch().count());
+  FileIdOf(utf8Path, stamp.id);
+  return stamp;
+}
+
+SchoolState::SchoolState(const SchoolState& other)
+    : app(std::make_unique<AppState>(*other.app)),
+      listed(other.listed),
+      isListed(other.isListed),
+      records(other.records),
+      cueFiles(other.cueFiles),
+      levelBestSound(other.levelBestSound),
+      goalSound(other.goalSound),
+      key(other.key),
+      change(other.change) {}
+
+Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programFolder,
+                                                     Services& services, ServerLog& log) {
+  std::shared_ptr<SchoolData> school(new SchoolData(services, log));
+  school->programFolder_ = programFolder;
+  auto state = std::make_shared<SchoolState>();
+  const Result<std::string> setUp = SetUpPathsAndSettings(*state->app, programFolder);
+  if (!setUp.ok()) {
+    return setUp.failure();
+  }
+  if (!setUp.value().empty()) {
+    log.Line(setUp.value());
+  }
+  // Every pupil of the server sees the catalogue a confirmed name sets up.
+  SetUpCatalogue(state->app->catalogue);
+  school->installation_ = state->app->installation;
+  school->FindSounds(*state);
+  school->Refresh(*state, school->CurrentKey(), 0);
+  school->current_ = std::move(state);
+  return school;
+}
+
+SchoolKey SchoolData::CurrentKey() const {
+  const InstallationSettings& inst = installation_;
+  SchoolKey key;
+  key.results = StampOf(ResultsFilePath(inst));
+  key.roster = StampOf(RosterFilePath(inst));
+  key.standards = StampOf(LevelStandardsPath(inst));
+  key.sounds = StampOf(SoundTablePath(inst));
+  key.settings = StampOf(ProgramSettingsPath(inst));
+  key.today = services_.clock.Today();
+  return key;
+}
+
+std::shared_ptr<const SchoolState> SchoolData::Current() const {
+  const std::lock_guard<std::mutex> lock(pointerMutex_);
+  return current_;
+}
+
+std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
+  std::shared_ptr<const SchoolState> state = Current();
+  const uint64_t wanted = std::max(change, changes_.load());
+  if (state->change >= wanted && state->key == CurrentKey()) {
+    return state;
+  }
+  // Not held while waiting: the rebuild may be waiting for this very state's readers.
+  state.reset();
+  const std::lock_guard<std::mutex> rebuilding(rebuildMutex_);
+  // Another request may have rebuilt it meanwhile.
+  state = Current();
+  const uint64_t changeNow = changes_.load();
+  const SchoolKey now = CurrentKey();
+  if (state->change >= std::max(change, changeNow) && state->key == now) {
+    return state;
+  }
+  // The state before the current one is rebuilt once the readers that still hold it are done
+  // (each holds it for the moment of one request); only a reader that keeps it long makes a copy
+  // of the current one necessary. So at most two states live side by side.
+  std::shared_ptr<SchoolState> next;
+  const auto waitFrom = std::chrono::steady_clock::now();
+  while (!next) {
+    {
+      const std::lock_guard<std::mutex> lock(pointerMutex_);
+      if (spare_ && spare_.use_count() == 1) {
+        next = std::move(spare_);
+        break;
+      }
+      if (!spare_ || std::chrono::steady_clock::now() - waitFrom > kLongestSpareWait) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!next) {
+    next = std::make_shared<SchoolState>(*state);
+  }
+  Refresh(*next, now, changeNow);
+  const std::lock_guard<std::mutex> lock(pointerMutex_);
+  spare_ = std::move(current_);
+  current_ = next;
+  return next;
+}
+
+void SchoolData::Refresh(SchoolState& state, const SchoolKey& now, uint64_t change) {
+  const bool first = !state.key.has_value();
+  if (!first && (now.standards != state.key->standards || now.sounds != state.key->sounds ||
+                 now.settings != state.key->settings)) {
+    if (ReloadInstallation(state)) {
+      log_.Line("レベル基準、音の表と設定を読み直しました。");
+    }
+  }
+  if (first || now.roster != state.key->roster || now.today != state.key->today) {
+    ReadRoster(state);
+  }
+  if (first || state.change != change || now.results != state.key->results ||
+      now.today != state.key->today || now.standards != state.key->standards) {
+    Rebuild(state);
+  }
+  state.key = now;
+  state.change = change;
+}
+
+bool SchoolData::ReloadInstallation(SchoolState& state) {
+  auto fresh = std::make_unique<AppState>();
+  const Result<std::string> setUp = SetUpPathsAndSettings(*fresh, programFolder_);
+  if (!setUp.ok()) {
+    log_.Line("読み直せませんでした（前の内容のまま続けます）: " + setUp.failure().message);
+    return false;
+  }
+  AppState& app = *state.app;
+  SetUpCatalogue(fresh->catalogue);
+  app.installation = fresh->installation;
+  SetSeasonColour(app.installation, services_.clock.Today());
+  app.catalogue = fresh->catalogue;
+  app.sound = fresh->sound;
+  FindSounds(state);
+  return true;
+}
+
+void SchoolData::ReadRoster(SchoolState& state) {
+  AppState& app = *state.app;
+  const double today = services_.clock.Today();
+  // The season's colour of the selection screen and the hub, as the start-up picks it.
+  SetSeasonColour(app.installation, today);
+  ComputeSchoolYear(app.installation, app.roster, today);
+  RosterReading reading = numora::ReadRoster(app.installation, app.roster, today);
+  if (!reading.fileRead || !reading.leftOut.empty()) {
+    log_.Line(RosterNotice(reading));
+  }
+  state.listed = std::move(reading.listed);
+  std::fill(state.isListed.begin(), state.isListed.end(), false);
+  for (const RosterEntry& e : state.listed) {
+    if (e.pupilNumber >= 1 && e.pupilNumber < kPupilSlots) {
+      state.isListed[static_cast<std::size_t>(e.pupilNumber)] = true;
+    }
+  }
+}
+
+void SchoolData::Rebuild(SchoolState& state) {
+  AppState& app = *state.app;
+  const Result<Notices> rebuilt = RebuildStatistics(app, services_);
+  ++rebuilds_;
+  if (!rebuilt.ok()) {
+    log_.Line("成績ファイルを読めませんでした: " + rebuilt.failure().message);
+  } else {
+    for (const Notice& n : rebuilt.value()) {
+      log_.Line(n.title + ": " + n.text);
+    }
+  }
+  ListRecords records = ReadListRecords(app.installation, app.stats, services_);
+  if (records.failure) {
+    log_.Line(records.failure->message);
+  }
+  state.records = std::move(records.records);
+}
+
+void SchoolData::FindSounds(SchoolState& state) {
+  AppState& app = *state.app;
+  const std::vector<std::string> problems = CheckSoundFiles(app.installation, app.sound);
+  for (const std::string& p : problems) {
+    log_.Line(p);
+  }
+  for (int cue = 1; cue <= 10; ++cue) {
+    state.cueFiles[static_cast<std::size_t>(cue)] = PlayableVariants(app.sound, cue);
+  }
+  state.levelBestSound = app.sound.reportedFiles.count("最高1.wav") == 0;
+  state.goalSound = app.sound.reportedFiles.count("合格.wav") == 0;
+}
+
+}  // namespace numora
