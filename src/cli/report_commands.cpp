@@ -181,7 +181,10 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   state->roster.gradeFilterText = grade;
 
-  ReportRequest request{grade, period, kind == ReportKind::kPupilSheets};
+  ReportRequest request;
+  request.filterText = grade;
+  request.period = period;
+  request.keepRuns = kind == ReportKind::kPupilSheets;
   request.classText = classText;
   request.order = order;
   Result<ClassReport> made = ReadClassReport(state->installation, state->catalogue, state->roster,
