@@ -13,6 +13,7 @@
 #include "core/admin/school_care.h"
 #include "core/app/app_state.h"
 #include "core/app/start_up.h"
+#include "core/installation/installation.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/file_paths.h"
@@ -45,7 +46,7 @@ class AutoBackupTest : public ::testing::Test {
 
 TEST_F(AutoBackupTest, OncePerDayBesideTheDataRootKeepingTheNewestFourteen) {
   const std::string folder = BackupFolderOf(In());
-  EXPECT_EQ(folder, PathText(demo_->base() / "demo" / "バックアップ") + "/");
+  EXPECT_EQ(folder, PathText(demo_->base() / "demo" / PathOf("バックアップ")) + kFolderSeparator);
   EXPECT_EQ(AutoBackupNotice(In()), "");
   AutoBackupOutcome first =
       RunAutomaticBackup(In(), fakes_.services, MakeDateTime(2026, 12, 1, 8, 0, 0));
