@@ -51,7 +51,9 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndNeverThePassword) {
                                      "中学校", "--password-stdin"}),
             0)
       << err_.str();
-  EXPECT_NE(out_.str().find("学校の種類\t中学校\n自動バックアップのフォルダ\t/media/usb/ヌモラ/\n"),
+  EXPECT_NE(out_.str().find(
+                std::string("学校の種類\t中学校\n自動バックアップのフォルダ\t/media/usb/ヌモラ") +
+                kFolderSeparator + "\n"),
             std::string::npos)
       << out_.str();
   EXPECT_EQ(Run(RunSettingsCommand, {"--school-kind", "高校"}), 2);
