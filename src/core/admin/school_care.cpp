@@ -29,8 +29,9 @@ std::vector<std::string> BackupsIn(const std::string& folder) {
   std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
     return moment(a) != moment(b) ? moment(a) > moment(b) : a > b;
   });
+  const std::string closed = WithClosingSeparator(folder);
   for (std::string& name : names) {
-    name = WithClosingSeparator(folder) + name;
+    name.insert(0, closed);
   }
   return names;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
@@ -185,9 +187,11 @@ ClassMerge PlanClassMerge(const SchoolRoster& school, const RosterImport& list, 
       for (const int p : candidates) {
         numbers += (numbers.empty() ? "" : ", ") + std::to_string(p);
       }
-      merge.problems.push_back(at + "「" + row.name + "」に当たる人が名簿に " +
-                               std::to_string(candidates.size()) + " 人います（番号 " + numbers +
-                               "）。学籍番号の列を入れて見分けられるようにしてください。");
+      std::string problem = at;
+      problem += "「" + row.name + "」に当たる人が名簿に ";
+      problem += std::to_string(candidates.size()) + " 人います（番号 " + numbers;
+      problem += "）。学籍番号の列を入れて見分けられるようにしてください。";
+      merge.problems.push_back(std::move(problem));
       continue;
     }
     if (candidates.empty()) {

@@ -328,7 +328,7 @@ void SchoolCareWindow::preview() {
     showText(read.failure().message, false);
     return;
   }
-  school_ = std::make_unique<SchoolRoster>(std::move(read.value()));
+  school_ = std::make_unique<SchoolRoster>(read.value());
   if (task_ == Task::kNewYear) {
     newYear_ = std::make_unique<NewYearPlan>(
         PlanNewYear(installation, *school_, DefaultClosingYear(installation, now)));
