@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     }
     numora::QtStepScheduler steps;
     numora::AppContext ctx{*state, services, host, steps};
+    ctx.automaticBackups = true;
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };
 
     numora::ShowSplash(ctx);

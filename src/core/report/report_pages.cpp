@@ -84,9 +84,9 @@ void OverviewHeader(Page& page, const ClassReport& report, const ReportPageOptio
   page.texts.push_back(Text(kMargin, kMargin, "学級の様子", 16));
   page.texts.push_back(
       Text(page.width - kMargin, kMargin, options.schoolName, 10, TextAlign::kRight));
-  page.texts.push_back(
-      Text(kMargin, kMargin + 24,
-           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10));
+  page.texts.push_back(Text(
+      kMargin, kMargin + 24,
+      "学年・学級　" + ReportScopeText(report) + "　　期間　" + PeriodText(report.period), 10));
   page.texts.push_back(Text(page.width - kMargin, kMargin + 24,
                             "印刷日 " + ReportDate(static_cast<int32_t>(options.printedOn)) + "　" +
                                 std::to_string(number) + "／" + std::to_string(count) + "ページ",
@@ -377,7 +377,7 @@ uint32_t MarkColour(std::string_view mark) {
 
 PageDocument OverviewPages(const ClassReport& report, const ReportPageOptions& options) {
   PageDocument document;
-  document.title = "学級の様子 " + report.filterText + " " + PeriodText(report.period);
+  document.title = "学級の様子 " + ReportScopeText(report) + " " + PeriodText(report.period);
   const double tableTop = kMargin + 46;
   const double tableBottom = kA4WidthPoints - kMargin - 3 * 13 - 8;
   const auto perPage = static_cast<size_t>((tableBottom - tableTop) / kRowHeight) - 1;
@@ -416,9 +416,9 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
   page.texts.push_back(Text(kMargin, kMargin, "個人票", 18));
   page.texts.push_back(Text(right, kMargin + 4, options.schoolName, 11, TextAlign::kRight));
   page.texts.push_back(Text(kMargin, kMargin + 32, line.name + "　さん（" + line.grade + "）", 16));
-  page.texts.push_back(
-      Text(kMargin, kMargin + 58,
-           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10.5));
+  page.texts.push_back(Text(
+      kMargin, kMargin + 58,
+      "学年・学級　" + ReportScopeText(report) + "　　期間　" + PeriodText(report.period), 10.5));
   double y = kMargin + 82;
 
   // The summary, framed.
@@ -486,7 +486,7 @@ PageDocument PupilSheets(const ClassReport& report, const LevelCatalogue& catalo
                          const RosterTables& roster, const ChartRankings& rankings,
                          const ReportPageOptions& options) {
   PageDocument document;
-  document.title = "個人票 " + report.filterText + " " + PeriodText(report.period);
+  document.title = "個人票 " + ReportScopeText(report) + " " + PeriodText(report.period);
   for (const OverviewLine& line : report.lines) {
     document.pages.push_back(PupilSheet(report, line, catalogue, roster, rankings, options));
   }
