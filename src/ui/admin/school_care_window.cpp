@@ -26,6 +26,7 @@
 #include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -183,7 +184,7 @@ void SchoolCareWindow::refreshAutoBackupNotice() {
 }
 
 void SchoolCareWindow::showTask(Task task) {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   task_ = task;
@@ -300,7 +301,7 @@ void SchoolCareWindow::showOutcome(const std::string& text) {
 }
 
 void SchoolCareWindow::preview() {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   const Busy busy(this);
@@ -324,7 +325,30 @@ void SchoolCareWindow::preview() {
     showText(RestorePreviewText(plan.value(), ctx_.state.roster), changes);
     return;
   }
-  Result<SchoolRoster> read = ReadSchoolRoster(installation, ctx_.services, std::floor(now));
+  // The runs on the roster are read from the results file, which another program copy may hold
+  // for a while: the next attempt is a later step of the event loop, the window refusing its
+  // buttons meanwhile.
+  reading_ = true;
+  confirmButton_->setEnabled(false);
+  const double today = std::floor(now);
+  RetryLater(
+      ctx_, *this, kReaderRetry,
+      [&installation, today](Services& services) {
+        return ReadSchoolRoster(installation, services, today);
+      },
+      [this, path, now](Result<SchoolRoster> read) {
+        const Busy busy(this);
+        reading_ = false;
+        statusLabel_->clear();
+        showPreview(std::move(read), path, now);
+      });
+  if (reading_) {
+    statusLabel_->setText(QStringLiteral("成績のファイルが使われています。待っています…"));
+  }
+}
+
+void SchoolCareWindow::showPreview(Result<SchoolRoster> read, const std::string& path, double now) {
+  const InstallationSettings& installation = ctx_.state.installation;
   if (!read) {
     showText(read.failure().message, false);
     return;
@@ -380,7 +404,7 @@ void SchoolCareWindow::preview() {
 }
 
 void SchoolCareWindow::confirm() {
-  if (working_ || !confirmButton_->isEnabled()) {
+  if (working_ || reading_ || !confirmButton_->isEnabled()) {
     return;
   }
   const Busy busy(this);
@@ -478,7 +502,7 @@ void SchoolCareWindow::runInBackground(const QString& what, std::function<std::s
 }
 
 void SchoolCareWindow::goBack() {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   const Busy busy(this);
