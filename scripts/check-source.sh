@@ -49,7 +49,8 @@ fi
 # to wait (a pause, another attempt at a file another program copy holds) is a later step of the
 # one loop (ui/common/retry_later.h, the AppContext's steps). The one exception is the adapter
 # for modal dialogs that give an answer back (ui/common/modal_dialog.cpp, whose comment says why);
-# every message box, question and file or print dialog goes through it.
+# every message box, question and file or print dialog whose answer a step waits for goes through
+# it (a dialog that needs no waiting step opens with QDialog::open and a continuation).
 loops=$(perl -e '
   for my $f (@ARGV) {
     next unless -f $f;

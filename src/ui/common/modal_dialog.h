@@ -5,9 +5,9 @@
 // name, a printer), so they run the dialog's own event loop until it is closed (QDialog::exec).
 // While it runs, no input reaches the windows beneath it; timers and the steps waiting in the
 // event loop (a run clock's tick, another attempt at a held file) still run, and each of them
-// checks the state it acts on. The version box needs no answer and opens without waiting
-// (QDialog::open with a continuation). scripts/check-source.sh allows exec() nowhere else but in
-// src/app's one event loop.
+// checks the state it acts on. The version box and the school's care file chooser need no
+// waiting step and open without waiting (QDialog::open with a continuation).
+// scripts/check-source.sh allows exec() nowhere else but in src/app's one event loop.
 
 class QDialog;
 
