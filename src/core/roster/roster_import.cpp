@@ -228,24 +228,7 @@ DecodedText DecodeUtf16(std::string_view bytes, bool bigEndian) {
     const auto b = static_cast<unsigned char>(bytes[i + 1]);
     return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
   };
-  const auto put = [&](char32_t cp) {
-    std::string& out = decoded.utf8;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
+  const auto put = [&](char32_t cp) { AppendUtf8(cp, decoded.utf8); };
   const auto bad = [&]() {
     put(0xFFFD);
     if (decoded.invalidLines.empty() || decoded.invalidLines.back() != line) {
