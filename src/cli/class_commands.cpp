@@ -10,6 +10,7 @@
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
 #include "core/app/app_state.h"
+#include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
 #include "core/platform/system_clock.h"
 #include "core/platform/system_error.h"
@@ -64,7 +65,7 @@ int RunMergeImport(const std::string& from, const std::string& bytes, AppState& 
     return RefusePassword(allowed.failure(), err);
   }
   const Result<std::string> written =
-      WriteClassMerge(state.installation, school, merge, MomentStamp(now));
+      WriteClassMerge(state.installation, school, merge, FormatMomentStamp(now));
   if (!written) {
     err << written.failure().message << "\n";
     return 1;

@@ -170,13 +170,4 @@ Result<std::string> ParseGradeFilterOption(const std::map<std::string, std::stri
   return Refused(message);
 }
 
-std::string MomentStamp(double moment) {
-  const CivilDate d = ToCivil(moment);
-  const int second = ShownSecondOfDay(moment);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day,
-                second / 3600, second / 60 % 60, second % 60);
-  return text;
-}
-
 }  // namespace numora

@@ -71,9 +71,6 @@ class CommandServices {
 // not be read, writes why and records the end of the program (endedWith) as the program ends.
 void ShowRebuildOutcome(CommandServices& tool, const Result<Notices>& rebuilt);
 
-// "20261210_103015" for a moment: names dated copies so that they sort by time.
-std::string MomentStamp(double moment);
-
 // The option parsers. Each gives the value, or a kRefused failure whose message (Japanese) quotes
 // the text and says what was expected; a command may tell its own, more precise words instead.
 

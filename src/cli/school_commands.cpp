@@ -209,7 +209,7 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
       return 1;
     }
     const std::string copy =
-        state->installation.dataRootFolder + "新名簿_" + MomentStamp(now) + "まで.txt";
+        state->installation.dataRootFolder + "新名簿_" + FormatMomentStamp(now) + "まで.txt";
     if (const Result<WriteEnd> kept = WriteNewFile(copy, old, true, nullptr); !kept) {
       err << kept.failure().message
           << "\n今の名簿の控えを作れないため、名簿は書き換えませんでした。\n";
@@ -268,7 +268,7 @@ int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   CommandServices services(err, now);
   const Result<std::string> made =
-      MakeBackup(installation, services.services(), to, "バックアップ_" + MomentStamp(now));
+      MakeBackup(installation, services.services(), to, "バックアップ_" + FormatMomentStamp(now));
   if (!made) {
     err << made.failure().message << "\n";
     return 1;
@@ -350,8 +350,8 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
     return RefusePassword(allowed.failure(), err);
   }
   CommandServices services(err, now);
-  const Result<std::string> aside =
-      ApplyRestore(installation, services.services(), plan, kRestoreAsidePrefix + MomentStamp(now));
+  const Result<std::string> aside = ApplyRestore(installation, services.services(), plan,
+                                                 kRestoreAsidePrefix + FormatMomentStamp(now));
   if (!aside) {
     err << aside.failure().message << "\n";
     return 1;

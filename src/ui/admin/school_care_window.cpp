@@ -61,16 +61,6 @@ class WorkerServices {
   Services services_{clock_, random_, sound_, wait_};
 };
 
-// "20261214_101500" for a moment.
-std::string Stamp(double moment) {
-  const CivilDate d = ToCivil(moment);
-  const int second = ShownSecondOfDay(moment);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day,
-                second / 3600, second / 60 % 60, second % 60);
-  return text;
-}
-
 QPointer<SchoolCareWindow> openWindow;
 
 }  // namespace
@@ -416,7 +406,7 @@ void SchoolCareWindow::confirm() {
         return;
       }
       const Result<std::string> written =
-          WriteClassMerge(installation, *school_, *merge_, Stamp(now));
+          WriteClassMerge(installation, *school_, *merge_, FormatMomentStamp(now));
       confirmButton_->setEnabled(false);
       showOutcome(written
                       ? std::to_string(merge_->pupils.size()) + " 人を取り込みました。" +
@@ -445,8 +435,8 @@ void SchoolCareWindow::confirm() {
       }
       runInBackground(QStringLiteral("バックアップを作っています…"), [installation, folder, now] {
         WorkerServices worker;
-        const Result<std::string> made =
-            MakeBackup(installation, worker.services(), folder, "バックアップ_" + Stamp(now));
+        const Result<std::string> made = MakeBackup(installation, worker.services(), folder,
+                                                    "バックアップ_" + FormatMomentStamp(now));
         return made ? "バックアップを作り、元のファイルと同じことを確かめました: " + made.value()
                     : made.failure().message;
       });
@@ -461,8 +451,9 @@ void SchoolCareWindow::confirm() {
         if (!plan) {
           return plan.failure().message;
         }
-        const Result<std::string> aside = ApplyRestore(
-            installation, worker.services(), plan.value(), kRestoreAsidePrefix + Stamp(now));
+        const Result<std::string> aside =
+            ApplyRestore(installation, worker.services(), plan.value(),
+                         kRestoreAsidePrefix + FormatMomentStamp(now));
         return aside ? "元に戻しました。戻す前のファイルの控え: " + aside.value()
                      : aside.failure().message;
       });
