@@ -230,8 +230,12 @@ TEST(DrillRun, TimeOutAndHandOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture f;
-    if (c.runEnding) ASSERT_TRUE(f.run->BeginHandOff());
-    if (c.allAnswered) f.AnswerAll();
+    if (c.runEnding) {
+      ASSERT_TRUE(f.run->BeginHandOff());
+    }
+    if (c.allAnswered) {
+      f.AnswerAll();
+    }
     f.run->Tick(32400.0 + 300.0);
     EXPECT_EQ(f.run->TimeOut(), c.timesOut);
     EXPECT_EQ(f.runState().timedOut, c.timesOut);
