@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Source rules that keep the code base in shape: every C++ file formatted with the repository's
 # clang-format settings, no Qt or SDL header in the core or the command-line tool, one event loop
-# and nothing that pumps it, no window handler named after an old form event, no message box or end of the program in the core, every
-# widget named by its role and no form designer's name anywhere, camelCase member functions in the
-# windows, no identifier in Japanese, no special time (99999, 99998) written as a number outside
-# its header, the core's areas included in one direction only, without cycles, and the
-# Python of the scripts and sessions clean by flake8 (settings in .flake8).
+# and nothing that pumps it, no window handler named after an old form event, no message box or
+# end of the program in the core, every widget named by its role and no form designer's name
+# anywhere, camelCase member functions in the windows, no identifier in Japanese, no special time
+# (99999, 99998) written as a number outside its header, the core's areas included in one
+# direction only, without cycles, and the Python of the scripts and sessions clean by flake8
+# (settings in .flake8).
 # Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -375,15 +375,21 @@ class DrillRunTest : public QObject {
   void theEndOfRunPauseIsAStepOfTheEventLoop() {
     DrillEnv& env = *env_;
     QPointer<DrillWindow> w = Start(env);
-    for (int i = 1; i <= 9; ++i) AnswerRight(w);
-    for (int s = 1; s <= 300; ++s) Tick(env, w, 1.0);
+    for (int i = 1; i <= 9; ++i) {
+      AnswerRight(w);
+    }
+    for (int s = 1; s <= 300; ++s) {
+      Tick(env, w, 1.0);
+    }
     QVERIFY(w->runState().timedOut);
     QCOMPARE(env.Records().size(), std::size_t{1});
     QVERIFY(env.ctx.evaluation.isNull());
     // The last "判定", queued behind the limit tick, reaches the window in the pause.
     const int target = w->targetNumber();
     for (int n = 1; n <= 100; ++n) {
-      if (target % n == 0) Control<numora::BoardTile>(w, "tile", n)->click();
+      if (target % n == 0) {
+        Control<numora::BoardTile>(w, "tile", n)->click();
+      }
     }
     QMetaObject::invokeMethod(Control<QPushButton>(w, "judgeButton"), &QPushButton::click,
                               Qt::QueuedConnection);

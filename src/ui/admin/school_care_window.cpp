@@ -326,18 +326,19 @@ void SchoolCareWindow::preview() {
       [&installation, today](Services& services) {
         return ReadSchoolRoster(installation, services, today);
       },
-      [this, path, now](Result<SchoolRoster> read) {
+      [this, path, now](const Result<SchoolRoster>& read) {
         const Busy busy(this);
         reading_ = false;
         statusLabel_->clear();
-        showPreview(std::move(read), path, now);
+        showPreview(read, path, now);
       });
   if (reading_) {
     statusLabel_->setText(QStringLiteral("成績のファイルが使われています。待っています…"));
   }
 }
 
-void SchoolCareWindow::showPreview(Result<SchoolRoster> read, const std::string& path, double now) {
+void SchoolCareWindow::showPreview(const Result<SchoolRoster>& read, const std::string& path,
+                                   double now) {
   const InstallationSettings& installation = ctx_.state.installation;
   if (!read) {
     showText(read.failure().message, false);

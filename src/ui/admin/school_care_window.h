@@ -56,7 +56,7 @@ class SchoolCareWindow : public FormWidget {
 
  private:
   // The preview of an import or a new year from the school's roster as read.
-  void showPreview(Result<SchoolRoster> read, const std::string& path, double now);
+  void showPreview(const Result<SchoolRoster>& read, const std::string& path, double now);
   void showText(const std::string& text, bool canConfirm);
   void showOutcome(const std::string& text);
   void fillBackupList();

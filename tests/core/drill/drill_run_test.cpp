@@ -93,8 +93,12 @@ TEST(DrillRun, TilePresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture f;
-    if (c.timedOut) f.TimeOut();
-    if (c.allAnswered) f.AnswerAll();
+    if (c.timedOut) {
+      f.TimeOut();
+    }
+    if (c.allAnswered) {
+      f.AnswerAll();
+    }
     const int target = f.run->targetNumber();
     int tile = c.tile == 0 ? target : c.tile;
     if (c.tile == -1) {
