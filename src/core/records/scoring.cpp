@@ -75,15 +75,6 @@ double PassPeriodStart(const Value& days, double today) {
   return today - n;
 }
 
-bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
-                            int64_t points) {
-  if (!IsLevelSlot(level)) {
-    return false;
-  }
-  const LevelStandard& s = StandardOf(catalogue, level);
-  return points >= s.clearPoints && runs >= s.clearCount;
-}
-
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,
                int pupil) {
   if (!IsLevelPupilSlot(level, pupil)) {

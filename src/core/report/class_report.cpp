@@ -153,21 +153,30 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
   cells_.resize(pupils_.size() * kLevelSlots);
   periodCells_.resize(cells_.size());
-  pupilFigures_.resize(pupils_.size());
+  lastDays_.assign(pupils_.size(), -1);
+  periodDays_.resize(pupils_.size());
   pointsRows_.resize(static_cast<size_t>(kLevelSlots) * kPointsRow);
   for (int level = 1; level < kLevelSlots; ++level) {
+    const auto at = static_cast<size_t>(level);
+    // Only the runs on the catalogue's levels count.
+    counted_[at] = level <= catalogue.levelCount && IsPlayedLevel(level);
     // The pass period's first day counted back from a day D is D − days + 1 (PassPeriodStart).
-    const double days =
-        -PassPeriodStart(catalogue.standards[static_cast<size_t>(level)].passPeriodDays, 0);
-    passDays_[static_cast<size_t>(level)] = days;
-    if (days > 0 && days <= kRingDays) {
-      ringDays_[static_cast<size_t>(level)] = static_cast<int>(std::ceil(days));
-    } else if (days > 0 && !std::isinf(days) && longWindows_.empty()) {
-      longWindows_.resize(cells_.size());
+    const double days = -PassPeriodStart(catalogue.standards[at].passPeriodDays, 0);
+    passDays_[at] = days;
+    if (!(days > 0) || std::isinf(days)) {
+      clearWindows_[at] = ClearWindow::kNone;
+    } else if (days <= kRingDays) {
+      clearWindows_[at] = ClearWindow::kRing;
+      ringDays_[at] = static_cast<int>(std::ceil(days));
+    } else {
+      clearWindows_[at] = ClearWindow::kLong;
+      if (longWindows_.empty()) {
+        longWindows_.resize(cells_.size());
+      }
     }
     if (level <= catalogue.levelCount) {
       for (int32_t seconds = 0; seconds < kPointsRow; ++seconds) {
-        pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)] =
+        pointsRows_[at * kPointsRow + static_cast<size_t>(seconds)] =
             RunPoints(catalogue, level, seconds);
       }
     }
@@ -184,21 +193,10 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
 }
 
-int64_t ReportGatherer::CellOfRun(int pupil, int level) const {
-  // Only the listed pupils' runs on the catalogue's levels count.
-  if (!IsPupilNumber(pupil) || level < 1 || level > catalogue_.levelCount ||
-      !IsPlayedLevel(level)) {
-    return -1;
-  }
-  const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
-  return slot < 0 ? -1 : static_cast<int64_t>(CellAt(static_cast<size_t>(slot), level));
-}
-
 void ReportGatherer::Add(const ResultEntry& entry) {
-  const int64_t at = CellOfRun(entry.pupilNumber, entry.level);
-  if (at >= 0) {
-    Fold(static_cast<size_t>(at), entry.runDate, entry.pupilNumber, entry.level, entry.seconds,
-         entry.runTime);
+  const int32_t slot = SlotOfRun(entry.pupilNumber, entry.level);
+  if (slot >= 0) {
+    Fold(static_cast<size_t>(slot), entry.level, entry.runDate, entry.runTime, entry.seconds);
   }
 }
 
@@ -206,94 +204,95 @@ void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
   // The cells a piece meets lie anywhere in a table of megabytes: the cell of a record a few
   // places ahead is found and asked for early, so that it has arrived when its record is folded.
   constexpr size_t kAhead = 8;
-  std::array<int64_t, kAhead> ahead{};
-  auto look = [&](size_t i) {
+  for (size_t i = 0; i < records; ++i) {
     const unsigned char* in44 = bytes + i * kResultRecordSize;
-    const int64_t at = CellOfRun(RecordPupil(in44), RecordLevel(in44));
-    if (at >= 0) {
-      const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(at)]);
-      for (size_t line = 0; line < sizeof(Cell); line += 64) {
-        __builtin_prefetch(cell + line);
+    if (i + kAhead < records) {
+      const unsigned char* ahead = in44 + kAhead * kResultRecordSize;
+      const int level = RecordLevel(ahead);
+      const int32_t slot = SlotOfRun(RecordPupil(ahead), level);
+      if (slot >= 0) {
+        const auto* cell =
+            reinterpret_cast<const char*>(&cells_[CellAt(static_cast<size_t>(slot), level)]);
+        for (size_t line = 0; line < sizeof(Cell); line += 64) {
+          __builtin_prefetch(cell + line);
+        }
       }
     }
-    ahead[i % kAhead] = at;
-  };
-  for (size_t i = 0; i < std::min(kAhead, records); ++i) {
-    look(i);
-  }
-  for (size_t i = 0; i < records; ++i) {
-    const int64_t at = ahead[i % kAhead];
-    if (i + kAhead < records) {
-      look(i + kAhead);
+    const int level = RecordLevel(in44);
+    const int32_t slot = SlotOfRun(RecordPupil(in44), level);
+    if (slot >= 0) {
+      Fold(static_cast<size_t>(slot), level, RecordRunDate(in44), RecordRunTime(in44),
+           RecordSeconds(in44));
     }
-    if (at < 0) {
-      continue;
-    }
-    const unsigned char* in44 = bytes + i * kResultRecordSize;
-    Fold(static_cast<size_t>(at), RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44),
-         RecordSeconds(in44), RecordRunTime(in44));
   }
 }
 
-void ReportGatherer::Fold(size_t at, double date, int pupil, int level, int32_t seconds,
-                          double time) {
+void ReportGatherer::Fold(size_t slot, int level, double date, double time, int32_t seconds) {
   // Only runs up to the end of the period; a damaged record, or one kept out of the figures on
   // purpose (a negative date), counts nowhere.
   if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
     return;
   }
-  const auto day = static_cast<int32_t>(std::floor(date));
-  const ReportPeriod& period = request_.period;
-  if (day > period.lastDay) {
+  // The date of a record that passed these checks is positive: dropping its fraction is its floor.
+  const auto day = static_cast<int32_t>(date);
+  if (day > request_.period.lastDay) {
     return;
   }
   if (runs_) {
-    ResultEntry entry;
-    entry.runDate = date;
-    entry.runTime = time;
-    entry.pupilNumber = static_cast<int16_t>(pupil);
-    entry.level = static_cast<int16_t>(level);
-    entry.seconds = seconds;
-    runs_->Add(entry);
+    KeepRun(slot, level, date, time, seconds);
   }
-  Pupil& p = pupilFigures_[at % pupils_.size()];
+  lastDays_[slot] = std::max(lastDays_[slot], day);
+  const size_t at = CellAt(slot, level);
   Cell& c = cells_[at];
-  p.lastDay = std::max(p.lastDay, day);
-  if (day > period.lastDay - kNoPracticeDays) {
-    p.recent = true;
+  if (day >= request_.period.firstDay) {
+    FoldPeriod(slot, at, day, seconds, c.bestSoFar);
   }
-  const bool timedOut = TimedOut(seconds);
-  if (day >= period.firstDay) {
-    PeriodCell& pc = periodCells_[at];
-    ++pc.runs;
-    if (timedOut) {
-      ++pc.timeOuts;
-    }
-    if (ChartCountsRun(seconds)) {
-      ++pc.counted;
-      pc.sum += seconds;
-    }
-    if (!timedOut) {
-      pc.periodBest = std::min(pc.periodBest, seconds);
-    }
-    if (pc.firstDay < 0 || day < pc.firstDay) {
-      pc.firstDay = day;
-    }
-    pc.lastDay = std::max(pc.lastDay, day);
-    if (!timedOut && c.bestSoFar != kNoBestTime && seconds < c.bestSoFar) {
-      pc.improved = true;
-    }
-    // Runs come mostly in date order: the day just added is the one met again.
-    auto& days = p.days;
-    if ((days.empty() || days.back() != day) &&
-        std::find(days.begin(), days.end(), day) == days.end()) {
-      days.push_back(day);
-    }
-  }
-  if (!timedOut) {
+  if (!TimedOut(seconds)) {
     c.bestSoFar = std::min(c.bestSoFar, seconds);
   }
-  FoldClear(at, level, day, seconds);
+  if (!c.cleared) {
+    FoldClear(c, at, level, day, seconds);
+  }
+}
+
+void ReportGatherer::KeepRun(size_t slot, int level, double date, double time, int32_t seconds) {
+  ResultEntry entry;
+  entry.runDate = date;
+  entry.runTime = time;
+  entry.pupilNumber = static_cast<int16_t>(pupils_[slot]);
+  entry.level = static_cast<int16_t>(level);
+  entry.seconds = seconds;
+  runs_->Add(entry);
+}
+
+void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t seconds,
+                                int32_t bestSoFar) {
+  const bool timedOut = TimedOut(seconds);
+  PeriodCell& pc = periodCells_[at];
+  ++pc.runs;
+  if (timedOut) {
+    ++pc.timeOuts;
+  }
+  if (ChartCountsRun(seconds)) {
+    ++pc.counted;
+    pc.sum += seconds;
+  }
+  if (!timedOut) {
+    pc.periodBest = std::min(pc.periodBest, seconds);
+  }
+  if (pc.firstDay < 0 || day < pc.firstDay) {
+    pc.firstDay = day;
+  }
+  pc.lastDay = std::max(pc.lastDay, day);
+  if (!timedOut && bestSoFar != kNoBestTime && seconds < bestSoFar) {
+    pc.improved = true;
+  }
+  // Runs come mostly in date order: the day just added is the one met again.
+  auto& days = periodDays_[slot];
+  if ((days.empty() || days.back() != day) &&
+      std::find(days.begin(), days.end(), day) == days.end()) {
+    days.push_back(day);
+  }
 }
 
 int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
@@ -305,22 +304,22 @@ int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
 
 // The clear rule of the hub, judged on every day a run was made: the counted runs and the points
 // of the level's pass period ending that day. Once met, the level stays cleared.
-void ReportGatherer::FoldClear(size_t at, int level, int32_t day, int32_t seconds) {
-  Cell& c = cells_[at];
-  const double days = passDays_[static_cast<size_t>(level)];
-  if (c.cleared || !(days > 0) || std::isinf(days)) {
+void ReportGatherer::FoldClear(Cell& c, size_t at, int level, int32_t day, int32_t seconds) {
+  const ClearWindow window = clearWindows_[static_cast<size_t>(level)];
+  if (window == ClearWindow::kNone) {
     return;
   }
   const uint32_t run = CountsAsRun(seconds) ? 1 : 0;
   const int64_t points = PointsOf(level, seconds);
-  const int ringDays = ringDays_[static_cast<size_t>(level)];
-  if (!(ringDays > 0 ? SlideRing(c, ringDays, day, run, points)
-                     : SlideLong(c, longWindows_[at], days, day, run, points))) {
+  if (!(window == ClearWindow::kRing
+            ? SlideRing(c, ringDays_[static_cast<size_t>(level)], day, run, points)
+            : SlideLong(c, longWindows_[at], passDays_[static_cast<size_t>(level)], day, run,
+                        points))) {
     return;
   }
   if (MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
     c.cleared = true;
-    if (!longWindows_.empty()) {
+    if (window == ClearWindow::kLong) {
       longWindows_[at] = LongWindow{};
     }
   }
@@ -418,17 +417,18 @@ ClassReport ReportGatherer::Finish() {
   const int goal = catalogue_.finalLevel;
   for (size_t slot = 0; slot < pupils_.size(); ++slot) {
     const int pupil = pupils_[slot];
-    const Pupil& p = pupilFigures_[slot];
+    const int32_t lastDay = lastDays_[slot];
     OverviewLine line;
     line.pupil = pupil;
     line.name = TrimSpaces(roster_.names[static_cast<size_t>(pupil)]);
     line.grade = TrimSpaces(roster_.grades[static_cast<size_t>(pupil)]);
     line.gradeNumber = PupilGradeNumber(roster_, pupil);
-    line.days = static_cast<int>(p.days.size());
-    if (p.lastDay >= 0) {
-      line.lastDay = p.lastDay;
+    line.days = static_cast<int>(periodDays_[slot].size());
+    if (lastDay >= 0) {
+      line.lastDay = lastDay;
     }
-    line.noPractice = !p.recent;
+    // A run in the seven days ending the period's end.
+    line.noPractice = !(lastDay >= 0 && lastDay > request_.period.lastDay - kNoPracticeDays);
     std::array<bool, kLevelSlots> cleared{};
     bool anyRun = false;
     for (int level = 1; level <= levelCount; ++level) {

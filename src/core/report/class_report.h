@@ -17,6 +17,7 @@
 #include "core/hub/chart_model.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/installation/table_sizes.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/sentinels.h"
@@ -205,16 +206,25 @@ class ReportGatherer {
     int32_t lastDay = -1;
     bool improved = false;
   };
-  struct Pupil {
-    int32_t lastDay = -1;
-    bool recent = false;        // a run in the seven days ending the period's end
-    std::vector<int32_t> days;  // the days of the period with a run, each once
-  };
-  // The place of the cell a run of a pupil on a level counts in, -1 when it counts nowhere (a
-  // pupil not listed, a level not played).
-  int64_t CellOfRun(int pupil, int level) const;
-  void Fold(size_t at, double date, int pupil, int level, int32_t seconds, double time);
-  void FoldClear(size_t at, int level, int32_t day, int32_t seconds);
+  // How a level's clear rule is judged: never (a pass period that covers nothing), in the cell's
+  // ring, or in the cell's LongWindow.
+  enum class ClearWindow : uint8_t { kNone, kRing, kLong };
+  // The slot in pupils_ of the pupil of a run that counts in the report, -1 when it counts nowhere
+  // (a pupil not listed, a level not played).
+  int32_t SlotOfRun(int pupil, int level) const {
+    if (static_cast<unsigned>(pupil) >= static_cast<unsigned>(kPupilSlots) ||
+        static_cast<unsigned>(level) >= static_cast<unsigned>(kLevelSlots) ||
+        !counted_[static_cast<size_t>(level)]) {
+      return -1;
+    }
+    return slotOf_[static_cast<size_t>(pupil)];
+  }
+  void Fold(size_t slot, int level, double date, double time, int32_t seconds);
+  // The figures of a run inside the period (few of a big file's runs): bestSoFar is the best
+  // before this run.
+  void FoldPeriod(size_t slot, size_t at, int32_t day, int32_t seconds, int32_t bestSoFar);
+  void KeepRun(size_t slot, int level, double date, double time, int32_t seconds);
+  void FoldClear(Cell& c, size_t at, int level, int32_t day, int32_t seconds);
   // The window's step for one run: false when the run is older than the window of the newest day
   // met (judged with those days already) and so counts nowhere.
   static bool SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
@@ -235,8 +245,13 @@ class ReportGatherer {
   std::vector<Cell> cells_;
   std::vector<PeriodCell> periodCells_;
   std::vector<LongWindow> longWindows_;  // only when a level's pass period is longer than a ring
-  std::vector<Pupil> pupilFigures_;
+  // By slot: the newest day with a run up to the period's end (-1 for none), and the days of the
+  // period with a run, each once.
+  std::vector<int32_t> lastDays_;
+  std::vector<std::vector<int32_t>> periodDays_;
+  std::array<bool, kLevelSlots> counted_{};     // the catalogue's played levels
   std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
+  std::array<ClearWindow, kLevelSlots> clearWindows_{};
   // The days of each level's pass period when it fits a cell's ring (its days rounded up), else 0.
   std::array<int, kLevelSlots> ringDays_{};
   // The run points of the times below kPointsRow seconds on each played level, worked out once.
