@@ -22,6 +22,12 @@ inline constexpr int32_t kMaxStoredSeconds = kTimeOutSeconds;
 // a finite number or (when not negative) outside 1900–2200, a time of day outside one day, seconds
 // below 0 or above 99999. Inline: every reading of the results file asks it of every record.
 inline const char* RecordDamage(double runDate, double runTime, int32_t seconds) {
+  // A sound record passes these few comparisons (which no value that is not a number passes);
+  // the others are told apart below.
+  if (runDate >= kFirstRunDate && runDate < kLastRunDate + 1 && runTime >= 0 && runTime < 1 &&
+      seconds >= 0 && seconds <= kMaxStoredSeconds) {
+    return nullptr;
+  }
   if (!std::isfinite(runDate)) {
     return "日付が数ではありません";
   }

@@ -63,10 +63,6 @@ int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds) {
   return AwardedPoints(standard.pointMultiplier, RunBasePoints(standard.targetTime, seconds));
 }
 
-bool CountsAsRun(int32_t seconds) {
-  return seconds < kCountedRunsBelow;
-}
-
 double PassPeriodStart(const Value& days, double today) {
   const double n = days.Number();
   if (!(n > 0)) {

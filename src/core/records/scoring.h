@@ -9,6 +9,7 @@
 
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -36,7 +37,9 @@ int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds);
 
 // A stored run counts as a run (in the run counts and averages) below this many seconds; the
 // time-outs (kTimeOutSeconds) and damaged times above it only add their time digits and points.
-bool CountsAsRun(int32_t seconds);
+inline bool CountsAsRun(int32_t seconds) {
+  return seconds < kCountedRunsBelow;
+}
 
 // The first moment a level's pass period covers when it ends on the whole day today: a record
 // counts when its date is later than this ("later than today minus the period", whole days, so a

@@ -156,10 +156,13 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   lastDays_.assign(pupils_.size(), -1);
   periodDays_.resize(pupils_.size());
   pointsRows_.resize(static_cast<size_t>(kLevelSlots) * kPointsRow);
+  levelBase_[0] = -1;
   for (int level = 1; level < kLevelSlots; ++level) {
     const auto at = static_cast<size_t>(level);
     // Only the runs on the catalogue's levels count.
-    counted_[at] = level <= catalogue.levelCount && IsPlayedLevel(level);
+    levelBase_[at] = level <= catalogue.levelCount && IsPlayedLevel(level)
+                         ? static_cast<int32_t>(CellAt(0, level))
+                         : -1;
     // The pass period's first day counted back from a day D is D − days + 1 (PassPeriodStart).
     const double days = -PassPeriodStart(catalogue.standards[at].passPeriodDays, 0);
     passDays_[at] = days;
@@ -194,9 +197,9 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
 }
 
 void ReportGatherer::Add(const ResultEntry& entry) {
-  const int32_t slot = SlotOfRun(entry.pupilNumber, entry.level);
-  if (slot >= 0) {
-    Fold(static_cast<size_t>(slot), entry.level, entry.runDate, entry.runTime, entry.seconds);
+  const RunPlace place = PlaceOfRun(entry.pupilNumber, entry.level);
+  if (place.cell >= 0) {
+    Fold(place, entry.level, entry.runDate, entry.runTime, entry.seconds);
   }
 }
 
@@ -204,30 +207,36 @@ void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
   // The cells a piece meets lie anywhere in a table of megabytes: the cell of a record a few
   // places ahead is found and asked for early, so that it has arrived when its record is folded.
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < records; ++i) {
+  std::array<RunPlace, kAhead> places{};
+  auto look = [&](size_t i) {
     const unsigned char* in44 = bytes + i * kResultRecordSize;
-    if (i + kAhead < records) {
-      const unsigned char* ahead = in44 + kAhead * kResultRecordSize;
-      const int level = RecordLevel(ahead);
-      const int32_t slot = SlotOfRun(RecordPupil(ahead), level);
-      if (slot >= 0) {
-        const auto* cell =
-            reinterpret_cast<const char*>(&cells_[CellAt(static_cast<size_t>(slot), level)]);
-        for (size_t line = 0; line < sizeof(Cell); line += 64) {
-          __builtin_prefetch(cell + line);
-        }
+    const RunPlace place = PlaceOfRun(RecordPupil(in44), RecordLevel(in44));
+    if (place.cell >= 0) {
+      const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(place.cell)]);
+      for (size_t line = 0; line < sizeof(Cell); line += 64) {
+        __builtin_prefetch(cell + line);
       }
     }
-    const int level = RecordLevel(in44);
-    const int32_t slot = SlotOfRun(RecordPupil(in44), level);
-    if (slot >= 0) {
-      Fold(static_cast<size_t>(slot), level, RecordRunDate(in44), RecordRunTime(in44),
-           RecordSeconds(in44));
+    places[i % kAhead] = place;
+  };
+  for (size_t i = 0; i < std::min(kAhead, records); ++i) {
+    look(i);
+  }
+  for (size_t i = 0; i < records; ++i) {
+    const RunPlace place = places[i % kAhead];
+    if (i + kAhead < records) {
+      look(i + kAhead);
+    }
+    if (place.cell >= 0) {
+      const unsigned char* in44 = bytes + i * kResultRecordSize;
+      Fold(place, RecordLevel(in44), RecordRunDate(in44), RecordRunTime(in44), RecordSeconds(in44));
     }
   }
 }
 
-void ReportGatherer::Fold(size_t slot, int level, double date, double time, int32_t seconds) {
+// Every record of the file passes here: inlined into the readings, as are the clear rule's steps.
+[[gnu::always_inline]] inline void ReportGatherer::Fold(RunPlace place, int level, double date,
+                                                        double time, int32_t seconds) {
   // Only runs up to the end of the period; a damaged record, or one kept out of the figures on
   // purpose (a negative date), counts nowhere.
   if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
@@ -238,11 +247,12 @@ void ReportGatherer::Fold(size_t slot, int level, double date, double time, int3
   if (day > request_.period.lastDay) {
     return;
   }
+  const auto slot = static_cast<size_t>(place.slot);
+  const auto at = static_cast<size_t>(place.cell);
   if (runs_) {
     KeepRun(slot, level, date, time, seconds);
   }
   lastDays_[slot] = std::max(lastDays_[slot], day);
-  const size_t at = CellAt(slot, level);
   Cell& c = cells_[at];
   if (day >= request_.period.firstDay) {
     FoldPeriod(slot, at, day, seconds, c.bestSoFar);
@@ -295,7 +305,7 @@ void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t sec
   }
 }
 
-int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
+[[gnu::always_inline]] inline int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
   if (seconds >= 0 && seconds < kPointsRow) {
     return pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)];
   }
@@ -304,7 +314,8 @@ int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
 
 // The clear rule of the hub, judged on every day a run was made: the counted runs and the points
 // of the level's pass period ending that day. Once met, the level stays cleared.
-void ReportGatherer::FoldClear(Cell& c, size_t at, int level, int32_t day, int32_t seconds) {
+[[gnu::always_inline]] inline void ReportGatherer::FoldClear(Cell& c, size_t at, int level,
+                                                             int32_t day, int32_t seconds) {
   const ClearWindow window = clearWindows_[static_cast<size_t>(level)];
   if (window == ClearWindow::kNone) {
     return;
@@ -326,40 +337,41 @@ void ReportGatherer::FoldClear(Cell& c, size_t at, int level, int32_t day, int32
 }
 
 // The pass period ending on a day D holds the whole days after D − days, the last `days` (rounded
-// up) days up to D: in the ring they lie on different places.
-bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points) {
-  int at = 0;
-  if (c.newest == kNoDay) {
-    c.newest = day;
-    c.newestAt = 0;
-  } else if (day > c.newest) {
-    if (static_cast<int64_t>(day) - c.newest >= days) {
-      // Every day of the window has left it.
-      c.ringRuns.fill(0);
-      c.ringPoints.fill(0);
+// up) days up to D.
+[[gnu::always_inline]] inline bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day,
+                                                             uint32_t run, int64_t points) {
+  if (day > c.newest) {
+    if (c.newest == kNoDay || static_cast<int64_t>(day) - c.newest >= days) {
+      // The first run, or every day of the window has left it.
+      c.ringHeld = 0;
       c.windowRuns = 0;
       c.windowPoints = 0;
     } else {
-      // The days that leave lie on the places of the days that come.
-      at = c.newestAt;
-      for (int32_t d = c.newest + 1; d <= day; ++d) {
-        at = at + 1 == days ? 0 : at + 1;
-        c.windowRuns -= c.ringRuns[static_cast<size_t>(at)];
-        c.windowPoints -= c.ringPoints[static_cast<size_t>(at)];
-        c.ringRuns[static_cast<size_t>(at)] = 0;
-        c.ringPoints[static_cast<size_t>(at)] = 0;
+      // The days that leave, newest − days + 1 up to day − days, are fewer than `days`: the held
+      // places among theirs are taken out of the window and freed.
+      const uint32_t leaving = static_cast<uint32_t>(day - c.newest);
+      const uint32_t span = ((1U << leaving) - 1) << RingPlace(c.newest - days + 1);
+      uint32_t left = (span | span >> kRingDays) & c.ringHeld;
+      c.ringHeld = static_cast<uint8_t>(c.ringHeld & ~left);
+      for (; left != 0; left &= left - 1) {
+        const auto at = static_cast<size_t>(__builtin_ctz(left));
+        c.windowRuns -= c.ringRuns[at];
+        c.windowPoints -= c.ringPoints[at];
       }
     }
     c.newest = day;
-    c.newestAt = static_cast<uint8_t>(at);
   } else if (day <= c.newest - days) {
     return false;
-  } else {
-    at = c.newestAt - (c.newest - day);
-    at += at < 0 ? days : 0;
   }
-  c.ringRuns[static_cast<size_t>(at)] += run;
-  c.ringPoints[static_cast<size_t>(at)] += points;
+  const size_t at = RingPlace(day);
+  const auto bit = static_cast<uint8_t>(1U << at);
+  if ((c.ringHeld & bit) == 0) {
+    c.ringHeld = static_cast<uint8_t>(c.ringHeld | bit);
+    c.ringRuns[at] = 0;
+    c.ringPoints[at] = 0;
+  }
+  c.ringRuns[at] += run;
+  c.ringPoints[at] += points;
   c.windowRuns += run;
   c.windowPoints += points;
   return true;

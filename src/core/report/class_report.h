@@ -163,6 +163,7 @@ class ReportGatherer {
   // Pass periods up to this many days keep their days in a ring inside the cell, so that a record
   // reaches no memory beyond its cell; longer ones in a vector beside it.
   static constexpr int kRingDays = 8;
+  static_assert((kRingDays & (kRingDays - 1)) == 0);
   static constexpr int32_t kNoDay = INT32_MIN;
   // The days a vector window holds at its first run.
   static constexpr size_t kWindowRoom = 16;
@@ -177,14 +178,14 @@ class ReportGatherer {
     int32_t bestSoFar = kNoBestTime;  // the fastest run so far that did not time out, file order
     // The days of the pass period ending on the newest day met, their counted runs and points
     // summed in windowRuns and windowPoints. A pass period of up to kRingDays whole days keeps
-    // each day's runs and points in the ring: the newest day at newestAt, the day before it one
-    // place back (round the ring), the places of days that left the window emptied. A longer one
-    // keeps them in the cell's LongWindow.
+    // each day's runs and points in the ring, day D on place D mod kRingDays (the days of a
+    // period lie on different places). A longer one keeps them in the cell's LongWindow.
     int32_t newest = kNoDay;
     uint32_t windowRuns = 0;  // a file holds fewer records than this can count
-    uint8_t newestAt = 0;
     // The clear rule over the runs so far: met within some pass period up to the period's end.
     bool cleared = false;
+    // The places of the ring that hold a day of the window, a bit each; the others are free.
+    uint8_t ringHeld = 0;
     int64_t windowPoints = 0;
     std::array<uint32_t, kRingDays> ringRuns{};
     std::array<int64_t, kRingDays> ringPoints{};
@@ -209,17 +210,22 @@ class ReportGatherer {
   // How a level's clear rule is judged: never (a pass period that covers nothing), in the cell's
   // ring, or in the cell's LongWindow.
   enum class ClearWindow : uint8_t { kNone, kRing, kLong };
-  // The slot in pupils_ of the pupil of a run that counts in the report, -1 when it counts nowhere
-  // (a pupil not listed, a level not played).
-  int32_t SlotOfRun(int pupil, int level) const {
+  // Where a run counts: its pupil's slot in pupils_ and its cell in cells_, periodCells_ and
+  // longWindows_; cell -1 when it counts nowhere (a pupil not listed, a level not played).
+  struct RunPlace {
+    int32_t slot;
+    int32_t cell;
+  };
+  RunPlace PlaceOfRun(int pupil, int level) const {
     if (static_cast<unsigned>(pupil) >= static_cast<unsigned>(kPupilSlots) ||
-        static_cast<unsigned>(level) >= static_cast<unsigned>(kLevelSlots) ||
-        !counted_[static_cast<size_t>(level)]) {
-      return -1;
+        static_cast<unsigned>(level) >= static_cast<unsigned>(kLevelSlots)) {
+      return {-1, -1};
     }
-    return slotOf_[static_cast<size_t>(pupil)];
+    const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
+    const int32_t base = levelBase_[static_cast<size_t>(level)];
+    return {slot, (slot | base) < 0 ? -1 : base + slot};
   }
-  void Fold(size_t slot, int level, double date, double time, int32_t seconds);
+  void Fold(RunPlace place, int level, double date, double time, int32_t seconds);
   // The figures of a run inside the period (few of a big file's runs): bestSoFar is the best
   // before this run.
   void FoldPeriod(size_t slot, size_t at, int32_t day, int32_t seconds, int32_t bestSoFar);
@@ -228,6 +234,9 @@ class ReportGatherer {
   // The window's step for one run: false when the run is older than the window of the newest day
   // met (judged with those days already) and so counts nowhere.
   static bool SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  // The ring's place of a day: the day mod kRingDays (a power of two, so that the place of a day
+  // before 0 is right too).
+  static size_t RingPlace(int32_t day) { return static_cast<uint32_t>(day) % kRingDays; }
   static bool SlideLong(Cell& c, LongWindow& w, double days, int32_t day, uint32_t run,
                         int64_t points);
   // The place of a pupil's cell on a level in cells_, periodCells_ and longWindows_.
@@ -249,7 +258,8 @@ class ReportGatherer {
   // period with a run, each once.
   std::vector<int32_t> lastDays_;
   std::vector<std::vector<int32_t>> periodDays_;
-  std::array<bool, kLevelSlots> counted_{};     // the catalogue's played levels
+  // The first cell of each of the catalogue's played levels, -1 for the levels not played.
+  std::array<int32_t, kLevelSlots> levelBase_{};
   std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
   std::array<ClearWindow, kLevelSlots> clearWindows_{};
   // The days of each level's pass period when it fits a cell's ring (its days rounded up), else 0.
