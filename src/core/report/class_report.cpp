@@ -322,38 +322,73 @@ void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t sec
   }
   const uint32_t run = CountsAsRun(seconds) ? 1 : 0;
   const int64_t points = PointsOf(level, seconds);
-  if (!(window == ClearWindow::kRing
-            ? SlideRing(c, ringDays_[static_cast<size_t>(level)], day, run, points)
-            : SlideLong(c, longWindows_[at], passDays_[static_cast<size_t>(level)], day, run,
-                        points))) {
-    return;
+  const double days = passDays_[static_cast<size_t>(level)];
+  bool judged = false;
+  if (window == ClearWindow::kRing && !c.wide) {
+    const int ringDays = ringDays_[static_cast<size_t>(level)];
+    const RingStep step = SlideRing(c, ringDays, day, run, points);
+    if (step == RingStep::kTooBig) {
+      Widen(c, at, ringDays);
+      judged = SlideLong(c, longWindows_[at], days, day, run, points);
+    } else {
+      judged = step == RingStep::kJudge;
+    }
+  } else {
+    judged = SlideLong(c, longWindows_[at], days, day, run, points);
   }
-  if (MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
+  if (judged && MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
     c.cleared = true;
-    if (window == ClearWindow::kLong) {
+    if (!longWindows_.empty()) {
       longWindows_[at] = LongWindow{};
     }
   }
 }
 
+void ReportGatherer::Widen(Cell& c, size_t at, int days) {
+  if (longWindows_.empty()) {
+    longWindows_.resize(cells_.size());
+  }
+  LongWindow& w = longWindows_[at];
+  w = LongWindow{};
+  w.window.reserve(kWindowRoom);
+  // The held days, oldest first: the days of the window ending on the newest day.
+  for (int64_t d = static_cast<int64_t>(c.newest) - days + 1; d <= c.newest; ++d) {
+    const size_t place = RingPlace(static_cast<int32_t>(d));
+    if ((c.ringHeld >> place & 1U) != 0) {
+      w.window.push_back({static_cast<int32_t>(d), c.ringRuns[place], c.ringPoints[place]});
+    }
+  }
+  c.ringHeld = 0;
+  c.wide = true;
+}
+
 // The pass period ending on a day D holds the whole days after D − days, the last `days` (rounded
 // up) days up to D.
-[[gnu::always_inline]] inline bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day,
-                                                             uint32_t run, int64_t points) {
-  if (day > c.newest) {
+[[gnu::always_inline]] inline ReportGatherer::RingStep ReportGatherer::SlideRing(Cell& c, int days,
+                                                                                 int32_t day,
+                                                                                 uint32_t run,
+                                                                                 int64_t points) {
+  if (day >= c.newest) {
     if (c.newest == kNoDay || static_cast<int64_t>(day) - c.newest >= days) {
       // The first run, or every day of the window has left it.
       c.ringHeld = 0;
       c.windowRuns = 0;
       c.windowPoints = 0;
     } else {
-      // The days that leave, newest − days + 1 up to day − days, are fewer than `days`: the held
-      // places among theirs are taken out of the window and freed.
-      const uint32_t leaving = static_cast<uint32_t>(day - c.newest);
+      // The days that leave, newest − days + 1 up to day − days, are fewer than `days` (none on
+      // the newest day itself): the held places among theirs are taken out of the window and
+      // freed.
+      const auto leaving = static_cast<uint32_t>(day - c.newest);
       const uint32_t span = ((1U << leaving) - 1) << RingPlace(c.newest - days + 1);
       uint32_t left = (span | span >> kRingDays) & c.ringHeld;
       c.ringHeld = static_cast<uint8_t>(c.ringHeld & ~left);
-      for (; left != 0; left &= left - 1) {
+      // At most one held day leaves at nearly every run: it is taken without a branch (a place
+      // with nothing taken away when none leaves), any others after it.
+      const size_t first = static_cast<size_t>(__builtin_ctz(left | 1U << kRingDays)) % kRingDays;
+      const uint32_t out = left != 0 ? ~0U : 0U;
+      c.windowRuns -= c.ringRuns[first] & out;
+      c.windowPoints -= c.ringPoints[first] & static_cast<int32_t>(out);
+      for (left &= left - 1; left != 0; left &= left - 1) {
         const auto at = static_cast<size_t>(__builtin_ctz(left));
         c.windowRuns -= c.ringRuns[at];
         c.windowPoints -= c.ringPoints[at];
@@ -361,20 +396,23 @@ void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t sec
     }
     c.newest = day;
   } else if (day <= c.newest - days) {
-    return false;
+    return RingStep::kStale;
   }
+  // A free place starts the day's tallies afresh.
   const size_t at = RingPlace(day);
   const auto bit = static_cast<uint8_t>(1U << at);
-  if ((c.ringHeld & bit) == 0) {
-    c.ringHeld = static_cast<uint8_t>(c.ringHeld | bit);
-    c.ringRuns[at] = 0;
-    c.ringPoints[at] = 0;
+  const bool held = (c.ringHeld & bit) != 0;
+  const uint32_t dayRuns = (held ? c.ringRuns[at] : 0U) + run;
+  const int64_t dayPoints = (held ? c.ringPoints[at] : 0) + points;
+  if (dayRuns > UINT8_MAX || dayPoints < INT32_MIN || dayPoints > INT32_MAX) {
+    return RingStep::kTooBig;
   }
-  c.ringRuns[at] += run;
-  c.ringPoints[at] += points;
+  c.ringHeld = static_cast<uint8_t>(c.ringHeld | bit);
+  c.ringRuns[at] = static_cast<uint8_t>(dayRuns);
+  c.ringPoints[at] = static_cast<int32_t>(dayPoints);
   c.windowRuns += run;
   c.windowPoints += points;
-  return true;
+  return RingStep::kJudge;
 }
 
 // The window's live days are window[head..]: days leaving it only move the head, and the room

@@ -172,24 +172,27 @@ class ReportGatherer {
     uint32_t runs;  // counted runs (a file holds fewer records than this can count)
     int64_t points;
   };
-  // What every run of a pupil on a level up to the period's end changes, kept in two cache lines
+  // What every run of a pupil on a level up to the period's end changes, kept in one cache line
   // (a record reaches this one place): the best time so far and the clear rule.
   struct alignas(64) Cell {
     int32_t bestSoFar = kNoBestTime;  // the fastest run so far that did not time out, file order
     // The days of the pass period ending on the newest day met, their counted runs and points
     // summed in windowRuns and windowPoints. A pass period of up to kRingDays whole days keeps
     // each day's runs and points in the ring, day D on place D mod kRingDays (the days of a
-    // period lie on different places). A longer one keeps them in the cell's LongWindow.
+    // period lie on different places). A longer one keeps them in the cell's LongWindow, and so
+    // does a ring whose day came to more runs or points than its place holds (wide).
     int32_t newest = kNoDay;
     uint32_t windowRuns = 0;  // a file holds fewer records than this can count
     // The clear rule over the runs so far: met within some pass period up to the period's end.
     bool cleared = false;
     // The places of the ring that hold a day of the window, a bit each; the others are free.
     uint8_t ringHeld = 0;
+    bool wide = false;
     int64_t windowPoints = 0;
-    std::array<uint32_t, kRingDays> ringRuns{};
-    std::array<int64_t, kRingDays> ringPoints{};
+    std::array<uint8_t, kRingDays> ringRuns{};
+    std::array<int32_t, kRingDays> ringPoints{};
   };
+  static_assert(sizeof(Cell) == 64);
   // The days of a pass period longer than a ring: window[head..], oldest first (the days before
   // the head have left it).
   struct LongWindow {
@@ -233,7 +236,12 @@ class ReportGatherer {
   void FoldClear(Cell& c, size_t at, int level, int32_t day, int32_t seconds);
   // The window's step for one run: false when the run is older than the window of the newest day
   // met (judged with those days already) and so counts nowhere.
-  static bool SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  enum class RingStep : uint8_t { kStale, kJudge, kTooBig };
+  // kTooBig: the run's day would hold more runs or points than its place can; the run is not
+  // added (the days that left the window have left it).
+  static RingStep SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  // The ring's days into the cell's LongWindow, for good.
+  void Widen(Cell& c, size_t at, int days);
   // The ring's place of a day: the day mod kRingDays (a power of two, so that the place of a day
   // before 0 is right too).
   static size_t RingPlace(int32_t day) { return static_cast<uint32_t>(day) % kRingDays; }
