@@ -204,32 +204,14 @@ void ReportGatherer::Add(const ResultEntry& entry) {
 }
 
 void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
-  // The cells a piece meets lie anywhere in a table of megabytes: the cell of a record a few
-  // places ahead is found and asked for early, so that it has arrived when its record is folded.
-  constexpr size_t kAhead = 8;
-  std::array<RunPlace, kAhead> places{};
-  auto look = [&](size_t i) {
-    const unsigned char* in44 = bytes + i * kResultRecordSize;
-    const RunPlace place = PlaceOfRun(RecordPupil(in44), RecordLevel(in44));
-    if (place.cell >= 0) {
-      const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(place.cell)]);
-      for (size_t line = 0; line < sizeof(Cell); line += 64) {
-        __builtin_prefetch(cell + line);
-      }
-    }
-    places[i % kAhead] = place;
-  };
-  for (size_t i = 0; i < std::min(kAhead, records); ++i) {
-    look(i);
-  }
+  // (The cells are not asked for ahead: a cell is one cache line, and the table of a thousand
+  // pupils' levels mostly stays near; asking cost more than it saved.)
   for (size_t i = 0; i < records; ++i) {
-    const RunPlace place = places[i % kAhead];
-    if (i + kAhead < records) {
-      look(i + kAhead);
-    }
+    const unsigned char* in44 = bytes + i * kResultRecordSize;
+    const int level = RecordLevel(in44);
+    const RunPlace place = PlaceOfRun(RecordPupil(in44), level);
     if (place.cell >= 0) {
-      const unsigned char* in44 = bytes + i * kResultRecordSize;
-      Fold(place, RecordLevel(in44), RecordRunDate(in44), RecordRunTime(in44), RecordSeconds(in44));
+      Fold(place, level, RecordRunDate(in44), RecordRunTime(in44), RecordSeconds(in44));
     }
   }
 }
