@@ -221,7 +221,7 @@ void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
                                                         double time, int32_t seconds) {
   // Only runs up to the end of the period; a damaged record, or one kept out of the figures on
   // purpose (a negative date), counts nowhere.
-  if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
+  if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) [[unlikely]] {
     return;
   }
   // The date of a record that passed these checks is positive: dropping its fraction is its floor.
@@ -231,12 +231,12 @@ void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
   }
   const auto slot = static_cast<size_t>(place.slot);
   const auto at = static_cast<size_t>(place.cell);
-  if (runs_) {
+  if (runs_) [[unlikely]] {
     KeepRun(slot, level, date, time, seconds);
   }
   lastDays_[slot] = std::max(lastDays_[slot], day);
   Cell& c = cells_[at];
-  if (day >= request_.period.firstDay) {
+  if (day >= request_.period.firstDay) [[unlikely]] {
     FoldPeriod(slot, at, day, seconds, c.bestSoFar);
   }
   if (!TimedOut(seconds)) {
@@ -309,7 +309,7 @@ void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t sec
   if (window == ClearWindow::kRing && !c.wide) {
     const int ringDays = ringDays_[static_cast<size_t>(level)];
     const RingStep step = SlideRing(c, ringDays, day, run, points);
-    if (step == RingStep::kTooBig) {
+    if (step == RingStep::kTooBig) [[unlikely]] {
       Widen(c, at, ringDays);
       judged = SlideLong(c, longWindows_[at], days, day, run, points);
     } else {
