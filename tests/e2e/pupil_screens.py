@@ -1,13 +1,13 @@
 """The screens of a pupil's session, as the accessibility bus shows them.
 
-Used by scripts/pupil_session.py beside the shared helpers of atspi_helpers.py: the pupil lines
+Used by pupil_session.py beside the shared helpers of atspi_driver.py: the pupil lines
 of the name list, the hub's start buttons, the drill board (target, tiles, hints, 判定), the
 end-of-run cover, the evaluation window, and the level figures numora-data tells.
 """
 
 import re
 
-from atspi_helpers import (
+from atspi_driver import (
     SessionError,
     button,
     children,

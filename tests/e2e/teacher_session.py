@@ -24,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from atspi_helpers import (
+from atspi_driver import (
     BACK_CAPTION,
     DATA_CAPTION,
     GATE_LABEL,

@@ -23,7 +23,7 @@ import re
 import sys
 import time
 
-from atspi_helpers import (
+from atspi_driver import (
     OK_CAPTION,
     FocusTracker,
     SessionError,

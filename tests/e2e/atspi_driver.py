@@ -1,6 +1,6 @@
 """Shared helpers of the scripted sessions that drive the real program through AT-SPI.
 
-Used by scripts/pupil_session.py (with pupil_screens.py) and scripts/teacher_session.py: step
+Used by pupil_session.py (with pupil_screens.py) and teacher_session.py: step
 logging, walking and searching the accessibility tree, waiting, pressing controls through their
 Action interface, typing keys through the registry (as an on-screen keyboard would), pointing and
 clicking with the mouse, screenshots, starting and stopping the program around a session, the
