@@ -16,19 +16,16 @@ from atspi_driver import (
     find_one,
     name,
     ok,
-    press_key,
     role,
     showing,
     wait_for,
     window_with,
     windows,
 )
+from ways import JUDGE_CAPTION, MENU_CAPTION, PROBLEMS, divisors_of  # noqa: F401
 
 TARGET_CAPTION = "の約数を押しなさい"
-JUDGE_CAPTION = "判定"
-MENU_CAPTION = "メニューへ"
 RETRY_CAPTION = "もう一度"
-PROBLEMS = 10
 TIME_VIEW_CAPTION = "ﾀｲﾑ表示"
 POINTS_VIEW_CAPTION = "ﾎﾟｲﾝﾄ表示"
 BEST_TIMES_TITLE = "ベスト成績"
@@ -38,20 +35,6 @@ BOARD_NAME = "数のばん"
 RECORDING_CAPTION = "成績記録中"
 # Controls of a teacher's hub; a pupil's hub holds none of them, shown or hidden.
 TEACHER_CONTROLS = ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
-
-# Seconds between two keys at a pupil's pace: each one handled before the next.
-PUPIL_PACE = 0.08
-
-
-def pupil_key(key, times=1):
-    """Keys at a pupil's pace."""
-    press_key(key, pause=PUPIL_PACE, times=times)
-
-
-def press_key_now(key):
-    """One key press and release without a pause, so that two come faster than a repaint."""
-    press_key(key, pause=0)
-
 
 # ---- Name selection ----
 
@@ -122,10 +105,6 @@ def end_cover_shown(app):
     )
 
 
-def divisors_of(target):
-    return [n for n in range(1, 101) if target % n == 0]
-
-
 class DrillBoard:
     """The drill screen's board: the target number, the hundred tiles, the hints and 判定."""
 
@@ -159,11 +138,11 @@ class DrillBoard:
     def judge(self):
         return button(self.panel, JUDGE_CAPTION)
 
-    def next_target(self, k, previous):
-        """The target of problem k, once it differs from the previous problem's."""
-        if k > 1:
+    def next_target(self, previous):
+        """The target of the next problem, once it differs from the previous problem's."""
+        if previous is not None:
             wait_for(
-                f"problem {k} (a new target)",
+                "the next problem (a new target)",
                 lambda: self.target() is not None and self.target() != previous,
             )
         return wait_for("the target number", self.target)

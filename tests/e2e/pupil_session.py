@@ -1,30 +1,34 @@
 #!/usr/bin/python3
-"""Plays one whole pupil session on the real program through the accessibility bus (AT-SPI).
+"""Plays the pupil's way (ways.py) on the real program through the accessibility bus (AT-SPI).
 
-By default (--mode keys) the session is played with the keyboard alone, as switch access sends
-keys: Tab and Down to a pupil's name and Enter; Tab to a score list and Page Down on the hub, 1 to
-start level 1; arrow keys, Space and J on the board, one wrong tile among them; Enter on メニューへ.
-The bus only reads the screens and synthesizes the keys. The mode atspi plays as follows.
+Started by scripts/pupil-session.sh inside a private D-Bus session under a virtual X server. Both
+modes play the same way (a name, level 1, ten problems, the evaluation, the hub) on the driver of
+atspi_driver.py and prove the keyboard and the accessibility interface on it: the hub's controls,
+the hints after one wrong answer, the end-of-run cover, the focused メニューへ and the run counted
+in today's figures (numora-data stats and the hub).
 
-Started by scripts/pupil-session.sh inside a private D-Bus session under a virtual X server:
-chooses a pupil on the name selection screen; on the hub switches the score lists to the time
-view and back through the radio buttons' toggle action; starts level 1 with two digit keys typed
-faster than the hub repaints (one drill must open); double-clicks a wrong tile (one wrong answer
-must count); answers ten problems by pressing every divisor tile and then 判定, by its action or
-by Enter on the focused button; leaves the evaluation with Enter on メニューへ and checks that the
-run is counted in today's figures. Controls are found by their accessible names and pressed
-through the Action interface; keys and the double-click are sent through the registry's device
-event synthesis. Both modes check the hub's controls, the hints after one wrong answer, the
-end-of-run cover, the focused メニューへ and the figures alike. Exits 0 only when every step
-worked.
+--mode keys (the default) plays with the keyboard alone, as switch access sends keys: Tab and Down
+to a pupil's name and Enter; Tab to a score list and Page Down on the hub, 1 to start level 1;
+arrow keys, Space and J on the board, one wrong tile among them; Enter on メニューへ. The bus only
+reads the screens, follows the focus as a screen reader does, and synthesizes the keys.
+
+--mode atspi presses the controls through their Action interface, as a screen reader does: the
+name list's view options toggled and a pupil's line chosen, O.K.; on the hub the score lists
+switched to the time view and back; level 1 started with two digit keys typed faster than the hub
+repaints (one drill must open); a wrong tile double-clicked (one wrong answer must count); every
+divisor tile pressed and then 判定, by its action or by Enter on the focused button; Enter on
+メニューへ. Keys and the double-click are sent through the registry's device event synthesis.
+
+Exits 0 only when every step worked.
 """
 
 import re
 import sys
-import time
 
+import ways
 from atspi_driver import (
     OK_CAPTION,
+    AtspiWay,
     FocusTracker,
     SessionError,
     action_names,
@@ -37,11 +41,14 @@ from atspi_driver import (
     enabled,
     find_all,
     focused,
+    has_selected,
+    hold_still,
     label_texts,
     name,
     name_selection,
     ok,
     point_at,
+    press_key,
     radio,
     role,
     run_program,
@@ -60,9 +67,7 @@ from pupil_screens import (
     MENU_CAPTION,
     POINTS_TITLE,
     POINTS_VIEW_CAPTION,
-    PROBLEMS,
     RETRY_CAPTION,
-    TARGET_CAPTION,
     TEACHER_CONTROLS,
     TIME_VIEW_CAPTION,
     divisors_of,
@@ -73,8 +78,6 @@ from pupil_screens import (
     first_pupil,
     level_figures,
     list_title,
-    press_key_now,
-    pupil_key,
     start_button,
     wait_for_hub,
 )
@@ -83,51 +86,216 @@ from pupil_screens import (
 TOGGLE_ACTIONS = ("Toggle", "toggle", "Press", "press", "click")
 NAME_RUNS_VIEW = "回数(今日／今まで）"
 NAME_POINTS_VIEW = "ポイント（今日／今まで）"
+# Time enough for a second, queued start key or a second wrong answer to show on the screen,
+# had the program taken it: these checks prove that something does NOT happen.
+SECOND_KEY_SECONDS = 1.5
+SECOND_WRONG_ANSWER_SECONDS = 1.0
+
+
+# ---- The pupil's way on the accessibility bus, as both modes play it ----
+
+
+class AtspiPupil(AtspiWay):
+    """The pupil's way through AT-SPI: the hub known by its start buttons, the drill board read
+    from the bus, one wrong answer on the way, the run checked in numora-data's figures."""
+
+    shot_prefix = ""
+
+    def __init__(self, app, args, before):
+        super().__init__(app, args.out)
+        self.args = args
+        self.before = before
+        self.wrong_done = False
+        self.board = None
+        self.tiles = {}
+
+    def screenshot(self, label):
+        if not label.startswith(self.shot_prefix):
+            label = self.shot_prefix + label
+        return super().screenshot(label)
+
+    def ready_hub(self):
+        return wait_for_hub(self.app, "the hub with its start buttons")
+
+    def expect(self, screen):
+        if screen == ways.DRILL:
+            self.board = drill_board(self.app)
+        elif screen == ways.EVALUATION:
+            self.evaluation = wait_for(f"the evaluation window with {MENU_CAPTION}",
+                                       lambda: evaluation_window(self.app), timeout=30)
+        else:
+            super().expect(screen)
+
+    def start_level(self, level):
+        """The pupil's hub checked (level 1 open, the pupil shown, no teacher control), then the
+        mode's way to start the level."""
+        hub = self.hub
+        start = start_button(hub, level)
+        try:
+            wait_for(f"level {level} open", lambda: enabled(start_button(hub, level)), timeout=15)
+        except SessionError:
+            raise SessionError(f"the start button of level {level} is disabled for this pupil") \
+                from None
+        pupil_lines = [t for t in label_texts(hub) if self.family and self.family in t]
+        ok(f"hub shows the pupil: {pupil_lines[:2]}")
+        ok(f"start button '{name(start)}'")
+        check_pupil_hub_controls(hub, start)
+        self.screenshot("hub")
+        self.start_drill(level)
+
+    # ---- The drill ----
+
+    def read_target(self, previous):
+        return self.board.next_target(previous)
+
+    def before_problem(self, k, target):
+        self.tiles = self.board.tiles()
+        if not self.wrong_done and len(divisors_of(target)) >= 4:
+            self.answer_wrong_once(k, target)
+            self.wrong_done = True
+
+    def answer_wrong_once(self, k, target):
+        """One wrong tile is one wrong answer: the hints show one pair, 1 and the target. (A
+        target with at least two pairs of divisors tells one wrong answer from two.)"""
+        board = self.board
+        wrong = next(n for n in range(2, 101) if target % n != 0)
+        step(f"problem {k}: {self.wrong_step} {wrong}")
+        self.press_wrong_tile(wrong)
+        wait_for("the hint panel", lambda: len(board.hints()) > 0, timeout=10)
+        hold_still(SECOND_WRONG_ANSWER_SECONDS, "a second wrong answer would show its pair")
+        shown = board.hints()
+        if sorted(int(h) for h in shown) != [1, target]:
+            raise SessionError(
+                f"{self.wrong_answer} showed the hints {shown}, not 1 and {target}")
+        ok(f"one wrong answer: hints {shown}")
+        self.screenshot("drill-wrong-answer")
+
+    def press_tile(self, n):
+        tile = self.tiles.get(n)
+        if tile is None:
+            raise SessionError(f"tile {n} not found on the board")
+        self.press_one_tile(tile, n)
+        # A pressed divisor tile is turned white and disabled.
+        self.board.wait_until_pressed(tile, n)
+        return True
+
+    def after_problems(self, lost):
+        # The end-of-run cover stays in view around the small wait window during the wait.
+        wait_for("the end-of-run cover", lambda: end_cover_shown(self.app), timeout=10,
+                 interval=0.05)
+        self.screenshot("drill-end-cover")
+        if not self.wrong_done:
+            raise SessionError("no target had two pairs of divisors for the wrong-answer check")
+        self.check_problems()
+
+    # ---- The evaluation and the hub after it ----
+
+    def leave_evaluation(self, control):
+        """Enter on the focused メニューへ leaves the evaluation for the hub."""
+        ev = self.evaluation
+        menu = button(ev, MENU_CAPTION)
+        wait_for(f"{MENU_CAPTION} focused", lambda: focused(menu), timeout=5)
+        ok(f"evaluation shows: {label_texts(ev)}")
+        ok(f"{RETRY_CAPTION} {'shown' if button(ev, RETRY_CAPTION) else 'not shown'}")
+        self.screenshot("evaluation")
+        step(f"Enter on the focused {control}")
+        self.leave_with_enter(menu)
+        step("hub again: today's figures include the run")
+        self.hub = wait_for_hub(self.app, "the hub after the evaluation", timeout=30)
+        wait_for("the drill window to close behind the hub", lambda: not drill_windows(self.app),
+                 timeout=10)
+        ok("no drill window left open")
+        self.screenshot("hub-after")
+
+    def check_run_counted(self):
+        check_run_counted(self.args, self.before, self.hub_labels_before, label_texts(self.hub))
 
 
 # ---- How a pupil presses: the keyboard alone, or the controls' actions and the mouse ----
 
 
-class KeyboardPupil:
+class KeyboardPupil(AtspiPupil):
     """Plays with the keyboard alone, as switch access sends keys: the bus only reads the
     screens and follows the focus, as a screen reader does."""
 
     shot_prefix = "keys-"
     wrong_answer = "one wrong tile"
     wrong_step = "Space on the wrong tile"
-    presses = "arrows and Space on"
 
-    def __init__(self):
+    def __init__(self, app, args, before):
+        super().__init__(app, args, before)
         self.tracker = FocusTracker()
         self.cursor = 1  # the board's keyboard cursor starts on tile 1
         self.announced = []  # (tile, the focused object's name) after each move
+
+    def choose_name(self, who):
+        """Tab to the name list, Down to the first pupil, Enter."""
+        sel, items = self.sel, self.items
+        ok(f"name list exposes {len(items)} lines")
+        index, item, self.family = first_pupil(items)
+
+        def name_list_focused():
+            lists = find_all(sel, lambda a: role(a) == "list" and showing(a) and a.childCount > 1)
+            if lists and (focused(lists[0]) or any(focused(c) for c in children(lists[0]))):
+                return lists[0]
+            return None
+
+        tab_to("the name list", name_list_focused, self.tracker)
+        ok("the name list has the focus")
+        step(f"Down {index} times to '{name(item)}'")
+        press_key("Down", index)
+        wait_for_chosen_name(sel, self.family, self.family)
+        self.screenshot("name-selection-chosen")
+        step("Enter in the name list confirms")
+        press_key("Return")
+
+    def start_drill(self, level):
+        self.hub_labels_before = label_texts(self.hub)
+        scroll_score_list_by_keys(self, self.tracker)
+        step(f"hub: type {level} to start level {level}")
+        press_key(str(level))
+        self.expect(ways.DRILL)
+        ok("the keyboard cursor starts on tile 1")
 
     def move_to(self, n):
         # Sideways within the row first (never over a row's end), then down the column, which
         # wraps from the bottom row to the top one.
         dc = (n - 1) % 10 - (self.cursor - 1) % 10
-        pupil_key("Right" if dc > 0 else "Left", abs(dc))
-        pupil_key("Down", ((n - 1) // 10 - (self.cursor - 1) // 10) % 10)
+        down = ((n - 1) // 10 - (self.cursor - 1) // 10) % 10
+        press_key("Right" if dc > 0 else "Left", abs(dc))
+        press_key("Down", down)
+        moved = dc != 0 or down != 0
         self.cursor = n
-        time.sleep(0.05)
-        f = self.tracker.focused()
-        # What a screen reader reads: the focused object's name, and whether it says it is focused.
+
+        def on_tile():
+            f = self.tracker.focused()
+            return f if f is not None and name(f) == str(n) else None
+
+        # What a screen reader reads: the focused object's name, and whether it says it is
+        # focused. A move whose focus never names the tile is recorded as what was heard.
+        f = None
+        if moved:
+            try:
+                f = wait_for(f"the focus to name tile {n}", on_tile, timeout=3)
+            except SessionError:
+                pass
+        f = f or self.tracker.focused()
         self.announced.append((n, name(f) if f is not None else None, f is not None and focused(f)))
 
-    def press_wrong_tile(self, out, board_tiles, n):
+    def press_wrong_tile(self, n):
         self.move_to(n)
-        screenshot(out, "keys-drill-cursor")
-        pupil_key("space")
+        self.screenshot("drill-cursor")
+        press_key("space")
 
-    def press_tile(self, board_tiles, n):
+    def press_one_tile(self, tile, n):
         self.move_to(n)
-        pupil_key("space")
+        press_key("space")
 
-    def judge(self, k, board):
-        pupil_key("j")
+    def judge(self, k, last):
+        press_key("j")
         ok(f"J pressed {JUDGE_CAPTION}")
 
-    def after_problems(self):
+    def check_problems(self):
         heard = [(n, said) for n, said, _ in self.announced if said == str(n)]
         ok(f"the focus named the tile under the cursor {len(heard)} of {len(self.announced)} times")
         if not heard:
@@ -138,77 +306,133 @@ class KeyboardPupil:
                 f"tiles named by the focus without the focused state: {unfocused[:5]}")
         ok("every tile the focus named reported the focused state")
 
-    def leave_evaluation(self, menu):
-        pupil_key("Return")
+    def leave_with_enter(self, menu):
+        press_key("Return")
 
 
-class ActionPupil:
+class ActionPupil(AtspiPupil):
     """Presses the controls through their accessibility actions, as a screen reader does, with a
     real double-click and Enter on focused buttons here and there."""
 
-    shot_prefix = ""
     wrong_answer = "one double-click"
     wrong_step = "double-click the wrong tile"
-    presses = "press"
 
-    def __init__(self):
+    def __init__(self, app, args, before):
+        super().__init__(app, args, before)
         self.enter_used = 0
 
-    def press_wrong_tile(self, out, board_tiles, n):
-        # A double-click on a wrong tile is one wrong answer: one hint pair.
-        point_at(board_tiles[n])
-        click(board_tiles[n], double=True)
+    def choose_name(self, who):
+        """The view options toggled, then the first pupil's line chosen through its action and
+        O.K."""
+        sel, items = self.sel, self.items
+        ok(f"name list exposes {len(items)} lines, first: {[name(i) for i in items[:3]]}")
+        self.screenshot("name-selection")
+        # The runs view writes "回" after its counts; the points view has none.
+        step(f"name selection: toggle {NAME_RUNS_VIEW} and {NAME_POINTS_VIEW} through their "
+             "actions")
+        toggle_name_view(sel, NAME_RUNS_VIEW, lambda line: "回" in line)
+        toggle_name_view(sel, NAME_POINTS_VIEW, lambda line: "/" in line and "回" not in line)
+        sel, items = name_selection(self.app, timeout=30)
+        step("choose a pupil (not a teacher) in the list")
+        _, item, self.family = first_pupil(items)
+        choose_name(sel, item, self.family, f"{self.family}…")
+        self.screenshot("name-selection-chosen")
+        step("press O.K.")
+        do_action(button(sel, OK_CAPTION))
 
-    def press_tile(self, board_tiles, n):
-        tile = board_tiles.get(n)
-        if tile is None:
-            raise SessionError(f"tile {n} not found on the board")
+    def start_drill(self, level):
+        toggle_views(self.out, self.hub)
+        self.hub_labels_before = label_texts(self.hub)
+        self.start_with_queued_keys(level)
+        self.screenshot("drill")
+
+    def start_with_queued_keys(self, level):
+        """Two digit keys typed faster than the hub repaints start one drill, not two."""
+        step(f"hub: type {level} twice at once (two queued start requests)")
+        point_at(self.hub)
+        press_key(str(level), times=2)
+        step("drill: wait for the target line")
+        self.expect(ways.DRILL)
+        hold_still(SECOND_KEY_SECONDS, "the second key, had it been taken, would have opened "
+                   "its drill")
+        if len(drill_windows(self.app)) != 1:
+            raise SessionError(f"two queued keys opened {len(drill_windows(self.app))} drill "
+                               "windows")
+        ok("one drill window for the two queued keys")
+
+    def press_wrong_tile(self, n):
+        # A double-click on a wrong tile is one wrong answer: one hint pair.
+        tile = self.board.tiles()[n]
+        point_at(tile)
+        click(tile, double=True)
+
+    def press_one_tile(self, tile, n):
         do_action(tile)
 
-    def judge(self, k, board):
+    def judge(self, k, last):
         if k % 2 == 1:
             # The tile press gave 判定 the focus: Enter presses it.
-            press_key_now("Return")
+            press_key("Return")
             ok(f"Enter pressed the focused {JUDGE_CAPTION}")
             self.enter_used += 1
         else:
-            do_action(board.judge())
+            do_action(self.board.judge())
             ok(f"{JUDGE_CAPTION} pressed")
 
-    def after_problems(self):
-        ok(f"{JUDGE_CAPTION} pressed by Enter in {self.enter_used} of {PROBLEMS} problems")
+    def check_problems(self):
+        ok(f"{JUDGE_CAPTION} pressed by Enter in {self.enter_used} of {ways.PROBLEMS} problems")
 
-    def leave_evaluation(self, menu):
+    def leave_with_enter(self, menu):
         point_at(menu)
-        time.sleep(0.3)  # the button takes the focus right after it appears
-        press_key_now("Return")
+        wait_for(f"{MENU_CAPTION} to keep the focus under the pointer", lambda: focused(menu),
+                 timeout=5)
+        press_key("Return")
 
 
-# ---- Name selection ----
+# ---- Keyboard moves and checks on the way ----
 
 
-def choose_pupil_by_keys(out, app):
-    """Tab to the name list, Down to the first pupil, Enter; returns the family name."""
-    step("name selection: Tab to the name list")
-    sel, items = name_selection(app, timeout=30)
-    ok(f"name list exposes {len(items)} lines")
-    index, item, family = first_pupil(items)
+def tab_to(what, pred, tracker, limit=60):
+    """Presses Tab until the object pred finds has the keyboard focus; returns it. After each
+    Tab the focus event of the next control is awaited."""
+    for _ in range(limit):
+        found = pred()
+        if found is not None:
+            return found
+        before = tracker.focused()
+        press_key("Tab")
+        try:
+            wait_for("the focus to move on Tab", lambda: tracker.focused() is not before,
+                     timeout=3)
+        except SessionError:
+            pass  # a control that takes no focus event: pred looks at the states
+    raise SessionError(f"Tab never reached {what}")
 
-    def name_list_focused():
-        lists = find_all(sel, lambda a: role(a) == "list" and showing(a) and a.childCount > 1)
-        if lists and (focused(lists[0]) or any(focused(c) for c in children(lists[0]))):
-            return lists[0]
-        return None
 
-    tab_to("the name list", name_list_focused)
-    ok("the name list has the focus")
-    step(f"Down {index} times to '{name(item)}'")
-    pupil_key("Down", index)
-    wait_for_chosen_name(sel, family, family)
-    screenshot(out, "keys-name-selection-chosen")
-    step("Enter in the name list confirms")
-    pupil_key("Return")
-    return family
+def scroll_score_list_by_keys(player, tracker):
+    """Tab to a score list and Page Down: the list keeps the focus."""
+    step("hub: Tab to a score list and scroll it with Page Down")
+
+    def score_list_focused():
+        f = tracker.focused()
+        return f if f is not None and role(f) == "list" and showing(f) else None
+
+    score_list = tab_to("a score list", score_list_focused, tracker)
+
+    def view():
+        # The current line and the first line in view: Page Down moves one or the other.
+        lines = children(score_list)
+        return (next((i for i, c in enumerate(lines) if has_selected(c)), None),
+                next((i for i, c in enumerate(lines) if showing(c)), None))
+
+    view_before, focus_before = view(), tracker.focused()
+    press_key("Page_Down")
+    wait_for("Page Down to move in the score list",
+             lambda: view() != view_before or tracker.focused() is not focus_before, timeout=5)
+    if not focused(score_list):
+        raise SessionError("the score list lost the focus on Page Down")
+    ok(f"a score list of {score_list.childCount} lines took the focus and Page Down")
+    player.screenshot("hub-list-focus")
 
 
 def toggle_name_view(sel, caption, shown):
@@ -226,57 +450,6 @@ def toggle_name_view(sel, caption, shown):
 
     wait_for(f"the name list rebuilt in the view '{caption}'", rebuilt, timeout=15)
     ok(f"{caption} ({how}): the name list shows that view")
-
-
-def choose_pupil_by_action(out, app):
-    """The first pupil's line chosen through its action, then O.K.; returns the family name."""
-    step("name selection screen: the name list and O.K.")
-    sel, items = name_selection(app, timeout=30)
-    ok(f"name list exposes {len(items)} lines, first: {[name(i) for i in items[:3]]}")
-    screenshot(out, "name-selection")
-    # The runs view writes "回" after its counts; the points view has none.
-    step(f"name selection: toggle {NAME_RUNS_VIEW} and {NAME_POINTS_VIEW} through their actions")
-    toggle_name_view(sel, NAME_RUNS_VIEW, lambda line: "回" in line)
-    toggle_name_view(sel, NAME_POINTS_VIEW, lambda line: "/" in line and "回" not in line)
-    sel, items = name_selection(app, timeout=30)
-    step("choose a pupil (not a teacher) in the list")
-    _, item, family = first_pupil(items)
-    choose_name(sel, item, family, f"{family}…")
-    screenshot(out, "name-selection-chosen")
-    step("press O.K.")
-    do_action(button(sel, OK_CAPTION))
-    return family
-
-
-def tab_to(what, pred, limit=60):
-    """Presses Tab until the object pred finds has the keyboard focus; returns it."""
-    for _ in range(limit):
-        found = pred()
-        if found is not None:
-            return found
-        pupil_key("Tab")
-        time.sleep(0.1)
-    raise SessionError(f"Tab never reached {what}")
-
-
-# ---- Hub ----
-
-
-def pupil_hub(out, app, family, player):
-    """The pupil's hub: level 1 open, the pupil shown, its controls as a pupil may use them."""
-    step("hub: wait for the start button of level 1")
-    hub = wait_for_hub(app, "the hub with its start buttons")
-    start = start_button(hub, 1)
-    try:
-        wait_for("level 1 open", lambda: enabled(start_button(hub, 1)), timeout=15)
-    except SessionError:
-        raise SessionError("the start button of level 1 is disabled for this pupil") from None
-    pupil_lines = [t for t in label_texts(hub) if family and family in t]
-    ok(f"hub shows the pupil: {pupil_lines[:2]}")
-    ok(f"start button '{name(start)}'")
-    check_pupil_hub_controls(hub, start)
-    screenshot(out, f"{player.shot_prefix}hub")
-    return hub
 
 
 def check_pupil_hub_controls(hub, start):
@@ -297,23 +470,6 @@ def check_pupil_hub_controls(hub, start):
     ok("no teacher control in the pupil's hub's accessible tree")
     if "Press" not in action_names(start) and "press" not in action_names(start):
         raise SessionError("the start button of level 1 offers no press action")
-
-
-def scroll_score_list_by_keys(out, player):
-    """Tab to a score list and Page Down: the list keeps the focus."""
-    step("hub: Tab to a score list and scroll it with Page Down")
-
-    def score_list_focused():
-        f = player.tracker.focused()
-        return f if f is not None and role(f) == "list" and showing(f) else None
-
-    score_list = tab_to("a score list", score_list_focused)
-    pupil_key("Page_Down")
-    time.sleep(0.3)
-    if not focused(score_list):
-        raise SessionError("the score list lost the focus on Page Down")
-    ok(f"a score list of {score_list.childCount} lines took the focus and Page Down")
-    screenshot(out, "keys-hub-list-focus")
 
 
 def toggle_view(out, hub, caption, title, shot=None):
@@ -342,93 +498,6 @@ def toggle_views(out, hub):
     toggle_view(out, hub, TIME_VIEW_CAPTION, BEST_TIMES_TITLE, "hub-time-view")
     step(f"hub: toggle {POINTS_VIEW_CAPTION} back")
     toggle_view(out, hub, POINTS_VIEW_CAPTION, POINTS_TITLE)
-
-
-def start_with_queued_keys(app, hub):
-    """Two digit keys typed faster than the hub repaints start one drill, not two."""
-    step("hub: type 1 twice at once (two queued start requests)")
-    point_at(hub)
-    press_key_now("1")
-    press_key_now("1")
-    step("drill: wait for the target line")
-    board = drill_board(app)
-    time.sleep(1.5)  # the second key, had it been taken, would have opened its drill by now
-    if len(drill_windows(app)) != 1:
-        raise SessionError(f"two queued keys opened {len(drill_windows(app))} drill windows")
-    ok("one drill window for the two queued keys")
-    return board
-
-
-# ---- Drill ----
-
-
-def answer_wrong_once(out, board, player, k, target, board_tiles):
-    """One wrong tile is one wrong answer: the hints show one pair, 1 and the target. (A target
-    with at least two pairs of divisors tells one wrong answer from two.)"""
-    wrong = next(n for n in range(2, 101) if target % n != 0)
-    step(f"problem {k}: {player.wrong_step} {wrong}")
-    player.press_wrong_tile(out, board_tiles, wrong)
-    wait_for("the hint panel", lambda: len(board.hints()) > 0, timeout=10)
-    time.sleep(1.0)  # a second wrong answer would show its pair by now
-    shown = board.hints()
-    if sorted(int(h) for h in shown) != [1, target]:
-        raise SessionError(f"{player.wrong_answer} showed the hints {shown}, not 1 and {target}")
-    ok(f"one wrong answer: hints {shown}")
-    screenshot(out, f"{player.shot_prefix}drill-wrong-answer")
-
-
-def play_problems(out, app, board, player):
-    """Ten problems: every divisor tile pressed, then 判定; one wrong answer on the way."""
-    previous = None
-    wrong_done = False
-    for k in range(1, PROBLEMS + 1):
-        target = board.next_target(k, previous)
-        board_tiles = board.tiles()
-        divisors = divisors_of(target)
-        if not wrong_done and len(divisors) >= 4:
-            answer_wrong_once(out, board, player, k, target, board_tiles)
-            wrong_done = True
-        step(f"problem {k}/{PROBLEMS}: {target}{TARGET_CAPTION} → {player.presses} {divisors}")
-        for n in divisors:
-            player.press_tile(board_tiles, n)
-            board.wait_until_pressed(board_tiles[n], n)
-        ok(f"tiles {divisors} marked as pressed")
-        if k == 1:
-            screenshot(out, f"{player.shot_prefix}drill-pressed")
-        player.judge(k, board)
-        previous = target
-    # The end-of-run cover stays in view around the small wait window during the wait.
-    wait_for("the end-of-run cover", lambda: end_cover_shown(app), timeout=10, interval=0.05)
-    screenshot(out, f"{player.shot_prefix}drill-end-cover")
-    if not wrong_done:
-        raise SessionError("no target had two pairs of divisors for the wrong-answer check")
-    player.after_problems()
-
-
-# ---- Evaluation and the hub after it ----
-
-
-def evaluation_and_back(out, app, player):
-    """Enter on the focused メニューへ leaves the evaluation for the hub; returns the hub."""
-    step(f"evaluation: wait for {MENU_CAPTION}")
-    ev = wait_for(
-        f"the evaluation window with {MENU_CAPTION}", lambda: evaluation_window(app), timeout=30
-    )
-    menu = button(ev, MENU_CAPTION)
-    wait_for(f"{MENU_CAPTION} focused", lambda: focused(menu), timeout=5)
-    ok(f"evaluation shows: {label_texts(ev)}")
-    ok(f"{RETRY_CAPTION} {'shown' if button(ev, RETRY_CAPTION) else 'not shown'}")
-    screenshot(out, f"{player.shot_prefix}evaluation")
-    step(f"Enter on the focused {MENU_CAPTION}")
-    player.leave_evaluation(menu)
-    step("hub again: today's figures include the run")
-    hub = wait_for_hub(app, "the hub after the evaluation", timeout=30)
-    time.sleep(0.5)
-    if drill_windows(app):
-        raise SessionError("a drill window is still open behind the hub")
-    ok("no drill window left open")
-    screenshot(out, f"{player.shot_prefix}hub-after")
-    return hub
 
 
 def check_run_counted(args, before, hub_labels_before, hub_labels_after):
@@ -470,44 +539,17 @@ def grown_level1_figures(before, after):
 # ---- The session ----
 
 
-def play_keys(args, app, before):
-    """The whole session with the keyboard alone: the bus only reads the screens."""
-    ok("program registered on the accessibility bus")
-    player = KeyboardPupil()
-    family = choose_pupil_by_keys(args.out, app)
-    hub = pupil_hub(args.out, app, family, player)
-    hub_labels_before = label_texts(hub)
-    scroll_score_list_by_keys(args.out, player)
-    step("hub: type 1 to start level 1")
-    pupil_key("1")
-    board = drill_board(app)
-    ok("the keyboard cursor starts on tile 1")
-    play_problems(args.out, app, board, player)
-    hub = evaluation_and_back(args.out, app, player)
-    check_run_counted(args, before, hub_labels_before, label_texts(hub))
-
-
-def play_with_actions(args, app, before):
-    """The whole session through the controls' actions, a double-click and Enter."""
-    ok("program registered on the accessibility bus")
-    player = ActionPupil()
-    family = choose_pupil_by_action(args.out, app)
-    hub = pupil_hub(args.out, app, family, player)
-    toggle_views(args.out, hub)
-    hub_labels_before = label_texts(hub)
-    board = start_with_queued_keys(app, hub)
-    screenshot(args.out, "drill")
-    play_problems(args.out, app, board, player)
-    hub = evaluation_and_back(args.out, app, player)
-    check_run_counted(args, before, hub_labels_before, label_texts(hub))
-
-
 def run(args):
     step("figures before the session (numora-data stats)")
     before = level_figures(args)
     ok(f"{len(before)} rows of level/pupil figures")
-    player = play_keys if args.mode == "keys" else play_with_actions
-    run_program(args.program, args.out, lambda app: player(args, app, before))
+    pupil = KeyboardPupil if args.mode == "keys" else ActionPupil
+
+    def play(app):
+        ok("program registered on the accessibility bus")
+        ways.play(ways.PUPIL_WAY, pupil(app, args, before))
+
+    run_program(args.program, args.out, play)
 
 
 def main():

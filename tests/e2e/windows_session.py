@@ -1,32 +1,62 @@
 #!/usr/bin/python3
-"""Plays one whole pupil run on the Windows program under wine, with mouse and keyboard events.
+"""Plays the pupil's way and then the teacher's way (ways.py) on the Windows program under wine.
 
 Started by scripts/windows-session.sh on a 1024 x 768 virtual display with the wine prefix set up.
-Wine offers no accessibility bus, so everything is found on the screen: the windows by their
-titles (xdotool), the screens by the colours of their panels, and the target number by reading
-the target label with Tesseract (digits only, checked against the level's targets). The steps:
-the name selection screen (a name chosen in the list with the keyboard, O.K. clicked), the hub
-(level 1 started with the key 1), ten problems (every divisor tile clicked, each checked to have
-turned from green, then 判定 clicked; a misread number only costs a penalty and the problem is
-read again), the end-of-run cover, the evaluation window and メニューへ, and the hub again.
-Then the teacher's way: 戻る(0) to the name selection screen, the first teacher of the list (the
-list is ordered by year of birth, and the teachers are the oldest), the teacher's hub, データ処理
-and the data-change password (as numora-data settings tells it), the level standards editor
-left with 戻る without a change, the gate again and the results browser, which must list the run
-just played (its record number, date and time read with Tesseract from the list's last lines and
-checked against the line numora-data browse added), back to a fresh hub, the personal time view
-and its chart panel, 戻る, and the name selection screen again.
-A screenshot of every step goes to --shots. Exits 0 only when every step worked.
+Wine offers no accessibility bus, so this driver finds everything on the screen: the windows by
+their titles (xdotool), the screens by the colours of their panels, a pressed tile by its colour,
+and the target number and the results browser's last lines by reading them with Tesseract (digits
+only; a target is checked against the level's targets, and a misread one only costs a penalty and
+the problem is read again). Presses are mouse clicks and keys (xdotool). The pupil's way: a
+pupil's name and O.K., level 1 with the key 1, ten problems, the evaluation and メニューへ, the
+hub, the run found with numora-data browse. Then 戻る(0) to the name selection screen and the
+teacher's way: the first teacher of the list (ordered by year of birth: the teachers are the
+oldest), データ処理 and the data-change password (as numora-data settings tells it), the
+standards editor left with 戻る unchanged, the results browser, whose last lines must show the run
+just played (its record number, date and time), the personal time view and its chart panel, and
+the name selection screen again. Waits are for what the screen shows: a window's title, a panel's
+colour, or the screen settling (two grabs alike). A screenshot of every step goes to --shots.
+Exits 0 only when every step worked.
 """
 
 import argparse
 import os
 import re
+import struct
 import subprocess
 import sys
-import time
 
+import ways
+from session_log import (
+    SessionError,
+    act_until,
+    grab_display,
+    ok,
+    session_main,
+    shot_path,
+    step,
+    wait_display_settled,
+    wait_for,
+)
 from settings_file import settings_field
+from ways import (
+    BACK_CAPTION,
+    CHART,
+    CHART_CAPTION,
+    DATA_CAPTION,
+    DRILL,
+    EDITOR,
+    EDITOR_CAPTION,
+    EVALUATION,
+    GATE,
+    HUB,
+    JUDGE_CAPTION,
+    MENU_CAPTION,
+    NAME_SELECTION,
+    OK_CAPTION,
+    PERSONAL_VIEW,
+    RESULTS,
+    RESULTS_CAPTION,
+)
 
 TWIPS_PER_PIXEL = 15.0
 CANVAS_WIDTH_PX = 1024
@@ -46,7 +76,6 @@ EVALUATION_CREAM = "FFF8E8"  # &H00E8F8FF as RGB
 TARGET_YELLOW = "FFFFC0"  # &H00C0FFFF as RGB
 TILE_GREEN = "00FF00"
 LEVEL1_TARGETS = {4, 6, 8, 9, 10, 12, 14, 15, 16, 18, 20}
-PROBLEMS = 10
 TITLE = "ヌモラ"
 EVALUATION_TITLE = "終了"
 # The teacher's windows. The hub's data-change gate (a green panel) and its buttons, relative to
@@ -75,51 +104,48 @@ CHART_ORANGE = "FF8000"  # &H000080FF as RGB
 CHART_BACK = (120 + 12180 + 1440, 1740 + 8900 + 350)  # 戻る
 
 
-class SessionError(Exception):
-    pass
-
-
-_shot_no = 0
-_started = time.monotonic()
-
-
-def log(text):
-    print(f"[{time.monotonic() - _started:6.1f} s] {text}", flush=True)
+# How many keys one name-list line is from the list's first line (a separator): the teachers,
+# born first, come next, and the demo installation's first pupil is three lines down.
+LINES_DOWN = {"teacher": 1, "pupil": 3}
 
 
 def run(*command, check=True):
     return subprocess.run(command, check=check, capture_output=True, text=True).stdout
 
 
-def wait_for(what, probe, timeout=30.0, interval=0.3):
-    end = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise SessionError(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(interval)
-
-
-def act_until(what, act, probe, attempts, timeout, failure, on_retry=None):
-    """Does act, then waits up to timeout for probe; again up to attempts times (a click the busy
-    program did not take), with on_retry between attempts. SessionError(failure) if none worked."""
-    for attempt in range(1, attempts + 1):
-        act()
-        try:
-            return wait_for(what, probe, timeout=timeout)
-        except SessionError:
-            log(f"not yet: {what} (attempt {attempt})")
-            if on_retry:
-                on_retry()
-    raise SessionError(failure)
-
-
 # ---- The screen ----
 
 
+class Grab:
+    """One picture of the whole screen as the X server holds it (xwd), for reading colours
+    without a file: xwd's header, then the pixels row by row."""
+
+    def __init__(self):
+        self.data = grab_display()
+        fields = struct.unpack(">25I", self.data[:100])
+        header_size, self.byte_order = fields[0], fields[7]
+        self.bits_per_pixel, self.bytes_per_line = fields[11], fields[12]
+        self.masks = fields[14:17]
+        colours = fields[19]
+        self.pixels = header_size + colours * 12
+
+    def colour(self, x, y):
+        """The pixel's colour as RRGGBB."""
+        size = self.bits_per_pixel // 8
+        at = self.pixels + y * self.bytes_per_line + x * size
+        value = int.from_bytes(self.data[at:at + size],
+                               "little" if self.byte_order == 0 else "big")
+        channels = []
+        for mask in self.masks:
+            shift = (mask & -mask).bit_length() - 1
+            channels.append((value & mask) >> shift)
+        return "".join(f"{c:02X}" for c in channels)
+
+
 class Screen:
+    """The virtual display: windows by title, twip coordinates of the fitted window, colours,
+    clicks, keys, Tesseract readings and screenshots."""
+
     def __init__(self, shots):
         self.shots = shots
         self.origin = (0, 0)
@@ -137,10 +163,22 @@ class Screen:
 
     def geometry(self, window):
         values = {}
-        for line in run("xdotool", "getwindowgeometry", "--shell", window).splitlines():
+        for line in run("xdotool", "getwindowgeometry", "--shell", window,
+                        check=False).splitlines():
             key, _, value = line.partition("=")
             values[key] = int(value)
+        if not values:
+            return 0, 0, 0, 0  # the window closed meanwhile
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def largest(self, found):
+        if not found:
+            return None
+        return max(found, key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
+
+    def titled_window(self, title):
+        """The largest visible window with this title, or None."""
+        return self.largest(self.windows(title))
 
     def fit_to(self, window):
         """Takes the window's origin and scale for the twip coordinates that follow."""
@@ -155,42 +193,31 @@ class Screen:
             int(round(self.origin[1] + twips_y / TWIPS_PER_PIXEL * self.scale)),
         )
 
-    def grab(self):
-        subprocess.run(["import", "-window", "root", self.grab_path], check=True)
-        return self.grab_path
+    def colour(self, twips_x, twips_y, grab=None):
+        return (grab or Grab()).colour(*self.px(twips_x, twips_y))
 
-    def colour(self, twips_x, twips_y, image=None):
-        x, y = self.px(twips_x, twips_y)
-        return run(
-            "convert", image or self.grab(), "-format", f"%[hex:u.p{{{x},{y}}}]", "info:"
-        ).strip()[:6].upper()
+    def settled(self, what, timeout=20):
+        wait_display_settled(what, timeout)
+
+    def png(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True)
+        return path
 
     def screenshot(self, label):
-        global _shot_no
-        _shot_no += 1
-        path = os.path.join(self.shots, f"{_shot_no:02d}-{label}.png")
-        subprocess.run(["import", "-window", "root", path], check=True)
-        log(f"screenshot {path}")
+        path = self.png(shot_path(self.shots, label))
+        ok(f"screenshot {path}")
         return path
 
     def click(self, twips_x, twips_y):
         x, y = self.px(twips_x, twips_y)
-        run("xdotool", "mousemove", "--sync", str(x), str(y))
-        time.sleep(0.05)
-        run("xdotool", "click", "1")
+        # --sync: the pointer is there before the button goes down.
+        run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
     def key(self, *keys):
         run("xdotool", "key", "--delay", "80", *keys)
 
     def type_text(self, text):
         run("xdotool", "type", "--delay", "80", text)
-
-    def titled_window(self, title):
-        """The largest visible window with this title, or None."""
-        found = self.windows(title)
-        if not found:
-            return None
-        return max(found, key=lambda w: self.geometry(w)[2] * self.geometry(w)[3])
 
     def read_lines(self, rect, characters):
         """The lines Tesseract reads in rect (twips), keeping only the given characters; the
@@ -199,7 +226,7 @@ class Screen:
         x0, y0 = self.px(left, top)
         x1, y1 = self.px(left + width, top + height)
         crop = f"{x1 - x0}x{y1 - y0}+{x0}+{y0}"
-        source = self.grab()
+        source = self.png(self.grab_path)
         lines = []
         for threshold in (55, 70):
             ocr = self.ocr_image(source, crop, threshold)
@@ -219,7 +246,7 @@ class Screen:
         )
         return ocr
 
-    def read_numbers(self, rect, image=None):
+    def read_numbers(self, rect):
         """The whole numbers Tesseract reads in rect (twips), one per way of reading it.
 
         A lone digit is easily missed by one way of reading (page segmentation mode and black
@@ -230,7 +257,7 @@ class Screen:
         x1, y1 = self.px(left + width, top + height)
         margin = 4
         crop = f"{x1 - x0 - 2 * margin}x{y1 - y0 - 2 * margin}+{x0 + margin}+{y0 + margin}"
-        source = image or self.grab()
+        source = self.png(self.grab_path)
         readings = []
         for threshold in (55, 40, 70):
             ocr = self.ocr_image(source, crop, threshold)
@@ -241,9 +268,6 @@ class Screen:
                 if digits:
                     readings.append(int(digits))
         return readings
-
-
-# ---- The run ----
 
 
 def tile_centre(n):
@@ -260,170 +284,7 @@ def tile_probe(n):
     return TILE_LEFT + column * TILE_WIDTH + 90, TILE_TOP + row * TILE_HEIGHT + 90
 
 
-def main_window(screen):
-    # By its title; should the title not be readable through the window manager hints, by the
-    # class wine gives every window of the program.
-    found = screen.windows(TITLE) or screen.windows(EVALUATION_TITLE) or screen.program_windows()
-    if not found:
-        return None
-    # The program's full-screen window is the largest one with its title.
-    return max(found, key=lambda w: screen.geometry(w)[2] * screen.geometry(w)[3])
-
-
-def name_selection(screen):
-    log("name selection: wait for the screen")
-    window = wait_for("the name selection screen", lambda: main_window(screen), timeout=90)
-    screen.fit_to(window)
-    wait_for(
-        "the name selection screen's light-blue panel",
-        lambda: screen.colour(*NAME_SELECTION_PANEL) == PANEL_BLUE,
-        timeout=60,
-    )
-    time.sleep(1.0)  # the list is filled behind a cover
-    log(f"window {window}: origin {screen.origin}, scale {screen.scale:.3f}")
-    screen.screenshot("name-selection")
-
-    # Click the list's first line (a separator line, then the teachers), go down to the first
-    # pupil and on line by line until O.K. leads to the hub.
-    screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
-    screen.key("Down", "Down")
-    for attempt in range(1, 9):
-        screen.key("Down")
-        time.sleep(0.4)
-        if attempt == 1:
-            screen.screenshot("name-selection-chosen")
-        screen.click(*NAME_SELECTION_OK)
-        try:
-            wait_for("the selection screen to make way for the hub",
-                     lambda: screen.colour(*NAME_SELECTION_PANEL) != PANEL_BLUE, timeout=8)
-            log(f"O.K. accepted the line chosen with {attempt} × Down")
-            return
-        except SessionError:
-            log(f"O.K. did not leave the selection screen (line {attempt}); the next line")
-            # A message box may have opened: close it with Enter.
-            screen.key("Return")
-            time.sleep(0.5)
-            screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
-            for _ in range(attempt + 2):
-                screen.key("Down")
-    raise SessionError("no line of the name list led to the hub")
-
-
-def drill_shown(screen):
-    image = screen.grab()
-    return (screen.colour(TARGET_LABEL[0] + 60, TARGET_LABEL[1] + 60, image) == TARGET_YELLOW
-            and screen.colour(*tile_probe(1), image) == TILE_GREEN)
-
-
-def hub_and_start(screen):
-    log("hub: wait for it, then start level 1 with the key 1")
-    time.sleep(2.0)
-    window = wait_for("the hub", lambda: main_window(screen), timeout=30)
-    screen.fit_to(window)
-    screen.screenshot("hub")
-    for attempt in range(1, 6):
-        run("xdotool", "windowfocus", "--sync", window, check=False)
-        screen.key("1")
-        try:
-            wait_for("the drill window", lambda: drill_shown(screen), timeout=15)
-            break
-        except SessionError:
-            log(f"the key 1 started no drill (attempt {attempt})")
-            window = main_window(screen) or window
-    else:
-        raise SessionError("the hub started no drill with the key 1")
-    screen.fit_to(main_window(screen))
-    log("drill window shown")
-
-
-def read_target(screen, previous):
-    """The target number, read until it is one of level 1's targets and differs from previous."""
-    for _ in range(10):
-        readings = [n for n in screen.read_numbers(TARGET_LABEL)
-                    if n in LEVEL1_TARGETS and n != previous]
-        if readings:
-            return max(set(readings), key=readings.count)
-        time.sleep(0.3)
-    return None
-
-
-def play_problems(screen):
-    previous = None
-    solved = 0
-    wrong_presses = 0
-    while solved < PROBLEMS:
-        target = wait_for(f"a readable target for problem {solved + 1}",
-                          lambda: read_target(screen, previous), timeout=30, interval=0.1)
-        divisors = [n for n in range(1, 101) if target % n == 0]
-        log(f"problem {solved + 1}/{PROBLEMS}: target {target} → tiles {divisors}")
-        missed = []
-        for n in divisors:
-            screen.click(*tile_centre(n))
-            try:
-                wait_for(f"tile {n} to change from green",
-                         lambda: screen.colour(*tile_probe(n)) != TILE_GREEN, timeout=5,
-                         interval=0.1)
-            except SessionError:
-                missed.append(n)
-                break
-        if missed:
-            # A misread target made a press wrong (the board was cleared, a penalty counted) or a
-            # click was lost: read the target again and answer anew.
-            wrong_presses += 1
-            log(f"tile {missed[0]} did not turn: reading the target again")
-            if wrong_presses > 10:
-                raise SessionError("too many presses that did not count")
-            time.sleep(1.0)
-            continue
-        if solved == 0:
-            screen.screenshot("drill-pressed")
-        screen.click(*JUDGE)
-        solved += 1
-        previous = target
-        if solved < PROBLEMS:
-            # The next problem: the tiles are green again.
-            wait_for("the next problem's green board",
-                     lambda: screen.colour(*tile_probe(divisors[-1])) == TILE_GREEN, timeout=15,
-                     interval=0.1)
-    log(f"ten problems answered ({wrong_presses} answers read again)")
-
-
-def evaluation_and_back(screen):
-    screen.screenshot("drill-end")
-
-    def evaluation_window():
-        titled = screen.windows(EVALUATION_TITLE)
-        if titled:
-            return titled[0]
-        window = main_window(screen)
-        if window and screen.colour(*EVALUATION_BACKGROUND) == EVALUATION_CREAM:
-            return window
-        return None
-
-    window = wait_for("the evaluation window", evaluation_window, timeout=30)
-    screen.fit_to(window)
-    # メニューへ appears once the result sounds have played: its face differs from the window's
-    # background beside it.
-    wait_for(
-        "the button メニューへ",
-        lambda: screen.colour(*EVALUATION_MENU_FACE) != screen.colour(*EVALUATION_BACKGROUND),
-        timeout=60,
-    )
-    time.sleep(0.5)
-    screen.screenshot("evaluation")
-    act_until("the evaluation window to close after メニューへ",
-              lambda: screen.click(*EVALUATION_MENU),
-              lambda: screen.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM,
-              attempts=4, timeout=8, failure="メニューへ did not close the evaluation window")
-    window = wait_for("the hub again", lambda: main_window(screen), timeout=30)
-    screen.fit_to(window)
-    time.sleep(2.0)
-    if drill_shown(screen):
-        raise SessionError("the drill is still shown after メニューへ")
-    screen.screenshot("hub-after")
-
-
-# ---- The teacher's way ----
+# ---- numora-data.exe ----
 
 
 class DataTool:
@@ -460,149 +321,297 @@ def new_record(before, after):
     added = [line for line in after if line not in old and RECORD_LINE.match(line)]
     if not added:
         raise SessionError("numora-data browse lists no new run")
-    log(f"numora-data browse lists the new run: {added[-1]}")
+    ok(f"numora-data browse lists the new run: {added[-1]}")
     return "".join(RECORD_LINE.match(added[-1]).groups())
 
 
-def fit_to_hub(screen):
-    window = wait_for("the hub", lambda: screen.titled_window(TITLE), timeout=30)
-    screen.fit_to(window)
-    return window
+# ---- The driver ----
 
 
-def back_to_name_selection(screen, attempts, on_retry=None):
-    """戻る(0) on the hub until the name selection screen's light-blue panel shows."""
-    act_until("the name selection screen after 戻る(0)", lambda: screen.click(*HUB_BACK),
-              lambda: screen.colour(*NAME_SELECTION_PANEL) == PANEL_BLUE, attempts=attempts,
-              timeout=15, failure="戻る(0) did not lead to the name selection screen",
-              on_retry=on_retry)
+class WineWay(ways.Way):
+    """The ways' primitives on the screen of wine: xdotool, colours and Tesseract."""
 
+    name = "wine"
 
-def choose_teacher(screen):
-    log("hub: 戻る(0) to the name selection screen")
-    back_to_name_selection(screen, attempts=4, on_retry=lambda: fit_to_hub(screen))
-    screen.fit_to(main_window(screen))
-    time.sleep(1.0)  # the list is filled behind a cover
-    # The list's first line is a separator; the teachers, born first, come next.
-    screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
-    screen.key("Down")
-    time.sleep(0.4)
-    screen.screenshot("name-selection-teacher")
-    screen.click(*NAME_SELECTION_OK)
-    wait_for("the selection screen to make way for the teacher's hub",
-             lambda: screen.colour(*NAME_SELECTION_PANEL) != PANEL_BLUE, timeout=15)
-    log("O.K. accepted the first teacher")
+    def __init__(self, screen, tool):
+        self.screen = screen
+        self.tool = tool
+        self.password = tool.password()
+        self.runs_before = tool.lines("browse")
+        self.shown = None  # the screen expect() saw last
+        self.last_tile = None
 
+    def screenshot(self, label):
+        self.screen.screenshot(label)
 
-def hub_loaded(screen):
-    """Waits for the hub's loading cover, of the hub's background colour, to go: the gate's place
-    then shows a level column's start button instead."""
-    fit_to_hub(screen)
+    # ---- Screens ----
 
-    def cover_gone():
-        image = screen.grab()
-        return screen.colour(*GATE_PANEL, image) != screen.colour(*HUB_BACKGROUND, image)
+    def main_window(self):
+        # By its title; should the title not be readable through the window manager hints, by
+        # the class wine gives every window of the program. The program's full-screen window is
+        # the largest one.
+        s = self.screen
+        return s.largest(s.windows(TITLE) or s.windows(EVALUATION_TITLE) or s.program_windows())
 
-    wait_for("the hub's loading cover to go", cover_gone, timeout=60)
+    def fit_to_main(self, timeout=30):
+        window = wait_for("the program's main window", self.main_window, timeout=timeout)
+        self.screen.fit_to(window)
+        return window
 
+    def name_selection_shown(self, grab=None):
+        return self.screen.colour(*NAME_SELECTION_PANEL, grab) == PANEL_BLUE
 
-def open_gate(screen, password, label):
-    """データ処理 on a teacher's hub: the green gate panel; the password typed into it."""
-    hub_loaded(screen)
-    # A click the busy hub did not take is tried again; a pupil's hub has no such button.
-    act_until("the green data-change gate after データ処理", lambda: screen.click(*HUB_DATA),
-              lambda: screen.colour(*GATE_PANEL) == GATE_GREEN, attempts=5, timeout=8,
-              failure="データ処理 opened no gate panel: is the hub a teacher's?",
-              on_retry=lambda: fit_to_hub(screen))
-    screen.click(*GATE_PASSWORD)
-    screen.type_text(password)
-    time.sleep(0.3)
-    screen.screenshot(label)
-    log(f"gate open, the password typed ({len(password)} characters)")
+    def drill_shown(self):
+        grab = Grab()
+        return (self.screen.colour(TARGET_LABEL[0] + 60, TARGET_LABEL[1] + 60, grab)
+                == TARGET_YELLOW and self.screen.colour(*tile_probe(1), grab) == TILE_GREEN)
 
+    def hub_cover_gone(self):
+        """The hub's loading cover, of the hub's background colour, is gone: the gate's place
+        shows a level column instead."""
+        grab = Grab()
+        s = self.screen
+        return s.colour(*GATE_PANEL, grab) != s.colour(*HUB_BACKGROUND, grab)
 
-def leave_window(screen, title, back):
-    """戻る in a teacher's window: the window closes and a hub is shown again."""
-    act_until(f"the window {title} to close after 戻る", lambda: screen.click(*back),
-              lambda: not screen.windows(title), attempts=3, timeout=15,
-              failure=f"戻る did not close {title} (a question or a message may be open)")
-    fit_to_hub(screen)
+    def evaluation_window(self):
+        titled = self.screen.windows(EVALUATION_TITLE)
+        if titled:
+            return titled[0]
+        window = self.main_window()
+        if window and self.screen.colour(*EVALUATION_BACKGROUND) == EVALUATION_CREAM:
+            return window
+        return None
 
+    def titled(self, title, what, point, colour):
+        """A window of its own with this title, fitted, once its colour shows at point."""
+        window = wait_for(f"the window {title}", lambda: self.screen.titled_window(title),
+                          timeout=30)
+        self.screen.fit_to(window)
+        wait_for(what, lambda: self.screen.colour(*point) == colour, timeout=30)
 
-def hub_ready(screen):
-    """The hub after its loading cover: the gate's place shows neither the cover nor the gate."""
-    hub_loaded(screen)
-    time.sleep(0.5)
-    if screen.colour(*GATE_PANEL) == GATE_GREEN:
-        raise SessionError("the new hub shows the gate panel")
+    def expect(self, screen):
+        s = self.screen
+        if screen == NAME_SELECTION:
+            window = self.fit_to_main(timeout=90)
+            wait_for("the name selection screen's light-blue panel", self.name_selection_shown,
+                     timeout=60)
+            s.settled("the name list filled behind its cover")
+            ok(f"window {window}: origin {s.origin}, scale {s.scale:.3f}")
+        elif screen == HUB:
+            wait_for("the hub", lambda: s.titled_window(TITLE), timeout=30)
+            self.fit_to_main()
+            wait_for("the hub's loading cover to go", self.hub_cover_gone, timeout=60)
+            s.settled("the hub painted")
+            if s.colour(*GATE_PANEL) == GATE_GREEN:
+                raise SessionError("the hub shows the gate panel")
+            if self.drill_shown():
+                raise SessionError("the drill is still shown")
+        elif screen == DRILL:
+            wait_for("the drill: its yellow target and green tiles", self.drill_shown, timeout=15)
+            self.fit_to_main()
+        elif screen == EVALUATION:
+            s.fit_to(wait_for("the evaluation window", self.evaluation_window, timeout=30))
+            # メニューへ appears once the result sounds have played: its face differs from the
+            # window's background beside it.
+            wait_for("the button メニューへ",
+                     lambda: s.colour(*EVALUATION_MENU_FACE) != s.colour(*EVALUATION_BACKGROUND),
+                     timeout=60)
+            s.settled("the evaluation painted")
+        elif screen == GATE:
+            wait_for("the green data-change gate", lambda: s.colour(*GATE_PANEL) == GATE_GREEN,
+                     timeout=15)
+        elif screen == EDITOR:
+            self.titled(EDITOR_TITLE, "the editor's blue-grey panel", EDITOR_PANEL,
+                        EDITOR_BLUE_GREY)
+            s.settled("the editor painted")
+        elif screen == RESULTS:
+            self.titled(BROWSER_TITLE, "the browser's light-blue form", BROWSER_BACKGROUND,
+                        BROWSER_BLUE)
+        elif screen == CHART:
+            wait_for("the orange chart panel", lambda: s.colour(*CHART_PANEL) == CHART_ORANGE,
+                     timeout=15)
+            s.settled("the chart drawn")
+        else:
+            raise SessionError(f"the wine driver knows no screen '{screen}'")
+        self.shown = screen
 
+    # ---- Presses ----
 
-def open_teacher_window(screen, password, gate_shot, button, title, what, point, colour):
-    """Through the gate with the password, a button of the gate: the window with that title,
-    fitted, once its colour shows at point."""
-    open_gate(screen, password, gate_shot)
-    screen.click(*button)
-    window = wait_for(f"the window {title}", lambda: screen.titled_window(title), timeout=30)
-    screen.fit_to(window)
-    wait_for(what, lambda: screen.colour(*point) == colour, timeout=30)
+    def press_key(self, key):
+        window = self.main_window()
+        if window:
+            run("xdotool", "windowfocus", "--sync", window, check=False)
+        self.screen.key(key)
 
+    def press(self, control):
+        s = self.screen
+        if control == OK_CAPTION:
+            # A message box that may have opened over the screen is closed with Enter.
+            act_until("the name selection screen to make way for the hub",
+                      lambda: s.click(*NAME_SELECTION_OK),
+                      lambda: not self.name_selection_shown(), attempts=3, timeout=15,
+                      failure="O.K. did not leave the name selection screen",
+                      on_retry=lambda: s.key("Return"))
+        elif control == JUDGE_CAPTION:
+            s.click(*JUDGE)
+        elif control == MENU_CAPTION:
+            act_until("the evaluation window to close after メニューへ",
+                      lambda: s.click(*EVALUATION_MENU),
+                      lambda: s.colour(*EVALUATION_BACKGROUND) != EVALUATION_CREAM,
+                      attempts=4, timeout=8, failure="メニューへ did not close the evaluation window")
+        elif control == DATA_CAPTION:
+            # A click the busy hub did not take is tried again; a pupil's hub has no such button.
+            act_until("the green data-change gate after データ処理", lambda: s.click(*HUB_DATA),
+                      lambda: s.colour(*GATE_PANEL) == GATE_GREEN, attempts=5, timeout=8,
+                      failure="データ処理 opened no gate panel: is the hub a teacher's?",
+                      on_retry=self.fit_to_main)
+        elif control == EDITOR_CAPTION:
+            s.click(*GATE_EDITOR)
+        elif control == RESULTS_CAPTION:
+            s.click(*GATE_BROWSER)
+        elif control == PERSONAL_VIEW:
+            s.click(*PERSONAL_TIMES)
+            s.settled(f"the lists of {PERSONAL_VIEW}")
+        elif control == CHART_CAPTION:
+            act_until("the orange chart panel after グラフ", lambda: s.click(*CHART_BUTTON),
+                      lambda: s.colour(*CHART_PANEL) == CHART_ORANGE, attempts=3, timeout=15,
+                      failure=f"{PERSONAL_VIEW} and {CHART_CAPTION} opened no chart panel",
+                      on_retry=lambda: self.press(PERSONAL_VIEW))
+        elif control == BACK_CAPTION:
+            self.press_back()
+        else:
+            raise SessionError(f"the wine driver knows no control '{control}'")
 
-def standards_editor(screen, password):
-    log("teacher's hub: データ処理, the password, 合格タイムデータ変更")
-    open_teacher_window(screen, password, "gate", GATE_EDITOR, EDITOR_TITLE,
-                        "the editor's blue-grey panel", EDITOR_PANEL, EDITOR_BLUE_GREY)
-    time.sleep(1.0)
-    screen.screenshot("editor")
-    log("standards editor shown; 戻る without a change")
-    leave_window(screen, EDITOR_TITLE, EDITOR_BACK)
-    hub_ready(screen)
-    screen.screenshot("hub-after-editor")
+    def press_back(self):
+        """戻る, wherever it is: the window it closes, the screen it leads to."""
+        s = self.screen
+        if self.shown == HUB:
+            act_until("the name selection screen after 戻る(0)", lambda: s.click(*HUB_BACK),
+                      self.name_selection_shown, attempts=4, timeout=15,
+                      failure="戻る(0) did not lead to the name selection screen",
+                      on_retry=self.fit_to_main)
+        elif self.shown == CHART:
+            s.click(*CHART_BACK)
+            wait_for("the chart panel to close",
+                     lambda: s.colour(*CHART_PANEL) != CHART_ORANGE, timeout=15)
+            ok("chart panel closed with 戻る")
+            self.shown = HUB
+        elif self.shown in (EDITOR, RESULTS):
+            title, back = ((EDITOR_TITLE, EDITOR_BACK) if self.shown == EDITOR
+                           else (BROWSER_TITLE, BROWSER_BACK))
+            act_until(f"the window {title} to close after 戻る", lambda: s.click(*back),
+                      lambda: not s.windows(title), attempts=3, timeout=15,
+                      failure=f"戻る did not close {title} (a question or a message may be open)")
+        else:
+            raise SessionError(f"the wine driver has no 戻る on the screen '{self.shown}'")
 
+    def choose_line(self, who):
+        # The list's first line is a separator; the teachers, born first, come next.
+        self.screen.click(*NAME_SELECTION_LIST_FIRST_LINE)
+        self.screen.key(*["Down"] * LINES_DOWN[who])
+        self.screen.settled(f"the {who}'s line chosen")
 
-def results_browser(screen, password, record):
-    log("teacher's hub: データ処理, the password, データ変更")
-    open_teacher_window(screen, password, "gate-again", GATE_BROWSER, BROWSER_TITLE,
-                        "the browser's light-blue form", BROWSER_BACKGROUND, BROWSER_BLUE)
-    # The list opens at its end, where the newest run is: its number, date and time are read
-    # from the left part of the list's last lines.
-    left, top, width, height = BROWSER_LIST
-    last_lines = (left, top + height - 2400, 4200, 2400)
+    def start_level(self, level):
+        self.screenshot("hub")
+        act_until("the drill window", lambda: self.press_key(str(level)), self.drill_shown,
+                  attempts=5, timeout=15, failure=f"the hub started no drill with the key {level}",
+                  on_retry=self.fit_to_main)
+        self.fit_to_main()
+        self.screenshot("drill")
 
-    def run_listed():
-        lines = screen.read_lines(last_lines, "0123456789/:")
-        return any(record in "".join(c for c in line if c.isdigit()) for line in lines)
+    def type_password(self, text):
+        self.screen.click(*GATE_PASSWORD)
+        self.screen.type_text(text)
+        self.screen.settled("the password typed")
 
-    try:
+    # ---- The drill ----
+
+    def read_target(self, previous):
+        """The target number, read until it is one of level 1's targets and differs from the
+        previous problem's: the reading most ways agree on."""
+
+        def reading():
+            readings = [n for n in self.screen.read_numbers(TARGET_LABEL)
+                        if n in LEVEL1_TARGETS and n != previous]
+            return max(set(readings), key=readings.count) if readings else None
+
+        return wait_for("a readable target", reading, timeout=30)
+
+    def press_tile(self, n):
+        self.screen.click(*tile_centre(n))
+        self.last_tile = n
+        try:
+            wait_for(f"tile {n} to change from green",
+                     lambda: self.screen.colour(*tile_probe(n)) != TILE_GREEN, timeout=5)
+            return True
+        except SessionError:
+            return False
+
+    def after_lost_press(self):
+        # A misread target made a press wrong (the board was cleared, a penalty counted) or a
+        # click was lost: the board settles before the target is read again.
+        self.screen.settled("the board after a press that did not count")
+
+    def judge(self, k, last):
+        self.press(JUDGE_CAPTION)
+        if not last:
+            # The next problem: the tiles are green again.
+            wait_for("the next problem's green board",
+                     lambda: self.screen.colour(*tile_probe(self.last_tile)) == TILE_GREEN,
+                     timeout=15)
+
+    def after_problems(self, lost):
+        super().after_problems(lost)
+        self.screenshot("drill-end")
+
+    def check_run_counted(self):
+        self.record = new_record(self.runs_before, self.tool.lines("browse"))
+
+    # ---- The teacher's windows ----
+
+    def lists_run(self, record):
+        # The list opens at its end, where the newest run is: its number, date and time are read
+        # from the left part of the list's last lines.
+        left, top, width, height = BROWSER_LIST
+        last_lines = (left, top + height - 2400, 4200, 2400)
+
+        def run_listed():
+            lines = self.screen.read_lines(last_lines, "0123456789/:")
+            return any(record in "".join(c for c in line if c.isdigit()) for line in lines)
+
         wait_for("the new run in the browser's list", run_listed, timeout=30, interval=0.5)
+        ok(f"the browser lists the new run ({record[:-14]}, {record[-14:-6]} {record[-6:]})")
+
+
+def play(args):
+    screen = Screen(args.shots)
+    tool = DataTool(args.data_tool, args.program.rpartition("\\")[0])
+    step(f"start {args.program}")
+    program = subprocess.Popen(["wine", args.program], stdout=subprocess.DEVNULL,
+                               stderr=open(os.path.join(args.shots, "program.log"), "w"))
+    try:
+        driver = WineWay(screen, tool)
+        ways.play(ways.PUPIL_WAY, driver)
+        step(f"hub: {BACK_CAPTION}(0) to the name selection screen")
+        driver.press(BACK_CAPTION)
+        ways.play(ways.TEACHER_WAY, driver)
+        step(f"hub: {BACK_CAPTION}(0) to the name selection screen again")
+        driver.expect(HUB)
+        driver.press(BACK_CAPTION)
+        driver.expect(NAME_SELECTION)
+        driver.screenshot("name-selection-end")
     finally:
-        screen.screenshot("browser")
-    log(f"the browser lists the new run ({record[:-14]}, {record[-14:-6]} {record[-6:]})")
-    leave_window(screen, BROWSER_TITLE, BROWSER_BACK)
-    hub_ready(screen)
-    screen.screenshot("hub-after-browser")
-
-
-def chart_panel(screen):
-    log("teacher's hub: 個人ﾀｲﾑ, グラフ")
-
-    def personal_times_then_chart():
-        screen.click(*PERSONAL_TIMES)
-        time.sleep(1.0)
-        screen.click(*CHART_BUTTON)
-
-    act_until("the orange chart panel after 個人ﾀｲﾑ and グラフ", personal_times_then_chart,
-              lambda: screen.colour(*CHART_PANEL) == CHART_ORANGE, attempts=3, timeout=15,
-              failure="個人ﾀｲﾑ and グラフ opened no chart panel")
-    time.sleep(0.5)
-    screen.screenshot("chart")
-    screen.click(*CHART_BACK)
-    wait_for("the chart panel to close",
-             lambda: screen.colour(*CHART_PANEL) != CHART_ORANGE, timeout=15)
-    screen.screenshot("hub-after-chart")
-    log("chart panel closed with 戻る")
-    back_to_name_selection(screen, attempts=3)
-    time.sleep(1.0)
-    screen.screenshot("name-selection-end")
+        # The program ends with the session; the run is stored by then.
+        for window in screen.windows(TITLE):
+            run("xdotool", "windowclose", window, check=False)
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            program.terminate()
+            try:
+                program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                program.kill()
 
 
 def main():
@@ -611,43 +620,13 @@ def main():
     parser.add_argument("--shots", required=True, help="folder for the screenshots")
     parser.add_argument("--data-tool", required=True, help="numora-data.exe's Windows path")
     args = parser.parse_args()
-    os.makedirs(args.shots, exist_ok=True)
-    screen = Screen(args.shots)
-    tool = DataTool(args.data_tool, args.program.rpartition("\\")[0])
-    password = tool.password()
-    before = tool.lines("browse")
-    log(f"start {args.program}")
-    program = subprocess.Popen(["wine", args.program], stdout=subprocess.DEVNULL,
-                               stderr=open(os.path.join(args.shots, "program.log"), "w"))
-    try:
-        name_selection(screen)
-        hub_and_start(screen)
-        screen.screenshot("drill")
-        play_problems(screen)
-        evaluation_and_back(screen)
-        log("whole run played: name, hub, ten problems, evaluation, hub")
-        record = new_record(before, tool.lines("browse"))
-        choose_teacher(screen)
-        standards_editor(screen, password)
-        results_browser(screen, password, record)
-        chart_panel(screen)
-        log("teacher's way: gate, editor, browser with the new run, chart, name selection")
-        return 0
-    except SessionError as e:
-        log(f"FAILED: {e}")
-        screen.screenshot("failure")
-        return 1
-    finally:
-        # The program ends with the session; the run is stored by then.
-        for window in screen.windows(TITLE):
-            run("xdotool", "windowclose", window, check=False)
-        time.sleep(1.0)
-        if program.poll() is None:
-            program.terminate()
-        try:
-            program.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            program.kill()
+    args.out = args.shots
+    return session_main(
+        play, args,
+        "the pupil's way (a name, level 1, ten problems, the evaluation, the hub) and the "
+        "teacher's way (the gate, the editor unchanged, the results browser listing the run just "
+        "played, the chart) under wine",
+        on_failure=lambda: Screen(args.shots).png(os.path.join(args.shots, "failure.png")))
 
 
 if __name__ == "__main__":
