@@ -97,7 +97,8 @@ def hold_still(seconds, what_would_show):
 def session_main(run, args, summary, on_failure=None):
     """Runs run(args) and turns its outcome into the exit status: 0 only when it all worked.
     Logs the last step's duration and the session's total either way."""
-    os.makedirs(args.out, exist_ok=True)
+    if args.out:
+        os.makedirs(args.out, exist_ok=True)
     started = time.monotonic()
     try:
         run(args)
