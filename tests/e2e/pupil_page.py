@@ -304,7 +304,12 @@ class BrowserWay(ways.Way):
         if who != "pupil":
             raise AssertionError("the page's name list has the pupils only")
         wait_for_names(self.browser)
-        self.browser.press(self.browser.find_all(".name-list li")[1])
+        line = next((li for li in self.browser.find_all(".name-list li")
+                     if ways.is_pupil_line(li.text)), None)
+        if line is None:
+            raise AssertionError("no pupil's line in the name list")
+        ok(f"the first pupil's line: '{line.text}'")
+        self.browser.press(line)
         self.browser.wait(lambda: self.browser.find(".chosen-name").text.strip() != "",
                           "the chosen name")
 

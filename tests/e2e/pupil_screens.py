@@ -5,8 +5,6 @@ of the name list, the hub's start buttons, the drill board (target, tiles, hints
 end-of-run cover, the evaluation window, and the level figures numora-data tells.
 """
 
-import re
-
 from atspi_driver import (
     SessionError,
     button,
@@ -22,7 +20,14 @@ from atspi_driver import (
     window_with,
     windows,
 )
-from ways import JUDGE_CAPTION, MENU_CAPTION, PROBLEMS, divisors_of  # noqa: F401
+from ways import (  # noqa: F401 (handed on to the session)
+    JUDGE_CAPTION,
+    MENU_CAPTION,
+    PROBLEMS,
+    divisors_of,
+    family_name,
+    is_pupil_line,
+)
 
 TARGET_CAPTION = "の約数を押しなさい"
 RETRY_CAPTION = "もう一度"
@@ -37,19 +42,6 @@ RECORDING_CAPTION = "成績記録中"
 TEACHER_CONTROLS = ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
 
 # ---- Name selection ----
-
-
-def is_pupil_line(line):
-    # Teachers are listed with the grade "大+"; the first line is the separator.
-    if not line.strip() or line.startswith("－") or line.startswith("大"):
-        return False
-    return re.match(r"^\S+\s+\S", line) is not None
-
-
-def family_name(line):
-    # The name is the line's second field: family and given name joined by a full-width blank.
-    m = re.match(r"^\S+\s+(\S+　?\S*)", line)
-    return re.split("[　 ]", m.group(1))[0] if m else ""
 
 
 def first_pupil(items):

@@ -29,6 +29,7 @@ A driver that proves more at a step than the way asks (a wrong password first, a
 the standards editor) overrides that step's method and calls the primitives itself.
 """
 
+import re
 from typing import NamedTuple
 
 from session_log import SessionError, log, ok, step
@@ -99,6 +100,22 @@ TEACHER_WAY = (
 
 # Ways a driver cannot play at all.
 WAYS_NOT_BY = {("browser", "teacher"): "the school server's page has the pupil's way only"}
+
+
+# ---- The name list's lines, as every front end shows them ----
+
+
+def is_pupil_line(line):
+    # Teachers are listed with the grade "大+"; the first line is the separator.
+    if not line.strip() or line.startswith("－") or line.startswith("大"):
+        return False
+    return re.match(r"^\S+\s+\S", line) is not None
+
+
+def family_name(line):
+    # The name is the line's second field: family and given name joined by a full-width blank.
+    m = re.match(r"^\S+\s+(\S+　?\S*)", line)
+    return re.split("[　 ]", m.group(1))[0] if m else ""
 
 
 def divisors_of(target):
