@@ -1,12 +1,12 @@
-"""Shared helpers of the scripted sessions that drive the real program through AT-SPI.
+"""The accessibility driver: the Qt program on Linux through the accessibility bus (AT-SPI).
 
-Used by pupil_session.py (with pupil_screens.py) and teacher_session.py: step
-logging, walking and searching the accessibility tree, waiting, pressing controls through their
-Action interface, typing keys through the registry (as an on-screen keyboard would), pointing and
-clicking with the mouse, screenshots, starting and stopping the program around a session, the
-screens every session meets (name selection, hub, data-change gate, standards editor, results
-browser), and what numora-data tells of the installation: the sessions read no file format
-themselves.
+Used by pupil_session.py (with pupil_screens.py) and teacher_session.py: walking and searching the
+accessibility tree, waits that deliver the bus's events before each look, pressing controls
+through their Action interface, typing keys through the registry (as an on-screen keyboard
+would), pointing and clicking with the mouse, screenshots, starting and stopping the program
+around a session, the screens every session meets (name selection, hub, data-change gate,
+standards editor, results browser), what numora-data tells of the installation (the sessions read
+no file format themselves), and AtspiWay, the primitives of the ways of ways.py on the bus.
 """
 
 import argparse

@@ -102,6 +102,11 @@ COLUMN_EXPLANATIONS = {
 STANDARDS_FILE = "タイム回数データ.txt"
 # Long steps (statistics rebuilt from the results file, a window built) on a loaded machine.
 SCREEN_TIMEOUT = 60
+# Time enough for what the program would show had it done more than it should: a password check
+# or a window after Enter in the password entry, a deletion written after キャンセル. These checks
+# prove that something does NOT happen.
+ENTER_ONLY_MOVES_SECONDS = 1.0
+CANCELLED_DELETION_SECONDS = 1.0
 
 
 # ---- Installation files, as numora-data tells them ----
@@ -302,7 +307,7 @@ def enter_editor_by_keys(app, hub, entry, password, wrong):
         lambda: focused(button(hub, BROWSER_CAPTION)),
         timeout=10,
     )
-    hold_still(1.0, "a password check or a window opened by Enter would show")
+    hold_still(ENTER_ONLY_MOVES_SECONDS, "a password check or a window opened by Enter would show")
     gate_open = find_one(hub, lambda a: role(a) == "label" and name(a) == GATE_LABEL and showing(a))
     other_window = window_with(
         app,
@@ -749,7 +754,8 @@ def cancel_deletion(args, app, browsed, inst, after):
     wait_for(
         "the question to close", lambda: message_window(app, DELETE_QUESTION) is None, timeout=10
     )
-    hold_still(1.0, "a deletion, had it been made, would be in the results file")
+    hold_still(CANCELLED_DELETION_SECONDS,
+               "a deletion, had it been made, would be in the results file")
     if read_bytes(inst.results_path) != raw_before:
         raise SessionError("the results file changed although the deletion was cancelled")
     if browse(args) != after:

@@ -87,7 +87,8 @@ TEACHER_WAY = (
     Step(HUB, "pass_gate", RESULTS_CAPTION,
          f"{DATA_CAPTION}, the data-change password, {RESULTS_CAPTION}"),
     Step(RESULTS, "use_results", None,
-         f"the results browser lists the run just played, then {BACK_CAPTION}"),
+         f"the results browser lists the runs, the one just played among them; then "
+         f"{BACK_CAPTION}"),
     Step(HUB, "pass_gate", OVERVIEW_CAPTION,
          f"{DATA_CAPTION}, the data-change password, {OVERVIEW_CAPTION}",
          not_by={"wine": "its table's rows could be read by OCR only; the accessibility "
