@@ -118,8 +118,13 @@ def session_main(run, args, summary, on_failure=None):
 
 
 def grab_display():
-    """The whole X display as xwd dumps it: equal bytes, equal pictures."""
-    return subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    """The whole X display as xwd dumps it: equal bytes, equal pictures. A dump that fails
+    while a window is being mapped or unmapped is taken again."""
+    for _ in range(5):
+        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+        if dump.returncode == 0:
+            return dump.stdout
+    raise SessionError(f"xwd could not dump the display: {dump.stderr.decode(errors='replace')}")
 
 
 def wait_display_settled(what, timeout=20):

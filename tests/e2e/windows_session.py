@@ -30,6 +30,7 @@ from session_log import (
     SessionError,
     act_until,
     grab_display,
+    log,
     ok,
     session_main,
     shot_path,
@@ -586,11 +587,15 @@ class WineWay(ways.Way):
 def play(args):
     screen = Screen(args.shots)
     tool = DataTool(args.data_tool, args.program.rpartition("\\")[0])
+    step("the data-change password and the stored runs, as numora-data.exe tells them")
+    # Before the program starts: wine's helper processes, started by the first wine process,
+    # would otherwise hold the data tool's output pipes open as long as the program runs.
+    driver = WineWay(screen, tool)
+    ok(f"password of {len(driver.password)} characters; {len(driver.runs_before)} lines of runs")
     step(f"start {args.program}")
     program = subprocess.Popen(["wine", args.program], stdout=subprocess.DEVNULL,
                                stderr=open(os.path.join(args.shots, "program.log"), "w"))
     try:
-        driver = WineWay(screen, tool)
         ways.play(ways.PUPIL_WAY, driver)
         step(f"hub: {BACK_CAPTION}(0) to the name selection screen")
         driver.press(BACK_CAPTION)
@@ -600,18 +605,24 @@ def play(args):
         driver.press(BACK_CAPTION)
         driver.expect(NAME_SELECTION)
         driver.screenshot("name-selection-end")
+    except Exception:
+        screen.png(os.path.join(args.shots, "failure.png"))
+        raise
     finally:
         # The program ends with the session; the run is stored by then.
         for window in screen.windows(TITLE):
             run("xdotool", "windowclose", window, check=False)
         try:
+            wait_for("the program's windows to close", lambda: not screen.windows(TITLE),
+                     timeout=10)
+        except SessionError as e:
+            log(f"  {e}")
+        if program.poll() is None:
+            program.terminate()
+        try:
             program.wait(timeout=10)
         except subprocess.TimeoutExpired:
-            program.terminate()
-            try:
-                program.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                program.kill()
+            program.kill()
 
 
 def main():
@@ -625,8 +636,7 @@ def main():
         play, args,
         "the pupil's way (a name, level 1, ten problems, the evaluation, the hub) and the "
         "teacher's way (the gate, the editor unchanged, the results browser listing the run just "
-        "played, the chart) under wine",
-        on_failure=lambda: Screen(args.shots).png(os.path.join(args.shots, "failure.png")))
+        "played, the chart) under wine")
 
 
 if __name__ == "__main__":
