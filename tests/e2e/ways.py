@@ -125,6 +125,10 @@ def divisors_of(target):
 
 def play(way, driver):
     """Plays the steps of way with driver: each step a numbered, timed step of the log."""
+    who = "pupil" if way is PUPIL_WAY else "teacher"
+    if (driver.name, who) in WAYS_NOT_BY:
+        raise SessionError(f"the {driver.name} driver has no {who}'s way: "
+                           f"{WAYS_NOT_BY[(driver.name, who)]}")
     for s in way:
         reason = s.not_by.get(driver.name)
         if reason:
