@@ -63,12 +63,13 @@ std::optional<std::string> DrawCue(const SchoolState& school, int cue, Random& r
 
 // A list as its lines and the positions of the pupil's own lines (plain arrays: a class asks for
 // its hubs at the same moment, and objects per line cost several times more to build and write).
-json ScoreListJson(const ScoreList& list, int pupil) {
+// The lines are moved out of the list, which is built for this one answer.
+json ScoreListJson(ScoreList& list, int pupil) {
   json rows = json::array();
   json own = json::array();
   rows.get_ref<json::array_t&>().reserve(list.rows.size());
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    rows.push_back(list.rows[i].text);
+    rows.push_back(std::move(list.rows[i].text));
     if (pupil != 0 && list.rows[i].pupil == pupil) {
       own.push_back(i);
     }
@@ -252,7 +253,7 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
   ListOptions options;
   options.currentPupil = request.pupil;
   options.filterText = request.filterText;
-  const std::vector<ScoreList> lists =
+  std::vector<ScoreList> lists =
       BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats, school.records, now,
                         step->list, view.period(), options);
   const LevelAvailability availability =

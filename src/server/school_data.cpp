@@ -100,15 +100,28 @@ std::shared_ptr<const SchoolState> SchoolData::Current() const {
 }
 
 std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
-  std::shared_ptr<const SchoolState> state = Current();
-  const uint64_t wanted = std::max(change, changes_.load());
-  if (state->change >= wanted && state->key == CurrentKey()) {
-    return state;
+  std::unique_lock<std::mutex> rebuilding(rebuildMutex_, std::defer_lock);
+  std::shared_ptr<const SchoolState> state;
+  while (true) {
+    state = Current();
+    const uint64_t wanted = std::max(change, changes_.load());
+    if (state->change >= wanted && state->key == CurrentKey()) {
+      return state;
+    }
+    // Not held while waiting: the rebuild may be waiting for this very state's readers.
+    const SchoolState* const seen = state.get();
+    state.reset();
+    rebuilding.lock();
+    // When another request rebuilt the data meanwhile, its files are compared again without the
+    // lock: a class whose runs were stored together would otherwise look at the files one
+    // request after another, each waiting for all the others before it.
+    if (Current().get() == seen) {
+      break;
+    }
+    rebuilding.unlock();
   }
-  // Not held while waiting: the rebuild may be waiting for this very state's readers.
-  state.reset();
-  const std::lock_guard<std::mutex> rebuilding(rebuildMutex_);
-  // Another request may have rebuilt it meanwhile.
+  // The state seen may have come back as a rebuilt one (the two states take turns): compared
+  // again, now under the lock.
   state = Current();
   const uint64_t changeNow = changes_.load();
   const SchoolKey now = CurrentKey();
