@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,41 +52,56 @@ numora::bench::BenchSchool& BigSchool(int64_t records) {
 }
 
 // The floor: one reading of the file in pieces of a megabyte, summing one field of every record.
+int64_t ReadFloor(const std::string& path) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  constexpr size_t kPieceRecords = (size_t{1} << 20) / numora::kResultRecordSize;
+  std::vector<char> piece(kPieceRecords * numora::kResultRecordSize);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  int64_t sum = 0;
+  for (;;) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    const size_t records = static_cast<size_t>(in.gcount()) / numora::kResultRecordSize;
+    if (records == 0) {
+      break;
+    }
+    for (size_t i = 0; i < records; ++i) {
+      sum += numora::RecordSeconds(bytes + i * numora::kResultRecordSize);
+    }
+  }
+  return sum;
+}
+
 void BM_ReportReadFloor(benchmark::State& bench) {
   numora::bench::BenchSchool& school = BigSchool(bench.range(0));
   const std::string path = numora::ResultsFilePath(school.state->installation);
-  int64_t sum = 0;
   for (auto _ : bench) {
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    constexpr size_t kPieceRecords = (size_t{1} << 20) / numora::kResultRecordSize;
-    std::vector<char> piece(kPieceRecords * numora::kResultRecordSize);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
-    sum = 0;
-    for (;;) {
-      in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-      const size_t records = static_cast<size_t>(in.gcount()) / numora::kResultRecordSize;
-      if (records == 0) {
-        break;
-      }
-      for (size_t i = 0; i < records; ++i) {
-        sum += numora::RecordSeconds(bytes + i * numora::kResultRecordSize);
-      }
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(ReadFloor(path));
   }
+}
+
+// The catalogue of the school with levelCount levels played (the levels beyond the school's four
+// take the fourth one's standard).
+numora::LevelCatalogue CatalogueOf(const numora::bench::BenchSchool& school, int levelCount) {
+  numora::LevelCatalogue catalogue = school.state->catalogue;
+  catalogue.levelCount = levelCount;
+  for (int level = 5; level <= catalogue.levelCount; ++level) {
+    catalogue.standards[static_cast<size_t>(level)] = catalogue.standards[4];
+  }
+  return catalogue;
+}
+
+// The report's request of the bench: every grade, the week ending the school's today.
+numora::ReportRequest WeekRequest() {
+  return {
+      numora::kAllGrades, numora::DefaultReportPeriod(numora::bench::BigSchoolToday()), false, {}};
 }
 
 // numora-data report without the file: the overview's lines and the summary of every pupil for
 // the week ending the school's today. Arg 1: the levels played (4, or all 35 of the file).
 void BM_ClassReport(benchmark::State& bench) {
   numora::bench::BenchSchool& school = BigSchool(bench.range(0));
-  numora::LevelCatalogue catalogue = school.state->catalogue;
-  catalogue.levelCount = static_cast<int>(bench.range(1));
-  for (int level = 5; level <= catalogue.levelCount; ++level) {
-    catalogue.standards[static_cast<size_t>(level)] = catalogue.standards[4];
-  }
-  const numora::ReportRequest request{
-      numora::kAllGrades, numora::DefaultReportPeriod(numora::bench::BigSchoolToday()), false, {}};
+  const numora::LevelCatalogue catalogue = CatalogueOf(school, static_cast<int>(bench.range(1)));
+  const numora::ReportRequest request = WeekRequest();
   size_t marked = 0;
   double peak = 0;
   for (auto _ : bench) {
@@ -107,6 +124,56 @@ void BM_ClassReport(benchmark::State& bench) {
   bench.SetLabel(std::to_string(marked) + " pupils marked");
 }
 
+// The report and its floor measured back to back in every iteration, in turns first, so that a
+// change in the machine's load moves both alike: the medians of each and of their ratio per
+// iteration (a steadier reading of the ratio than two separately timed benchmarks on a busy
+// machine). The times are the process's processor time, as the benchmarks above report.
+void BM_ClassReportOverFloorPaired(benchmark::State& bench) {
+  numora::bench::BenchSchool& school = BigSchool(bench.range(0));
+  const std::string path = numora::ResultsFilePath(school.state->installation);
+  const numora::LevelCatalogue catalogue = CatalogueOf(school, static_cast<int>(bench.range(1)));
+  const numora::ReportRequest request = WeekRequest();
+  bool made = true;
+  const auto floor = [&]() { benchmark::DoNotOptimize(ReadFloor(path)); };
+  const auto report = [&]() {
+    const numora::Result<numora::ClassReport> r =
+        numora::ReadClassReport(school.state->installation, catalogue, school.state->roster,
+                                school.services.services, request);
+    made = made && r.ok() && r.value().lines.size() == numora::bench::kBigSchoolPupils;
+  };
+  const auto milliseconds = [](std::clock_t from, std::clock_t to) {
+    return 1000.0 * static_cast<double>(to - from) / CLOCKS_PER_SEC;
+  };
+  std::vector<double> floors;
+  std::vector<double> reports;
+  std::vector<double> ratios;
+  bool floorFirst = true;
+  for (auto _ : bench) {
+    const std::clock_t start = std::clock();
+    floorFirst ? floor() : report();
+    const std::clock_t middle = std::clock();
+    floorFirst ? report() : floor();
+    const std::clock_t end = std::clock();
+    const double first = milliseconds(start, middle);
+    const double second = milliseconds(middle, end);
+    floors.push_back(floorFirst ? first : second);
+    reports.push_back(floorFirst ? second : first);
+    ratios.push_back(reports.back() / std::max(floors.back(), 1e-3));
+    floorFirst = !floorFirst;
+  }
+  const auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(),
+                     values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  bench.counters["floor_ms"] = median(floors);
+  bench.counters["report_ms"] = median(reports);
+  bench.counters["ratio"] = median(ratios);
+  if (!made) {
+    bench.SkipWithError("the report was not made from the file");
+  }
+}
+
 constexpr int64_t k1M = 1000000;
 constexpr int64_t k10M = 10000000;
 
@@ -127,5 +194,10 @@ BENCHMARK(BM_ClassReport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5);
+BENCHMARK(BM_ClassReportOverFloorPaired)
+    ->Args({k10M, 35})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->Repetitions(3);
 
 }  // namespace

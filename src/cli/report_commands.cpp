@@ -116,10 +116,10 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   std::string grade = kAllGrades;
   if (const std::string* g = OptionValue(options, "grade")) {
     grade = *g;
-    if (std::find(kGradeFilterTexts.begin(), kGradeFilterTexts.end(), grade) ==
-        kGradeFilterTexts.end()) {
+    if (std::find(kReportGradeTexts.begin(), kReportGradeTexts.end(), grade) ==
+        kReportGradeTexts.end()) {
       std::string texts;
-      for (const char* t : kGradeFilterTexts) {
+      for (const char* t : kReportGradeTexts) {
         texts += std::string(" ") + t;
       }
       return RefuseCommandLine(

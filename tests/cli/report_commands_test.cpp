@@ -74,6 +74,25 @@ TEST_F(ReportCommandTest, TheOverviewCsvHoldsTheCoresLines) {
                                           static_cast<int32_t>(MakeDate(2026, 11, 30))})));
 }
 
+TEST_F(ReportCommandTest, EveryGradeTheRosterHoldsCanBeChosen) {
+  // The demo roster has pupils of 幼３, beyond the name screen's filter texts.
+  for (const char* grade : kReportGradeTexts) {
+    const fs::path file = base_ / "grade.csv";
+    ASSERT_EQ(Run(RunReportCommand,
+                  {"--grade", grade, "--today", "2026-12-10", "--output", file.string()}),
+              0)
+        << grade << err_.str();
+    const ClassReport want = Expected(grade, DefaultReportPeriod(MakeDate(2026, 12, 10)));
+    EXPECT_EQ(ReadText(file), OverviewCsv(want)) << grade;
+    if (std::string(grade) == "幼３") {
+      ASSERT_FALSE(want.lines.empty());
+      for (const OverviewLine& line : want.lines) {
+        EXPECT_EQ(line.grade, "幼３") << line.name;
+      }
+    }
+  }
+}
+
 TEST_F(ReportCommandTest, SheetsOverviewAndSummaryComeOutAsTheirFiles) {
   const ClassReport want = Expected(kAllGrades, DefaultReportPeriod(MakeDate(2026, 12, 10)));
   const fs::path sheets = base_ / "個人票.pdf";

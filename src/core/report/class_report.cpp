@@ -143,12 +143,19 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
     slotOf_[static_cast<size_t>(pupils_[i])] = static_cast<int32_t>(i);
   }
   cells_.resize(pupils_.size() * kLevelSlots);
+  periodCells_.resize(cells_.size());
   pupilFigures_.resize(pupils_.size());
   pointsRows_.resize(static_cast<size_t>(kLevelSlots) * kPointsRow);
   for (int level = 1; level < kLevelSlots; ++level) {
     // The pass period's first day counted back from a day D is D − days + 1 (PassPeriodStart).
-    passDays_[static_cast<size_t>(level)] =
+    const double days =
         -PassPeriodStart(catalogue.standards[static_cast<size_t>(level)].passPeriodDays, 0);
+    passDays_[static_cast<size_t>(level)] = days;
+    if (days > 0 && days <= kRingDays) {
+      ringDays_[static_cast<size_t>(level)] = static_cast<int>(std::ceil(days));
+    } else if (days > 0 && !std::isinf(days) && longWindows_.empty()) {
+      longWindows_.resize(cells_.size());
+    }
     if (level <= catalogue.levelCount) {
       for (int32_t seconds = 0; seconds < kPointsRow; ++seconds) {
         pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)] =
@@ -168,27 +175,62 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
 }
 
+int64_t ReportGatherer::CellOfRun(int pupil, int level) const {
+  // Only the listed pupils' runs on the catalogue's levels count.
+  if (!IsPupilNumber(pupil) || level < 1 || level > catalogue_.levelCount ||
+      !IsPlayedLevel(level)) {
+    return -1;
+  }
+  const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
+  return slot < 0 ? -1 : static_cast<int64_t>(CellAt(static_cast<size_t>(slot), level));
+}
+
 void ReportGatherer::Add(const ResultEntry& entry) {
-  Fold(entry.runDate, entry.pupilNumber, entry.level, entry.seconds, entry.runTime);
+  const int64_t at = CellOfRun(entry.pupilNumber, entry.level);
+  if (at >= 0) {
+    Fold(static_cast<size_t>(at), entry.runDate, entry.pupilNumber, entry.level, entry.seconds,
+         entry.runTime);
+  }
 }
 
 void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
-  for (size_t i = 0; i < records; ++i) {
+  // The cells a piece meets lie anywhere in a table of megabytes: the cell of a record a few
+  // places ahead is found and asked for early, so that it has arrived when its record is folded.
+  constexpr size_t kAhead = 8;
+  std::array<int64_t, kAhead> ahead{};
+  auto look = [&](size_t i) {
     const unsigned char* in44 = bytes + i * kResultRecordSize;
-    Fold(RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44), RecordSeconds(in44),
-         RecordRunTime(in44));
+    const int64_t at = CellOfRun(RecordPupil(in44), RecordLevel(in44));
+    if (at >= 0) {
+      const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(at)]);
+      for (size_t line = 0; line < sizeof(Cell); line += 64) {
+        __builtin_prefetch(cell + line);
+      }
+    }
+    ahead[i % kAhead] = at;
+  };
+  for (size_t i = 0; i < std::min(kAhead, records); ++i) {
+    look(i);
+  }
+  for (size_t i = 0; i < records; ++i) {
+    const int64_t at = ahead[i % kAhead];
+    if (i + kAhead < records) {
+      look(i + kAhead);
+    }
+    if (at < 0) {
+      continue;
+    }
+    const unsigned char* in44 = bytes + i * kResultRecordSize;
+    Fold(static_cast<size_t>(at), RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44),
+         RecordSeconds(in44), RecordRunTime(in44));
   }
 }
 
-void ReportGatherer::Fold(double date, int pupil, int level, int32_t seconds, double time) {
-  // Only the listed pupils' runs on the catalogue's levels, up to the end of the period; a damaged
-  // record, or one kept out of the figures on purpose (a negative date), counts nowhere.
-  if (!IsPupilNumber(pupil) || level < 1 || level > catalogue_.levelCount ||
-      !IsPlayedLevel(level)) {
-    return;
-  }
-  const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
-  if (slot < 0 || !(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
+void ReportGatherer::Fold(size_t at, double date, int pupil, int level, int32_t seconds,
+                          double time) {
+  // Only runs up to the end of the period; a damaged record, or one kept out of the figures on
+  // purpose (a negative date), counts nowhere.
+  if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
     return;
   }
   const auto day = static_cast<int32_t>(std::floor(date));
@@ -205,31 +247,32 @@ void ReportGatherer::Fold(double date, int pupil, int level, int32_t seconds, do
     entry.seconds = seconds;
     runs_->Add(entry);
   }
-  Pupil& p = pupilFigures_[static_cast<size_t>(slot)];
-  Cell& c = CellOf(static_cast<size_t>(slot), level);
+  Pupil& p = pupilFigures_[at % pupils_.size()];
+  Cell& c = cells_[at];
   p.lastDay = std::max(p.lastDay, day);
   if (day > period.lastDay - kNoPracticeDays) {
     p.recent = true;
   }
   const bool timedOut = TimedOut(seconds);
   if (day >= period.firstDay) {
-    ++c.runs;
+    PeriodCell& pc = periodCells_[at];
+    ++pc.runs;
     if (timedOut) {
-      ++c.timeOuts;
+      ++pc.timeOuts;
     }
     if (ChartCountsRun(seconds)) {
-      ++c.counted;
-      c.sum += seconds;
+      ++pc.counted;
+      pc.sum += seconds;
     }
     if (!timedOut) {
-      c.periodBest = std::min(c.periodBest, seconds);
+      pc.periodBest = std::min(pc.periodBest, seconds);
     }
-    if (c.firstDay < 0 || day < c.firstDay) {
-      c.firstDay = day;
+    if (pc.firstDay < 0 || day < pc.firstDay) {
+      pc.firstDay = day;
     }
-    c.lastDay = std::max(c.lastDay, day);
+    pc.lastDay = std::max(pc.lastDay, day);
     if (!timedOut && c.bestSoFar != kNoBestTime && seconds < c.bestSoFar) {
-      c.improved = true;
+      pc.improved = true;
     }
     // Runs come mostly in date order: the day just added is the one met again.
     auto& days = p.days;
@@ -241,7 +284,7 @@ void ReportGatherer::Fold(double date, int pupil, int level, int32_t seconds, do
   if (!timedOut) {
     c.bestSoFar = std::min(c.bestSoFar, seconds);
   }
-  FoldClear(c, level, day, seconds);
+  FoldClear(at, level, day, seconds);
 }
 
 int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
@@ -253,39 +296,108 @@ int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
 
 // The clear rule of the hub, judged on every day a run was made: the counted runs and the points
 // of the level's pass period ending that day. Once met, the level stays cleared.
-void ReportGatherer::FoldClear(Cell& c, int level, int32_t day, int32_t seconds) const {
+void ReportGatherer::FoldClear(size_t at, int level, int32_t day, int32_t seconds) {
+  Cell& c = cells_[at];
   const double days = passDays_[static_cast<size_t>(level)];
   if (c.cleared || !(days > 0) || std::isinf(days)) {
     return;
   }
-  const int64_t run = CountsAsRun(seconds) ? 1 : 0;
+  const uint32_t run = CountsAsRun(seconds) ? 1 : 0;
   const int64_t points = PointsOf(level, seconds);
-  auto& window = c.window;
+  const int ringDays = ringDays_[static_cast<size_t>(level)];
+  if (!(ringDays > 0 ? SlideRing(c, ringDays, day, run, points)
+                     : SlideLong(c, longWindows_[at], days, day, run, points))) {
+    return;
+  }
+  if (MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
+    c.cleared = true;
+    if (!longWindows_.empty()) {
+      longWindows_[at] = LongWindow{};
+    }
+  }
+}
+
+// The pass period ending on a day D holds the whole days after D − days, the last `days` (rounded
+// up) days up to D: in the ring they lie on different places.
+bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points) {
+  int at = 0;
+  if (c.newest == kNoDay) {
+    c.newest = day;
+    c.newestAt = 0;
+  } else if (day > c.newest) {
+    if (static_cast<int64_t>(day) - c.newest >= days) {
+      // Every day of the window has left it.
+      c.ringRuns.fill(0);
+      c.ringPoints.fill(0);
+      c.windowRuns = 0;
+      c.windowPoints = 0;
+    } else {
+      // The days that leave lie on the places of the days that come.
+      at = c.newestAt;
+      for (int32_t d = c.newest + 1; d <= day; ++d) {
+        at = at + 1 == days ? 0 : at + 1;
+        c.windowRuns -= c.ringRuns[static_cast<size_t>(at)];
+        c.windowPoints -= c.ringPoints[static_cast<size_t>(at)];
+        c.ringRuns[static_cast<size_t>(at)] = 0;
+        c.ringPoints[static_cast<size_t>(at)] = 0;
+      }
+    }
+    c.newest = day;
+    c.newestAt = static_cast<uint8_t>(at);
+  } else if (day <= c.newest - days) {
+    return false;
+  } else {
+    at = c.newestAt - (c.newest - day);
+    at += at < 0 ? days : 0;
+  }
+  c.ringRuns[static_cast<size_t>(at)] += run;
+  c.ringPoints[static_cast<size_t>(at)] += points;
+  c.windowRuns += run;
+  c.windowPoints += points;
+  return true;
+}
+
+// The window's live days are window[head..]: days leaving it only move the head, and the room
+// before the head is taken back when the vector is full, so that a record costs no allocation and
+// no moving of the days once the window has found its size.
+bool ReportGatherer::SlideLong(Cell& c, LongWindow& w, double days, int32_t day, uint32_t run,
+                               int64_t points) {
+  auto& window = w.window;
   const int32_t newest = window.empty() ? day : std::max(window.back().day, day);
   if (day <= newest - days) {
-    return;  // older than the pass period of the newest day met: judged with those days already
+    return false;
   }
   if (!window.empty() && window.back().day == day) {
     window.back().runs += run;
     window.back().points += points;
-  } else if (window.empty() || window.back().day < day) {
-    window.push_back({day, run, points});
   } else {
-    auto at = std::upper_bound(window.begin(), window.end(), day,
-                               [](int32_t d, const Cell::DayTally& t) { return d < t.day; });
-    window.insert(at, {day, run, points});
+    if (w.head > 0 && window.size() == window.capacity()) {
+      window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(w.head));
+      w.head = 0;
+    }
+    if (window.empty() || window.back().day < day) {
+      if (window.capacity() == 0) {
+        window.reserve(kWindowRoom);
+      }
+      window.push_back({day, run, points});
+    } else {
+      auto at = std::upper_bound(window.begin() + static_cast<std::ptrdiff_t>(w.head), window.end(),
+                                 day, [](int32_t d, const DayTally& t) { return d < t.day; });
+      window.insert(at, {day, run, points});
+    }
   }
   c.windowRuns += run;
   c.windowPoints += points;
-  while (!window.empty() && window.front().day <= newest - days) {
-    c.windowRuns -= window.front().runs;
-    c.windowPoints -= window.front().points;
-    window.erase(window.begin());
+  while (w.head < window.size() && window[w.head].day <= newest - days) {
+    c.windowRuns -= window[w.head].runs;
+    c.windowPoints -= window[w.head].points;
+    ++w.head;
   }
-  if (MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
-    c.cleared = true;
-    std::vector<Cell::DayTally>().swap(window);
+  if (w.head == window.size()) {
+    window.clear();
+    w.head = 0;
   }
+  return true;
 }
 
 ClassReport ReportGatherer::Finish() {
@@ -310,16 +422,17 @@ ClassReport ReportGatherer::Finish() {
     std::array<bool, kLevelSlots> cleared{};
     bool anyRun = false;
     for (int level = 1; level <= levelCount; ++level) {
-      const Cell& c = CellOf(slot, level);
-      cleared[static_cast<size_t>(level)] = c.cleared;
+      const Cell& figures = cells_[CellAt(slot, level)];
+      const PeriodCell& c = periodCells_[CellAt(slot, level)];
+      cleared[static_cast<size_t>(level)] = figures.cleared;
       line.runs += c.runs;
       line.timeOuts += c.timeOuts;
       line.improved = line.improved || c.improved;
       if (cleared[static_cast<size_t>(level)]) {
         line.clearedLevel = level;
       }
-      if (c.bestSoFar != kNoBestTime) {
-        line.levelBests.emplace_back(level, c.bestSoFar);
+      if (figures.bestSoFar != kNoBestTime) {
+        line.levelBests.emplace_back(level, figures.bestSoFar);
       }
       if (c.runs == 0) {
         continue;
@@ -361,11 +474,11 @@ ClassReport ReportGatherer::Finish() {
       line.currentLevel = levelCount;  // every level cleared but a goal beyond them
     }
     if (line.currentLevel > 0) {
-      const Cell& current = CellOf(slot, line.currentLevel);
-      if (current.bestSoFar != kNoBestTime) {
-        line.currentBest = current.bestSoFar;
+      const size_t current = CellAt(slot, line.currentLevel);
+      if (cells_[current].bestSoFar != kNoBestTime) {
+        line.currentBest = cells_[current].bestSoFar;
       }
-      line.stuck = !line.atGoal && current.runs >= kStuckRuns;
+      line.stuck = !line.atGoal && periodCells_[current].runs >= kStuckRuns;
     }
     report.lines.push_back(std::move(line));
   }

@@ -152,39 +152,70 @@ class ReportGatherer {
   ClassReport Finish();
 
  private:
-  struct Cell {
+  // Pass periods up to this many days keep their days in a ring inside the cell, so that a record
+  // reaches no memory beyond its cell; longer ones in a vector beside it.
+  static constexpr int kRingDays = 8;
+  static constexpr int32_t kNoDay = INT32_MIN;
+  // The days a vector window holds at its first run.
+  static constexpr size_t kWindowRoom = 16;
+  struct DayTally {
+    int32_t day;
+    uint32_t runs;  // counted runs (a file holds fewer records than this can count)
+    int64_t points;
+  };
+  // What every run of a pupil on a level up to the period's end changes, kept in two cache lines
+  // (a record reaches this one place): the best time so far and the clear rule.
+  struct alignas(64) Cell {
+    int32_t bestSoFar = kNoBestTime;  // the fastest run so far that did not time out, file order
+    // The days of the pass period ending on the newest day met, their counted runs and points
+    // summed in windowRuns and windowPoints. A pass period of up to kRingDays whole days keeps
+    // each day's runs and points in the ring: the newest day at newestAt, the day before it one
+    // place back (round the ring), the places of days that left the window emptied. A longer one
+    // keeps them in the cell's LongWindow.
+    int32_t newest = kNoDay;
+    uint32_t windowRuns = 0;  // a file holds fewer records than this can count
+    uint8_t newestAt = 0;
+    // The clear rule over the runs so far: met within some pass period up to the period's end.
+    bool cleared = false;
+    int64_t windowPoints = 0;
+    std::array<uint32_t, kRingDays> ringRuns{};
+    std::array<int64_t, kRingDays> ringPoints{};
+  };
+  // The days of a pass period longer than a ring: window[head..], oldest first (the days before
+  // the head have left it).
+  struct LongWindow {
+    std::vector<DayTally> window;
+    size_t head = 0;
+  };
+  // A pupil's figures on a level within the period.
+  struct PeriodCell {
     int runs = 0;
     int timeOuts = 0;
     int counted = 0;  // runs the chart counts, for the average
     int64_t sum = 0;
     int32_t periodBest = kNoBestTime;  // the fastest run in the period that did not time out
-    int32_t bestSoFar = kNoBestTime;   // the same over the runs so far, in file order
     int32_t firstDay = -1;
     int32_t lastDay = -1;
     bool improved = false;
-    // The clear rule over the runs so far: met within some pass period up to the period's end.
-    bool cleared = false;
-    struct DayTally {
-      int32_t day;
-      int64_t runs;  // counted runs
-      int64_t points;
-    };
-    std::vector<DayTally> window;  // the days of the pass period ending on the newest day met
-    int64_t windowRuns = 0;
-    int64_t windowPoints = 0;
   };
   struct Pupil {
     int32_t lastDay = -1;
     bool recent = false;        // a run in the seven days ending the period's end
     std::vector<int32_t> days;  // the days of the period with a run, each once
   };
-  void Fold(double date, int pupil, int level, int32_t seconds, double time);
-  void FoldClear(Cell& c, int level, int32_t day, int32_t seconds) const;
-  Cell& CellOf(size_t slot, int level) {
-    return cells_[slot * kLevelSlots + static_cast<size_t>(level)];
-  }
-  const Cell& CellOf(size_t slot, int level) const {
-    return cells_[slot * kLevelSlots + static_cast<size_t>(level)];
+  // The place of the cell a run of a pupil on a level counts in, -1 when it counts nowhere (a
+  // pupil not listed, a level not played).
+  int64_t CellOfRun(int pupil, int level) const;
+  void Fold(size_t at, double date, int pupil, int level, int32_t seconds, double time);
+  void FoldClear(size_t at, int level, int32_t day, int32_t seconds);
+  // The window's step for one run: false when the run is older than the window of the newest day
+  // met (judged with those days already) and so counts nowhere.
+  static bool SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  static bool SlideLong(Cell& c, LongWindow& w, double days, int32_t day, uint32_t run,
+                        int64_t points);
+  // The place of a pupil's cell on a level in cells_, periodCells_ and longWindows_.
+  size_t CellAt(size_t slot, int level) const {
+    return static_cast<size_t>(level) * pupils_.size() + slot;
   }
 
   const LevelCatalogue& catalogue_;
@@ -192,9 +223,15 @@ class ReportGatherer {
   ReportRequest request_;
   std::vector<int> pupils_;      // roster order
   std::vector<int32_t> slotOf_;  // by pupil number: index in pupils_, -1 when not listed
-  std::vector<Cell> cells_;      // pupils_ × kLevelSlots
+  // kLevelSlots × pupils_, level by level: a class working on one level at a time meets its
+  // cells side by side.
+  std::vector<Cell> cells_;
+  std::vector<PeriodCell> periodCells_;
+  std::vector<LongWindow> longWindows_;  // only when a level's pass period is longer than a ring
   std::vector<Pupil> pupilFigures_;
   std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
+  // The days of each level's pass period when it fits a cell's ring (its days rounded up), else 0.
+  std::array<int, kLevelSlots> ringDays_{};
   // The run points of the times below kPointsRow seconds on each played level, worked out once.
   static constexpr int32_t kPointsRow = 1024;
   std::vector<int32_t> pointsRows_;

@@ -76,14 +76,8 @@ bool GradeFilterPasses(std::string_view filterText, int grade) {
   if (filterText == "中学生全体") {
     return grade >= 7 && grade <= 9;
   }
-  static const char* const kSingle[] = {"小１", "小２", "小３", "小４", "小５",
-                                        "小６", "中１", "中２", "中３"};
-  for (int g = 1; g <= 9; ++g) {
-    if (filterText == kSingle[g - 1]) {
-      return grade == g;
-    }
-  }
-  return false;
+  const std::string label = GradeLabel(grade);
+  return !label.empty() && filterText == label;
 }
 
 std::string RosterText(std::string_view text) {

@@ -25,6 +25,12 @@ inline constexpr std::array<const char*, 12> kGradeFilterTexts = {
     "全学年", "中学生全体", "小学生全体", "中３", "中２", "中１",
     "小６",   "小５",       "小４",       "小３", "小２", "小１"};
 inline constexpr const char* kAllGrades = "全学年";
+// The grade choices of the teacher's lists of pupils (the class overview, numora-data report): the
+// filter texts above and the grades beyond them the roster can hold (幼３, 高１), so that every
+// pupil can be chosen by grade.
+inline constexpr std::array<const char*, 14> kReportGradeTexts = {
+    "全学年", "中学生全体", "小学生全体", "高１", "中３", "中２", "中１",
+    "小６",   "小５",       "小４",       "小３", "小２", "小１", "幼３"};
 
 // One entry of the roster file, eight fields in file order.
 struct RosterEntry {
@@ -68,7 +74,8 @@ int GradeNumber(int schoolYear, int birthYear);
 std::string GradeLabel(int grade);
 // "①"…"⑥" for 1–6, "Ⅰ" "Ⅱ" "Ⅲ" for 7–9, a full-width space otherwise.
 std::string GradeMark(int grade);
-// Whether a pupil of the given grade number passes the filter text; unknown texts pass nobody.
+// Whether a pupil of the given grade number passes the filter text (any of kReportGradeTexts: a
+// grade's own label passes that grade); unknown texts pass nobody.
 bool GradeFilterPasses(std::string_view filterText, int grade);
 
 // A text cut to 20 characters or padded with spaces to 20 characters (TrimSpaces undoes the

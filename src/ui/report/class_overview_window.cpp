@@ -100,7 +100,7 @@ void ClassOverviewWindow::createControls() {
   label(this, "gradeCaption", QStringLiteral("学年"));
   gradeFilterBox_ = new QComboBox(this);
   gradeFilterBox_->setAccessibleName(QStringLiteral("学年"));
-  for (const char* text : kGradeFilterTexts) {
+  for (const char* text : kReportGradeTexts) {
     gradeFilterBox_->addItem(QString::fromUtf8(text));
   }
   lay(gradeFilterBox_, "gradeFilterBox");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -62,8 +63,9 @@ TEST(GradeRules, FilterPassesExactlyItsGrades) {
   const Case cases[] = {
       {"全学年", "xxxxxxxxxxx"}, {"小学生全体", ".xxxxxx...."}, {"中学生全体", ".......xxx."},
       {"小１", ".x........."},   {"小３", "...x......."},       {"小６", "......x...."},
-      {"中１", ".......x..."},   {"中３", ".........x."},       {"高１", "..........."},
-      {"", "..........."},       {"小学生", "..........."},
+      {"中１", ".......x..."},   {"中３", ".........x."},       {"高１", "..........x"},
+      {"幼３", "x.........."},   {"小７", "..........."},       {"", "..........."},
+      {"小学生", "..........."},
   };
   for (const Case& c : cases) {
     for (int g = 0; g <= 10; ++g) {
@@ -73,6 +75,12 @@ TEST(GradeRules, FilterPassesExactlyItsGrades) {
   EXPECT_TRUE(GradeFilterPasses("全学年", -5));
   EXPECT_TRUE(GradeFilterPasses("全学年", 20));
   EXPECT_EQ(kGradeFilterTexts.size(), 12U);
+  // The teacher's lists offer every grade the roster can hold.
+  for (int g = 0; g <= 10; ++g) {
+    EXPECT_NE(std::find(kReportGradeTexts.begin(), kReportGradeTexts.end(), GradeLabel(g)),
+              kReportGradeTexts.end())
+        << g;
+  }
 }
 
 TEST(RosterText, CutOrPaddedToTwentyCharacters) {
