@@ -29,26 +29,10 @@ json_version="$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || 
 hash="$(printf '%s\n' "${httplib_version}" "${qrencode_version}" "${json_version}" \
   "${qrencode_options[@]}" | sha256sum | cut -c1-12)"
 prefix="${cache}/server-deps-mingw-${httplib_version%%+*}-${qrencode_version%%-*}-${hash}"
-if [ "${1:-}" = "--print-prefix" ]; then
-  echo "${prefix}"
-  exit 0
-fi
-if [ -f "${prefix}/.complete" ]; then
-  echo "cpp-httplib and libqrencode for mingw are there already: ${prefix}"
-  echo "${prefix}"
-  exit 0
-fi
-
-./scripts/install-windows-deps.sh
-./scripts/add-debian-sources.sh
-
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-$sudo_cmd mkdir -p "${cache}"
-work="${prefix}.work"
-$sudo_cmd rm -rf "${work}"
-$sudo_cmd mkdir -p "${work}" "${prefix}/include" "${prefix}/lib"
-$sudo_cmd chown "$(id -u):$(id -g)" "${work}" "${prefix}" "${prefix}/include" "${prefix}/lib"
+source ./scripts/mingw-cache.sh
+mingw_cache_begin "${prefix}" "cpp-httplib and libqrencode" "${1:-}"
+$sudo_cmd mkdir -p "${prefix}/include" "${prefix}/lib"
+$sudo_cmd chown "$(id -u):$(id -g)" "${prefix}" "${prefix}/include" "${prefix}/lib"
 cd "${work}"
 start=$SECONDS
 

@@ -22,26 +22,8 @@ sodium_options=(
 cache="${NUMORA_CACHE:-/var/cache/numora}"
 hash="$(printf '%s\n' "${sodium_version}" "${sodium_options[@]}" | sha256sum | cut -c1-12)"
 prefix="${cache}/sodium-mingw-${sodium_version}-${hash}"
-if [ "${1:-}" = "--print-prefix" ]; then
-  echo "${prefix}"
-  exit 0
-fi
-if [ -f "${prefix}/.complete" ]; then
-  echo "libsodium ${sodium_version} for mingw is there already: ${prefix}"
-  echo "${prefix}"
-  exit 0
-fi
-
-./scripts/install-windows-deps.sh
-./scripts/add-debian-sources.sh
-
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-$sudo_cmd mkdir -p "${cache}"
-work="${prefix}.work"
-$sudo_cmd rm -rf "${work}"
-$sudo_cmd mkdir -p "${work}"
-$sudo_cmd chown "$(id -u):$(id -g)" "${work}"
+source ./scripts/mingw-cache.sh
+mingw_cache_begin "${prefix}" "libsodium ${sodium_version}" "${1:-}"
 cd "${work}"
 apt-get source --download-only "libsodium=${sodium_version}-1+deb12u1" >/dev/null 2>&1 ||
   apt-get source --download-only libsodium >/dev/null

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
       state->installation.programFolder = school.value();
     }
     numora::AppContext ctx{*state, services, host};
+    ctx.automaticBackups = true;
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };
 
     numora::ShowSplash(ctx);

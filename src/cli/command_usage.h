@@ -31,6 +31,8 @@ enum class DataCommand : std::size_t {
   kShareTest,
   kSettings,
   kStandards,
+  kNewYear,
+  kPupilLeft,
 };
 
 struct CommandUsage {
@@ -41,7 +43,7 @@ struct CommandUsage {
   const char* options;      // one line per option, "" when it takes none
 };
 
-inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
+inline constexpr std::array<CommandUsage, 23> kCommandUsages = {{
     {DataCommand::kInit, "init",
      "init DIR --school-name NAME --password P [--school-code CODE] [--start-month M] [--program "
      "FILE] [--group NAME]",
@@ -61,13 +63,17 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "インストールの起動用ファイル・名簿・記録ファイルを確かめます",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kRosterImport, "roster-import",
-     "roster-import --program-folder DIR --from FILE.csv [--write [--password-stdin]|--dry-run] "
-     "[--now \"YYYY-MM-DD HH:MM:SS\"]",
-     "Excel などで保存した名簿の CSV から 新名簿.txt を作ります（--write までは確認だけ）",
+     "roster-import --program-folder DIR --from FILE.csv [--merge] [--write "
+     "[--password-stdin]|--dry-run] [--now \"YYYY-MM-DD HH:MM:SS\"]",
+     "学級の名簿（CSV か Unicode テキスト）を取り込みます（--write までは確認だけ）",
      "  --program-folder  プログラムのフォルダ\n"
-     "  --from            取り込む CSV（見出し: 番号, 名前, 学年 または 生まれ年度）\n"
-     "  --write           実際に 新名簿.txt を書きます（データ変更のパスワードが要ります。今の"
-     "名簿は日付付きで残します）\n"
+     "  --from            取り込む名簿（見出し: 番号 か 学籍番号, 氏名 か 名前, 学年 か 生年月日 か"
+     " 生まれ年度、ほかに ふりがな, 組, 出席番号。UTF-8・UTF-16・Shift_JIS）\n"
+     "  --merge           今の名簿に足します: 新しい人には記録のない新しい番号をつけ、今いる人"
+     "（学籍番号、なければ名前と生まれ年度で見分けます）は組と出席番号を新しくします。名簿にいない"
+     "人は知らせるだけで消しません\n"
+     "  --write           実際に 新名簿.txt（と 学級名簿.txt）を書きます（データ変更のパスワードが"
+     "要ります。今の名簿は日付付きで残します）\n"
      "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"
      "  --dry-run         書かずに確かめるだけです（省略したときと同じ）\n"
      "  --now             学年を数える日時（省略時は今）\n"},
@@ -137,13 +143,16 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "  --now             今とする日時\n"
      "  --output          書き出すファイル（--all ではフォルダ）\n"},
     {DataCommand::kReport, "report",
-     "report --program-folder DIR [--grade G] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--today "
+     "report --program-folder DIR [--grade G] [--class C] [--order attendance|kana] [--from "
+     "YYYY-MM-DD] [--to YYYY-MM-DD] [--today "
      "YYYY-MM-DD] [--pupil-sheets [--ranks]|--summary] --output FILE.csv|FILE.pdf",
      "学級の様子（生徒ごとの練習と印）、個人票、通知表用のまとめを CSV か PDF に書き出します",
      "  --program-folder  プログラムのフォルダ\n"
      "  --grade           学年の絞り込み（全学年、小４ など。省略時は全学年）\n"
      "  --from, --to      期間の初めの日と終わりの日（省略時は今日までの７日間）\n"
      "  --today           今日とする日（省略時は今日）\n"
+     "  --class           組の絞り込み（1 や 2組。省略時はすべての組）\n"
+     "  --order           並べ方（attendance: 組と出席番号、kana: ふりがな。省略時は名簿の順）\n"
      "  --pupil-sheets    一人１ページの個人票（PDF）\n"
      "  --ranks           個人票にタイムの順位を入れます\n"
      "  --summary         生徒とレベルごとの通知表用のまとめ（CSV）\n"
@@ -169,19 +178,65 @@ inline constexpr std::array<CommandUsage, 21> kCommandUsages = {{
      "共有フォルダで記録ファイルを同時に使えるか試します",
      "  --program-folder  プログラムのフォルダ\n"},
     {DataCommand::kSettings, "settings",
-     "settings --program-folder DIR [--hide-others-results on|off] [--protect-password] "
-     "[--password-stdin]",
+     "settings --program-folder DIR [--hide-others-results on|off] [--backup-folder FOLDER] "
+     "[--school-kind 小学校|中学校] [--protect-password] [--password-stdin]",
      "プログラムが読み込むフォルダとファイル、共通データとヌモラ設定の設定を表示します",
      "  --program-folder       プログラムのフォルダ\n"
      "  --hide-others-results  "
      "ほかの人の成績を生徒に見せない（on）か見せる（off）かを設定します（データ変更のパスワード"
      "が要ります）\n"
+     "  --backup-folder        自動バックアップを置くフォルダ（省略時はデータのフォルダの隣の"
+     "「バックアップ」）\n"
+     "  --school-kind          小学校 か 中学校（学年が 4 のような数だけの名簿の読み方と、卒業する"
+     "学年）\n"
      "  --protect-password     パスワードを照合用ファイル（データ変更パスワード照合.txt）に移し、"
      "共通データ.txt からは消します\n"
      "  --password-stdin       パスワードを端末ではなく標準入力の1行目から読みます\n"},
     {DataCommand::kStandards, "standards", "standards --program-folder DIR",
      "レベルごとの基準（タイム回数データ.txt）を、基準の変更画面と同じ内容で表示します",
      "  --program-folder  プログラムのフォルダ\n"},
+    {DataCommand::kNewYear, "new-year",
+     "new-year --program-folder DIR [--year YYYY] [--yes [--password-stdin]] [--now \"YYYY-MM-DD "
+     "HH:MM:SS\"]",
+     "学年の終わりに年度を締めます: 学級名簿を年度付きで残し、組を空け、最上級生を卒業にします"
+     "（--yes までは確認だけ）",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --year            "
+     "締める年度（省略時は２か月前の日の年度。３月に締めても４月に締めても、その３月に終わる年度で"
+     "す）\n"
+     "  --yes             実際に締めます（データ変更のパスワードが要ります）\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"
+     "  --now             今とする日時（省略時は今）\n"},
+    {DataCommand::kPupilLeft, "pupil-left",
+     "pupil-left --program-folder DIR --pupil P [--back] "
+     "[--password-stdin]",
+     "転出した人を名前の一覧から外します（記録は残ります）",
+     "  --program-folder  プログラムのフォルダ\n"
+     "  --pupil           転出した人の番号\n"
+     "  --back            転出を取り消して在籍に戻します\n"
+     "  --password-stdin  パスワードを端末ではなく標準入力の1行目から読みます\n"},
+}};
+
+// The commands a teacher uses, in the order the general help lists them first, each with an
+// example; the checking tools follow them in the table's order.
+struct TeacherCommand {
+  DataCommand command;
+  const char* example;
+};
+inline constexpr std::array<TeacherCommand, 10> kTeacherCommands = {{
+    {DataCommand::kInit,
+     "numora-data init /srv/numora --school-name \"ヌモラ小学校\" --password 先生のパスワード"},
+    {DataCommand::kRosterImport, "numora-data roster-import --from 4年1組.csv --merge --write"},
+    {DataCommand::kNewYear, "numora-data new-year --yes"},
+    {DataCommand::kPupilLeft, "numora-data pupil-left --pupil 12"},
+    {DataCommand::kReport,
+     "numora-data report --grade 小４ --class 1 --order attendance --output 4年1組.pdf"},
+    {DataCommand::kBackup, "numora-data backup --to /media/usb/ヌモラ"},
+    {DataCommand::kRestore,
+     "numora-data restore --from /media/usb/ヌモラ/バックアップ_20261210_103015"},
+    {DataCommand::kSettings, "numora-data settings --hide-others-results on"},
+    {DataCommand::kExport, "numora-data export --output 記録.csv"},
+    {DataCommand::kDemo, "numora-data demo ~/ヌモラ体験"},
 }};
 
 // The usage line of a command (the table is in the order of the enumeration).

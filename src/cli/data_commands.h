@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ int RunLogCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& 
 int RunShareTestCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 int RunStandardsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunNewYearCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
+int RunPupilLeftCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err);
 
 // What a command accepts on its command line.
 struct OptionSpec {
@@ -95,6 +98,31 @@ void SetPasswordInputForTesting(std::istream* in);
 // reading is written to err; false when the file could not be read at all.
 bool ReadRosterForCommand(const InstallationSettings& installation, RosterTables& roster,
                           double now, std::ostream& err, RosterReading& reading);
+
+// roster-import --merge after the list's bytes are read: shows what the merge would do and, with
+// --write and the password, writes it.
+int RunMergeImport(const std::string& from, const std::string& bytes, AppState& state,
+                   const DataOptions& options, double now, std::ostream& out, std::ostream& err);
+
+// Where the command line looks for the program folder when --program-folder is left out, in order.
+struct ProgramFolderPlaces {
+  std::string environment;                // NUMORA_PROGRAM_FOLDER
+  std::vector<std::string> settingFiles;  // the user's setting, then the machine's (first line)
+  std::string executableFolder;  // Windows: the tool's own folder, when it is a program folder
+};
+ProgramFolderPlaces DefaultProgramFolderPlaces();
+struct FoundProgramFolder {
+  std::string folder;
+  std::string from;  // where it was found, for messages
+};
+std::optional<FoundProgramFolder> FindProgramFolder(const ProgramFolderPlaces& places);
+
+// One line for a word that is not known: what was meant when a known word is close, and how to see
+// the help. kind is "コマンド" or "オプション".
+std::string UnknownWordLine(const std::string& kind, const std::string& word,
+                            const std::vector<std::string>& known, const std::string& help);
+// The known word closest to word (a few letters typed wrong, left out or too many), "" for none.
+std::string ClosestWord(const std::string& word, const std::vector<std::string>& known);
 
 // The exit status of a command line that was refused, after writing the reason and the
 // command's usage line to err.

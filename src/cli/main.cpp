@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,23 +20,50 @@ namespace {
 // What runs each command, in the order of the usage table.
 using CommandRunner = int (*)(const numora::DataCommandArgs&, std::ostream&, std::ostream&);
 constexpr std::array<CommandRunner, numora::kCommandUsages.size()> kRunners = {
-    numora::RunInitCommand,         numora::RunDemoCommand,     numora::RunCheckCommand,
-    numora::RunRosterImportCommand, numora::RunBackupCommand,   numora::RunRestoreCommand,
-    numora::RunAppendCommand,       numora::RunStatsCommand,    numora::RunExportCommand,
-    numora::RunNameListCommand,     numora::RunListsCommand,    numora::RunDistributionCommand,
-    numora::RunChartCommand,        numora::RunReportCommand,   numora::RunBrowseCommand,
-    numora::RunEditCommand,         numora::RunDeleteCommand,   numora::RunLogCommand,
-    numora::RunShareTestCommand,    numora::RunSettingsCommand, numora::RunStandardsCommand,
+    numora::RunInitCommand,         numora::RunDemoCommand,      numora::RunCheckCommand,
+    numora::RunRosterImportCommand, numora::RunBackupCommand,    numora::RunRestoreCommand,
+    numora::RunAppendCommand,       numora::RunStatsCommand,     numora::RunExportCommand,
+    numora::RunNameListCommand,     numora::RunListsCommand,     numora::RunDistributionCommand,
+    numora::RunChartCommand,        numora::RunReportCommand,    numora::RunBrowseCommand,
+    numora::RunEditCommand,         numora::RunDeleteCommand,    numora::RunLogCommand,
+    numora::RunShareTestCommand,    numora::RunSettingsCommand,  numora::RunStandardsCommand,
+    numora::RunNewYearCommand,      numora::RunPupilLeftCommand,
 };
 
+bool ForTeachers(numora::DataCommand command) {
+  return std::any_of(numora::kTeacherCommands.begin(), numora::kTeacherCommands.end(),
+                     [&](const numora::TeacherCommand& t) { return t.command == command; });
+}
+
+// The general help: the teachers' commands first, each with an example, then the checking tools.
 int Usage(std::ostream& err) {
   err << "使い方: numora-data <コマンド> ...\n"
          "コマンドごとの使い方は numora-data <コマンド> --help で表示します。\n"
-         "値は「--名前 値」とも「--名前=値」とも書けます。\n";
+         "値は「--名前 値」とも「--名前=値」とも書けます。\n"
+         "--program-folder は、設定してあれば省けます（NUMORA_PROGRAM_FOLDER、"
+         "~/.config/numora/program-folder、/etc/numora/program-folder の1行目。Windows では"
+         "このツールのあるフォルダ）。\n"
+         "\n■ 先生が使うコマンド\n";
+  for (const numora::TeacherCommand& t : numora::kTeacherCommands) {
+    const numora::CommandUsage& c = numora::kCommandUsages[static_cast<size_t>(t.command)];
+    err << "\n"
+        << c.name << " — " << c.description << "\n"
+        << c.options << "  例: " << t.example << "\n";
+  }
+  err << "\n■ 確かめる・調べる道具\n";
   for (const numora::CommandUsage& c : numora::kCommandUsages) {
-    err << "\n" << c.name << " — " << c.description << "\n" << c.options;
+    if (!ForTeachers(c.command)) {
+      err << "\n" << c.name << " — " << c.description << "\n" << c.options;
+    }
   }
   return 2;
+}
+
+// Whether the command line already names the program folder.
+bool NamesProgramFolder(const numora::DataCommandArgs& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) {
+    return a == "--program-folder" || a.rfind("--program-folder=", 0) == 0;
+  });
 }
 
 void CommandHelp(const numora::CommandUsage& c, std::ostream& out) {
@@ -65,18 +93,29 @@ int RunTool(const std::vector<std::string>& argList) {
     Usage(std::cout);
     return 0;
   }
-  const numora::DataCommandArgs args(argList.begin() + 2, argList.end());
+  numora::DataCommandArgs args(argList.begin() + 2, argList.end());
+  std::vector<std::string> names;
   for (size_t i = 0; i < numora::kCommandUsages.size(); ++i) {
-    if (name == numora::kCommandUsages[i].name) {
+    const numora::CommandUsage& c = numora::kCommandUsages[i];
+    names.emplace_back(c.name);
+    if (name == c.name) {
       if (AsksForHelp(args)) {
-        CommandHelp(numora::kCommandUsages[i], std::cout);
+        CommandHelp(c, std::cout);
         return 0;
+      }
+      // A command that works on an installation finds it by itself where one is configured.
+      if (std::strstr(c.usage, "--program-folder") != nullptr && !NamesProgramFolder(args)) {
+        if (const std::optional<numora::FoundProgramFolder> found =
+                numora::FindProgramFolder(numora::DefaultProgramFolderPlaces())) {
+          args.emplace_back("--program-folder");
+          args.push_back(found->folder);
+        }
       }
       return kRunners[i](args, std::cout, std::cerr);
     }
   }
-  std::cerr << "不明なコマンドです: " << numora::Quoted(name) << "\n";
-  return Usage(std::cerr);
+  std::cerr << numora::UnknownWordLine("コマンド", name, names, "numora-data --help") << "\n";
+  return 2;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/report/class_report.h"
 #include "core/report/pdf_writer.h"
 #include "core/report/report_pages.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -74,10 +75,10 @@ Result<double> ParseDay(const DataOptions& options, const char* name, double fal
 
 int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kReport);
-  const Result<DataOptions> parsed =
-      ParseDataOptions(args, {{"program-folder", "grade", "from", "to", "today", "output"},
-                              {"pupil-sheets", "summary", "ranks"},
-                              0});
+  const Result<DataOptions> parsed = ParseDataOptions(
+      args, {{"program-folder", "grade", "class", "order", "from", "to", "today", "output"},
+             {"pupil-sheets", "summary", "ranks"},
+             0});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -126,6 +127,22 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
           "--grade の学年がちがいます: " + Quoted(grade) + "\n使える学年:" + texts, usage, err);
     }
   }
+  std::string classText;
+  if (const std::string* c = OptionValue(options, "class")) {
+    classText = NormalClassText(*c);
+    if (classText.empty()) {
+      return RefuseCommandLine("--class には組を 1 や 2組 のように指定してください。", usage, err);
+    }
+  }
+  PupilOrder order = PupilOrder::kRoster;
+  if (const std::string* o = OptionValue(options, "order");
+      o != nullptr && !ParsePupilOrder(*o, order)) {
+    return RefuseCommandLine(
+        "--order は attendance（出席番号）か kana（ふりがな）か roster（名簿の順）"
+        "です: " +
+            Quoted(*o),
+        usage, err);
+  }
   double today = 0;
   double from = 0;
   double to = 0;
@@ -164,7 +181,12 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   state->roster.gradeFilterText = grade;
 
-  const ReportRequest request{grade, period, kind == ReportKind::kPupilSheets};
+  ReportRequest request;
+  request.filterText = grade;
+  request.period = period;
+  request.keepRuns = kind == ReportKind::kPupilSheets;
+  request.classText = classText;
+  request.order = order;
   Result<ClassReport> made = ReadClassReport(state->installation, state->catalogue, state->roster,
                                              tool.services(), request);
   if (!made) {

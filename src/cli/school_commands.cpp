@@ -23,22 +23,13 @@
 #include "core/platform/output_file.h"
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
+#include "core/roster/class_merge.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
 
 namespace numora {
 
 namespace {
-
-// "20261210_103015" for a moment: names dated copies so that they sort by time.
-std::string MomentStamp(double moment) {
-  const CivilDate d = ToCivil(moment);
-  const int second = ShownSecondOfDay(moment);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day,
-                second / 3600, second / 60 % 60, second % 60);
-  return text;
-}
 
 // The installation's folders from --program-folder, read from the path file alone: backup and
 // restore work on an installation whose other files are missing or damaged.
@@ -98,7 +89,8 @@ std::optional<int> ReadBackupCommandLine(const DataCommandArgs& args, const char
 int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kRosterImport);
   const Result<DataOptions> parsed = ParseDataOptions(
-      args, {{"program-folder", "from", "now"}, {"write", "dry-run", kPasswordStdinFlag}, 0});
+      args,
+      {{"program-folder", "from", "now"}, {"write", "dry-run", "merge", kPasswordStdinFlag}, 0});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -128,9 +120,13 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
         << "）。ファイルの場所と名前を確かめてください。\n";
     return 1;
   }
+  if (options.count("merge") != 0) {
+    return RunMergeImport(*from, bytes, *state, options, now, out, err);
+  }
   ComputeSchoolYear(state->installation, state->roster, std::floor(now));
   const int schoolYear = state->roster.schoolYear;
-  const RosterImport import = ParseRosterCsv(bytes, schoolYear);
+  const RosterImport import =
+      ParseRosterCsv(bytes, schoolYear, ImportOptionsFor(state->installation, false));
   if (!import.problems.empty()) {
     err << "名簿の CSV「" << ShownPath(*from) << "」に使えない行があります:\n";
     for (const std::string& p : import.problems) {
@@ -149,17 +145,41 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
   }
   // Results are kept by pupil number: a number that now names someone else, or that is gone, is
   // worth a word before the roster is replaced.
+  CommandServices tool(err, now);
+  const Result<SchoolRoster> school =
+      ReadSchoolRoster(state->installation, tool.services(), std::floor(now));
+  if (!school) {
+    err << school.failure().message << "\n";
+    return 1;
+  }
   RosterReading current = ReadRoster(state->installation, state->roster, std::floor(now));
   if (current.fileRead) {
     std::set<int> fresh;
+    std::vector<std::string> refused;
     for (const ImportedPupil& p : import.pupils) {
       fresh.insert(p.pupilNumber);
       const std::string old = TrimSpaces(state->roster.names[p.pupilNumber]);
-      if (std::count(current.entryPupils.begin(), current.entryPupils.end(), p.pupilNumber) != 0 &&
-          old != p.name) {
+      const bool known =
+          std::count(current.entryPupils.begin(), current.entryPupils.end(), p.pupilNumber) != 0;
+      if (known && old != p.name && school.value().pupilsWithRuns.count(p.pupilNumber) != 0) {
+        // A number that has runs stays with its child: the runs would become another child's.
+        refused.push_back(std::to_string(p.line) + " 行目: 番号 " + std::to_string(p.pupilNumber) +
+                          " には「" + old + "」の記録があります。「" + p.name +
+                          "」にこの番号は使えません。");
+        continue;
+      }
+      if (known && old != p.name) {
         out << "注意: 番号 " << p.pupilNumber << " の名前が「" << old << "」から「" << p.name
             << "」に変わります。この番号の今までの記録は「" << p.name << "」の記録になります。\n";
       }
+    }
+    if (!refused.empty()) {
+      for (const std::string& r : refused) {
+        err << "  " << r << "\n";
+      }
+      err << "名簿は書きませんでした。新しい人は --merge を付けて取り込むと、記録のない新しい番号"
+             "がつきます。\n";
+      return 1;
     }
     std::set<int64_t> warned;
     for (const int64_t number : current.entryPupils) {
@@ -189,7 +209,7 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
       return 1;
     }
     const std::string copy =
-        state->installation.dataRootFolder + "新名簿_" + MomentStamp(now) + "まで.txt";
+        state->installation.dataRootFolder + "新名簿_" + FormatMomentStamp(now) + "まで.txt";
     if (const Result<WriteEnd> kept = WriteNewFile(copy, old, true, nullptr); !kept) {
       err << kept.failure().message
           << "\n今の名簿の控えを作れないため、名簿は書き換えませんでした。\n";
@@ -209,6 +229,25 @@ int RunRosterImportCommand(const DataCommandArgs& args, std::ostream& out, std::
     return 1;
   }
   out << import.pupils.size() << " 人の名簿を書きました:\n" << rosterPath << "\n";
+  if (import.classColumns) {
+    // The list's classes, attendance numbers and readings go into the class file beside it.
+    ClassData classes;
+    classes.schoolYear = schoolYear;
+    classes.pupils = school.value().tables.classes;
+    for (const ImportedPupil& p : import.pupils) {
+      PupilClass& c = classes.pupils[static_cast<size_t>(p.pupilNumber)];
+      c.classText = p.classText;
+      c.attendance = p.attendance;
+      c.kana = p.kana;
+      c.studentId = p.studentId.empty() ? c.studentId : p.studentId;
+      c.standing = PupilStanding::kEnrolled;
+    }
+    if (const Result<void> written = WriteClassFile(state->installation, classes); !written) {
+      err << written.failure().message << "\n";
+      return 1;
+    }
+    out << ClassFilePath(state->installation) << "\n";
+  }
   return 0;
 }
 
@@ -229,7 +268,7 @@ int RunBackupCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   }
   CommandServices services(err, now);
   const Result<std::string> made =
-      MakeBackup(installation, services.services(), to, "バックアップ_" + MomentStamp(now));
+      MakeBackup(installation, services.services(), to, "バックアップ_" + FormatMomentStamp(now));
   if (!made) {
     err << made.failure().message << "\n";
     return 1;
@@ -311,8 +350,8 @@ int RunRestoreCommand(const DataCommandArgs& args, std::ostream& out, std::ostre
     return RefusePassword(allowed.failure(), err);
   }
   CommandServices services(err, now);
-  const Result<std::string> aside =
-      ApplyRestore(installation, services.services(), plan, kRestoreAsidePrefix + MomentStamp(now));
+  const Result<std::string> aside = ApplyRestore(installation, services.services(), plan,
+                                                 kRestoreAsidePrefix + FormatMomentStamp(now));
   if (!aside) {
     err << aside.failure().message << "\n";
     return 1;

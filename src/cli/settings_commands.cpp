@@ -9,6 +9,7 @@
 #include "cli/command_services.h"
 #include "cli/command_usage.h"
 #include "cli/data_commands.h"
+#include "core/admin/auto_backup.h"
 #include "core/admin/standards_file.h"
 #include "core/app/app_state.h"
 #include "core/installation/installation.h"
@@ -17,6 +18,7 @@
 #include "core/platform/system_error.h"
 #include "core/records/level_standards.h"
 #include "core/records/results_store.h"
+#include "core/roster/class_merge.h"
 
 namespace numora {
 
@@ -38,8 +40,9 @@ void Row(std::ostream& out, const StandardsRow& row) {
 int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream& err) {
   const char* usage = UsageLine(DataCommand::kSettings);
   const Result<DataOptions> parsed = ParseDataOptions(
-      args,
-      {{"program-folder", "hide-others-results"}, {"protect-password", kPasswordStdinFlag}, 0});
+      args, {{"program-folder", "hide-others-results", "backup-folder", "school-kind"},
+             {"protect-password", kPasswordStdinFlag},
+             0});
   if (!parsed) {
     return RefuseCommandLine(parsed.failure().message, usage, err);
   }
@@ -49,8 +52,15 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
     return RefuseCommandLine(
         "--hide-others-results には on か off を指定してください: " + Quoted(*hide), usage, err);
   }
+  const std::string* backupFolder = OptionValue(options, "backup-folder");
+  const std::string* kind = OptionValue(options, "school-kind");
+  if (kind != nullptr && *kind != "小学校" && *kind != "中学校") {
+    return RefuseCommandLine(
+        "--school-kind には 小学校 か 中学校 を指定してください: " + Quoted(*kind), usage, err);
+  }
+  const bool change = hide != nullptr || backupFolder != nullptr || kind != nullptr;
   const bool protect = options.count("protect-password") != 0;
-  if (options.count(kPasswordStdinFlag) != 0 && hide == nullptr && !protect) {
+  if (options.count(kPasswordStdinFlag) != 0 && !change && !protect) {
     return RefuseCommandLine(
         "--password-stdin は、設定を変える --hide-others-results か --protect-password と一緒に"
         "使います。",
@@ -64,14 +74,14 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   InstallationSettings& in = state->installation;
   // A change of the settings needs the data-change password, asked once.
   std::string typed;
-  if (hide != nullptr || (protect && !in.passwordHashFileFound)) {
+  if (change || (protect && !in.passwordHashFileFound)) {
     const Result<std::string> allowed = RequireDataChangePassword(in, options);
     if (!allowed) {
       return RefusePassword(allowed.failure(), err);
     }
     typed = allowed.value();
   }
-  if (hide != nullptr) {
+  if (change) {
     // The program's own settings file is read and written whole: keys it does not know stay.
     Result<SettingsFile> file = ReadProgramSettings(in);
     if (!file) {
@@ -79,7 +89,15 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
       return 1;
     }
     SettingsFile settings = file.value();
-    settings.SetFlag(kHideOthersResultsKey, *hide == "on");
+    if (hide != nullptr) {
+      settings.SetFlag(kHideOthersResultsKey, *hide == "on");
+    }
+    if (backupFolder != nullptr) {
+      settings.Set(kBackupFolderKey, *backupFolder);
+    }
+    if (kind != nullptr) {
+      settings.Set(kSchoolKindKey, *kind);
+    }
     if (const Result<void> written = WriteProgramSettings(in, settings); !written) {
       err << written.failure().message << "\n";
       return 1;
@@ -112,6 +130,10 @@ int RunSettingsCommand(const DataCommandArgs& args, std::ostream& out, std::ostr
   Line(out, "学年の始まる月", in.schoolYearStartMonth.Text());
   Line(out, "設定のファイル", ProgramSettingsPath(in));
   Line(out, kHideOthersResultsKey, in.hideOthersResults ? "はい" : "いいえ");
+  Line(out, kSchoolKindKey, SchoolKindOf(in) == SchoolKind::kLowerSecondary ? "中学校" : "小学校");
+  Line(out, kBackupFolderKey, BackupFolderOf(in));
+  const std::string backupNotice = AutoBackupNotice(in);
+  Line(out, "自動バックアップ", backupNotice.empty() ? "まだ作っていません" : backupNotice);
   // The password itself is never shown: only whether and how it is kept.
   Line(out, "データ変更のパスワード",
        in.passwordHashFileFound

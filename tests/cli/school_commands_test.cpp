@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -261,16 +262,17 @@ TEST(RosterImportTest, ReportsEveryUnusableLineWithItsNumber) {
     std::string csv;
     std::vector<std::string> said;  // one per problem line, in order
   } cases[] = {
-      {"名前,学年\n佐藤,小1\n", {"1 行目: 見出しの行に「番号」と「名前」"}},
-      {"番号,名前\n1,佐藤\n", {"1 行目: 見出しの行に「学年」か「生まれ年度」"}},
-      {"番号,名前,学年\n", {"1 行目: 見出しの下に生徒の行がありません"}},
+      {"名前,学年\n佐藤,小1\n", {"1 行目: 見出しの行に「番号」の列が必要です"}},
+      {"番号,名前\n1,佐藤\n", {"1 行目: 見出しの行に「学年」「生年月日」「生まれ年度」"}},
+      {"番号,名前,学年\n", {"1 行目: 見出しの下に児童・生徒の行がありません"}},
       {"", {"1 行目: 名簿の行がありません"}},
       {"番号,名前,学年\n1,佐藤,小7\n1,鈴木,小1\nx,,\n5001,林,中1\n2,森,\n",
        {"2 行目: 学年「小7」", "3 行目: 番号 1 は 2 行目と同じ", "4 行目: 番号は 1 から 5000",
-        "5 行目: 番号は 1 から 5000", "6 行目: 学年（または生まれ年度）がありません"}},
+        "5 行目: 番号は 1 から 5000", "6 行目: 学年（または生年月日・生まれ年度）がありません"}},
       {"番号,名前,学年\n1,あいうえおかきくけこさしすせそたちつてとな,小1\n",
        {"2 行目: 名前は 20 文字まで"}},
-      {"番号,名前,学年\n1,佐藤\xF0\x9F\x98\x80,小1\n", {"2 行目: 名前に名簿ファイル"}},
+      {"番号,名前,学年\n1,佐藤\xF0\x9F\x98\x80,小1\n",
+       {"2 行目: 2 列目（名前）の 3 文字目の「😀」は名簿ファイル"}},
       {"番号,名前,生まれ年度\n1,佐藤,19\n2,林,2030\n",
        {"2 行目: 生まれ年度「19」", "3 行目: 生まれ年度「2030」"}},
       {"番号,名前,学年,生まれ年度\n1,佐藤,小1,2018\n", {"2 行目: 学年と生まれ年度が合いません"}},
@@ -336,6 +338,227 @@ TEST_F(SchoolCommandsTest, RosterImportShowsFirstWritesOnAskingAndKeepsTheOldRos
                 {"--program-folder", programFolder_, "--from", PathText(base_ / "none.csv")}),
             1);
   EXPECT_NE(err_.str().find("名簿の CSV を読めません"), std::string::npos) << err_.str();
+}
+
+// A school through two years: two classes imported one after the other, runs, the close of the
+// year, next April's lists in new groupings with one pupil moved away and one new, and every run
+// still under its own child.
+TEST_F(SchoolCommandsTest, TwoSchoolYearsKeepEveryRunWithItsChild) {
+  ASSERT_EQ(InitSchool(), 0) << err_.str();
+  const auto merge = [&](const std::string& csv, const char* now) {
+    const fs::path file = base_ / "list.csv";
+    Put(file, csv);
+    return Run(RunRosterImportCommand,
+               {"--program-folder", programFolder_, "--from", PathText(file), "--merge", "--write",
+                "--password-stdin", "--now", now});
+  };
+  const char* const december = "2026-12-10 10:00:00";
+  const std::string heading = "学籍番号,氏名,ふりがな,学年,組,出席番号\r\n";
+  ASSERT_EQ(
+      merge(heading + "A01,青木　はな,あおき はな,4,1,1\r\nA02,井上　そら,いのうえ そら,4,1,2\r\n"
+                      "A03,上田　りく,うえだ りく,4,1,3\r\n",
+            december),
+      0)
+      << err_.str();
+  ASSERT_EQ(
+      merge(heading + "A04,江藤　みお,えとう みお,4,2,1\r\nA05,小川　ゆう,おがわ ゆう,4,2,2\r\n"
+                      "A09,川村　けい,かわむら けい,6,1,1\r\n",
+            december),
+      0)
+      << err_.str();
+  // The second class was added: nobody of the first lost their number.
+  const std::string firstYearRoster = Roster();
+  const std::vector<std::string> names = {"青木　はな", "井上　そら", "上田　りく",
+                                          "江藤　みお", "小川　ゆう", "川村　けい"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(firstYearRoster.find(Utf8ToCp932(std::to_string(i + 1) + ",")), std::string::npos);
+    EXPECT_NE(firstYearRoster.find(Utf8ToCp932(names[i])), std::string::npos) << names[i];
+  }
+  // One run each, its seconds telling whose it is.
+  for (int pupil = 1; pupil <= 6; ++pupil) {
+    ASSERT_EQ(
+        Run(RunAppendCommand, {"--program-folder", programFolder_, "--pupil", std::to_string(pupil),
+                               "--level", "1", "--seconds", std::to_string(30 + pupil), "--date",
+                               "2026-12-09", "--time", "10:00:00"}),
+        0)
+        << err_.str();
+  }
+
+  // March: the year closes; the sixth-grader graduates.
+  ASSERT_EQ(
+      Run(RunNewYearCommand, {"--program-folder", programFolder_, "--now", "2027-03-25 10:00:00"}),
+      0)
+      << err_.str();
+  EXPECT_NE(out_.str().find("2026 年度を締めます"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("番号 6\t川村　けい\t小６"), std::string::npos) << out_.str();
+  EXPECT_FALSE(fs::exists(DataRoot() / P("学級名簿_2026年度.txt"))) << "only with --yes";
+  ASSERT_EQ(Run(RunNewYearCommand, {"--program-folder", programFolder_, "--now",
+                                    "2027-03-25 10:00:00", "--yes", "--password-stdin"}),
+            0)
+      << err_.str();
+  EXPECT_TRUE(fs::exists(DataRoot() / P("学級名簿_2026年度.txt")));
+  EXPECT_EQ(
+      Run(RunNewYearCommand, {"--program-folder", programFolder_, "--now", "2027-04-02 10:00:00",
+                              "--year", "2026", "--yes", "--password-stdin"}),
+      1)
+      << "a year is closed once";
+
+  // April: new groupings. 上田 moved away during the break; 佐々木 is new; 小川's list has no
+  // student number and is matched by name and birth year.
+  const char* const april = "2027-04-10 10:00:00";
+  ASSERT_EQ(
+      merge(heading + "A01,青木　はな,あおき はな,5,1,1\r\nA04,江藤　みお,えとう みお,5,1,2\r\n"
+                      "A10,佐々木　かい,ささき かい,5,1,3\r\n",
+            april),
+      0)
+      << err_.str();
+  EXPECT_NE(out_.str().find("→ 番号 7\t佐々木　かい\t小５\t5年1組 3番"), std::string::npos)
+      << out_.str();
+  ASSERT_EQ(
+      merge(heading + "A02,井上　そら,いのうえ そら,5,2,1\r\n,小川　ゆう,おがわ ゆう,5,2,2\r\n",
+            april),
+      0)
+      << err_.str();
+  EXPECT_NE(out_.str().find("名前と生まれ年度で今の名簿の人と同じとした人"), std::string::npos);
+  EXPECT_NE(out_.str().find("番号 3\t上田　りく\t小５"), std::string::npos)
+      << "the pupil in no class is reported: " << out_.str();
+  ASSERT_EQ(Run(RunPupilLeftCommand,
+                {"--program-folder", programFolder_, "--pupil", "3", "--password-stdin"}),
+            0)
+      << err_.str();
+
+  // The old roster lines are kept byte for byte; the new pupil is added after them.
+  EXPECT_EQ(Roster().rfind(firstYearRoster, 0), 0U);
+  EXPECT_EQ(Roster().substr(firstYearRoster.size()),
+            Utf8ToCp932("7,2016,0,0,佐々木　かい,0,,\r\n"));
+  // Every run is still its child's: the seconds 30 + n stay under number n, whose name is the same.
+  AppState state;
+  ASSERT_TRUE(SetUpInstallation(programFolder_, state, err_)) << err_.str();
+  FakeServices services;
+  const Result<std::vector<ResultRecord>> runs =
+      ReadAllResultRecords(state.installation, services.services);
+  ASSERT_TRUE(runs.ok());
+  ASSERT_EQ(runs.value().size(), 6U);
+  for (const ResultRecord& r : runs.value()) {
+    EXPECT_EQ(r.seconds, 30 + r.pupilNumber);
+  }
+
+  // The overview lists each class right, in attendance order; who left is not listed.
+  const auto overview = [&](const char* grade, const char* classText) {
+    const fs::path file = base_ / "overview.csv";
+    EXPECT_EQ(Run(RunReportCommand,
+                  {"--program-folder", programFolder_, "--grade", grade, "--class", classText,
+                   "--order", "attendance", "--today", "2027-04-10", "--output", PathText(file)}),
+              0)
+        << err_.str();
+    std::vector<std::string> listed;
+    for (const std::string& line : Lines(Slurp(file))) {
+      const size_t comma = line.find(',');
+      const std::string rest = line.substr(comma + 1);
+      if (line.rfind("\xEF\xBB\xBF", 0) != 0) {
+        listed.push_back(rest.substr(0, rest.find(',')));
+      }
+    }
+    return listed;
+  };
+  EXPECT_EQ(overview("小５", "1"),
+            std::vector<std::string>({"青木　はな", "江藤　みお", "佐々木　かい"}));
+  EXPECT_EQ(overview("小５", "2組"), std::vector<std::string>({"井上　そら", "小川　ゆう"}));
+  EXPECT_TRUE(overview("全学年", "3").empty());
+  // The name list no longer offers the pupils who left.
+  ASSERT_EQ(Run(RunNameListCommand, {"--program-folder", programFolder_, "--view", "1"}), 0)
+      << err_.str();
+  EXPECT_EQ(out_.str().find("上田"), std::string::npos) << out_.str();
+  EXPECT_EQ(out_.str().find("川村"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("佐々木"), std::string::npos) << out_.str();
+}
+
+TEST_F(SchoolCommandsTest, AReplacingImportNeverGivesANumberWithRunsToAnotherChild) {
+  ASSERT_EQ(InitSchool(), 0) << err_.str();
+  ASSERT_EQ(Import("番号,名前,学年\r\n3,髙橋　そうた,小２\r\n", {"--write", "--password-stdin"}), 0)
+      << err_.str();
+  ASSERT_EQ(Run(RunAppendCommand, {"--program-folder", programFolder_, "--pupil", "3", "--level",
+                                   "1", "--seconds", "40"}),
+            0)
+      << err_.str();
+  const std::string before = Roster();
+  EXPECT_EQ(Import("番号,名前,学年\r\n3,林　ことね,小２\r\n", {"--write", "--password-stdin"}), 1);
+  EXPECT_NE(err_.str().find("2 行目: 番号 3 には「髙橋　そうた」の記録があります"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_EQ(Roster(), before);
+}
+
+TEST_F(SchoolCommandsTest, TheCommandLineFindsTheSchoolWhereItIsConfigured) {
+  ASSERT_EQ(InitSchool(), 0) << err_.str();
+  const fs::path user = base_ / "user-setting";
+  const fs::path machine = base_ / "machine-setting";
+  Put(machine, programFolder_ + "\r\n");
+  const struct {
+    std::string environment;
+    bool userSetting;
+    const char* from;  // "" when nothing is found
+  } cases[] = {
+      {"/from/env", true, "NUMORA_PROGRAM_FOLDER"},
+      {"", true, "user-setting"},
+      {"", false, "machine-setting"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(user);
+    if (c.userSetting) {
+      Put(user, "  /from/user\n");
+    }
+    const std::optional<FoundProgramFolder> found =
+        FindProgramFolder({c.environment, {PathText(user), PathText(machine)}, std::string()});
+    ASSERT_TRUE(found.has_value()) << c.from;
+    EXPECT_NE(found->from.find(c.from), std::string::npos) << found->from;
+  }
+  fs::remove(user);
+  EXPECT_EQ(FindProgramFolder({"", {PathText(user)}, ""}), std::nullopt);
+  EXPECT_EQ(FindProgramFolder({"", {PathText(machine)}, ""})->folder, programFolder_);
+
+#ifndef _WIN32
+  // The tool itself, with the folder in the environment and no --program-folder.
+  const std::string tool = std::string(NUMORA_BINARY_DIR) + "/numora-data" + kExecutableSuffix;
+  const fs::path said = base_ / "said.txt";
+  ::setenv("NUMORA_PROGRAM_FOLDER", programFolder_.c_str(), 1);
+  EXPECT_EQ(testing::RunProgram(tool, {"namelist", "--view", "1"}, said), 0) << Slurp(said);
+  ::unsetenv("NUMORA_PROGRAM_FOLDER");
+#endif
+}
+
+TEST_F(SchoolCommandsTest, AMistypedWordGetsOneLineSayingWhatWasMeant) {
+  const std::string tool = std::string(NUMORA_BINARY_DIR) + "/numora-data" + kExecutableSuffix;
+  const fs::path said = base_ / "said.txt";
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"roster-improt"},
+       "「roster-improt」というコマンドはありません。「roster-import」のことですか？ 使い方は "
+       "numora-data --help で表示します。"},
+      {{"bakcup"}, "「backup」のことですか？"},
+      {{"frobnicate"}, "「frobnicate」というコマンドはありません。使い方は numora-data --help"},
+      {{"backup", "--too", "x"},
+       "知らないオプションです: 「--too」。「--to」のことですか？（使い方: numora-data backup "
+       "--help）"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::RunProgram(tool, c.args, said), 2) << c.args[0];
+    const std::vector<std::string> lines = Lines(Slurp(said));
+    ASSERT_EQ(lines.size(), 1U) << Slurp(said);
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+  }
+  // The general help lists the teachers' commands first, each with an example.
+  ASSERT_EQ(testing::RunProgram(tool, {"--help"}, said), 0);
+  const std::string help = Slurp(said);
+  const size_t teachers = help.find("■ 先生が使うコマンド");
+  const size_t tools = help.find("■ 確かめる・調べる道具");
+  ASSERT_LT(teachers, tools);
+  EXPECT_LT(help.find("\nroster-import — "), tools);
+  EXPECT_LT(help.find("\nnew-year — "), tools);
+  EXPECT_GT(help.find("\ncheck — "), tools);
+  EXPECT_NE(help.find("例: numora-data roster-import --from"), std::string::npos);
 }
 
 TEST_F(SchoolCommandsTest, BackupRefusesAFolderInsideTheInstallation) {
@@ -509,9 +732,10 @@ TEST_F(SchoolCommandsTest, EveryCommandExplainsItselfInJapanese) {
   const fs::path said = base_ / "help.txt";
   ASSERT_EQ(testing::RunProgram(tool, {"--help"}, said), 0);
   const std::string top = Slurp(said);
-  for (const char* command : {"init", "demo", "check", "roster-import", "backup", "restore",
-                              "append", "stats", "export", "namelist", "lists", "distribution",
-                              "chart", "browse", "edit", "delete", "log", "share-test"}) {
+  for (const char* command :
+       {"init",  "demo",   "check",    "roster-import", "backup",       "restore",   "append",
+        "stats", "export", "namelist", "lists",         "distribution", "chart",     "browse",
+        "edit",  "delete", "log",      "share-test",    "new-year",     "pupil-left"}) {
     EXPECT_NE(top.find(std::string("\n") + command + " — "), std::string::npos) << command;
     ASSERT_EQ(testing::RunProgram(tool, {command, "--help"}, said), 0) << command;
     const std::string help = Slurp(said);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/data_commands.h"
+#include "core/admin/auto_backup.h"
 #include "core/installation/installation.h"
 #include "core/installation/program_settings.h"
 #include "core/platform/cp932.h"
@@ -35,11 +36,27 @@ TEST_F(SettingsCommandsTest, SettingsTellFoldersFilesAndNeverThePassword) {
       "学年の始まる月\t" + in.schoolYearStartMonth.Text(),
       "設定のファイル\t" + ProgramSettingsPath(in),
       "ほかの人の成績を生徒に見せない\tいいえ",
+      "学校の種類\t小学校",
+      "自動バックアップのフォルダ\t" + BackupFolderOf(in),
+      "自動バックアップ\tまだ作っていません",
       "データ変更のパスワード\t共通データ.txt に書かれています（表示しません。--protect-password "
       "で照合用ファイルに移せます）",
   };
   EXPECT_EQ(Lines(out_.str()), expected);
   EXPECT_EQ(Lines(out_.str()).back().find(in.dataChangePassword.Text()), std::string::npos);
+
+  // The backup folder and the school's kind are the teacher's to set, with the password.
+  password_ = "1234";
+  ASSERT_EQ(Run(RunSettingsCommand, {"--backup-folder", "/media/usb/ヌモラ", "--school-kind",
+                                     "中学校", "--password-stdin"}),
+            0)
+      << err_.str();
+  EXPECT_NE(out_.str().find(
+                std::string("学校の種類\t中学校\n自動バックアップのフォルダ\t/media/usb/ヌモラ") +
+                kFolderSeparator + "\n"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(Run(RunSettingsCommand, {"--school-kind", "高校"}), 2);
 
   // The option that printed it is gone.
   EXPECT_EQ(Run(RunSettingsCommand, {"--show-password"}), 2);

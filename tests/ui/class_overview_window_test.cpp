@@ -30,6 +30,7 @@
 #include "core/records/sentinels.h"
 #include "core/report/class_report.h"
 #include "core/report/overview_table.h"
+#include "core/roster/class_file.h"
 #include "drill_test_env.h"
 #include "fake_output_dialogs.h"
 #include "support/hub_env.h"
@@ -437,6 +438,41 @@ class ClassOverviewWindowTest : public QObject {
     const QRectF wide(QPointF(0, 0), QSizeF(842, 596));
     const QPointF corner = numora::PagePoint(page, wide, page.width, page.height);
     QVERIFY(corner.y() <= 596.5 && corner.x() < 430);
+  }
+
+  // The class box shows the classes of the class data; a class and the order by attendance number
+  // choose and order the lines.
+  void theClassAndTheOrderChooseTheLines() {
+    DrillEnv& env = *env_;
+    const struct {
+      int pupil;
+      const char* classText;
+      int attendance;
+    } classes[] = {{1, "1", 3}, {2, "2", 1}, {3, "1", 2}, {4, "2", 2}, {5, "1", 1}};
+    numora::ClassData data;
+    for (const auto& c : classes) {
+      data.pupils[static_cast<size_t>(c.pupil)].classText = c.classText;
+      data.pupils[static_cast<size_t>(c.pupil)].attendance = c.attendance;
+    }
+    // The window reads the roster, and with it the class file, anew.
+    QVERIFY(numora::WriteClassFile(env.state.installation, data).ok());
+    env.state.roster.classes = data.pupils;
+    const auto [w, dialogs] = Open(env);
+    QVERIFY(Settle(w));
+    auto* classBox = Control<QComboBox>(w, "classFilterBox");
+    QCOMPARE(classBox->count(), 3);
+    QCOMPARE(classBox->itemText(1), QStringLiteral("1組"));
+    Control<QComboBox>(w, "orderBox")->setCurrentIndex(1);  // 組・出席番号
+    QVERIFY(Settle(w));
+    classBox->setCurrentIndex(1);
+    QVERIFY(Settle(w));
+    QCOMPARE(Table(w)->model()->rowCount(), 3);
+    QCOMPARE(RowOf(w, 5), 0);
+    QCOMPARE(RowOf(w, 3), 1);
+    QCOMPARE(RowOf(w, 1), 2);
+    QVERIFY2(Control<QLabel>(w, "captionLine")->text().contains(QStringLiteral("全学年　1組　3人")),
+             qPrintable(Control<QLabel>(w, "captionLine")->text()));
+    Snap(w, "class-overview-class1");
   }
 
   // The gate's third button opens the overview in the hub's place.

@@ -23,6 +23,7 @@
 #include "core/records/results_check.h"
 #include "core/records/results_leftovers.h"
 #include "core/records/results_store.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -61,7 +62,9 @@ Kind KindOf(const std::string& folder, const std::string& name,
   if (folder.empty()) {
     if (SameFileName(name, "共通データ.txt") || SameFileName(name, kRosterFileName) ||
         SameFileName(name, kPasswordHashFileName) ||
-        (BeginsWith(name, "新名簿_") && EndsWith(name, "まで.txt"))) {
+        (BeginsWith(name, "新名簿_") && EndsWith(name, "まで.txt")) ||
+        SameFileName(name, kClassFileName) ||
+        (BeginsWith(name, "学級名簿_") && EndsWith(name, ".txt"))) {
       return Kind::kKnown;
     }
   } else if (SameFileName(folder, kSoundFolderName)) {

@@ -1,11 +1,12 @@
 #pragma once
 
 // A school's data copied into a dated folder and put back from it. A backup holds the data root's
-// own files (common settings, the password's check file, roster and its dated copies), the sound
-// folder (its table and WAV files) and the program's data folder (standards, results, correction
-// log), laid out as under the data root, with a list of every file and its size written last: a
-// folder without the list is an unfinished backup and is never restored. Nothing else is copied:
-// not the working files of an interrupted correction, not files the installation does not know.
+// own files (common settings, the password's check file, roster and its dated copies, the class
+// file and its yearly copies), the sound folder (its table and WAV files) and the program's data
+// folder (standards, results, correction log), laid out as under the data root, with a list of
+// every file and its size written last: a folder without the list is an unfinished backup and is
+// never restored. Nothing else is copied: not the working files of an interrupted correction, not
+// files the installation does not know.
 //
 // The results file is read under its lock, so that a run another program copy stores at the same
 // moment is never torn. A restore holds that lock (and the correction log's) from the moment it

@@ -23,6 +23,7 @@
 #include "core/platform/utf8_text.h"
 #include "core/records/results_stream.h"
 #include "core/records/sentinels.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_tables.h"
 
@@ -483,11 +484,18 @@ ListStart StartList(const InstallationSettings& installation, RosterTables& rost
   ListStart start;
   const RosterReading reading = ReadRoster(installation, roster, services.clock.Today());
   std::vector<char> seen(kPupilSlots, 0);
+  std::vector<int> pupils;
   for (const int64_t p : reading.entryPupils) {
     if (p >= 1 && p < kPupilSlots && seen[static_cast<size_t>(p)] == 0) {
       seen[static_cast<size_t>(p)] = 1;
-      start.chooser.push_back({static_cast<int>(p), PupilChooserText(roster, static_cast<int>(p))});
+      pupils.push_back(static_cast<int>(p));
     }
+  }
+  // By class and attendance number where the class file gives them, the others after them in
+  // roster order.
+  SortPupils(roster, PupilOrder::kAttendance, pupils);
+  for (const int p : pupils) {
+    start.chooser.push_back({p, PupilChooserText(roster, p)});
   }
   if (!reading.fileRead) {
     start.notices.push_back(RosterNotice(reading));

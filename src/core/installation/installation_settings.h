@@ -36,6 +36,10 @@ struct InstallationSettings {
   uint32_t seasonColour = 0;  // &H00BBGGRR
   // From the program's own settings file: the pupils see no one else's figures or rankings.
   bool hideOthersResults = false;
+  // From the program's own settings file: "小学校" or "中学校" as written ("" when not set: the
+  // school name decides), and the folder of the automatic backups ("" for the default).
+  std::string schoolKind;
+  std::string backupFolder;
 };
 
 }  // namespace numora

@@ -82,7 +82,8 @@ Result<std::string> SchoolProgramFolder(const PackageStart& start) {
                        folder + "\n（" + setBy +
                        " の設定）\nフォルダの場所を確かめ、正しいフォルダを" + kWhereToWrite};
   }
-  if (folder.back() != kFolderSeparator) {
+  // A folder written with a closing slash keeps it; on Windows either slash closes a folder.
+  if (folder.back() != kFolderSeparator && folder.back() != '/') {
     folder += kFolderSeparator;
   }
   return folder;

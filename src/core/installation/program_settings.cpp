@@ -121,6 +121,8 @@ Result<void> WriteProgramSettings(const InstallationSettings& installation,
 
 void ApplyProgramSettings(const SettingsFile& settings, InstallationSettings& installation) {
   installation.hideOthersResults = settings.Flag(kHideOthersResultsKey);
+  installation.schoolKind = settings.Get(kSchoolKindKey).value_or("");
+  installation.backupFolder = settings.Get(kBackupFolderKey).value_or("");
 }
 
 }  // namespace numora

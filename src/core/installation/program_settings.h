@@ -24,6 +24,14 @@ inline constexpr const char* kProgramSettingsFileName = "ヌモラ設定.txt";
 // "1": the pupils' name list and the hub show no other pupil's figures and no rankings.
 inline constexpr const char* kHideOthersResultsKey = "ほかの人の成績を生徒に見せない";
 
+// "小学校" or "中学校": how a class list's grade written as a bare number ("4") is read, and which
+// grade leaves at the end of a school year. Not set: a school name holding "中学" is a lower
+// secondary school, any other a primary school.
+inline constexpr const char* kSchoolKindKey = "学校の種類";
+// The folder the first program copy started each day makes its automatic backup in. Not set: the
+// folder "バックアップ" beside the data root.
+inline constexpr const char* kBackupFolderKey = "自動バックアップのフォルダ";
+
 // The lines of the settings file, in file order.
 class SettingsFile {
  public:

@@ -78,21 +78,7 @@ void AppendUtf16AsUtf8(const UChar* s, size_t n, std::string& out) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     }
-    if (cp < 0x80) {
-      buf[used++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      buf[used++] = static_cast<char>(0xC0 | (cp >> 6));
-      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      buf[used++] = static_cast<char>(0xE0 | (cp >> 12));
-      buf[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      buf[used++] = static_cast<char>(0xF0 | (cp >> 18));
-      buf[used++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      buf[used++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      buf[used++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    used += EncodeUtf8(cp, buf + used);
   }
   out.append(buf, used);
 }

@@ -122,4 +122,13 @@ std::string FormatTimeOfDay(double date) {
   return buf;
 }
 
+std::string FormatMomentStamp(double moment) {
+  const CivilDate d = ToCivil(moment);
+  const int s = ShownSecondOfDay(moment);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d_%02d%02d%02d", d.year, d.month, d.day, s / 3600,
+                (s / 60) % 60, s % 60);
+  return buf;
+}
+
 }  // namespace numora

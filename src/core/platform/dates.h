@@ -32,6 +32,10 @@ int ShownSecondOfDay(double date);
 std::string FormatShortDate(double date);
 std::string FormatTimeOfDay(double date);
 
+// "YYYYMMDD_HHMMSS" (the time at ShownSecondOfDay), as the names of backups and kept copies carry
+// the moment they were made.
+std::string FormatMomentStamp(double moment);
+
 // The pattern "ggge年 m月 dd日（aaa）" through ICU's Japanese calendar:
 // 10 December 2026 gives "令和8年 12月 10日（木）".
 std::string FormatEraDate(double date);

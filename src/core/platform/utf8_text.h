@@ -71,6 +71,37 @@ inline Utf8Char DecodeUtf8At(std::string_view utf8, size_t at) {
   return {cp, length, true};
 }
 
+// The other way: writes a code point (at most U+10FFFF) as UTF-8 into out, which has room for four
+// bytes, and returns how many bytes it took. Every writer of UTF-8 from code points uses it.
+inline size_t EncodeUtf8(char32_t cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+// Appends a code point to a UTF-8 text.
+inline void AppendUtf8(char32_t cp, std::string& out) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(cp, bytes));
+}
+
 // Number of characters of a UTF-8 text (a byte that is not UTF-8 counts as one, as its "�" shows).
 size_t CharCount(std::string_view utf8);
 // Byte offset of the character with 0-based index n (the text's size when n is past the end).

@@ -19,9 +19,6 @@ constexpr double kSmallFont = 9;
 constexpr double kTableFont = 9;
 constexpr double kRowHeight = 14;
 constexpr double kTableTop = kMargin + 48;
-constexpr uint32_t kFrameGrey = 0x808080;
-constexpr uint32_t kHeadingFill = 0xE8E8E8;
-constexpr uint32_t kStripeFill = 0xF6F6F6;
 
 // The nine columns: head, width in points (515 inside the margins of a portrait page) and whether
 // the cells stand right-aligned.
@@ -42,17 +39,6 @@ constexpr std::array<Column, 9> kColumns = {{
     {"学校", 75, false},
 }};
 
-PageText Text(double x, double y, std::string text, double size,
-              TextAlign align = TextAlign::kLeft) {
-  PageText t;
-  t.x = x;
-  t.y = y;
-  t.text = std::move(text);
-  t.size = size;
-  t.align = align;
-  return t;
-}
-
 double TableWidth() {
   double width = 0;
   for (const Column& c : kColumns) {
@@ -64,34 +50,19 @@ double TableWidth() {
 // One row of the table at y: the heads, or a run's cells.
 void Row(Page& page, double y, const std::array<std::string, 9>& cells, bool heading, bool stripe) {
   const double width = TableWidth();
-  if (heading || stripe) {
-    PageRect fill;
-    fill.x = kMargin;
-    fill.y = y;
-    fill.width = width;
-    fill.height = kRowHeight;
-    fill.lineWidth = 0;
-    fill.fill = heading ? kHeadingFill : kStripeFill;
-    page.rects.push_back(fill);
-  }
+  TableRowGround(page, kMargin, y, width, kRowHeight, heading, stripe);
   double x = kMargin;
   const double top = y + (kRowHeight - kTableFont) / 2;
   for (size_t c = 0; c < kColumns.size(); ++c) {
     const double w = kColumns[c].width;
     if (kColumns[c].right && !heading) {
-      page.texts.push_back(Text(x + w - 4, top, cells[c], kTableFont, TextAlign::kRight));
+      page.texts.push_back(PlacedText(x + w - 4, top, cells[c], kTableFont, TextAlign::kRight));
     } else {
-      page.texts.push_back(Text(x + 4, top, FitText(cells[c], kTableFont, w - 8), kTableFont));
+      page.texts.push_back(
+          PlacedText(x + 4, top, FitText(cells[c], kTableFont, w - 8), kTableFont));
     }
     x += w;
   }
-  PageLine rule;
-  rule.x1 = kMargin;
-  rule.x2 = kMargin + width;
-  rule.y1 = rule.y2 = y + kRowHeight;
-  rule.width = heading ? 0.8 : 0.3;
-  rule.colour = heading ? kPageInk : kFrameGrey;
-  page.lines.push_back(rule);
 }
 
 }  // namespace
@@ -116,18 +87,18 @@ std::string BrowserPrint::title() const {
 
 Page BrowserPrint::PageAt(int index) const {
   Page page;
-  page.texts.push_back(Text(kMargin, kMargin, title(), kTitleFont));
-  page.texts.push_back(
-      Text(page.width - kMargin, kMargin + 4, installation_.schoolName, 10, TextAlign::kRight));
-  page.texts.push_back(
-      Text(kMargin, kMargin + 24,
-           findText_.empty() ? std::string("検索の文字なし：すべての記録を印刷")
-                             : "検索「" + findText_ + "」（記録番号・生徒番号・名前）に当たる記録",
-           kSmallFont));
-  page.texts.push_back(
-      Text(page.width - kMargin, kMargin + 24,
-           "印刷 " + FormatShortDate(printedOn_) + " " + FormatTimeOfDay(printedOn_).substr(0, 5),
-           kSmallFont, TextAlign::kRight));
+  page.texts.push_back(PlacedText(kMargin, kMargin, title(), kTitleFont));
+  page.texts.push_back(PlacedText(page.width - kMargin, kMargin + 4, installation_.schoolName, 10,
+                                  TextAlign::kRight));
+  page.texts.push_back(PlacedText(
+      kMargin, kMargin + 24,
+      findText_.empty() ? std::string("検索の文字なし：すべての記録を印刷")
+                        : "検索「" + findText_ + "」（記録番号・生徒番号・名前）に当たる記録",
+      kSmallFont));
+  page.texts.push_back(PlacedText(
+      page.width - kMargin, kMargin + 24,
+      "印刷 " + FormatShortDate(printedOn_) + " " + FormatTimeOfDay(printedOn_).substr(0, 5),
+      kSmallFont, TextAlign::kRight));
   std::array<std::string, 9> heads;
   for (size_t c = 0; c < kColumns.size(); ++c) {
     heads[c] = kColumns[c].head;
@@ -137,7 +108,7 @@ Page BrowserPrint::PageAt(int index) const {
   const size_t last = std::min(lines_.size(), first + kRowsPerPage);
   double y = kTableTop + kRowHeight;
   if (lines_.empty()) {
-    page.texts.push_back(Text(kMargin + 4, y + 6, "印刷する記録はありません。", 10));
+    page.texts.push_back(PlacedText(kMargin + 4, y + 6, "印刷する記録はありません。", 10));
   }
   for (size_t i = first; i < last; ++i) {
     const size_t line = lines_[i];
@@ -152,9 +123,9 @@ Page BrowserPrint::PageAt(int index) const {
     y += kRowHeight;
   }
   page.texts.push_back(
-      Text(page.width / 2, page.height - kMargin + 10,
-           std::to_string(index + 1) + " / " + std::to_string(pageCount()) + " ページ", kSmallFont,
-           TextAlign::kCentre));
+      PlacedText(page.width / 2, page.height - kMargin + 10,
+                 std::to_string(index + 1) + " / " + std::to_string(pageCount()) + " ページ",
+                 kSmallFont, TextAlign::kCentre));
   return page;
 }
 

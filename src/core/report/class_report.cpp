@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "core/records/results_store.h"
 #include "core/records/scoring.h"
 #include "core/records/sentinels.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 
 namespace numora {
@@ -75,19 +77,26 @@ std::string PeriodText(const ReportPeriod& period) {
   return ReportDate(period.firstDay) + "〜" + ReportDate(period.lastDay);
 }
 
-std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText) {
+std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText,
+                              std::string_view classText, PupilOrder order) {
   std::vector<int> pupils;
   for (int k = 1; k <= roster.count && k < static_cast<int>(roster.order.size()); ++k) {
     const int pupil = roster.order[static_cast<size_t>(k)];
     if (!IsPupilNumber(pupil) || IsTeacher(roster.names[static_cast<size_t>(pupil)]) ||
-        !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil))) {
+        !GradeFilterPasses(filterText, PupilGradeNumber(roster, pupil)) ||
+        (!classText.empty() && roster.classes[static_cast<size_t>(pupil)].classText != classText)) {
       continue;
     }
     if (std::find(pupils.begin(), pupils.end(), pupil) == pupils.end()) {
       pupils.push_back(pupil);
     }
   }
+  SortPupils(roster, order, pupils);
   return pupils;
+}
+
+std::string ReportScopeText(const ClassReport& report) {
+  return report.filterText + (report.classText.empty() ? "" : "　" + ClassLabel(report.classText));
 }
 
 std::string OverviewLine::Marks() const {
@@ -137,7 +146,7 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
     : catalogue_(catalogue),
       roster_(roster),
       request_(request),
-      pupils_(ReportPupils(roster, request.filterText)),
+      pupils_(ReportPupils(roster, request.filterText, request.classText, request.order)),
       slotOf_(kPupilSlots, -1) {
   for (size_t i = 0; i < pupils_.size(); ++i) {
     slotOf_[static_cast<size_t>(pupils_[i])] = static_cast<int32_t>(i);
@@ -404,6 +413,7 @@ ClassReport ReportGatherer::Finish() {
   ClassReport report;
   report.period = request_.period;
   report.filterText = request_.filterText;
+  report.classText = request_.classText;
   const int levelCount = std::min<int>(catalogue_.levelCount, kLastLevel);
   const int goal = catalogue_.finalLevel;
   for (size_t slot = 0; slot < pupils_.size(); ++slot) {

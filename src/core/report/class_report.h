@@ -20,6 +20,7 @@
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/sentinels.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster_tables.h"
 
 namespace numora {
@@ -67,10 +68,13 @@ std::string PeriodText(const ReportPeriod& period);
 // "YYYY-MM-DD" of a day number.
 std::string ReportDate(int32_t day);
 
-// The pupils a report lists: the roster's listed pupils in roster order, those the grade filter
-// passes, never a teacher (a name with 先生 or ★). Every report and class print chooses its pupils
-// here.
-std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText);
+// The pupils a report lists: the roster's listed pupils (so never one who left), those the grade
+// filter passes and, when classText is given, those of that class (組), never a teacher (a name
+// with 先生 or ★), in the order asked for. Every report, class print and pupil chooser for teachers
+// chooses its pupils here.
+std::vector<int> ReportPupils(const RosterTables& roster, std::string_view filterText,
+                              std::string_view classText = {},
+                              PupilOrder order = PupilOrder::kRoster);
 
 // One pupil's line of the overview.
 struct OverviewLine {
@@ -126,13 +130,16 @@ struct ReportRequest {
   // With keepRuns: when not empty, only these pupils' runs are kept (the sheets of a few pupils
   // chosen on the screen); the lines still cover every listed pupil.
   std::vector<int> sheetPupils;
+  std::string classText;  // the class (NormalClassText), "" for every class
+  PupilOrder order = PupilOrder::kRoster;
 };
 
 // Everything one reading of the results file gives.
 struct ClassReport {
   ReportPeriod period;
   std::string filterText;
-  std::vector<OverviewLine> lines;   // roster order
+  std::string classText;
+  std::vector<OverviewLine> lines;   // in the order asked for
   std::vector<SummaryLine> summary;  // roster order, then level
   // The listed pupils' runs on every level within the chart's days up to the period's end; only
   // when the request keeps runs.
@@ -249,6 +256,8 @@ Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
 // The overview and the summary as CSV text: UTF-8 with a byte order mark, the headings, one row
 // per line, every row ended by CR LF, the fields through the project's CSV field rule.
 std::string OverviewCsv(const ClassReport& report);
+// The grade filter and the class as a title shows them: "小４　1組".
+std::string ReportScopeText(const ClassReport& report);
 std::string SummaryCsv(const ClassReport& report);
 
 }  // namespace numora

@@ -119,6 +119,14 @@ void OverviewTable::SetFilter(const std::string& filterText) {
   request_.filterText = filterText;
 }
 
+void OverviewTable::SetClass(const std::string& classText) {
+  request_.classText = classText;
+}
+
+void OverviewTable::SetOrder(PupilOrder order) {
+  request_.order = order;
+}
+
 void OverviewTable::Show(ClassReport report) {
   report_ = std::move(report);
   rows_ = SortOverview(report_.lines, sort_);
@@ -162,7 +170,7 @@ std::vector<int> OverviewTable::PupilsOf(const std::vector<size_t>& rows) const 
 }
 
 std::string OverviewTable::Caption() const {
-  return PeriodText(report_.period) + "\u3000" + report_.filterText + "\u3000" +
+  return PeriodText(report_.period) + "\u3000" + ReportScopeText(report_) + "\u3000" +
          std::to_string(report_.lines.size()) + "人";
 }
 

@@ -47,6 +47,9 @@ class OverviewTable {
   // Refuses a first day after the last, with a Japanese message; nothing changes then.
   Result<void> SetPeriod(int32_t firstDay, int32_t lastDay);
   void SetFilter(const std::string& filterText);
+  // The class (組, "" for every class) and the order of the lines before any column is sorted.
+  void SetClass(const std::string& classText);
+  void SetOrder(PupilOrder order);
 
   // The lines of a reading; the sort stays as the teacher chose it.
   void Show(ClassReport report);

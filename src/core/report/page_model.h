@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace numora {
@@ -16,6 +17,10 @@ inline constexpr double kA4WidthPoints = 595.28;
 inline constexpr double kA4HeightPoints = 841.89;
 
 inline constexpr uint32_t kPageInk = 0x000000;  // &H00BBGGRR
+// The grey of frames and rules, and the fills of a table's heading row and of every other row.
+inline constexpr uint32_t kFrameGrey = 0x808080;
+inline constexpr uint32_t kHeadingFill = 0xE8E8E8;
+inline constexpr uint32_t kStripeFill = 0xF6F6F6;
 
 enum class TextAlign { kLeft, kCentre, kRight };
 
@@ -71,6 +76,43 @@ struct Page {
   std::vector<PageCross> crosses;
   std::vector<PageText> texts;  // drawn last
 };
+
+// A text at (x, y) in the size, alignment and colour given.
+inline PageText PlacedText(double x, double y, std::string text, double size,
+                           TextAlign align = TextAlign::kLeft, uint32_t colour = kPageInk) {
+  PageText t;
+  t.x = x;
+  t.y = y;
+  t.text = std::move(text);
+  t.size = size;
+  t.align = align;
+  t.colour = colour;
+  return t;
+}
+
+// One row of a printed table between left and left + width, from y down height points: the
+// heading row and every other row filled (no frame), and the rule under it, heavier under the
+// heads.
+inline void TableRowGround(Page& page, double left, double y, double width, double height,
+                           bool heading, bool stripe) {
+  if (heading || stripe) {
+    PageRect fill;
+    fill.x = left;
+    fill.y = y;
+    fill.width = width;
+    fill.height = height;
+    fill.lineWidth = 0;
+    fill.fill = heading ? kHeadingFill : kStripeFill;
+    page.rects.push_back(fill);
+  }
+  PageLine rule;
+  rule.x1 = left;
+  rule.x2 = left + width;
+  rule.y1 = rule.y2 = y + height;
+  rule.width = heading ? 0.8 : 0.3;
+  rule.colour = heading ? kPageInk : kFrameGrey;
+  page.lines.push_back(rule);
+}
 
 struct PageDocument {
   std::string title;

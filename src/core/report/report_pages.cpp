@@ -17,26 +17,11 @@ namespace numora {
 namespace {
 
 constexpr double kMargin = 40;
-constexpr uint32_t kFrameGrey = 0x808080;
-constexpr uint32_t kHeadingFill = 0xE8E8E8;
-constexpr uint32_t kStripeFill = 0xF6F6F6;
 
 // Marks on the screen and on paper (&H00BBGGRR).
 constexpr uint32_t kNoPracticeColour = 0x0000C0;  // dark red
 constexpr uint32_t kStuckColour = 0x0060D0;       // orange
 constexpr uint32_t kImprovedColour = 0x008000;    // green
-
-PageText Text(double x, double y, std::string text, double size, TextAlign align = TextAlign::kLeft,
-              uint32_t colour = kPageInk) {
-  PageText t;
-  t.x = x;
-  t.y = y;
-  t.text = std::move(text);
-  t.size = size;
-  t.align = align;
-  t.colour = colour;
-  return t;
-}
 
 PageRect Frame(double x, double y, double w, double h, double lineWidth = 0.8) {
   PageRect r;
@@ -81,16 +66,17 @@ constexpr std::array<bool, 11> kRightAligned = {true,  false, false, true, true,
 
 void OverviewHeader(Page& page, const ClassReport& report, const ReportPageOptions& options,
                     int number, int count) {
-  page.texts.push_back(Text(kMargin, kMargin, "学級の様子", 16));
+  page.texts.push_back(PlacedText(kMargin, kMargin, "学級の様子", 16));
   page.texts.push_back(
-      Text(page.width - kMargin, kMargin, options.schoolName, 10, TextAlign::kRight));
-  page.texts.push_back(
-      Text(kMargin, kMargin + 24,
-           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10));
-  page.texts.push_back(Text(page.width - kMargin, kMargin + 24,
-                            "印刷日 " + ReportDate(static_cast<int32_t>(options.printedOn)) + "　" +
-                                std::to_string(number) + "／" + std::to_string(count) + "ページ",
-                            9, TextAlign::kRight));
+      PlacedText(page.width - kMargin, kMargin, options.schoolName, 10, TextAlign::kRight));
+  page.texts.push_back(PlacedText(
+      kMargin, kMargin + 24,
+      "学年・学級　" + ReportScopeText(report) + "　　期間　" + PeriodText(report.period), 10));
+  page.texts.push_back(PlacedText(page.width - kMargin, kMargin + 24,
+                                  "印刷日 " + ReportDate(static_cast<int32_t>(options.printedOn)) +
+                                      "　" + std::to_string(number) + "／" + std::to_string(count) +
+                                      "ページ",
+                                  9, TextAlign::kRight));
 }
 
 double TableRow(Page& page, double y, const std::array<std::string, 11>& cells, bool heading,
@@ -100,11 +86,7 @@ double TableRow(Page& page, double y, const std::array<std::string, 11>& cells, 
   for (double w : kColumnWidths) {
     width += w;
   }
-  if (heading || stripe) {
-    PageRect fill = Frame(kMargin, y, width, kRowHeight, 0);
-    fill.fill = heading ? kHeadingFill : kStripeFill;
-    page.rects.push_back(fill);
-  }
+  TableRowGround(page, kMargin, y, width, kRowHeight, heading, stripe);
   for (size_t c = 0; c < cells.size(); ++c) {
     const double w = kColumnWidths[c];
     const double top = y + (kRowHeight - kTableFont) / 2;
@@ -114,31 +96,25 @@ double TableRow(Page& page, double y, const std::array<std::string, 11>& cells, 
       for (size_t m = 0; m < marks.size(); ++m) {
         const std::string text = (m == 0 ? "" : std::string(kMarkJoin)) + marks[m];
         page.texts.push_back(
-            Text(mx, top, text, kTableFont, TextAlign::kLeft, MarkColour(marks[m])));
+            PlacedText(mx, top, text, kTableFont, TextAlign::kLeft, MarkColour(marks[m])));
         mx += TextWidth(text, kTableFont);
       }
     } else if (kRightAligned[c] && !heading) {
-      page.texts.push_back(Text(x + w - 3, top, cells[c], kTableFont, TextAlign::kRight));
+      page.texts.push_back(PlacedText(x + w - 3, top, cells[c], kTableFont, TextAlign::kRight));
     } else {
-      page.texts.push_back(Text(x + 3, top, FitText(cells[c], kTableFont, w - 6), kTableFont));
+      page.texts.push_back(
+          PlacedText(x + 3, top, FitText(cells[c], kTableFont, w - 6), kTableFont));
     }
     x += w;
   }
-  PageLine rule;
-  rule.x1 = kMargin;
-  rule.x2 = kMargin + width;
-  rule.y1 = rule.y2 = y + kRowHeight;
-  rule.width = heading ? 0.8 : 0.3;
-  rule.colour = heading ? kPageInk : kFrameGrey;
-  page.lines.push_back(rule);
   return y + kRowHeight;
 }
 
 void MarkKey(Page& page) {
   double y = page.height - kMargin - 3 * 13;
   for (const auto& [mark, meaning] : kMarkExplanations) {
-    page.texts.push_back(Text(kMargin, y, mark, 9, TextAlign::kLeft, MarkColour(mark)));
-    page.texts.push_back(Text(kMargin + 48, y, meaning, 9));
+    page.texts.push_back(PlacedText(kMargin, y, mark, 9, TextAlign::kLeft, MarkColour(mark)));
+    page.texts.push_back(PlacedText(kMargin + 48, y, meaning, 9));
     y += 13;
   }
 }
@@ -269,7 +245,7 @@ void DrawBand(Page& page, const ChartBand& band, double left, double top, double
       }
     }
     placed.push_back(box);
-    page.texts.push_back(Text(box.x, box.y, t.text, size, TextAlign::kLeft, t.colour));
+    page.texts.push_back(PlacedText(box.x, box.y, t.text, size, TextAlign::kLeft, t.colour));
   }
 }
 
@@ -278,7 +254,7 @@ void Legend(Page& page, double y) {
   const double size = 8.5;
   const double middle = y + size / 2;
   auto label = [&](const std::string& text) {
-    page.texts.push_back(Text(x, y, text, size));
+    page.texts.push_back(PlacedText(x, y, text, size));
     x += TextWidth(text, size) + 14;
   };
   PageDot best;
@@ -377,7 +353,7 @@ uint32_t MarkColour(std::string_view mark) {
 
 PageDocument OverviewPages(const ClassReport& report, const ReportPageOptions& options) {
   PageDocument document;
-  document.title = "学級の様子 " + report.filterText + " " + PeriodText(report.period);
+  document.title = "学級の様子 " + ReportScopeText(report) + " " + PeriodText(report.period);
   const double tableTop = kMargin + 46;
   const double tableBottom = kA4WidthPoints - kMargin - 3 * 13 - 8;
   const auto perPage = static_cast<size_t>((tableBottom - tableTop) / kRowHeight) - 1;
@@ -397,9 +373,9 @@ PageDocument OverviewPages(const ClassReport& report, const ReportPageOptions& o
       y = TableRow(page, y, line.Cells(), false, (i % 2) == 1, MarksOf(line));
     }
     if (report.lines.empty()) {
-      page.texts.push_back(
-          Text(kMargin, y + 8,
-               "この学年・学級には生徒がいません。名簿と学年の選び方を確かめてください。", 10));
+      page.texts.push_back(PlacedText(
+          kMargin, y + 8,
+          "この学年・学級には生徒がいません。名簿と学年の選び方を確かめてください。", 10));
     }
     MarkKey(page);
     document.pages.push_back(std::move(page));
@@ -413,12 +389,13 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
   Page page;
   const double right = page.width - kMargin;
   const double inner = right - kMargin;
-  page.texts.push_back(Text(kMargin, kMargin, "個人票", 18));
-  page.texts.push_back(Text(right, kMargin + 4, options.schoolName, 11, TextAlign::kRight));
-  page.texts.push_back(Text(kMargin, kMargin + 32, line.name + "　さん（" + line.grade + "）", 16));
+  page.texts.push_back(PlacedText(kMargin, kMargin, "個人票", 18));
+  page.texts.push_back(PlacedText(right, kMargin + 4, options.schoolName, 11, TextAlign::kRight));
   page.texts.push_back(
-      Text(kMargin, kMargin + 58,
-           "学年・学級　" + report.filterText + "　　期間　" + PeriodText(report.period), 10.5));
+      PlacedText(kMargin, kMargin + 32, line.name + "　さん（" + line.grade + "）", 16));
+  page.texts.push_back(PlacedText(
+      kMargin, kMargin + 58,
+      "学年・学級　" + ReportScopeText(report) + "　　期間　" + PeriodText(report.period), 10.5));
   double y = kMargin + 82;
 
   // The summary, framed.
@@ -434,7 +411,7 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
   double ty = y + 9;
   for (const std::string& s : sentences) {
     page.texts.push_back(
-        Text(kMargin + 12, ty, FitText(s, kSummaryFont, inner - 24), kSummaryFont));
+        PlacedText(kMargin + 12, ty, FitText(s, kSummaryFont, inner - 24), kSummaryFont));
     ty += kSummaryStep;
   }
   y += boxHeight + 16;
@@ -462,7 +439,7 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
       for (const ChartRun& r : report.runs->RunsOf(line.pupil)) {
         runs += r.level == band.level ? 1 : 0;
       }
-      page.texts.push_back(Text(
+      page.texts.push_back(PlacedText(
           kMargin, y,
           LevelName(catalogue, band.level) + "　これまでの記録 " + std::to_string(runs) + "回" +
               (band.timeOuts.empty()
@@ -478,7 +455,7 @@ Page PupilSheet(const ClassReport& report, const OverviewLine& line,
 
   // The box for the teacher's handwritten comment.
   page.rects.push_back(Frame(kMargin, commentTop, inner, kCommentBoxHeight, 1.0));
-  page.texts.push_back(Text(kMargin + 8, commentTop + 6, kTeacherBoxCaption, 10.5));
+  page.texts.push_back(PlacedText(kMargin + 8, commentTop + 6, kTeacherBoxCaption, 10.5));
   return page;
 }
 
@@ -486,7 +463,7 @@ PageDocument PupilSheets(const ClassReport& report, const LevelCatalogue& catalo
                          const RosterTables& roster, const ChartRankings& rankings,
                          const ReportPageOptions& options) {
   PageDocument document;
-  document.title = "個人票 " + report.filterText + " " + PeriodText(report.period);
+  document.title = "個人票 " + ReportScopeText(report) + " " + PeriodText(report.period);
   for (const OverviewLine& line : report.lines) {
     document.pages.push_back(PupilSheet(report, line, catalogue, roster, rankings, options));
   }

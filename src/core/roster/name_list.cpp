@@ -168,7 +168,8 @@ NameList NameListLines(const RosterTables& roster, const StatisticsTables& stats
                              view, growth);
     // A click shows the name column and the character after it: ten characters as the list
     // always had, more for a grown or a pre-school pupil's wider column, so no name is cut.
-    l.row.nameChars = static_cast<size_t>(NameColumnWidth(l.grade, view) + growth + 1);
+    l.row.nameChars =
+        static_cast<size_t>(NameColumnWidth(l.grade, view)) + static_cast<size_t>(growth) + 1;
     l.key = FourDigitYear(e.birthYear) + l.row.text + "*" + std::to_string(e.pupilNumber);
     lines.push_back(std::move(l));
   }

@@ -8,6 +8,7 @@
 #include "core/platform/system_error.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
+#include "core/roster/class_file.h"
 
 namespace numora {
 
@@ -108,6 +109,15 @@ RosterReading ReadRoster(const InstallationSettings& installation, RosterTables&
     return reading;
   }
   reading.fileRead = true;
+  if (const Result<ClassData> classes = ReadClassFile(installation); classes) {
+    roster.classes = classes.value().pupils;
+    roster.classYear = classes.value().schoolYear;
+  } else {
+    // Without the class data every pupil is listed, as an older program copy lists them.
+    reading.classProblem = classes.failure().message;
+    roster.classes.assign(kPupilSlots, PupilClass{});
+    roster.classYear = 0;
+  }
   const bool statusTwoListed = installation.rosterStatusTwoActive;
   int entryNumber = 0;
   // Eight fields an entry until the end of the file.
@@ -155,6 +165,11 @@ RosterReading ReadRoster(const InstallationSettings& installation, RosterTables&
       roster.grades[p] = label;
     }
 
+    if (listed && roster.classes[p].standing != PupilStanding::kEnrolled) {
+      ++reading.leftSchool;
+      --k;
+      continue;
+    }
     if (listed && (birthYear < 1000 || birthYear > 9999)) {
       leaveOut("生まれ年が４けたの数字ではありません");
       listed = false;
@@ -182,7 +197,7 @@ std::string RosterNotice(const RosterReading& reading) {
            ShownPath(reading.path);
   }
   if (reading.leftOut.empty()) {
-    return {};
+    return reading.classProblem;
   }
   std::string text = std::string("名簿ファイル「") + kRosterFileName + "」の次の" +
                      std::to_string(reading.leftOut.size()) +
@@ -197,6 +212,10 @@ std::string RosterNotice(const RosterReading& reading) {
     text += "\n" + std::to_string(p.entry) + "件目（番号 " + std::to_string(p.pupilNumber) + "「" +
             Quoted(p.name) + "」）：" + p.reason;
     ++shown;
+  }
+  if (!reading.classProblem.empty()) {
+    text += '\n';
+    text += reading.classProblem;
   }
   return text;
 }

@@ -60,6 +60,8 @@ struct RosterReading {
   std::vector<RosterEntry> listed;  // listed pupils in file order
   std::vector<RosterProblem> leftOut;
   std::vector<int64_t> entryPupils;  // the pupil number of every entry, in file order
+  int leftSchool = 0;  // entries of pupils the class file marks as left (転出, 卒業): not listed
+  std::string classProblem;  // why the class file could not be read ("" when it could)
 };
 
 // The school year of a date: its calendar year, minus 1 when its month is below the start month.
@@ -88,9 +90,11 @@ bool IsTeacher(std::string_view pupilName);
 std::string RosterFilePath(const InstallationSettings& installation);
 
 // Reads the roster anew: computes schoolYear, fills the roster's names, grades, birth
-// years, order and count, and returns the listed pupils in file order. A missing file gives
-// an empty list (fileRead false). Entries with a pupil number outside 1–5000, a birth year without
-// four digits, or beyond the 5000th listed pupil are left out and named in leftOut.
+// years, order and count, reads the class file into its class data, and returns the listed pupils
+// in file order. A pupil is listed when the roster's status lists them and the class file does not
+// mark them as left (転出 or 卒業): either file can take a pupil off the name list. A missing file
+// gives an empty list (fileRead false). Entries with a pupil number outside 1–5000, a birth year
+// without four digits, or beyond the 5000th listed pupil are left out and named in leftOut.
 RosterReading ReadRoster(const InstallationSettings& installation, RosterTables& roster,
                          double today);
 

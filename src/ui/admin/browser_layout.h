@@ -3,24 +3,14 @@
 // The results browser's layout: where each control stands, in twips of the 15360 × 11520 screen
 // (inside its panel for the controls of the list and edit panels), and its font size.
 
-#include <QLatin1String>
 #include <QWidget>
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 
+#include "ui/common/form_placement.h"
 #include "ui/common/form_widget.h"
 
 namespace numora::browser_layout {
 
-struct Placement {
-  const char* role;  // the control's role, its objectName
-  int left, top, width, height;
-  double points;  // font size in points, 0 for the form's
-  bool bold;
-};
-
-inline constexpr Placement kPlacements[] = {
+inline constexpr FormPlacement kPlacements[] = {
     // The list panel.
     {"listPanel", 0, 0, 11640, 11520, 0, false},
     {"instructionLabel", 240, 120, 9000, 480, 13, true},
@@ -59,17 +49,7 @@ inline constexpr Placement kPlacements[] = {
 
 // Names the widget by its role and places it on the form as the table says.
 inline void Lay(FormWidget& form, QWidget* widget, const char* role) {
-  widget->setObjectName(QLatin1String(role));
-  const auto* at =
-      std::find_if(std::begin(kPlacements), std::end(kPlacements),
-                   [role](const Placement& p) { return std::strcmp(p.role, role) == 0; });
-  if (at == std::end(kPlacements)) {
-    return;
-  }
-  form.place(widget, at->left, at->top, at->width, at->height);
-  if (at->points > 0) {
-    form.setFontPoints(widget, at->points, at->bold);
-  }
+  LayByRole(form, widget, role, kPlacements);
 }
 
 }  // namespace numora::browser_layout

@@ -26,6 +26,9 @@ struct AppContext {
   QPointer<QWidget> standardsEditor{};
   QPointer<QWidget> resultsBrowser{};
   QPointer<QWidget> classOverview{};
+  QPointer<QWidget> schoolCare{};
+  // The program (not a test) makes the day's automatic backup once it has set itself up.
+  bool automaticBackups = false;
 };
 
 // Opening and closing windows. Each function is defined beside the window it opens.
@@ -47,6 +50,8 @@ void UnloadResultsBrowser(AppContext& ctx);
 // The class overview, from the hub's data-change gate; leaving it shows a fresh hub.
 void ShowClassOverview(AppContext& ctx);
 void UnloadClassOverview(AppContext& ctx);
+// The school's care (class lists, new year, backups), from the gate; its "戻る" shows the hub.
+void ShowSchoolCare(AppContext& ctx);
 
 // Unloads every open window, most recent first.
 void UnloadAllWindows(AppContext& ctx);

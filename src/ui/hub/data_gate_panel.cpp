@@ -48,10 +48,13 @@ DataGatePanel::DataGatePanel(FormWidget& form, AppContext& ctx) : QFrame(&form),
   browserButton_ = button("browserButton", QStringLiteral("データ変更"), 500, 1750, 2900);
   editorButton_ = button("editorButton", QStringLiteral("合格タイムデータ変更"), 3600, 1750, 2900);
   overviewButton_ = button("overviewButton", QStringLiteral("学級の様子"), 500, 2650, 2900);
-  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 3600, 2650, 2900);
+  schoolCareButton_ =
+      button("schoolCareButton", QStringLiteral("名簿とバックアップ"), 3600, 2650, 2900);
+  backButton_ = button("gateBackButton", QStringLiteral("戻る"), 2050, 3550, 2900);
   connect(browserButton_, &QPushButton::clicked, this, [this] { openChosenWindow(0); });
   connect(editorButton_, &QPushButton::clicked, this, [this] { openChosenWindow(1); });
   connect(overviewButton_, &QPushButton::clicked, this, [this] { openChosenWindow(2); });
+  connect(schoolCareButton_, &QPushButton::clicked, this, [this] { openChosenWindow(3); });
   connect(backButton_, &QPushButton::clicked, this, [this] { closePanel(); });
   // Enter after the password moves on to the first of the windows' buttons rather than
   // pressing one: the panel offers equal destinations, and guessing one would open a window
@@ -97,8 +100,10 @@ void DataGatePanel::openChosenWindow(int choice) {
     ShowResultsBrowser(ctx_);
   } else if (choice == 1) {
     ShowStandardsEditor(ctx_);
-  } else {
+  } else if (choice == 2) {
     ShowClassOverview(ctx_);
+  } else {
+    ShowSchoolCare(ctx_);
   }
   emit windowOpened();
 }

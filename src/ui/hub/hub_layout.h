@@ -21,7 +21,7 @@ inline constexpr Rect kTodayRunsBox{8500, 640, 2300, 450};
 inline constexpr Rect kFigureBoxText{60, 30, 2180, 390};
 inline constexpr Rect kDataButton{11100, 130, 1700, 560};
 inline constexpr Rect kBackButton{13100, 130, 1900, 900};
-inline constexpr Rect kGatePanel{4000, 2500, 7000, 3500};
+inline constexpr Rect kGatePanel{4000, 2500, 7000, 4400};
 
 // Selectors: the view and list button panels (each button 1560 twips right of the one before),
 // the grade filter and period boxes.

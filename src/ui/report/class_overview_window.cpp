@@ -18,12 +18,15 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/hub/chart_model.h"
 #include "core/installation/program_settings.h"
 #include "core/installation/table_sizes.h"
 #include "core/report/report_pages.h"
+#include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "ui/common/page_painter.h"
 #include "ui/common/page_print_job.h"
@@ -109,6 +112,38 @@ void ClassOverviewWindow::createControls() {
   connect(showButton_, &QPushButton::clicked, this, [this] { applyChoice(); });
 
   captionLine_ = label(this, "captionLine", QString());
+  // The class (組) and the order: the classes the class file gives, by class and attendance
+  // number or by reading.
+  label(this, "classCaption", QStringLiteral("組"));
+  classFilterBox_ = new QComboBox(this);
+  classFilterBox_->setAccessibleName(QStringLiteral("組"));
+  classFilterBox_->addItem(QStringLiteral("すべて"), QString());
+  {
+    std::vector<std::string> classes;
+    for (const PupilClass& c : ctx_.state.roster.classes) {
+      if (!c.classText.empty() &&
+          std::find(classes.begin(), classes.end(), c.classText) == classes.end()) {
+        classes.push_back(c.classText);
+      }
+    }
+    // 2組 before 10組: shorter names first.
+    std::sort(classes.begin(), classes.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const std::string& c : classes) {
+      classFilterBox_->addItem(ToQt(ClassLabel(c)), ToQt(c));
+    }
+  }
+  lay(classFilterBox_, "classFilterBox");
+  connect(classFilterBox_, &QComboBox::currentIndexChanged, this, [this] { applyChoice(); });
+  label(this, "orderCaption", QStringLiteral("並び"));
+  orderBox_ = new QComboBox(this);
+  orderBox_->setAccessibleName(QStringLiteral("並び"));
+  orderBox_->addItem(QStringLiteral("名簿の順"), static_cast<int>(PupilOrder::kRoster));
+  orderBox_->addItem(QStringLiteral("組・出席番号"), static_cast<int>(PupilOrder::kAttendance));
+  orderBox_->addItem(QStringLiteral("ふりがな"), static_cast<int>(PupilOrder::kKana));
+  lay(orderBox_, "orderBox");
+  connect(orderBox_, &QComboBox::currentIndexChanged, this, [this] { applyChoice(); });
   privacyBox_ = new QCheckBox(QStringLiteral("ほかの人の成績を生徒に見せない"), this);
   privacyBox_->setToolTip(
       QStringLiteral("生徒の名前の一覧とメニューに、ほかの人のタイムや順位を出しません"));
@@ -225,9 +260,11 @@ void ClassOverviewWindow::applyChoice() {
     return;
   }
   table_.SetFilter(gradeFilterBox_->currentText().toStdString());
+  table_.SetClass(classFilterBox_->currentData().toString().toStdString());
+  table_.SetOrder(static_cast<PupilOrder>(orderBox_->currentData().toInt()));
   const ReportRequest& now = table_.Request();
-  const bool same = now.filterText == before.filterText &&
-                    now.period.firstDay == before.period.firstDay &&
+  const bool same = now.filterText == before.filterText && now.classText == before.classText &&
+                    now.order == before.order && now.period.firstDay == before.period.firstDay &&
                     now.period.lastDay == before.period.lastDay;
   if (same && !captionLine_->text().isEmpty()) {
     return;  // the table shows this already

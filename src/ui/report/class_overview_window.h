@@ -100,9 +100,11 @@ class ClassOverviewWindow : public FormWidget {
   QDateEdit* fromDateEdit_ = nullptr;
   QDateEdit* toDateEdit_ = nullptr;
   QComboBox* gradeFilterBox_ = nullptr;
-  QPushButton* showButton_ = nullptr;  // "表示"
-  QLabel* captionLine_ = nullptr;      // the period, grade and count shown
-  QCheckBox* privacyBox_ = nullptr;    // "ほかの人の成績を生徒に見せない"
+  QComboBox* classFilterBox_ = nullptr;  // 組, "すべて" first
+  QComboBox* orderBox_ = nullptr;        // 名簿の順, 組・出席番号, ふりがな
+  QPushButton* showButton_ = nullptr;    // "表示"
+  QLabel* captionLine_ = nullptr;        // the period, grade and count shown
+  QCheckBox* privacyBox_ = nullptr;      // "ほかの人の成績を生徒に見せない"
   QTableView* overviewTable_ = nullptr;
   OverviewTableModel* model_ = nullptr;
   QPushButton* sheetsButton_ = nullptr;  // "個人票を印刷"

@@ -3,24 +3,14 @@
 // The class overview's layout: where each control stands, in twips of the 15360 × 11520 screen
 // (inside its panel for the controls of the cover), and its font size.
 
-#include <QLatin1String>
 #include <QWidget>
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 
+#include "ui/common/form_placement.h"
 #include "ui/common/form_widget.h"
 
 namespace numora::overview_layout {
 
-struct Placement {
-  const char* role;  // the control's role, its objectName
-  int left, top, width, height;
-  double points;  // font size in points, 0 for the form's
-  bool bold;
-};
-
-inline constexpr Placement kPlacements[] = {
+inline constexpr FormPlacement kPlacements[] = {
     // The choice of the period and the grade.
     {"titleLabel", 240, 120, 3000, 600, 20, true},
     {"periodCaption", 3400, 210, 800, 420, 12, true},
@@ -31,8 +21,12 @@ inline constexpr Placement kPlacements[] = {
     {"gradeFilterBox", 10200, 150, 1900, 500, 12, false},
     {"showButton", 12300, 120, 1500, 560, 12, true},
     // What the table shows, the privacy switch, the table and the key of the marks.
-    {"captionLine", 240, 800, 8600, 420, 12, true},
-    {"privacyBox", 9000, 780, 6120, 460, 12, true},
+    {"captionLine", 240, 800, 5900, 420, 12, true},
+    {"classCaption", 6200, 810, 500, 420, 12, true},
+    {"classFilterBox", 6700, 750, 1300, 500, 12, false},
+    {"orderCaption", 8100, 810, 800, 420, 12, true},
+    {"orderBox", 8900, 750, 1900, 500, 12, false},
+    {"privacyBox", 10950, 780, 4170, 460, 11, true},
     {"overviewTable", 240, 1320, 14880, 7080, 11, false},
     {"markKey0", 240, 8480, 14880, 340, 10.5, false},
     {"markKey1", 240, 8820, 14880, 340, 10.5, false},
@@ -56,17 +50,7 @@ inline constexpr Placement kPlacements[] = {
 
 // Names the widget by its role and places it on the form as the table says.
 inline void Lay(FormWidget& form, QWidget* widget, const char* role) {
-  widget->setObjectName(QLatin1String(role));
-  const auto* at =
-      std::find_if(std::begin(kPlacements), std::end(kPlacements),
-                   [role](const Placement& p) { return std::strcmp(p.role, role) == 0; });
-  if (at == std::end(kPlacements)) {
-    return;
-  }
-  form.place(widget, at->left, at->top, at->width, at->height);
-  if (at->points > 0) {
-    form.setFontPoints(widget, at->points, at->bold);
-  }
+  LayByRole(form, widget, role, kPlacements);
 }
 
 }  // namespace numora::overview_layout

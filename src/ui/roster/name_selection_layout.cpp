@@ -9,12 +9,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <cstring>
 
 #include "core/app/pupil_screen_texts.h"
 #include "core/installation/installation.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
+#include "ui/common/form_placement.h"
 #include "ui/common/form_style.h"
 #include "ui/roster/name_selection_window.h"
 
@@ -58,13 +58,7 @@ QPixmap TitlePicture() {
 }
 
 // Where each control sits on the form (twips) and its font, by role name.
-struct Placement {
-  const char* role;
-  int left, top, width, height;
-  double points;
-  bool bold;
-};
-constexpr Placement kLayout[] = {
+constexpr FormPlacement kLayout[] = {
     {"titlePanel", 360, 240, 11400, 1800, 0, false},
     {"pictureFrame", 120, 120, 1560, 1560, 0, false},  // inside the title panel
     {"titlePicture", 45, 45, 1470, 1470, 0, false},
@@ -93,15 +87,7 @@ constexpr double kOptionPoints = 14;
 template <class T>
 T* NameSelectionWindow::make(QWidget* parent, const char* role) {
   auto* w = new T(parent);
-  w->setObjectName(QLatin1String(role));
-  for (const Placement& p : kLayout) {
-    if (std::strcmp(p.role, role) == 0) {
-      place(w, p.left, p.top, p.width, p.height);
-      if (p.points > 0) {
-        setFontPoints(w, p.points, p.bold);
-      }
-    }
-  }
+  LayByRole(*this, w, role, kLayout);
   return w;
 }
 

@@ -10,6 +10,7 @@
 #include "core/installation/season.h"
 #include "core/installation/sound_check.h"
 #include "core/platform/dates.h"
+#include "ui/admin/school_care_window.h"
 
 namespace numora {
 
@@ -127,6 +128,9 @@ void SplashWindow::runSetUp() {
     ctx_.windowHost.showMessage("注意", notice);
   }
   ShowNameSelection(ctx_);
+  if (ctx_.automaticBackups) {
+    StartAutomaticBackup(ctx_.state.installation, ctx_.services.clock.Now());
+  }
   close();
 }
 

@@ -68,9 +68,9 @@ void UnloadWaitWindow(AppContext& ctx) {
 
 void UnloadAllWindows(AppContext& ctx) {
   for (QWidget* w :
-       {ctx.classOverview.data(), ctx.resultsBrowser.data(), ctx.standardsEditor.data(),
-        ctx.evaluation.data(), ctx.drill.data(), ctx.hub.data(), ctx.nameSelection.data(),
-        ctx.waitWindow.data(), ctx.splash.data()}) {
+       {ctx.schoolCare.data(), ctx.classOverview.data(), ctx.resultsBrowser.data(),
+        ctx.standardsEditor.data(), ctx.evaluation.data(), ctx.drill.data(), ctx.hub.data(),
+        ctx.nameSelection.data(), ctx.waitWindow.data(), ctx.splash.data()}) {
     if (w != nullptr) {
       w->close();
     }

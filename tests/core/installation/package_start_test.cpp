@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/installation/installation.h"
 #include "support/outcome.h"
 
 namespace numora {
@@ -46,12 +47,14 @@ TEST_F(PackageStartTest, TheEnvironmentThenTheUsersThenTheSystemsFile) {
     std::string folder;  // "" when refused
     const char* told;    // in the refusal
   };
+  // The folder as returned: closed by this system's separator.
+  const std::string closed = school_ + kFolderSeparator;
   const Case cases[] = {
-      {"environment", school_, school_ + "\n", missing + "\n", school_ + "/", ""},
-      {"user's file", std::nullopt, school_ + "\r\n", missing + "\n", school_ + "/", ""},
+      {"environment", school_, school_ + "\n", missing + "\n", closed, ""},
+      {"user's file", std::nullopt, school_ + "\r\n", missing + "\n", closed, ""},
       {"system's file", std::nullopt, "-", "  " + school_ + "/\nmore\n", school_ + "/", ""},
-      {"empty user's file", std::nullopt, "\n", school_, school_ + "/", ""},
-      {"blank environment", std::string("  "), "-", school_, school_ + "/", ""},
+      {"empty user's file", std::nullopt, "\n", school_, closed, ""},
+      {"blank environment", std::string("  "), "-", school_, closed, ""},
       {"nothing set", std::nullopt, "-", "-", "", "フォルダが設定されていません"},
       {"nothing set, empty files", std::nullopt, "", "\n", "", "/etc/numora/program-folder"},
       {"missing folder", std::nullopt, missing + "\n", school_, "", "フォルダがありません"},

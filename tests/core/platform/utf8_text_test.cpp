@@ -208,5 +208,21 @@ TEST(Utf8Text, MeasuresAndFitsInHalfWidthCells) {
   }
 }
 
+TEST(Utf8Text, EncodingAndDecodingAreOneAnothersInverseAtEveryLengthsEdges) {
+  for (const char32_t cp : {U'\0', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xFFFD', U'\xFFFF',
+                            U'\x10000', U'\x20BB7', U'\x10FFFF'}) {
+    std::string text;
+    AppendUtf8(cp, text);
+    const Utf8Char back = DecodeUtf8At(text, 0);
+    EXPECT_TRUE(back.valid) << static_cast<uint32_t>(cp);
+    EXPECT_EQ(back.codePoint, cp);
+    EXPECT_EQ(back.length, text.size());
+  }
+  std::string name;
+  AppendUtf8(U'\x20BB7', name);
+  AppendUtf8(U'田', name);
+  EXPECT_EQ(name, "𠮷田");
+}
+
 }  // namespace
 }  // namespace numora
