@@ -253,9 +253,14 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
   ListOptions options;
   options.currentPupil = request.pupil;
   options.filterText = request.filterText;
+  // The rankings come from those the state shares among the class's hubs; the run lists, read
+  // from the records by their dates, are built for each hub.
   std::vector<ScoreList> lists =
-      BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats, school.records, now,
-                        step->list, view.period(), options);
+      IsRankingList(step->list)
+          ? HubListsFromShared(app.installation, app.roster,
+                               *school.Rankings(step->list, request.filterText), request.pupil)
+          : BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats,
+                              school.records, now, step->list, view.period(), options);
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);
   json levels = json::array();

@@ -61,6 +61,27 @@ SchoolState::SchoolState(const SchoolState& other)
       key(other.key),
       change(other.change) {}
 
+std::shared_ptr<const SharedRankings> SchoolState::Rankings(HubList list,
+                                                            const std::string& filterText) const {
+  const std::lock_guard<std::mutex> lock(rankingsMutex_);
+  for (const auto& kept : rankings_) {
+    if (kept->list == list && kept->options.filterText == filterText) {
+      return kept;
+    }
+  }
+  auto built = std::make_shared<const SharedRankings>(
+      BuildSharedRankings(app->catalogue, app->roster, app->stats, list, filterText));
+  if (rankings_.size() < kKeptRankings) {
+    rankings_.push_back(built);
+  }
+  return built;
+}
+
+void SchoolState::ForgetRankings() {
+  const std::lock_guard<std::mutex> lock(rankingsMutex_);
+  rankings_.clear();
+}
+
 Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programFolder,
                                                      Services& services, ServerLog& log) {
   std::shared_ptr<SchoolData> school(new SchoolData(services, log));
@@ -157,6 +178,7 @@ std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
 }
 
 void SchoolData::Refresh(SchoolState& state, const SchoolKey& now, uint64_t change) {
+  state.ForgetRankings();
   const bool first = !state.key.has_value();
   if (!first && (now.standards != state.key->standards || now.sounds != state.key->sounds ||
                  now.settings != state.key->settings)) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/hub/list_records.h"
 #include "core/platform/file_identity.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
@@ -69,6 +70,18 @@ struct SchoolState {
   bool Listed(int pupil) const {
     return pupil >= 1 && pupil < kPupilSlots && isListed[static_cast<std::size_t>(pupil)];
   }
+  // The rankings of a ranking list with a grade filter, built from this state by the first hub
+  // that shows them and shared by the hubs after it: a class at its hubs ranks each level once
+  // per change of the data, not once per pupil.
+  std::shared_ptr<const SharedRankings> Rankings(HubList list, const std::string& filterText) const;
+  // Forgets the rankings: the state is being built again.
+  void ForgetRankings();
+
+ private:
+  // A few lists and grade filters at most: a class asks for one or two.
+  static constexpr std::size_t kKeptRankings = 8;
+  mutable std::mutex rankingsMutex_;
+  mutable std::vector<std::shared_ptr<const SharedRankings>> rankings_;
 };
 
 // Readers take the current state and keep it as long as they need it; a change is built into
