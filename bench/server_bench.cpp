@@ -326,7 +326,7 @@ void BM_HubJsonInProcess(benchmark::State& state) {
     request.pupil = p % kPupils + 1;
     request.filterText = "全学年";
     const std::string body = school.value()->Read([&](const numora::SchoolState& s) {
-      return numora::HubJson(s, request, clock.Now())->dump();
+      return *numora::HubJsonText(s, request, clock.Now());
     });
     benchmark::DoNotOptimize(body.size());
     ++p;

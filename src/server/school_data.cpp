@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 
@@ -61,16 +62,23 @@ SchoolState::SchoolState(const SchoolState& other)
       key(other.key),
       change(other.change) {}
 
-std::shared_ptr<const SharedRankings> SchoolState::Rankings(HubList list,
-                                                            const std::string& filterText) const {
+std::shared_ptr<const HubRankings> SchoolState::Rankings(HubList list,
+                                                        const std::string& filterText) const {
   const std::lock_guard<std::mutex> lock(rankingsMutex_);
   for (const auto& kept : rankings_) {
-    if (kept->list == list && kept->options.filterText == filterText) {
+    if (kept->rankings.list == list && kept->rankings.options.filterText == filterText) {
       return kept;
     }
   }
-  auto built = std::make_shared<const SharedRankings>(
-      BuildSharedRankings(app->catalogue, app->roster, app->stats, list, filterText));
+  auto made = std::make_shared<HubRankings>();
+  made->rankings = BuildSharedRankings(app->catalogue, app->roster, app->stats, list, filterText);
+  made->lineJson.resize(made->rankings.levels.size());
+  for (std::size_t level = 0; level < made->rankings.levels.size(); ++level) {
+    for (const RankingRow& row : made->rankings.levels[level]) {
+      made->lineJson[level].push_back(nlohmann::json(row.text).dump());
+    }
+  }
+  std::shared_ptr<const HubRankings> built = std::move(made);
   if (rankings_.size() < kKeptRankings) {
     rankings_.push_back(built);
   }

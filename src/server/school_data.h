@@ -49,6 +49,13 @@ struct SchoolKey {
   bool operator==(const SchoolKey&) const = default;
 };
 
+// The rankings of a ranking list with a grade filter, and each of their lines as a JSON string,
+// written once for every answer that shows them.
+struct HubRankings {
+  SharedRankings rankings;
+  std::vector<std::vector<std::string>> lineJson;  // per level, per row of rankings.levels
+};
+
 // What the pages are built from: one state, built whole and then only read.
 struct SchoolState {
   SchoolState() = default;
@@ -73,7 +80,7 @@ struct SchoolState {
   // The rankings of a ranking list with a grade filter, built from this state by the first hub
   // that shows them and shared by the hubs after it: a class at its hubs ranks each level once
   // per change of the data, not once per pupil.
-  std::shared_ptr<const SharedRankings> Rankings(HubList list, const std::string& filterText) const;
+  std::shared_ptr<const HubRankings> Rankings(HubList list, const std::string& filterText) const;
   // Forgets the rankings: the state is being built again.
   void ForgetRankings();
 
@@ -81,7 +88,7 @@ struct SchoolState {
   // A few lists and grade filters at most: a class asks for one or two.
   static constexpr std::size_t kKeptRankings = 8;
   mutable std::mutex rankingsMutex_;
-  mutable std::vector<std::shared_ptr<const SharedRankings>> rankings_;
+  mutable std::vector<std::shared_ptr<const HubRankings>> rankings_;
 };
 
 // Readers take the current state and keep it as long as they need it; a change is built into
