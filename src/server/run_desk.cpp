@@ -312,6 +312,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
   }
   // The statistics are only read (for the best times and whether the level was cleared before),
   // so pupils' hubs are served while the records are written.
+  const SchoolData::AppendHold appending = school_.AppendingRuns();
   const std::vector<RunRecording> recordings = school_.Read([&](const SchoolState& school) {
     const AppState& app = *school.app;
     return RecordRuns(app.installation, app.catalogue, app.stats, services_, runs);

@@ -63,7 +63,7 @@ SchoolState::SchoolState(const SchoolState& other)
       change(other.change) {}
 
 std::shared_ptr<const HubRankings> SchoolState::Rankings(HubList list,
-                                                        const std::string& filterText) const {
+                                                         const std::string& filterText) const {
   const std::lock_guard<std::mutex> lock(rankingsMutex_);
   for (const auto& kept : rankings_) {
     if (kept->rankings.list == list && kept->rankings.options.filterText == filterText) {
@@ -123,6 +123,15 @@ SchoolKey SchoolData::CurrentKey() const {
   return key;
 }
 
+bool SchoolData::Unchanged(const SchoolKey& built, const SchoolKey& now) const {
+  if (appending_.load() > 0) {
+    SchoolKey ownAppend = now;
+    ownAppend.results = built.results;
+    return built == ownAppend;
+  }
+  return built == now;
+}
+
 std::shared_ptr<const SchoolState> SchoolData::Current() const {
   const std::lock_guard<std::mutex> lock(pointerMutex_);
   return current_;
@@ -134,7 +143,7 @@ std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
   while (true) {
     state = Current();
     const uint64_t wanted = std::max(change, changes_.load());
-    if (state->change >= wanted && state->key == CurrentKey()) {
+    if (state->change >= wanted && Unchanged(*state->key, CurrentKey())) {
       return state;
     }
     // Not held while waiting: the rebuild may be waiting for this very state's readers.
@@ -154,7 +163,7 @@ std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
   state = Current();
   const uint64_t changeNow = changes_.load();
   const SchoolKey now = CurrentKey();
-  if (state->change >= std::max(change, changeNow) && state->key == now) {
+  if (state->change >= std::max(change, changeNow) && Unchanged(*state->key, now)) {
     return state;
   }
   // The state before the current one is rebuilt once the readers that still hold it are done

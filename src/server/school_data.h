@@ -118,6 +118,23 @@ class SchoolData {
   // change's number for ReadAfter.
   uint64_t ResultsChanged() { return ++changes_; }
 
+  // While this server appends runs (from AppendingRuns until the returned hold ends, after
+  // ResultsChanged), a change of the results file alone is its own and rebuilds nothing: the
+  // runs are not answered yet, and ResultsChanged has the data rebuilt with all of them. Without
+  // it, every reader that looked at the file between the append and ResultsChanged rebuilt the
+  // data once more, and the readers after it waited for that rebuild.
+  class AppendHold {
+   public:
+    explicit AppendHold(std::atomic<int>& appending) : appending_(appending) { ++appending_; }
+    AppendHold(const AppendHold&) = delete;
+    AppendHold& operator=(const AppendHold&) = delete;
+    ~AppendHold() { --appending_; }
+
+   private:
+    std::atomic<int>& appending_;
+  };
+  AppendHold AppendingRuns() { return AppendHold(appending_); }
+
   // The installation's folders and settings as the server started with them.
   const InstallationSettings& installation() const { return installation_; }
   // How often the statistics have been rebuilt since the server started.
@@ -126,6 +143,8 @@ class SchoolData {
  private:
   SchoolData(Services& services, ServerLog& log) : services_(services), log_(log) {}
   SchoolKey CurrentKey() const;
+  // Whether a state built from the files as built looked is up to date with them now.
+  bool Unchanged(const SchoolKey& built, const SchoolKey& now) const;
   std::shared_ptr<const SchoolState> Current() const;
   std::shared_ptr<const SchoolState> Fresh(uint64_t change);
   void Refresh(SchoolState& state, const SchoolKey& now, uint64_t change);
@@ -143,6 +162,7 @@ class SchoolData {
   std::shared_ptr<SchoolState> current_;
   std::shared_ptr<SchoolState> spare_;  // the state before, reused when no reader holds it
   std::atomic<uint64_t> changes_{0};
+  std::atomic<int> appending_{0};
   std::atomic<int> rebuilds_{0};
 };
 

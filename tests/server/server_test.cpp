@@ -174,23 +174,24 @@ TEST(Server, EachPupilsHubShowsTheCoresListsForThatPupil) {
   const struct {
     const char* actions;
     HubList list;
-  } cases[] = {{"v0", HubList::kBest}, {"v1", HubList::kPointsTotal},
-               {"v1,l2", HubList::kPointsToday}, {"v0,l2", HubList::kToday}};
+  } cases[] = {{"v0", HubList::kBest},
+               {"v1", HubList::kPointsTotal},
+               {"v1,l2", HubList::kPointsToday},
+               {"v0,l2", HubList::kToday}};
   for (const auto& c : cases) {
     for (const int pupil : pupils) {
       SCOPED_TRACE(std::string(c.actions) + " " + std::to_string(pupil));
-      const auto hub = server.Get("/api/hub?pupil=" + std::to_string(pupil) +
-                                  "&since=0&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4&actions=" +
-                                  c.actions);
+      const auto hub =
+          server.Get("/api/hub?pupil=" + std::to_string(pupil) +
+                     "&since=0&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4&actions=" + c.actions);
       ASSERT_EQ(hub.status, 200);
       EXPECT_EQ(hub.text, hub.body.dump());
       ListOptions options;
       options.currentPupil = pupil;
       options.filterText = kAllGrades;
       const std::vector<ScoreList> lists = server.school().Read([&](const SchoolState& s) {
-        return BuildHubListsFrom(s.app->installation, s.app->catalogue, s.app->roster,
-                                 s.app->stats, s.records, server.fakes.clock.Now(), c.list, 3,
-                                 options);
+        return BuildHubListsFrom(s.app->installation, s.app->catalogue, s.app->roster, s.app->stats,
+                                 s.records, server.fakes.clock.Now(), c.list, 3, options);
       });
       ASSERT_EQ(hub.body["levels"].size() + 1, lists.size());
       for (std::size_t level = 1; level < lists.size(); ++level) {
@@ -364,6 +365,21 @@ TEST(Server, StatisticsAreRebuiltOncePerChangeOfTheResultsFile) {
   EXPECT_NE(after.body["levels"][3]["allTime"], figuresBefore);
   server.Get(hub);
   EXPECT_EQ(server.school().rebuilds(), rebuilds + 1);
+
+  // While the server appends runs of its own, hubs are served from the data before them without
+  // a rebuild; once the change is noted, the next reader rebuilds once with them.
+  {
+    const SchoolData::AppendHold appending = server.school().AppendingRuns();
+    ASSERT_TRUE(AppendRunRecord(server.installation(), server.fakes.services,
+                                static_cast<int16_t>(p.pupil), 4, 50)
+                    .ok());
+    EXPECT_EQ(server.Get(hub).body["levels"][3]["allTime"], after.body["levels"][3]["allTime"]);
+    EXPECT_EQ(server.school().rebuilds(), rebuilds + 1);
+    server.school().ResultsChanged();
+  }
+  EXPECT_NE(server.Get(hub).body["levels"][3]["allTime"], after.body["levels"][3]["allTime"]);
+  server.Get(hub);
+  EXPECT_EQ(server.school().rebuilds(), rebuilds + 2);
 }
 
 TEST(Server, ARunHandedOutBeforeARestartIsStoredAfterItOnce) {
