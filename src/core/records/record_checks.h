@@ -4,6 +4,7 @@
 // (IsLevelPupilSlot) cannot be placed; a record with a date, time of day or seconds no run can
 // have is damaged. Both are left out of every figure (no entry, no best time) and reported.
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/records/sentinels.h"
@@ -19,7 +20,27 @@ inline constexpr int32_t kMaxStoredSeconds = kTimeOutSeconds;
 
 // Why a record is damaged, as a short Japanese phrase; nullptr when it is not: a date that is not
 // a finite number or (when not negative) outside 1900–2200, a time of day outside one day, seconds
-// below 0 or above 99999.
-const char* RecordDamage(double runDate, double runTime, int32_t seconds);
+// below 0 or above 99999. Inline: every reading of the results file asks it of every record.
+inline const char* RecordDamage(double runDate, double runTime, int32_t seconds) {
+  // A sound record passes these few comparisons (which no value that is not a number passes);
+  // the others are told apart below.
+  if (runDate >= kFirstRunDate && runDate < kLastRunDate + 1 && runTime >= 0 && runTime < 1 &&
+      seconds >= 0 && seconds <= kMaxStoredSeconds) {
+    return nullptr;
+  }
+  if (!std::isfinite(runDate)) {
+    return "日付が数ではありません";
+  }
+  if (runDate >= 0 && (runDate < kFirstRunDate || runDate >= kLastRunDate + 1)) {
+    return "日付が1900年～2200年の範囲にありません";
+  }
+  if (!std::isfinite(runTime) || runTime < 0 || runTime >= 1) {
+    return "時刻が1日の範囲にありません";
+  }
+  if (seconds < 0 || seconds > kMaxStoredSeconds) {
+    return "秒数が0～99999の範囲にありません";
+  }
+  return nullptr;
+}
 
 }  // namespace numora

@@ -63,25 +63,12 @@ int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds) {
   return AwardedPoints(standard.pointMultiplier, RunBasePoints(standard.targetTime, seconds));
 }
 
-bool CountsAsRun(int32_t seconds) {
-  return seconds < kCountedRunsBelow;
-}
-
 double PassPeriodStart(const Value& days, double today) {
   const double n = days.Number();
   if (!(n > 0)) {
     return std::numeric_limits<double>::infinity();
   }
   return today - n;
-}
-
-bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
-                            int64_t points) {
-  if (!IsLevelSlot(level)) {
-    return false;
-  }
-  const LevelStandard& s = StandardOf(catalogue, level);
-  return points >= s.clearPoints && runs >= s.clearCount;
 }
 
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,

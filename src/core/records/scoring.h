@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "core/installation/level_catalogue.h"
+#include "core/installation/table_sizes.h"
+#include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -35,7 +37,9 @@ int32_t RunPoints(const LevelCatalogue& catalogue, int level, int32_t seconds);
 
 // A stored run counts as a run (in the run counts and averages) below this many seconds; the
 // time-outs (kTimeOutSeconds) and damaged times above it only add their time digits and points.
-bool CountsAsRun(int32_t seconds);
+inline bool CountsAsRun(int32_t seconds) {
+  return seconds < kCountedRunsBelow;
+}
 
 // The first moment a level's pass period covers when it ends on the whole day today: a record
 // counts when its date is later than this ("later than today minus the period", whole days, so a
@@ -44,8 +48,15 @@ bool CountsAsRun(int32_t seconds);
 double PassPeriodStart(const Value& days, double today);
 
 // The level's clear requirements met by this many counted runs and points within its pass period.
-bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
-                            int64_t points);
+// Inline: the class report judges it at every run of a level not yet cleared.
+inline bool MeetsClearRequirements(const LevelCatalogue& catalogue, int level, int64_t runs,
+                                   int64_t points) {
+  if (!IsLevelSlot(level)) {
+    return false;
+  }
+  const LevelStandard& s = catalogue.standards[static_cast<size_t>(level)];
+  return points >= s.clearPoints && runs >= s.clearCount;
+}
 
 // The pupil meets the level's clear requirements within its pass period.
 bool IsCleared(const LevelCatalogue& catalogue, const StatisticsTables& stats, int level,

@@ -153,21 +153,33 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
   cells_.resize(pupils_.size() * kLevelSlots);
   periodCells_.resize(cells_.size());
-  pupilFigures_.resize(pupils_.size());
+  lastDays_.assign(pupils_.size(), -1);
+  periodDays_.resize(pupils_.size());
   pointsRows_.resize(static_cast<size_t>(kLevelSlots) * kPointsRow);
+  levelBase_[0] = -1;
   for (int level = 1; level < kLevelSlots; ++level) {
+    const auto at = static_cast<size_t>(level);
+    // Only the runs on the catalogue's levels count.
+    levelBase_[at] = level <= catalogue.levelCount && IsPlayedLevel(level)
+                         ? static_cast<int32_t>(CellAt(0, level))
+                         : -1;
     // The pass period's first day counted back from a day D is D − days + 1 (PassPeriodStart).
-    const double days =
-        -PassPeriodStart(catalogue.standards[static_cast<size_t>(level)].passPeriodDays, 0);
-    passDays_[static_cast<size_t>(level)] = days;
-    if (days > 0 && days <= kRingDays) {
-      ringDays_[static_cast<size_t>(level)] = static_cast<int>(std::ceil(days));
-    } else if (days > 0 && !std::isinf(days) && longWindows_.empty()) {
-      longWindows_.resize(cells_.size());
+    const double days = -PassPeriodStart(catalogue.standards[at].passPeriodDays, 0);
+    passDays_[at] = days;
+    if (!(days > 0) || std::isinf(days)) {
+      clearWindows_[at] = ClearWindow::kNone;
+    } else if (days <= kRingDays) {
+      clearWindows_[at] = ClearWindow::kRing;
+      ringDays_[at] = static_cast<int>(std::ceil(days));
+    } else {
+      clearWindows_[at] = ClearWindow::kLong;
+      if (longWindows_.empty()) {
+        longWindows_.resize(cells_.size());
+      }
     }
     if (level <= catalogue.levelCount) {
       for (int32_t seconds = 0; seconds < kPointsRow; ++seconds) {
-        pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)] =
+        pointsRows_[at * kPointsRow + static_cast<size_t>(seconds)] =
             RunPoints(catalogue, level, seconds);
       }
     }
@@ -184,119 +196,98 @@ ReportGatherer::ReportGatherer(const LevelCatalogue& catalogue, const RosterTabl
   }
 }
 
-int64_t ReportGatherer::CellOfRun(int pupil, int level) const {
-  // Only the listed pupils' runs on the catalogue's levels count.
-  if (!IsPupilNumber(pupil) || level < 1 || level > catalogue_.levelCount ||
-      !IsPlayedLevel(level)) {
-    return -1;
-  }
-  const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
-  return slot < 0 ? -1 : static_cast<int64_t>(CellAt(static_cast<size_t>(slot), level));
-}
-
 void ReportGatherer::Add(const ResultEntry& entry) {
-  const int64_t at = CellOfRun(entry.pupilNumber, entry.level);
-  if (at >= 0) {
-    Fold(static_cast<size_t>(at), entry.runDate, entry.pupilNumber, entry.level, entry.seconds,
-         entry.runTime);
+  const RunPlace place = PlaceOfRun(entry.pupilNumber, entry.level);
+  if (place.cell >= 0) {
+    Fold(place, entry.level, entry.runDate, entry.runTime, entry.seconds);
   }
 }
 
 void ReportGatherer::AddPiece(const unsigned char* bytes, size_t records) {
-  // The cells a piece meets lie anywhere in a table of megabytes: the cell of a record a few
-  // places ahead is found and asked for early, so that it has arrived when its record is folded.
-  constexpr size_t kAhead = 8;
-  std::array<int64_t, kAhead> ahead{};
-  auto look = [&](size_t i) {
-    const unsigned char* in44 = bytes + i * kResultRecordSize;
-    const int64_t at = CellOfRun(RecordPupil(in44), RecordLevel(in44));
-    if (at >= 0) {
-      const auto* cell = reinterpret_cast<const char*>(&cells_[static_cast<size_t>(at)]);
-      for (size_t line = 0; line < sizeof(Cell); line += 64) {
-        __builtin_prefetch(cell + line);
-      }
-    }
-    ahead[i % kAhead] = at;
-  };
-  for (size_t i = 0; i < std::min(kAhead, records); ++i) {
-    look(i);
-  }
+  // (The cells are not asked for ahead: a cell is one cache line, and the table of a thousand
+  // pupils' levels mostly stays near; asking cost more than it saved.)
   for (size_t i = 0; i < records; ++i) {
-    const int64_t at = ahead[i % kAhead];
-    if (i + kAhead < records) {
-      look(i + kAhead);
-    }
-    if (at < 0) {
-      continue;
-    }
     const unsigned char* in44 = bytes + i * kResultRecordSize;
-    Fold(static_cast<size_t>(at), RecordRunDate(in44), RecordPupil(in44), RecordLevel(in44),
-         RecordSeconds(in44), RecordRunTime(in44));
+    const int level = RecordLevel(in44);
+    const RunPlace place = PlaceOfRun(RecordPupil(in44), level);
+    if (place.cell >= 0) {
+      Fold(place, level, RecordRunDate(in44), RecordRunTime(in44), RecordSeconds(in44));
+    }
   }
 }
 
-void ReportGatherer::Fold(size_t at, double date, int pupil, int level, int32_t seconds,
-                          double time) {
+// Every record of the file passes here: inlined into the readings, as are the clear rule's steps.
+[[gnu::always_inline]] inline void ReportGatherer::Fold(RunPlace place, int level, double date,
+                                                        double time, int32_t seconds) {
   // Only runs up to the end of the period; a damaged record, or one kept out of the figures on
   // purpose (a negative date), counts nowhere.
-  if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) {
+  if (!(date >= 0) || RecordDamage(date, time, seconds) != nullptr) [[unlikely]] {
     return;
   }
-  const auto day = static_cast<int32_t>(std::floor(date));
-  const ReportPeriod& period = request_.period;
-  if (day > period.lastDay) {
+  // The date of a record that passed these checks is positive: dropping its fraction is its floor.
+  const auto day = static_cast<int32_t>(date);
+  if (day > request_.period.lastDay) {
     return;
   }
-  if (runs_) {
-    ResultEntry entry;
-    entry.runDate = date;
-    entry.runTime = time;
-    entry.pupilNumber = static_cast<int16_t>(pupil);
-    entry.level = static_cast<int16_t>(level);
-    entry.seconds = seconds;
-    runs_->Add(entry);
+  const auto slot = static_cast<size_t>(place.slot);
+  const auto at = static_cast<size_t>(place.cell);
+  if (runs_) [[unlikely]] {
+    KeepRun(slot, level, date, time, seconds);
   }
-  Pupil& p = pupilFigures_[at % pupils_.size()];
+  lastDays_[slot] = std::max(lastDays_[slot], day);
   Cell& c = cells_[at];
-  p.lastDay = std::max(p.lastDay, day);
-  if (day > period.lastDay - kNoPracticeDays) {
-    p.recent = true;
+  if (day >= request_.period.firstDay) [[unlikely]] {
+    FoldPeriod(slot, at, day, seconds, c.bestSoFar);
   }
-  const bool timedOut = TimedOut(seconds);
-  if (day >= period.firstDay) {
-    PeriodCell& pc = periodCells_[at];
-    ++pc.runs;
-    if (timedOut) {
-      ++pc.timeOuts;
-    }
-    if (ChartCountsRun(seconds)) {
-      ++pc.counted;
-      pc.sum += seconds;
-    }
-    if (!timedOut) {
-      pc.periodBest = std::min(pc.periodBest, seconds);
-    }
-    if (pc.firstDay < 0 || day < pc.firstDay) {
-      pc.firstDay = day;
-    }
-    pc.lastDay = std::max(pc.lastDay, day);
-    if (!timedOut && c.bestSoFar != kNoBestTime && seconds < c.bestSoFar) {
-      pc.improved = true;
-    }
-    // Runs come mostly in date order: the day just added is the one met again.
-    auto& days = p.days;
-    if ((days.empty() || days.back() != day) &&
-        std::find(days.begin(), days.end(), day) == days.end()) {
-      days.push_back(day);
-    }
-  }
-  if (!timedOut) {
+  if (!TimedOut(seconds)) {
     c.bestSoFar = std::min(c.bestSoFar, seconds);
   }
-  FoldClear(at, level, day, seconds);
+  if (!c.cleared) {
+    FoldClear(c, at, level, day, seconds);
+  }
 }
 
-int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
+void ReportGatherer::KeepRun(size_t slot, int level, double date, double time, int32_t seconds) {
+  ResultEntry entry;
+  entry.runDate = date;
+  entry.runTime = time;
+  entry.pupilNumber = static_cast<int16_t>(pupils_[slot]);
+  entry.level = static_cast<int16_t>(level);
+  entry.seconds = seconds;
+  runs_->Add(entry);
+}
+
+void ReportGatherer::FoldPeriod(size_t slot, size_t at, int32_t day, int32_t seconds,
+                                int32_t bestSoFar) {
+  const bool timedOut = TimedOut(seconds);
+  PeriodCell& pc = periodCells_[at];
+  ++pc.runs;
+  if (timedOut) {
+    ++pc.timeOuts;
+  }
+  if (ChartCountsRun(seconds)) {
+    ++pc.counted;
+    pc.sum += seconds;
+  }
+  if (!timedOut) {
+    pc.periodBest = std::min(pc.periodBest, seconds);
+  }
+  if (pc.firstDay < 0 || day < pc.firstDay) {
+    pc.firstDay = day;
+  }
+  pc.lastDay = std::max(pc.lastDay, day);
+  if (!timedOut && bestSoFar != kNoBestTime && seconds < bestSoFar) {
+    pc.improved = true;
+  }
+  // Runs come mostly in date order: the day just added is the one met again.
+  auto& days = periodDays_[slot];
+  if ((days.empty() || days.back() != day) &&
+      std::find(days.begin(), days.end(), day) == days.end()) {
+    days.push_back(day);
+  }
+}
+
+[[gnu::always_inline]] inline int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
   if (seconds >= 0 && seconds < kPointsRow) {
     return pointsRows_[static_cast<size_t>(level) * kPointsRow + static_cast<size_t>(seconds)];
   }
@@ -305,20 +296,29 @@ int32_t ReportGatherer::PointsOf(int level, int32_t seconds) const {
 
 // The clear rule of the hub, judged on every day a run was made: the counted runs and the points
 // of the level's pass period ending that day. Once met, the level stays cleared.
-void ReportGatherer::FoldClear(size_t at, int level, int32_t day, int32_t seconds) {
-  Cell& c = cells_[at];
-  const double days = passDays_[static_cast<size_t>(level)];
-  if (c.cleared || !(days > 0) || std::isinf(days)) {
+[[gnu::always_inline]] inline void ReportGatherer::FoldClear(Cell& c, size_t at, int level,
+                                                             int32_t day, int32_t seconds) {
+  const ClearWindow window = clearWindows_[static_cast<size_t>(level)];
+  if (window == ClearWindow::kNone) {
     return;
   }
   const uint32_t run = CountsAsRun(seconds) ? 1 : 0;
   const int64_t points = PointsOf(level, seconds);
-  const int ringDays = ringDays_[static_cast<size_t>(level)];
-  if (!(ringDays > 0 ? SlideRing(c, ringDays, day, run, points)
-                     : SlideLong(c, longWindows_[at], days, day, run, points))) {
-    return;
+  const double days = passDays_[static_cast<size_t>(level)];
+  bool judged = false;
+  if (window == ClearWindow::kRing && !c.wide) {
+    const int ringDays = ringDays_[static_cast<size_t>(level)];
+    const RingStep step = SlideRing(c, ringDays, day, run, points);
+    if (step == RingStep::kTooBig) [[unlikely]] {
+      Widen(c, at, ringDays);
+      judged = SlideLong(c, longWindows_[at], days, day, run, points);
+    } else {
+      judged = step == RingStep::kJudge;
+    }
+  } else {
+    judged = SlideLong(c, longWindows_[at], days, day, run, points);
   }
-  if (MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
+  if (judged && MeetsClearRequirements(catalogue_, level, c.windowRuns, c.windowPoints)) {
     c.cleared = true;
     if (!longWindows_.empty()) {
       longWindows_[at] = LongWindow{};
@@ -326,44 +326,75 @@ void ReportGatherer::FoldClear(size_t at, int level, int32_t day, int32_t second
   }
 }
 
+void ReportGatherer::Widen(Cell& c, size_t at, int days) {
+  if (longWindows_.empty()) {
+    longWindows_.resize(cells_.size());
+  }
+  LongWindow& w = longWindows_[at];
+  w = LongWindow{};
+  w.window.reserve(kWindowRoom);
+  // The held days, oldest first: the days of the window ending on the newest day.
+  for (int64_t d = static_cast<int64_t>(c.newest) - days + 1; d <= c.newest; ++d) {
+    const size_t place = RingPlace(static_cast<int32_t>(d));
+    if ((c.ringHeld >> place & 1U) != 0) {
+      w.window.push_back({static_cast<int32_t>(d), c.ringRuns[place], c.ringPoints[place]});
+    }
+  }
+  c.ringHeld = 0;
+  c.wide = true;
+}
+
 // The pass period ending on a day D holds the whole days after D − days, the last `days` (rounded
-// up) days up to D: in the ring they lie on different places.
-bool ReportGatherer::SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points) {
-  int at = 0;
-  if (c.newest == kNoDay) {
-    c.newest = day;
-    c.newestAt = 0;
-  } else if (day > c.newest) {
-    if (static_cast<int64_t>(day) - c.newest >= days) {
-      // Every day of the window has left it.
-      c.ringRuns.fill(0);
-      c.ringPoints.fill(0);
+// up) days up to D.
+[[gnu::always_inline]] inline ReportGatherer::RingStep ReportGatherer::SlideRing(Cell& c, int days,
+                                                                                 int32_t day,
+                                                                                 uint32_t run,
+                                                                                 int64_t points) {
+  if (day >= c.newest) {
+    if (c.newest == kNoDay || static_cast<int64_t>(day) - c.newest >= days) {
+      // The first run, or every day of the window has left it.
+      c.ringHeld = 0;
       c.windowRuns = 0;
       c.windowPoints = 0;
     } else {
-      // The days that leave lie on the places of the days that come.
-      at = c.newestAt;
-      for (int32_t d = c.newest + 1; d <= day; ++d) {
-        at = at + 1 == days ? 0 : at + 1;
-        c.windowRuns -= c.ringRuns[static_cast<size_t>(at)];
-        c.windowPoints -= c.ringPoints[static_cast<size_t>(at)];
-        c.ringRuns[static_cast<size_t>(at)] = 0;
-        c.ringPoints[static_cast<size_t>(at)] = 0;
+      // The days that leave, newest − days + 1 up to day − days, are fewer than `days` (none on
+      // the newest day itself): the held places among theirs are taken out of the window and
+      // freed.
+      const auto leaving = static_cast<uint32_t>(day - c.newest);
+      const uint32_t span = ((1U << leaving) - 1) << RingPlace(c.newest - days + 1);
+      uint32_t left = (span | span >> kRingDays) & c.ringHeld;
+      c.ringHeld = static_cast<uint8_t>(c.ringHeld & ~left);
+      // At most one held day leaves at nearly every run: it is taken without a branch (a place
+      // with nothing taken away when none leaves), any others after it.
+      const size_t first = static_cast<size_t>(__builtin_ctz(left | 1U << kRingDays)) % kRingDays;
+      const uint32_t out = left != 0 ? ~0U : 0U;
+      c.windowRuns -= c.ringRuns[first] & out;
+      c.windowPoints -= c.ringPoints[first] & static_cast<int32_t>(out);
+      for (left &= left - 1; left != 0; left &= left - 1) {
+        const auto at = static_cast<size_t>(__builtin_ctz(left));
+        c.windowRuns -= c.ringRuns[at];
+        c.windowPoints -= c.ringPoints[at];
       }
     }
     c.newest = day;
-    c.newestAt = static_cast<uint8_t>(at);
   } else if (day <= c.newest - days) {
-    return false;
-  } else {
-    at = c.newestAt - (c.newest - day);
-    at += at < 0 ? days : 0;
+    return RingStep::kStale;
   }
-  c.ringRuns[static_cast<size_t>(at)] += run;
-  c.ringPoints[static_cast<size_t>(at)] += points;
+  // A free place starts the day's tallies afresh.
+  const size_t at = RingPlace(day);
+  const auto bit = static_cast<uint8_t>(1U << at);
+  const bool held = (c.ringHeld & bit) != 0;
+  const uint32_t dayRuns = (held ? c.ringRuns[at] : 0U) + run;
+  const int64_t dayPoints = (held ? c.ringPoints[at] : 0) + points;
+  if (dayRuns > UINT8_MAX || dayPoints < INT32_MIN || dayPoints > INT32_MAX) {
+    return RingStep::kTooBig;
+  }
+  c.ringHeld = static_cast<uint8_t>(c.ringHeld | bit);
+  c.ringRuns[at] = static_cast<uint8_t>(dayRuns);
+  c.ringPoints[at] = static_cast<int32_t>(dayPoints);
   c.windowRuns += run;
   c.windowPoints += points;
-  return true;
+  return RingStep::kJudge;
 }
 
 // The window's live days are window[head..]: days leaving it only move the head, and the room
@@ -418,17 +449,18 @@ ClassReport ReportGatherer::Finish() {
   const int goal = catalogue_.finalLevel;
   for (size_t slot = 0; slot < pupils_.size(); ++slot) {
     const int pupil = pupils_[slot];
-    const Pupil& p = pupilFigures_[slot];
+    const int32_t lastDay = lastDays_[slot];
     OverviewLine line;
     line.pupil = pupil;
     line.name = TrimSpaces(roster_.names[static_cast<size_t>(pupil)]);
     line.grade = TrimSpaces(roster_.grades[static_cast<size_t>(pupil)]);
     line.gradeNumber = PupilGradeNumber(roster_, pupil);
-    line.days = static_cast<int>(p.days.size());
-    if (p.lastDay >= 0) {
-      line.lastDay = p.lastDay;
+    line.days = static_cast<int>(periodDays_[slot].size());
+    if (lastDay >= 0) {
+      line.lastDay = lastDay;
     }
-    line.noPractice = !p.recent;
+    // A run in the seven days ending the period's end.
+    line.noPractice = !(lastDay >= 0 && lastDay > request_.period.lastDay - kNoPracticeDays);
     std::array<bool, kLevelSlots> cleared{};
     bool anyRun = false;
     for (int level = 1; level <= levelCount; ++level) {

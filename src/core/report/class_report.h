@@ -17,6 +17,7 @@
 #include "core/hub/chart_model.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/installation/table_sizes.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
 #include "core/records/sentinels.h"
@@ -162,6 +163,7 @@ class ReportGatherer {
   // Pass periods up to this many days keep their days in a ring inside the cell, so that a record
   // reaches no memory beyond its cell; longer ones in a vector beside it.
   static constexpr int kRingDays = 8;
+  static_assert((kRingDays & (kRingDays - 1)) == 0);
   static constexpr int32_t kNoDay = INT32_MIN;
   // The days a vector window holds at its first run.
   static constexpr size_t kWindowRoom = 16;
@@ -170,24 +172,27 @@ class ReportGatherer {
     uint32_t runs;  // counted runs (a file holds fewer records than this can count)
     int64_t points;
   };
-  // What every run of a pupil on a level up to the period's end changes, kept in two cache lines
+  // What every run of a pupil on a level up to the period's end changes, kept in one cache line
   // (a record reaches this one place): the best time so far and the clear rule.
   struct alignas(64) Cell {
     int32_t bestSoFar = kNoBestTime;  // the fastest run so far that did not time out, file order
     // The days of the pass period ending on the newest day met, their counted runs and points
     // summed in windowRuns and windowPoints. A pass period of up to kRingDays whole days keeps
-    // each day's runs and points in the ring: the newest day at newestAt, the day before it one
-    // place back (round the ring), the places of days that left the window emptied. A longer one
-    // keeps them in the cell's LongWindow.
+    // each day's runs and points in the ring, day D on place D mod kRingDays (the days of a
+    // period lie on different places). A longer one keeps them in the cell's LongWindow, and so
+    // does a ring whose day came to more runs or points than its place holds (wide).
     int32_t newest = kNoDay;
     uint32_t windowRuns = 0;  // a file holds fewer records than this can count
-    uint8_t newestAt = 0;
     // The clear rule over the runs so far: met within some pass period up to the period's end.
     bool cleared = false;
+    // The places of the ring that hold a day of the window, a bit each; the others are free.
+    uint8_t ringHeld = 0;
+    bool wide = false;
     int64_t windowPoints = 0;
-    std::array<uint32_t, kRingDays> ringRuns{};
-    std::array<int64_t, kRingDays> ringPoints{};
+    std::array<uint8_t, kRingDays> ringRuns{};
+    std::array<int32_t, kRingDays> ringPoints{};
   };
+  static_assert(sizeof(Cell) == 64);
   // The days of a pass period longer than a ring: window[head..], oldest first (the days before
   // the head have left it).
   struct LongWindow {
@@ -205,19 +210,41 @@ class ReportGatherer {
     int32_t lastDay = -1;
     bool improved = false;
   };
-  struct Pupil {
-    int32_t lastDay = -1;
-    bool recent = false;        // a run in the seven days ending the period's end
-    std::vector<int32_t> days;  // the days of the period with a run, each once
+  // How a level's clear rule is judged: never (a pass period that covers nothing), in the cell's
+  // ring, or in the cell's LongWindow.
+  enum class ClearWindow : uint8_t { kNone, kRing, kLong };
+  // Where a run counts: its pupil's slot in pupils_ and its cell in cells_, periodCells_ and
+  // longWindows_; cell -1 when it counts nowhere (a pupil not listed, a level not played).
+  struct RunPlace {
+    int32_t slot;
+    int32_t cell;
   };
-  // The place of the cell a run of a pupil on a level counts in, -1 when it counts nowhere (a
-  // pupil not listed, a level not played).
-  int64_t CellOfRun(int pupil, int level) const;
-  void Fold(size_t at, double date, int pupil, int level, int32_t seconds, double time);
-  void FoldClear(size_t at, int level, int32_t day, int32_t seconds);
+  RunPlace PlaceOfRun(int pupil, int level) const {
+    if (static_cast<unsigned>(pupil) >= static_cast<unsigned>(kPupilSlots) ||
+        static_cast<unsigned>(level) >= static_cast<unsigned>(kLevelSlots)) {
+      return {-1, -1};
+    }
+    const int32_t slot = slotOf_[static_cast<size_t>(pupil)];
+    const int32_t base = levelBase_[static_cast<size_t>(level)];
+    return {slot, (slot | base) < 0 ? -1 : base + slot};
+  }
+  void Fold(RunPlace place, int level, double date, double time, int32_t seconds);
+  // The figures of a run inside the period (few of a big file's runs): bestSoFar is the best
+  // before this run.
+  void FoldPeriod(size_t slot, size_t at, int32_t day, int32_t seconds, int32_t bestSoFar);
+  void KeepRun(size_t slot, int level, double date, double time, int32_t seconds);
+  void FoldClear(Cell& c, size_t at, int level, int32_t day, int32_t seconds);
   // The window's step for one run: false when the run is older than the window of the newest day
   // met (judged with those days already) and so counts nowhere.
-  static bool SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  enum class RingStep : uint8_t { kStale, kJudge, kTooBig };
+  // kTooBig: the run's day would hold more runs or points than its place can; the run is not
+  // added (the days that left the window have left it).
+  static RingStep SlideRing(Cell& c, int days, int32_t day, uint32_t run, int64_t points);
+  // The ring's days into the cell's LongWindow, for good.
+  void Widen(Cell& c, size_t at, int days);
+  // The ring's place of a day: the day mod kRingDays (a power of two, so that the place of a day
+  // before 0 is right too).
+  static size_t RingPlace(int32_t day) { return static_cast<uint32_t>(day) % kRingDays; }
   static bool SlideLong(Cell& c, LongWindow& w, double days, int32_t day, uint32_t run,
                         int64_t points);
   // The place of a pupil's cell on a level in cells_, periodCells_ and longWindows_.
@@ -235,8 +262,14 @@ class ReportGatherer {
   std::vector<Cell> cells_;
   std::vector<PeriodCell> periodCells_;
   std::vector<LongWindow> longWindows_;  // only when a level's pass period is longer than a ring
-  std::vector<Pupil> pupilFigures_;
+  // By slot: the newest day with a run up to the period's end (-1 for none), and the days of the
+  // period with a run, each once.
+  std::vector<int32_t> lastDays_;
+  std::vector<std::vector<int32_t>> periodDays_;
+  // The first cell of each of the catalogue's played levels, -1 for the levels not played.
+  std::array<int32_t, kLevelSlots> levelBase_{};
   std::array<double, kLevelSlots> passDays_{};  // each level's pass period, whole days
+  std::array<ClearWindow, kLevelSlots> clearWindows_{};
   // The days of each level's pass period when it fits a cell's ring (its days rounded up), else 0.
   std::array<int, kLevelSlots> ringDays_{};
   // The run points of the times below kPointsRow seconds on each played level, worked out once.

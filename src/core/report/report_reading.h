@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the results file for a class report a piece at a time. Each call reads about a megabyte
+// Reading the results file for a class report a piece at a time. Each call reads about 256 KB
 // and hands it to the report's gatherer, so that a window can show the progress and keep its one
 // event loop running between pieces (each piece is the next queued step), while numora-data reads
 // all pieces in one go. The record count is taken once at the opening: runs stored meanwhile by
@@ -44,8 +44,9 @@ class ClassReportReading {
   // The report made of the records read (only after kDone).
   ClassReport Finish();
 
-  // Records read at a time: about a megabyte.
-  static constexpr uint32_t kDefaultPieceRecords = (1U << 20) / 44;
+  // Records read at a time: about 256 KB, so that a piece leaves room beside the gatherer's cells
+  // in the processor's cache (a megabyte pushed them out and cost the report a fifth of its time).
+  static constexpr uint32_t kDefaultPieceRecords = (1U << 18) / 44;
 
  private:
   Result<Step> Fail(const Failure& failure) const;

@@ -171,6 +171,45 @@ TEST_F(TermTest, TheClearRuleMustBeMetWithinOnePassPeriod) {
   }
 }
 
+// A cell keeps a day's runs and points in small tallies; a day of more runs, or of more points
+// than 32 bits hold, still counts every run and point of the pass period, and leaves it whole.
+TEST_F(TermTest, ADayOfManyRunsOrHugePointsCountsThemAll) {
+  struct Case {
+    int first;  // runs of 10 s on the first day, then one run three days later
+    int later;  // runs `gap` days after the first day
+    int laterSeconds;
+    int gap;
+    float multiplier;
+    int16_t clearCount;
+    int cleared;
+  };
+  const Case cases[] = {
+      // 421 runs within seven days; seven days later only the 121 of the later days count.
+      {300, 120, 10, 6, 1.5F, 350, 1},
+      {300, 120, 10, 7, 1.5F, 350, 0},
+      // Two runs of −2147483648 points each on the first day keep the window below 0 points
+      // until they leave it; the runs of 400 s earn none.
+      {2, 1, 400, 6, -1e9F, 1, 0},
+      {2, 1, 400, 7, -1e9F, 1, 1},
+  };
+  for (const Case& c : cases) {
+    LevelStandard& standard = s.catalogue.standards[1];
+    standard.pointMultiplier = c.multiplier;
+    standard.clearCount = c.clearCount;
+    standard.clearPoints = 0;
+    entries.clear();
+    for (int i = 0; i < c.first; ++i) {
+      add(Played(Day(11, 1), 6, 1, 10));
+    }
+    add(Played(Day(11, 1) + 3, 6, 1, c.laterSeconds));
+    for (int i = 0; i < c.later; ++i) {
+      add(Played(Day(11, 1) + c.gap, 6, 1, c.laterSeconds));
+    }
+    const ClassReport report = Report("小４", term);
+    EXPECT_EQ(report.lines[0].clearedLevel, c.cleared) << c.first << " runs, " << c.gap << " days";
+  }
+}
+
 TEST_F(TermTest, SummaryHasALinePerLevelRunInThePeriod) {
   const ClassReport report = Report(kAllGrades, term);
   std::vector<std::array<std::string, 11>> got;
