@@ -2,7 +2,10 @@
 // the same moment and then load their hub, each on a connection of its own, against
 // numora-server running as its own process on 127.0.0.1 with a results file of 20000 runs.
 // Reported: the median and the 99th percentile of storing a run and of the hub's data over all
-// rounds, and the server's peak memory (VmHWM). Linux only.
+// rounds, and the server's peak memory (VmHWM). Beside them, what a loaded machine does not
+// distort: the server's processor time per round (user and system, all threads), and per round
+// the groups the runs were stored in (each costs two syncs) and the rebuilds of the statistics,
+// as the server's last log line counts them. Linux only.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -18,8 +21,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -75,6 +80,9 @@ std::string MakeSchool() {
 struct ServerProcess {
   pid_t pid = -1;
   int port = 0;
+  std::thread reader;
+  std::mutex logMutex;
+  std::string tail;
 
   explicit ServerProcess(const std::string& programFolder) {
     int out[2];
@@ -105,17 +113,48 @@ struct ServerProcess {
         port = std::stoi(text.substr(at + 10, end - at - 10));
       }
     }
-    // The log goes on into the pipe; a thread keeps it from filling up.
-    std::thread([fd = out[0]] {
-      char sink[4096];
-      while (read(fd, sink, sizeof sink) > 0) {
+    // The log goes on into the pipe; a thread keeps it from filling up and keeps its last lines.
+    reader = std::thread([this, fd = out[0]] {
+      char buffer[4096];
+      ssize_t n = 0;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        const std::lock_guard<std::mutex> lock(logMutex);
+        tail.append(buffer, static_cast<std::size_t>(n));
+        if (tail.size() > 65536) {
+          tail.erase(0, tail.size() - 4096);
+        }
       }
       close(fd);
-    }).detach();
+    });
   }
-  ~ServerProcess() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+  ~ServerProcess() { Stop(); }
+  // Stops the server and gives the end of its log.
+  std::string Stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+      reader.join();
+    }
+    const std::lock_guard<std::mutex> lock(logMutex);
+    return tail;
+  }
+  // The processor time the server has used so far, user and system over all its threads, in ms.
+  double CpuMs() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name in parentheses: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) {
+        ticks += std::stod(field);
+      }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
   // The peak of the server's resident memory, in MB.
   double PeakMegabytes() const {
@@ -149,6 +188,7 @@ void BM_ClassOf200(benchmark::State& state) {
   std::vector<double> hubs;
   std::mutex mutex;
   int failures = 0;
+  const double cpuBefore = server.CpuMs();
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const int level = 1 + round % 4;
@@ -220,7 +260,19 @@ void BM_ClassOf200(benchmark::State& state) {
   state.counters["hub_p50_ms"] = Percentile(hubs, 0.5);
   state.counters["hub_p99_ms"] = Percentile(hubs, 0.99);
   state.counters["server_peak_MB"] = server.PeakMegabytes();
+  state.counters["server_cpu_ms_per_round"] = (server.CpuMs() - cpuBefore) / kRounds;
   state.counters["failures"] = failures;
+  // "… N 件を M 回に分けて記録、集計の作り直し K 回" in the line the server ends its log with;
+  // the rebuild at the start is not the class's.
+  const std::string log = server.Stop();
+  std::smatch counts;
+  if (std::regex_search(
+          log, counts,
+          std::regex("([0-9]+) 件を ([0-9]+) 回に分けて記録、集計の作り直し ([0-9]+) 回"))) {
+    state.counters["stored_per_round"] = std::stod(counts[1]) / kRounds;
+    state.counters["store_groups_per_round"] = std::stod(counts[2]) / kRounds;
+    state.counters["rebuilds_per_round"] = (std::stod(counts[3]) - 1) / kRounds;
+  }
   fs::remove_all(Folder());
 }
 BENCHMARK(BM_ClassOf200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,7 +326,7 @@ void BM_HubJsonInProcess(benchmark::State& state) {
     request.pupil = p % kPupils + 1;
     request.filterText = "全学年";
     const std::string body = school.value()->Read([&](const numora::SchoolState& s) {
-      return numora::HubJson(s, request, clock.Now())->dump();
+      return *numora::HubJsonText(s, request, clock.Now());
     });
     benchmark::DoNotOptimize(body.size());
     ++p;

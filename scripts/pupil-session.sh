@@ -5,7 +5,7 @@
 # presses the controls through their accessibility actions, as a screen reader would.
 # Usage: scripts/pupil-session.sh [screenshot folder] [keys|atspi]
 #        (defaults /tmp/pupil-session and keys)
-# Exits 0 only when every step of the session worked; scripts/pupil_session.py logs each step.
+# Exits 0 only when every step of the session worked; tests/e2e/pupil_session.py logs each step.
 set -euo pipefail
-exec "$(dirname "$0")/atspi-session.sh" pupil_session.py "${1:-/tmp/pupil-session}" \
+exec "$(dirname "$0")/../tests/e2e/atspi-session.sh" pupil_session.py "${1:-/tmp/pupil-session}" \
   --mode "${2:-keys}"

@@ -5,6 +5,6 @@
 # back to the hub), the results browser (mouse and keyboard, a change and a cancelled deletion) and
 # the personal time chart.
 # Usage: scripts/teacher-session.sh [screenshot folder]   (default /tmp/teacher-session)
-# Exits 0 only when every step of the session worked; scripts/teacher_session.py logs each step.
+# Exits 0 only when every step of the session worked; tests/e2e/teacher_session.py logs each step.
 set -euo pipefail
-exec "$(dirname "$0")/atspi-session.sh" teacher_session.py "${1:-/tmp/teacher-session}"
+exec "$(dirname "$0")/../tests/e2e/atspi-session.sh" teacher_session.py "${1:-/tmp/teacher-session}"

@@ -3,7 +3,7 @@
 # (1024 × 768), in a fresh wine prefix with Japanese settings, the installer runs silently into
 # C:\ヌモラ with a data root on a network share; a demo installation is made with the installed
 # numora-data.exe; the installed numora.exe starts on it and one whole pupil run is played with
-# mouse and keyboard events (scripts/windows_session.py: name selection, O.K., the hub, level 1,
+# mouse and keyboard events (tests/e2e/windows_session.py: name selection, O.K., the hub, level 1,
 # ten problems read from the screen, the evaluation, back to the hub), then a teacher's way on the
 # same program (a teacher's name, the data-change gate with the password, the standards editor
 # left unchanged, the results browser listing the run just played, the chart panel, back to the
@@ -129,7 +129,7 @@ say "results before the run: $(wc -l <"${out}/browse-before.txt") lines"
 
 say "the pupil run and the teacher's way (screenshots in ${out}/shots)"
 set +e
-python3 scripts/windows_session.py --program 'C:\demo\apps\numora\numora.exe' \
+python3 tests/e2e/windows_session.py --program 'C:\demo\apps\numora\numora.exe' \
   --data-tool "${tool}" --shots "${out}/shots" 2>&1 | tee "${out}/session.log"
 status=${PIPESTATUS[0]}
 set -e

@@ -29,10 +29,14 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 // day and more.
 constexpr int64_t kLongestSinceSeconds = 7LL * 24 * 3600;
 
-void SendJson(httplib::Response& res, int status, const json& body) {
+void SendJsonText(httplib::Response& res, int status, const std::string& body) {
   res.status = status;
   res.set_header("Cache-Control", "no-store");
-  res.set_content(body.dump(), kJsonType);
+  res.set_content(body, kJsonType);
+}
+
+void SendJson(httplib::Response& res, int status, const json& body) {
+  SendJsonText(res, status, body.dump());
 }
 
 // An answer for a request the page never sends: nothing is done.
@@ -119,12 +123,12 @@ void ServeHub(ServerContext& ctx, const httplib::Request& req, httplib::Response
   request.filterText = *filter;
   request.sinceSeconds = static_cast<int32_t>(*since);
   const double now = ctx.desk.NowMs() / 86400000.0 + 25569.0;
-  std::optional<json> hub;
+  std::optional<std::string> hub;
   bool listed = true;
   ctx.school.Read([&](const SchoolState& s) {
     listed = s.Listed(request.pupil);
     if (listed) {
-      hub = HubJson(s, request, now);
+      hub = HubJsonText(s, request, now);
     }
     return 0;
   });
@@ -136,7 +140,7 @@ void ServeHub(ServerContext& ctx, const httplib::Request& req, httplib::Response
   if (!hub) {
     return BadRequest(ctx, req, res, "actions");
   }
-  SendJson(res, 200, *hub);
+  SendJsonText(res, 200, *hub);
 }
 
 void StartRun(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {

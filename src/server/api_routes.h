@@ -33,9 +33,12 @@ class Server;
 
 namespace numora {
 
-// Request threads of the server. Each answer closes its connection, so a thread is never held by
-// a browser's idle connection and a class of pupils asking at the same moment is served by turns.
-inline constexpr int kRequestThreads = 128;
+// Request threads of the server: more than a class of 200 pupils sending their runs in the same
+// moment, so that every run waiting is stored in the same group instead of the last ones waiting
+// for a thread until the groups before them are stored and answered. Each answer closes its
+// connection (a browser's keep-alive connection is ended after the answer), so a thread is never
+// held by a device's idle connection; a waiting thread costs only its stack.
+inline constexpr int kRequestThreads = 256;
 
 struct ServerContext {
   SchoolData& school;

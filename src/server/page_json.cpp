@@ -1,6 +1,8 @@
 #include "server/page_json.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/app/pupil_screen_texts.h"
@@ -61,21 +63,68 @@ std::optional<std::string> DrawCue(const SchoolState& school, int cue, Random& r
   return CueSoundUrl(cue, v);
 }
 
+// The text of an object from the texts of its members' values. nlohmann writes an object's
+// members in the order of their keys as std::map keeps them, without blanks, so the text is the
+// one dumping the object would give.
+std::string ObjectText(const std::map<std::string, std::string>& members) {
+  std::string text = "{";
+  for (const auto& [key, value] : members) {
+    if (text.size() > 1) {
+      text += ',';
+    }
+    text += json(key).dump();
+    text += ':';
+    text += value;
+  }
+  text += '}';
+  return text;
+}
+
+// The members of a JSON object with their values written.
+std::map<std::string, std::string> MemberTexts(const json& object) {
+  std::map<std::string, std::string> members;
+  for (const auto& [key, value] : object.items()) {
+    members.emplace(key, value.dump());
+  }
+  return members;
+}
+
 // A list as its lines and the positions of the pupil's own lines (plain arrays: a class asks for
 // its hubs at the same moment, and objects per line cost several times more to build and write).
-json ScoreListJson(const ScoreList& list, int pupil) {
-  json rows = json::array();
+// A line the shared rankings hold (every line but the pupil's own, in their order) is taken as
+// they keep it written.
+std::string ScoreListText(const ScoreList& list, int pupil, const std::vector<RankingRow>* shared,
+                          const std::vector<std::string>* sharedJson) {
+  std::string rows = "[";
   json own = json::array();
-  rows.get_ref<json::array_t&>().reserve(list.rows.size());
+  std::size_t next = 0;
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    rows.push_back(list.rows[i].text);
-    if (pupil != 0 && list.rows[i].pupil == pupil) {
+    const ScoreRow& row = list.rows[i];
+    if (i > 0) {
+      rows += ',';
+    }
+    bool written = false;
+    if (shared != nullptr && row.pupil != pupil) {
+      while (next < shared->size() && (*shared)[next].pupil == pupil) {
+        ++next;
+      }
+      if (next < shared->size() && (*shared)[next].text == row.text) {
+        rows += (*sharedJson)[next++];
+        written = true;
+      }
+    }
+    if (!written) {
+      rows += json(row.text).dump();
+    }
+    if (pupil != 0 && row.pupil == pupil) {
       own.push_back(i);
     }
   }
-  json out = {{"rows", std::move(rows)}, {"own", std::move(own)}, {"scrollTo", list.scrollTo}};
-  out["colour"] = list.colour ? json(CssColour(*list.colour)) : json(nullptr);
-  return out;
+  rows += ']';
+  return ObjectText({{"colour", list.colour ? json(CssColour(*list.colour)).dump() : "null"},
+                     {"own", own.dump()},
+                     {"rows", std::move(rows)},
+                     {"scrollTo", std::to_string(list.scrollTo)}});
 }
 
 // Replays the pupil's actions on the hub since it was shown; the list they leave chosen.
@@ -241,7 +290,8 @@ json NamesJson(const SchoolState& school, int view, std::string_view filterText)
   return {{"view", view}, {"filter", filterText}, {"rows", rows}};
 }
 
-std::optional<json> HubJson(const SchoolState& school, const HubRequest& request, double now) {
+std::optional<std::string> HubJsonText(const SchoolState& school, const HubRequest& request,
+                                       double now) {
   const AppState& app = *school.app;
   HubViewState view;
   const std::optional<HubListStep> step = ReplayHubActions(view, request.actions);
@@ -252,12 +302,17 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
   ListOptions options;
   options.currentPupil = request.pupil;
   options.filterText = request.filterText;
-  const std::vector<ScoreList> lists =
-      BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats, school.records, now,
-                        step->list, view.period(), options);
+  // The rankings come from those the state shares among the class's hubs; the run lists, read
+  // from the records by their dates, are built for each hub.
+  const std::shared_ptr<const HubRankings> rankings =
+      IsRankingList(step->list) ? school.Rankings(step->list, request.filterText) : nullptr;
+  std::vector<ScoreList> lists =
+      rankings ? HubListsFromShared(app.installation, app.roster, rankings->rankings, request.pupil)
+               : BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats,
+                                   school.records, now, step->list, view.period(), options);
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);
-  json levels = json::array();
+  std::string levels = "[";
   for (int level = 1; level <= app.catalogue.levelCount && level < kLevelSlots; ++level) {
     const auto i = static_cast<std::size_t>(level);
     json column = {
@@ -271,11 +326,18 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
         {"recent", RecentPeriodLine(app.catalogue, session, app.stats, level)},
         {"target", TargetLine(app.catalogue, level)},
     };
-    column["list"] = i < lists.size() ? ScoreListJson(lists[i], request.pupil) : json(nullptr);
-    levels.push_back(std::move(column));
+    std::map<std::string, std::string> members = MemberTexts(column);
+    members["list"] = i < lists.size()
+                          ? ScoreListText(lists[i], request.pupil,
+                                          rankings ? &rankings->rankings.levels[i] : nullptr,
+                                          rankings ? &rankings->lineJson[i] : nullptr)
+                          : "null";
+    levels += levels.size() > 1 ? "," : "";
+    levels += ObjectText(members);
   }
+  levels += ']';
   const std::optional<HubViewKind> chosen = view.view();
-  return json{
+  const json answer = {
       {"pupil", request.pupil},
       {"title", app.catalogue.title},
       {"titleFontSize", TitleFontSize(app.catalogue.title)},
@@ -290,8 +352,10 @@ std::optional<json> HubJson(const SchoolState& school, const HubRequest& request
       {"periodShown", step->periodShown},
       {"period", view.period()},
       {"filter", request.filterText},
-      {"levels", levels},
   };
+  std::map<std::string, std::string> members = MemberTexts(answer);
+  members["levels"] = std::move(levels);
+  return ObjectText(members);
 }
 
 json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSeconds) {

@@ -34,8 +34,10 @@ struct HubRequest {
   std::string filterText;
   int32_t sinceSeconds = 0;
 };
-std::optional<nlohmann::json> HubJson(const SchoolState& school, const HubRequest& request,
-                                      double now);
+// The answer is written as text: nlohmann's dump of the same object, its rankings' lines taken
+// from those the state keeps written.
+std::optional<std::string> HubJsonText(const SchoolState& school, const HubRequest& request,
+                                       double now);
 
 // A run as the page plays it: the status panel's lines, the clock's limit and bar, the countdown
 // squares, the ten problems and the cues' sounds.

@@ -47,7 +47,8 @@ void FillRandom(unsigned char* bytes, std::size_t n) {
 }
 
 // Uniform fractions from the system's secure source: the targets of a run cannot be foreseen
-// from the moment it was handed out.
+// from the moment it was handed out. Without a state of its own, it serves every request thread
+// at once.
 class SecureFractions : public Random {
  public:
   void Seed(double /*seed*/) override {}
@@ -167,10 +168,7 @@ DeskAnswer RunDesk::Start(int pupil, int level, int32_t sinceSeconds, const std:
       return Refuse(409, "このレベルは今は始められません。", what + " (やりすぎ禁止)", client);
     }
     IssuedRun run;
-    {
-      const std::lock_guard<std::mutex> lock(randomMutex_);
-      run.targets = DrawRunTargets(level, Fractions());
-    }
+    run.targets = DrawRunTargets(level, Fractions());
     if (run.targets.empty()) {
       return Refuse(404, "このレベルには問題が用意されていません。", what, client);
     }
@@ -312,6 +310,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
   }
   // The statistics are only read (for the best times and whether the level was cleared before),
   // so pupils' hubs are served while the records are written.
+  const SchoolData::AppendHold appending = school_.AppendingRuns();
   const std::vector<RunRecording> recordings = school_.Read([&](const SchoolState& school) {
     const AppState& app = *school.app;
     return RecordRuns(app.installation, app.catalogue, app.stats, services_, runs);
@@ -344,7 +343,6 @@ DeskAnswer RunDesk::Stored(const IssuedRun& run, const StoredRun& stored, bool a
   }
   // The evaluation's figures include the run: the data rebuilt after it was stored.
   json evaluation = school_.ReadAfter(change, [&](const SchoolState& school) {
-    const std::lock_guard<std::mutex> lock(randomMutex_);
     return EvaluationJson(school, run, stored, Fractions());
   });
   return {200, json{{"stored", true}, {"again", again}, {"evaluation", std::move(evaluation)}}};

@@ -82,7 +82,6 @@ class RunDesk {
   RunLedger& ledger_;
   Services& services_;
   ServerLog& log_;
-  std::mutex randomMutex_;
   std::mutex queueMutex_;
   std::condition_variable queueChanged_;
   std::vector<Waiting*> queue_;

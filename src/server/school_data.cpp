@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
 
@@ -61,6 +62,34 @@ SchoolState::SchoolState(const SchoolState& other)
       key(other.key),
       change(other.change) {}
 
+std::shared_ptr<const HubRankings> SchoolState::Rankings(HubList list,
+                                                         const std::string& filterText) const {
+  const std::lock_guard<std::mutex> lock(rankingsMutex_);
+  for (const auto& kept : rankings_) {
+    if (kept->rankings.list == list && kept->rankings.options.filterText == filterText) {
+      return kept;
+    }
+  }
+  auto made = std::make_shared<HubRankings>();
+  made->rankings = BuildSharedRankings(app->catalogue, app->roster, app->stats, list, filterText);
+  made->lineJson.resize(made->rankings.levels.size());
+  for (std::size_t level = 0; level < made->rankings.levels.size(); ++level) {
+    for (const RankingRow& row : made->rankings.levels[level]) {
+      made->lineJson[level].push_back(nlohmann::json(row.text).dump());
+    }
+  }
+  std::shared_ptr<const HubRankings> built = std::move(made);
+  if (rankings_.size() < kKeptRankings) {
+    rankings_.push_back(built);
+  }
+  return built;
+}
+
+void SchoolState::ForgetRankings() {
+  const std::lock_guard<std::mutex> lock(rankingsMutex_);
+  rankings_.clear();
+}
+
 Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programFolder,
                                                      Services& services, ServerLog& log) {
   std::shared_ptr<SchoolData> school(new SchoolData(services, log));
@@ -94,25 +123,47 @@ SchoolKey SchoolData::CurrentKey() const {
   return key;
 }
 
+bool SchoolData::Unchanged(const SchoolKey& built, const SchoolKey& now) const {
+  if (appending_.load() > 0) {
+    SchoolKey ownAppend = now;
+    ownAppend.results = built.results;
+    return built == ownAppend;
+  }
+  return built == now;
+}
+
 std::shared_ptr<const SchoolState> SchoolData::Current() const {
   const std::lock_guard<std::mutex> lock(pointerMutex_);
   return current_;
 }
 
 std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
-  std::shared_ptr<const SchoolState> state = Current();
-  const uint64_t wanted = std::max(change, changes_.load());
-  if (state->change >= wanted && state->key == CurrentKey()) {
-    return state;
+  std::unique_lock<std::mutex> rebuilding(rebuildMutex_, std::defer_lock);
+  std::shared_ptr<const SchoolState> state;
+  while (true) {
+    state = Current();
+    const uint64_t wanted = std::max(change, changes_.load());
+    if (state->change >= wanted && Unchanged(*state->key, CurrentKey())) {
+      return state;
+    }
+    // Not held while waiting: the rebuild may be waiting for this very state's readers.
+    const SchoolState* const seen = state.get();
+    state.reset();
+    rebuilding.lock();
+    // When another request rebuilt the data meanwhile, its files are compared again without the
+    // lock: a class whose runs were stored together would otherwise look at the files one
+    // request after another, each waiting for all the others before it.
+    if (Current().get() == seen) {
+      break;
+    }
+    rebuilding.unlock();
   }
-  // Not held while waiting: the rebuild may be waiting for this very state's readers.
-  state.reset();
-  const std::lock_guard<std::mutex> rebuilding(rebuildMutex_);
-  // Another request may have rebuilt it meanwhile.
+  // The state seen may have come back as a rebuilt one (the two states take turns): compared
+  // again, now under the lock.
   state = Current();
   const uint64_t changeNow = changes_.load();
   const SchoolKey now = CurrentKey();
-  if (state->change >= std::max(change, changeNow) && state->key == now) {
+  if (state->change >= std::max(change, changeNow) && Unchanged(*state->key, now)) {
     return state;
   }
   // The state before the current one is rebuilt once the readers that still hold it are done
@@ -144,6 +195,7 @@ std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
 }
 
 void SchoolData::Refresh(SchoolState& state, const SchoolKey& now, uint64_t change) {
+  state.ForgetRankings();
   const bool first = !state.key.has_value();
   if (!first && (now.standards != state.key->standards || now.sounds != state.key->sounds ||
                  now.settings != state.key->settings)) {

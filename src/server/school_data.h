@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/app/app_state.h"
+#include "core/hub/list_records.h"
 #include "core/platform/file_identity.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
@@ -48,6 +49,13 @@ struct SchoolKey {
   bool operator==(const SchoolKey&) const = default;
 };
 
+// The rankings of a ranking list with a grade filter, and each of their lines as a JSON string,
+// written once for every answer that shows them.
+struct HubRankings {
+  SharedRankings rankings;
+  std::vector<std::vector<std::string>> lineJson;  // per level, per row of rankings.levels
+};
+
 // What the pages are built from: one state, built whole and then only read.
 struct SchoolState {
   SchoolState() = default;
@@ -69,6 +77,18 @@ struct SchoolState {
   bool Listed(int pupil) const {
     return pupil >= 1 && pupil < kPupilSlots && isListed[static_cast<std::size_t>(pupil)];
   }
+  // The rankings of a ranking list with a grade filter, built from this state by the first hub
+  // that shows them and shared by the hubs after it: a class at its hubs ranks each level once
+  // per change of the data, not once per pupil.
+  std::shared_ptr<const HubRankings> Rankings(HubList list, const std::string& filterText) const;
+  // Forgets the rankings: the state is being built again.
+  void ForgetRankings();
+
+ private:
+  // A few lists and grade filters at most: a class asks for one or two.
+  static constexpr std::size_t kKeptRankings = 8;
+  mutable std::mutex rankingsMutex_;
+  mutable std::vector<std::shared_ptr<const HubRankings>> rankings_;
 };
 
 // Readers take the current state and keep it as long as they need it; a change is built into
@@ -98,6 +118,23 @@ class SchoolData {
   // change's number for ReadAfter.
   uint64_t ResultsChanged() { return ++changes_; }
 
+  // While this server appends runs (from AppendingRuns until the returned hold ends, after
+  // ResultsChanged), a change of the results file alone is its own and rebuilds nothing: the
+  // runs are not answered yet, and ResultsChanged has the data rebuilt with all of them. Without
+  // it, every reader that looked at the file between the append and ResultsChanged rebuilt the
+  // data once more, and the readers after it waited for that rebuild.
+  class AppendHold {
+   public:
+    explicit AppendHold(std::atomic<int>& appending) : appending_(appending) { ++appending_; }
+    AppendHold(const AppendHold&) = delete;
+    AppendHold& operator=(const AppendHold&) = delete;
+    ~AppendHold() { --appending_; }
+
+   private:
+    std::atomic<int>& appending_;
+  };
+  AppendHold AppendingRuns() { return AppendHold(appending_); }
+
   // The installation's folders and settings as the server started with them.
   const InstallationSettings& installation() const { return installation_; }
   // How often the statistics have been rebuilt since the server started.
@@ -106,6 +143,8 @@ class SchoolData {
  private:
   SchoolData(Services& services, ServerLog& log) : services_(services), log_(log) {}
   SchoolKey CurrentKey() const;
+  // Whether a state built from the files as built looked is up to date with them now.
+  bool Unchanged(const SchoolKey& built, const SchoolKey& now) const;
   std::shared_ptr<const SchoolState> Current() const;
   std::shared_ptr<const SchoolState> Fresh(uint64_t change);
   void Refresh(SchoolState& state, const SchoolKey& now, uint64_t change);
@@ -123,6 +162,7 @@ class SchoolData {
   std::shared_ptr<SchoolState> current_;
   std::shared_ptr<SchoolState> spare_;  // the state before, reused when no reader holds it
   std::atomic<uint64_t> changes_{0};
+  std::atomic<int> appending_{0};
   std::atomic<int> rebuilds_{0};
 };
 

@@ -103,7 +103,9 @@ int Serve(const ServerOptions& options) {
   PrintBanner(title, options.host, port, context.urls);
   log.Line("開始しました（データフォルダ: " + installation.dataFolder + "）");
   const bool listened = http.listen_after_bind();
-  log.Line(listened ? "停止しました。" : "待ち受けを続けられませんでした。");
+  log.Line((listened ? "停止しました（" : "待ち受けを続けられませんでした（") +
+           std::to_string(desk.storedRuns()) + " 件を " + std::to_string(desk.storeGroups()) +
+           " 回に分けて記録、集計の作り直し " + std::to_string(data.rebuilds()) + " 回）。");
   signals.Stopped();
   return listened ? 0 : 1;
 }

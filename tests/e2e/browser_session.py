@@ -10,6 +10,8 @@ installation with numora-server listening on 127.0.0.1 on a port it picks:
             on the same data folder; the run waits in the browser, is sent when the network comes
             back and is stored once; the server restarted meanwhile loses nothing
   timeout   a level whose time runs out: 時間切れ, 記録なし and the time-out stored
+  way       the pupil's way of ways.py, as the accessibility and the wine sessions play it, with
+            touch on 1180 x 820; the run stored once
 
 Screenshots of every screen go to the folder given with --shots. Exits 0 when every step worked.
 """
@@ -24,6 +26,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pupil_page as page  # noqa: E402
+import ways  # noqa: E402
 
 
 class Session:
@@ -252,11 +255,25 @@ def scenario_timeout(build_dir, shots):
         s.close()
 
 
+def scenario_way(build_dir, shots):
+    s = Session(build_dir, shots, "way")
+    try:
+        b = s.browser(1180, 820, touch=True)
+        b.open(s.server.url)
+        before = len(s.runs())
+        ways.play(ways.PUPIL_WAY, page.BrowserWay(b, s.shots))
+        runs = s.runs()
+        check(len(runs) == before + 1, f"one run stored, not {len(runs) - before}")
+    finally:
+        s.close()
+
+
 SCENARIOS = {
     "touch": scenario_touch,
     "keyboard": scenario_keyboard,
     "offline": scenario_offline,
     "timeout": scenario_timeout,
+    "way": scenario_way,
 }
 
 

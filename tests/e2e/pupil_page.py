@@ -1,7 +1,8 @@
-"""The pupil's way through the school server's page in Debian's chromium, driven through
-chromium-driver (selenium): each step of the way is one small function (choose a name, start a
-level, press tiles, judge, read the evaluation, go back to the hub), so that other sessions can
-share the same description of the pupil's way.
+"""The browser driver: the school server's page in Debian's chromium, driven through
+chromium-driver (selenium). Each step of the pupil's way is one small function (choose a name,
+start a level, press tiles, judge, read the evaluation, go back to the hub) for the scenarios of
+browser_session.py, and BrowserWay gives them as the primitives of the pupil's way described in
+ways.py, which play_one_run.py plays. The page has no teacher's way.
 
 Presses are made by touch (touch events dispatched through the DevTools protocol, as a finger on
 a tablet makes them), by the keyboard (the arrow keys, Space and J), or by mouse clicks.
@@ -19,6 +20,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+import ways
+from session_log import ok
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -254,6 +258,90 @@ def hub_figures(browser, level):
     column = browser.find_all(".level-column")[level - 1]
     return (column.find_element(By.CSS_SELECTOR, ".today").text,
             column.find_element(By.CSS_SELECTOR, ".all-time").text)
+
+
+# ---- The pupil's way of ways.py on the page ----
+
+
+class BrowserWay(ways.Way):
+    """The primitives of the pupil's way on the page: CSS selectors for the screens and the
+    controls, presses by touch, mouse or keyboard as the browser was opened."""
+
+    name = "browser"
+    CONTROLS = {ways.OK_CAPTION: "button.ok", ways.JUDGE_CAPTION: "button.judge",
+                ways.MENU_CAPTION: "button.menu"}
+
+    def __init__(self, browser, shots="", prefix=""):
+        self.browser = browser
+        self.shots = shots
+        self.prefix = prefix
+        self.shot_no = 0
+        self.evaluation = None
+
+    def screenshot(self, label):
+        self.shot_no += 1
+        self.browser.screenshot(self.shots, f"{self.prefix}{self.shot_no}-{label}")
+
+    def expect(self, screen):
+        if screen == ways.NAME_SELECTION:
+            wait_for_names(self.browser)
+        elif screen == ways.HUB:
+            wait_for_hub(self.browser)
+        elif screen == ways.DRILL:
+            wait_for_problem(self.browser)
+        elif screen == ways.EVALUATION:
+            self.evaluation = read_evaluation(self.browser)
+        else:
+            raise AssertionError(f"the page has no screen '{screen}'")
+
+    def press(self, control):
+        self.browser.press(self.browser.find(self.CONTROLS[control]))
+
+    def press_key(self, key):
+        self.browser.key(key)
+
+    def choose_line(self, who):
+        if who != "pupil":
+            raise AssertionError("the page's name list has the pupils only")
+        wait_for_names(self.browser)
+        line = next((li for li in self.browser.find_all(".name-list li")
+                     if ways.is_pupil_line(li.text)), None)
+        if line is None:
+            raise AssertionError("no pupil's line in the name list")
+        ok(f"the first pupil's line: '{line.text}'")
+        self.browser.press(line)
+        self.browser.wait(lambda: self.browser.find(".chosen-name").text.strip() != "",
+                          "the chosen name")
+
+    def start_level(self, level):
+        self.screenshot("hub")
+        start_level(self.browser, level)
+        self.screenshot("drill")
+
+    def read_target(self, previous):
+        return target(self.browser)
+
+    def press_tile(self, n):
+        press_tile(self.browser, n)
+        self.browser.wait(lambda: tile(self.browser, n).get_attribute("aria-pressed") == "true",
+                          f"tile {n} shown as pressed", seconds=5)
+        return True
+
+    def judge(self, k, last):
+        before = remaining(self.browser)
+        super().judge(k, last)
+        if not last:
+            wait_for_next_problem(self.browser, before)
+
+    def leave_evaluation(self, control):
+        for line, text in self.evaluation.items():
+            ok(f"evaluation {line}: {text}")
+        super().leave_evaluation(control)
+
+    def check_run_counted(self):
+        if self.evaluation["storing"] != "記録しました":
+            raise AssertionError(f"the run was not stored: {self.evaluation['storing']}")
+        ok("the evaluation says the run was stored")
 
 
 # ---- The server and numora-data ----

@@ -5,9 +5,11 @@
 
 #include "core/app/app_state.h"
 #include "core/drill/evaluation.h"
+#include "core/hub/list_records.h"
 #include "core/platform/paths.h"
 #include "core/records/results_store.h"
 #include "core/roster/name_list.h"
+#include "core/roster/roster.h"
 #include "server/page_json.h"
 #include "server/server_options.h"
 #include "server/static_files.h"
@@ -155,6 +157,50 @@ TEST(Server, TheHubReplaysThePupilsChoicesForItsCaptionsAndLists) {
   EXPECT_EQ(
       server.Get("/api/hub?pupil=4999&since=0&actions=&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4").status,
       404);
+}
+
+// The hubs of a class share the rankings the server builds once per change of the data; each
+// pupil still gets the lists the core builds for that pupil, written as nlohmann writes them.
+TEST(Server, EachPupilsHubShowsTheCoresListsForThatPupil) {
+  TestServer server("server_hub_lists");
+  const auto names = server.Get("/api/names?view=1&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4");
+  std::vector<int> pupils;
+  for (const json& row : names.body["rows"]) {
+    if (row["pupil"] != 0) {
+      pupils.push_back(row["pupil"]);
+    }
+  }
+  ASSERT_GE(pupils.size(), 2u);
+  const struct {
+    const char* actions;
+    HubList list;
+  } cases[] = {{"v0", HubList::kBest},
+               {"v1", HubList::kPointsTotal},
+               {"v1,l2", HubList::kPointsToday},
+               {"v0,l2", HubList::kToday}};
+  for (const auto& c : cases) {
+    for (const int pupil : pupils) {
+      SCOPED_TRACE(std::string(c.actions) + " " + std::to_string(pupil));
+      const auto hub =
+          server.Get("/api/hub?pupil=" + std::to_string(pupil) +
+                     "&since=0&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4&actions=" + c.actions);
+      ASSERT_EQ(hub.status, 200);
+      EXPECT_EQ(hub.text, hub.body.dump());
+      ListOptions options;
+      options.currentPupil = pupil;
+      options.filterText = kAllGrades;
+      const std::vector<ScoreList> lists = server.school().Read([&](const SchoolState& s) {
+        return BuildHubListsFrom(s.app->installation, s.app->catalogue, s.app->roster, s.app->stats,
+                                 s.records, server.fakes.clock.Now(), c.list, 3, options);
+      });
+      ASSERT_EQ(hub.body["levels"].size() + 1, lists.size());
+      for (std::size_t level = 1; level < lists.size(); ++level) {
+        const json& list = hub.body["levels"][level - 1]["list"];
+        EXPECT_EQ(list["rows"], lists[level].Texts()) << level;
+        EXPECT_EQ(list["scrollTo"], lists[level].scrollTo) << level;
+      }
+    }
+  }
 }
 
 TEST(Server, AWholeRunIsReplayedStoredOnceAndEvaluatedByTheCore) {
@@ -319,6 +365,21 @@ TEST(Server, StatisticsAreRebuiltOncePerChangeOfTheResultsFile) {
   EXPECT_NE(after.body["levels"][3]["allTime"], figuresBefore);
   server.Get(hub);
   EXPECT_EQ(server.school().rebuilds(), rebuilds + 1);
+
+  // While the server appends runs of its own, hubs are served from the data before them without
+  // a rebuild; once the change is noted, the next reader rebuilds once with them.
+  {
+    const SchoolData::AppendHold appending = server.school().AppendingRuns();
+    ASSERT_TRUE(AppendRunRecord(server.installation(), server.fakes.services,
+                                static_cast<int16_t>(p.pupil), 4, 50)
+                    .ok());
+    EXPECT_EQ(server.Get(hub).body["levels"][3]["allTime"], after.body["levels"][3]["allTime"]);
+    EXPECT_EQ(server.school().rebuilds(), rebuilds + 1);
+    server.school().ResultsChanged();
+  }
+  EXPECT_NE(server.Get(hub).body["levels"][3]["allTime"], after.body["levels"][3]["allTime"]);
+  server.Get(hub);
+  EXPECT_EQ(server.school().rebuilds(), rebuilds + 2);
 }
 
 TEST(Server, ARunHandedOutBeforeARestartIsStoredAfterItOnce) {

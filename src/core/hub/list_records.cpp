@@ -102,14 +102,30 @@ std::optional<HubListChoice> ChooseHubList(const HubListSelection& selection) {
 
 namespace {
 
+// The view and the ranking kind a list is built in.
+ListOptions ListOptionsOf(HubList list, ListOptions options) {
+  const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
+  options.viewMode = timeView ? kHubTimeView : kHubPointsView;
+  options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;
+  return options;
+}
+
+// With the privacy setting on, each list keeps only the viewer's own rows.
+void KeepViewersRows(const InstallationSettings& installation, const RosterTables& roster,
+                     HubList list, int viewer, std::vector<ScoreList>& lists) {
+  if (HidesOthersResults(installation, roster, viewer)) {
+    for (ScoreList& l : lists) {
+      KeepOwnRows(l, viewer, IsRankingList(list));
+    }
+  }
+}
+
 std::vector<ScoreList> BuildAllHubLists(const LevelCatalogue& catalogue, const RosterTables& roster,
                                         const StatisticsTables& stats,
                                         const std::vector<ResultEntry>& records, double now,
                                         HubList list, int period, ListOptions options,
                                         const LevelProgress& progress) {
-  const bool timeView = list == HubList::kBest || list == HubList::kToday || list == HubList::kAll;
-  options.viewMode = timeView ? kHubTimeView : kHubPointsView;
-  options.rankingKind = list == HubList::kPointsToday ? kTodayRanking : kCumulativeRanking;
+  options = ListOptionsOf(list, std::move(options));
   switch (list) {
     case HubList::kToday:
       return BuildTodayRunLists(catalogue, roster, records, now, options);
@@ -164,13 +180,39 @@ std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installatio
   const int viewer = options.currentPupil;
   std::vector<ScoreList> lists = BuildAllHubLists(catalogue, roster, stats, records, now, list,
                                                   period, std::move(options), progress);
-  if (HidesOthersResults(installation, roster, viewer)) {
-    const bool ranking =
-        list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
-    for (ScoreList& l : lists) {
-      KeepOwnRows(l, viewer, ranking);
-    }
+  KeepViewersRows(installation, roster, list, viewer, lists);
+  return lists;
+}
+
+bool IsRankingList(HubList list) {
+  return list == HubList::kBest || list == HubList::kPointsTotal || list == HubList::kPointsToday;
+}
+
+SharedRankings BuildSharedRankings(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                   const StatisticsTables& stats, HubList list,
+                                   const std::string& filterText) {
+  SharedRankings shared;
+  shared.list = list;
+  ListOptions options;
+  options.filterText = filterText;
+  shared.options = ListOptionsOf(list, std::move(options));
+  shared.levels.resize(static_cast<size_t>(std::max<int>(0, catalogue.levelCount)) + 1);
+  for (size_t level = 1; level < shared.levels.size(); ++level) {
+    shared.levels[level] = BuildRankingRows(roster, stats, static_cast<int>(level), shared.options);
   }
+  return shared;
+}
+
+std::vector<ScoreList> HubListsFromShared(const InstallationSettings& installation,
+                                          const RosterTables& roster, const SharedRankings& shared,
+                                          int viewer) {
+  ListOptions options = shared.options;
+  options.currentPupil = viewer;
+  std::vector<ScoreList> lists(shared.levels.size());
+  for (size_t level = 1; level < lists.size(); ++level) {
+    lists[level] = RankingListFor(shared.levels[level], roster, options);
+  }
+  KeepViewersRows(installation, roster, shared.list, viewer, lists);
   return lists;
 }
 

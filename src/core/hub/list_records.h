@@ -91,6 +91,24 @@ HubLists BuildHubLists(const InstallationSettings& installation, const LevelCata
                        Services& services, HubList list, int period, ListOptions options,
                        const LevelProgress& progress = {});
 
+// The rankings of every level (index 1..levelCount; index 0 unused) of a ranking list (kBest,
+// kPointsTotal, kPointsToday) with a grade filter, as no pupil at the hub sees them: built once
+// from the statistics, they give every pupil's lists through HubListsFromShared.
+struct SharedRankings {
+  HubList list = HubList::kBest;
+  ListOptions options;  // the view, ranking kind and grade filter; no pupil at the hub
+  std::vector<std::vector<RankingRow>> levels;
+};
+bool IsRankingList(HubList list);
+SharedRankings BuildSharedRankings(const LevelCatalogue& catalogue, const RosterTables& roster,
+                                   const StatisticsTables& stats, HubList list,
+                                   const std::string& filterText);
+// The lists BuildHubListsFrom builds of the rankings for the pupil viewer, privacy setting
+// included.
+std::vector<ScoreList> HubListsFromShared(const InstallationSettings& installation,
+                                          const RosterTables& roster, const SharedRankings& shared,
+                                          int viewer);
+
 // The same from records already read (ReadListRecords) at the moment now: a server keeps the
 // records from one change of the results file to the next.
 std::vector<ScoreList> BuildHubListsFrom(const InstallationSettings& installation,

@@ -61,6 +61,41 @@ std::string Mark(const RosterTables& roster, int pupil, const ListOptions& optio
   return PupilMark(roster, pupil, options.currentPupil);
 }
 
+// A ranking row's line as the pupil at the hub (options.currentPupil) sees it: the pupil's own
+// line carries the own mark in place of the grade mark, and in the time view at its end too.
+std::string RankingLine(const RankingRow& row, const RosterTables& roster,
+                        const ListOptions& options) {
+  const std::string mark = Mark(roster, row.pupil, options);
+  const std::string name = Name5(roster.names[static_cast<size_t>(row.pupil)]);
+  if (options.viewMode != kHubPointsView) {
+    const std::string_view ownEnd = row.pupil == options.currentPupil ? kOwnMark : kWideSpace;
+    if (row.bestTime < kNoBestTime) {
+      return Cat({row.rankText, mark, name, RightAligned(row.bestTime, 6), " ", ownEnd});
+    }
+    return Cat({row.rankText, mark, name, "------", " ", ownEnd});
+  }
+  return Cat({row.rankText, mark, name, RightAligned(row.todayPoints, 3), "/",
+              RightAligned(row.totalPoints, 5)});
+}
+
+// A ranking list scrolls to the line above the first line with the own mark.
+void ScrollAboveOwnLine(ScoreList& list) {
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    if (list.rows[i].text.find(kOwnMark) != std::string::npos) {
+      list.scrollTo = i == 0 ? 0 : static_cast<int>(i) - 1;
+      return;
+    }
+  }
+}
+
+// The list order of ranking rows: by their lines, equal lines in the order of the members.
+bool RankingRowBefore(const RankingRow& a, const RankingRow& b) {
+  if (ListLineLess(a.text, b.text)) {
+    return true;
+  }
+  return !ListLineLess(b.text, a.text) && a.place < b.place;
+}
+
 // The mark and the name piece of each pupil, worked out once per list build: a run list holds
 // many lines of the same pupils.
 class PupilPieces {
@@ -280,33 +315,19 @@ std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const Stati
     RankingRow row;
     row.pupil = m.pupil;
     row.rank = rank;
+    row.place = k;
     row.bestTime = stats.bestTime(level, m.pupil);
     const CellFigures& figures = stats.Cell(level, m.pupil);
     row.todayPoints = figures.todayPoints;
     row.totalPoints = figures.totalPoints;
-    const std::string mark = Mark(roster, m.pupil, options);
-    const std::string name = Name5(roster.names[static_cast<size_t>(m.pupil)]);
-    if (timeView) {
-      const std::string ownEnd =
-          m.pupil == options.currentPupil ? std::string(kOwnMark) : std::string(kWideSpace);
-      if (m.first < kNoBestTime) {
-        row.rankText = R2(rank);
-        row.text = Cat({row.rankText, mark, name, RightAligned(m.first, 6), " ", ownEnd});
-      } else {
-        row.rankText = "--";
-        row.text = Cat({row.rankText, mark, name, "------", " ", ownEnd});
-      }
-    } else {
-      if (today && row.todayPoints == 0) {
-        continue;
-      }
-      row.rankText = R2(rank);
-      row.text = Cat({row.rankText, mark, name, RightAligned(row.todayPoints, 3), "/",
-                      RightAligned(row.totalPoints, 5)});
+    if (!timeView && today && row.todayPoints == 0) {
+      continue;
     }
+    row.rankText = timeView && m.first >= kNoBestTime ? "--" : R2(rank);
+    row.text = RankingLine(row, roster, options);
     rows.push_back(std::move(row));
   }
-  // The rows in list order.
+  // The rows in list order (they come in the order of the members).
   std::stable_sort(rows.begin(), rows.end(), [](const RankingRow& a, const RankingRow& b) {
     return ListLineLess(a.text, b.text);
   });
@@ -321,12 +342,38 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
   for (RankingRow& row : rows) {
     list.rows.push_back({row.pupil, std::move(row.text), std::nullopt});
   }
-  for (size_t i = 0; i < list.rows.size(); ++i) {
-    if (list.rows[i].text.find(kOwnMark) != std::string::npos) {
-      list.scrollTo = i == 0 ? 0 : static_cast<int>(i) - 1;
-      break;
+  ScrollAboveOwnLine(list);
+  return list;
+}
+
+ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
+                         const ListOptions& options) {
+  // The pupil's own rows get their own lines and are merged into the others by list order: the
+  // others keep their order, as a stable sort of every line would keep it.
+  std::vector<RankingRow> own;
+  for (const RankingRow& row : shared) {
+    if (row.pupil == options.currentPupil) {
+      own.push_back(row);
+      own.back().text = RankingLine(row, roster, options);
     }
   }
+  std::sort(own.begin(), own.end(), RankingRowBefore);
+  ScoreList list;
+  list.rows.reserve(shared.size());
+  auto next = own.begin();
+  for (const RankingRow& row : shared) {
+    if (row.pupil == options.currentPupil) {
+      continue;
+    }
+    for (; next != own.end() && RankingRowBefore(*next, row); ++next) {
+      list.rows.push_back({next->pupil, std::move(next->text), std::nullopt});
+    }
+    list.rows.push_back({row.pupil, row.text, std::nullopt});
+  }
+  for (; next != own.end(); ++next) {
+    list.rows.push_back({next->pupil, std::move(next->text), std::nullopt});
+  }
+  ScrollAboveOwnLine(list);
   return list;
 }
 

@@ -5,6 +5,7 @@
 // line begins with the field that decides its place, and the rows come back already in list order
 // (ListLineLess), so a list widget shows them as they are.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,6 +79,7 @@ struct ListOptions {
 struct RankingRow {
   int pupil = 0;
   long long rank = 0;    // shared by equal compared values
+  size_t place = 0;      // among the members in ranked order (roster order within a rank)
   std::string rankText;  // the line's first field: R2(rank), or "--" for no best time
   int32_t bestTime = 0;
   int32_t todayPoints = 0;
@@ -94,6 +96,12 @@ std::vector<RankingRow> BuildRankingRows(const RosterTables& roster, const Stati
 // The same ranking as a list. Scrolls to the line above the pupil's own line.
 ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& stats, int level,
                            const ListOptions& options);
+
+// The ranking list as BuildRankingList builds it for options.currentPupil, from the rows
+// BuildRankingRows built with the same options for no pupil at the hub (currentPupil 0): only
+// the pupil's own rows are made again. Lets a server rank a level once for every pupil.
+ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
+                         const ListOptions& options);
 
 // Today's runs of every level (index 1..levelCount; index 0 unused), read from the last 1000 of
 // the records, in the time view's format, with the colour rule applied.

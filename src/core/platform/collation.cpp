@@ -1,5 +1,6 @@
 #include "core/platform/collation.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/platform/utf8_text.h"
@@ -31,10 +32,30 @@ int Units(char32_t cp, uint32_t out[2]) {
   return 1;
 }
 
+// Whether the byte at i continues a character (a text's end continues none).
+bool ContinuesAt(std::string_view s, size_t i) {
+  return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0U) == 0x80U;
+}
+
 }  // namespace
 
 bool ListLineLess(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
+  // Lines of one list share long beginnings. Equal bytes up to a byte that begins a character in
+  // both texts (or ends one) are read as the same characters, whatever they are: decoding looks
+  // at no byte past such a byte. So the comparison starts at the character where they differ.
+  size_t start =
+      static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  while (start > 0 && (ContinuesAt(a, start) || ContinuesAt(b, start))) {
+    --start;
+  }
+  if (start < a.size() && start < b.size() && a[start] != b[start] &&
+      static_cast<unsigned char>(a[start]) < 0x80 && static_cast<unsigned char>(b[start]) < 0x80) {
+    uint32_t ua[2], ub[2];
+    Units(static_cast<unsigned char>(a[start]), ua);
+    Units(static_cast<unsigned char>(b[start]), ub);
+    return ua[0] < ub[0];
+  }
+  size_t i = start, j = start;
   uint32_t ua[2], ub[2];
   int na = 0, nb = 0, pa = 0, pb = 0;
   while (true) {

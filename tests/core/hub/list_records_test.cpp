@@ -203,6 +203,14 @@ TEST(HubListsPrivacy, APupilSeesOnlyTheirOwnRowsAndNoRank) {
                                          fake.services, c.list, 3, options);
     EXPECT_EQ(built.lists[1].Texts(), c.lines) << c.hide << " " << c.viewer;
     EXPECT_EQ(HidesOthersResults(s.installation, s.roster, c.viewer), c.hide && c.viewer != 3);
+    // The rankings a server shares among its pupils' hubs give each pupil the same lines.
+    const SharedRankings shared =
+        BuildSharedRankings(s.catalogue, s.roster, s.stats, c.list, options.filterText);
+    const std::vector<ScoreList> fromShared =
+        HubListsFromShared(s.installation, s.roster, shared, c.viewer);
+    ASSERT_EQ(fromShared.size(), built.lists.size());
+    EXPECT_EQ(fromShared[1].Texts(), c.lines) << c.hide << " " << c.viewer;
+    EXPECT_EQ(fromShared[1].scrollTo, built.lists[1].scrollTo);
   }
 }
 

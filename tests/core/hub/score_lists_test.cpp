@@ -126,6 +126,48 @@ TEST_F(RankingTest, RowsCarryThePupilRankAndFiguresOfEachLine) {
   EXPECT_EQ(times.back().rankText, "--");  // no best time
 }
 
+// A ranking built once for no pupil at the hub gives every pupil the list built for that pupil:
+// the own line's marks, its place among equal ranks and lines (pupils of the same name and grade,
+// a pupil the roster lists twice, a name with the own mark in it), the grade filter and the row
+// to scroll to.
+TEST_F(RankingTest, ASharedRankingGivesEachPupilTheirOwnList) {
+  AddPupil(s, 6, "青木", 3);  // the same line as pupil 1
+  AddPupil(s, 7, "●印", 3);   // a name with the own mark
+  AddPupil(s, 8, "大野", 8);  // the same line as pupil 5 without a time
+  s.roster.order[static_cast<size_t>(++s.roster.count)] = 3;  // listed twice
+  for (int p : {1, 2, 6}) {
+    s.stats.bestTime(1, p) = 40;
+    s.stats.Cell(1, p).totalPoints = 300;
+    s.stats.Cell(1, p).todayPoints = 20;
+  }
+  s.stats.bestTime(1, 3) = 45;
+  s.stats.bestTime(1, 7) = 45;
+  s.stats.Cell(1, 3).totalPoints = 300;
+  s.stats.Cell(1, 7).todayPoints = 20;
+  for (const int view : {kHubTimeView, kHubPointsView}) {
+    for (const int kind : {kCumulativeRanking, kTodayRanking}) {
+      for (const char* filter : {"全学年", "小３", "中２"}) {
+        const ListOptions nobody{0, filter, view, kind};
+        const std::vector<RankingRow> shared = BuildRankingRows(s.roster, s.stats, 1, nobody);
+        for (int viewer = 0; viewer <= 9; ++viewer) {
+          ListOptions o = nobody;
+          o.currentPupil = viewer;
+          const ScoreList want = BuildRankingList(s.roster, s.stats, 1, o);
+          const ScoreList got = RankingListFor(shared, s.roster, o);
+          const std::string where = std::to_string(view) + " " + std::to_string(kind) + " " +
+                                    filter + " " + std::to_string(viewer);
+          EXPECT_EQ(got.Texts(), want.Texts()) << where;
+          ASSERT_EQ(got.rows.size(), want.rows.size()) << where;
+          for (size_t i = 0; i < got.rows.size(); ++i) {
+            EXPECT_EQ(got.rows[i].pupil, want.rows[i].pupil) << where << " row " << i;
+          }
+          EXPECT_EQ(got.scrollTo, want.scrollTo) << where;
+        }
+      }
+    }
+  }
+}
+
 // Pupil numbers run from 1 to 5000: table slot 0 is nobody's, in the rankings and the run lists
 // as in the chart and the statistics.
 TEST_F(RankingTest, PupilNumberZeroIsNobody) {

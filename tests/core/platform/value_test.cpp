@@ -92,5 +92,30 @@ TEST(Collation, BlanksDigitsFullWidthAndDashLast) {
   EXPECT_FALSE(ListLineLess("abc", "abc"));
 }
 
+// Lines that share a beginning and part in the middle of a character: the shared bytes must be
+// read as the characters they begin, not as whatever the bytes after them would make of them.
+TEST(Collation, LinesPartingInsideACharacter) {
+  struct Case {
+    std::string less;
+    std::string more;
+  } cases[] = {
+      {" 1位あ", " 1位い"},                    // E3 81 82 < E3 81 84: parting at the last byte
+      {"x\xE3\x81\x82", "x\xE3\x81"},          // a cut sequence is two "\uFFFD", after "あ"
+      {"x\xE3\x81", "x\xE3\x81\xEF\xBD\x81"},  // the same cut line ends before a longer one
+      {"ab\U0001F600", "ab\uFF01"},            // UTF-16 order: a surrogate before U+FF01
+      {" 9-", " 9:"},                          // "-" just after "9", before ":"
+      {"\xE3\x81\x82\x80",
+       "\xE3\x81\x82\x81"
+       "a"},  // stray bytes are equal marks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.less + " / " + c.more);
+    EXPECT_TRUE(ListLineLess(c.less, c.more));
+    EXPECT_FALSE(ListLineLess(c.more, c.less));
+  }
+  EXPECT_FALSE(ListLineLess("\xE3\x81\x82\x80", "\xE3\x81\x82\x81"));
+  EXPECT_FALSE(ListLineLess("\xE3\x81\x82\x81", "\xE3\x81\x82\x80"));
+}
+
 }  // namespace
 }  // namespace numora

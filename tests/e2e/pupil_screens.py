@@ -1,13 +1,11 @@
 """The screens of a pupil's session, as the accessibility bus shows them.
 
-Used by scripts/pupil_session.py beside the shared helpers of atspi_helpers.py: the pupil lines
+Used by pupil_session.py beside the shared helpers of atspi_driver.py: the pupil lines
 of the name list, the hub's start buttons, the drill board (target, tiles, hints, 判定), the
 end-of-run cover, the evaluation window, and the level figures numora-data tells.
 """
 
-import re
-
-from atspi_helpers import (
+from atspi_driver import (
     SessionError,
     button,
     children,
@@ -16,19 +14,23 @@ from atspi_helpers import (
     find_one,
     name,
     ok,
-    press_key,
     role,
     showing,
     wait_for,
     window_with,
     windows,
 )
+from ways import (  # noqa: F401 (handed on to the session)
+    JUDGE_CAPTION,
+    MENU_CAPTION,
+    PROBLEMS,
+    divisors_of,
+    family_name,
+    is_pupil_line,
+)
 
 TARGET_CAPTION = "の約数を押しなさい"
-JUDGE_CAPTION = "判定"
-MENU_CAPTION = "メニューへ"
 RETRY_CAPTION = "もう一度"
-PROBLEMS = 10
 TIME_VIEW_CAPTION = "ﾀｲﾑ表示"
 POINTS_VIEW_CAPTION = "ﾎﾟｲﾝﾄ表示"
 BEST_TIMES_TITLE = "ベスト成績"
@@ -39,34 +41,7 @@ RECORDING_CAPTION = "成績記録中"
 # Controls of a teacher's hub; a pupil's hub holds none of them, shown or hidden.
 TEACHER_CONTROLS = ("データ処理", "データ変更", "合格タイムデータ変更", "データ変更パスワード")
 
-# Seconds between two keys at a pupil's pace: each one handled before the next.
-PUPIL_PACE = 0.08
-
-
-def pupil_key(key, times=1):
-    """Keys at a pupil's pace."""
-    press_key(key, pause=PUPIL_PACE, times=times)
-
-
-def press_key_now(key):
-    """One key press and release without a pause, so that two come faster than a repaint."""
-    press_key(key, pause=0)
-
-
 # ---- Name selection ----
-
-
-def is_pupil_line(line):
-    # Teachers are listed with the grade "大+"; the first line is the separator.
-    if not line.strip() or line.startswith("－") or line.startswith("大"):
-        return False
-    return re.match(r"^\S+\s+\S", line) is not None
-
-
-def family_name(line):
-    # The name is the line's second field: family and given name joined by a full-width blank.
-    m = re.match(r"^\S+\s+(\S+　?\S*)", line)
-    return re.split("[　 ]", m.group(1))[0] if m else ""
 
 
 def first_pupil(items):
@@ -122,10 +97,6 @@ def end_cover_shown(app):
     )
 
 
-def divisors_of(target):
-    return [n for n in range(1, 101) if target % n == 0]
-
-
 class DrillBoard:
     """The drill screen's board: the target number, the hundred tiles, the hints and 判定."""
 
@@ -159,11 +130,11 @@ class DrillBoard:
     def judge(self):
         return button(self.panel, JUDGE_CAPTION)
 
-    def next_target(self, k, previous):
-        """The target of problem k, once it differs from the previous problem's."""
-        if k > 1:
+    def next_target(self, previous):
+        """The target of the next problem, once it differs from the previous problem's."""
+        if previous is not None:
             wait_for(
-                f"problem {k} (a new target)",
+                "the next problem (a new target)",
                 lambda: self.target() is not None and self.target() != previous,
             )
         return wait_for("the target number", self.target)

@@ -1,20 +1,22 @@
 #!/usr/bin/python3
-"""Plays one teacher session on the real program through the accessibility bus (AT-SPI).
+"""Plays the teacher's way (ways.py) on the real program through the accessibility bus (AT-SPI).
 
-Started by scripts/teacher-session.sh inside a private D-Bus session under a virtual X server:
-chooses a teacher on the name selection screen, opens the hub's data-change gate, is refused with a
-wrong password and let in with the right one (read from the settings file the session wrote) by
-Enter, Tab and Enter, moves through the level standards grid with the arrow keys, types a new value
-into a cell in full-width digits as an input method delivers them, saves it, checks that the
-standards file on disk holds it in ASCII digits and goes back to a fresh hub that shows the new
-standard. Through the gate again it opens the results browser, double-clicks a line with the mouse,
-changes the run's time and checks it with numora-data, cancels a deletion and checks the file is
-unchanged, opens the next record with Down and Enter, and goes back; through the gate once more it
-opens the class overview, checks that its table lists the pupils numora-data report lists, opens
-the first pupil's chart with Enter and goes back; last it opens the personal time chart from the
-hub. Controls are found by their accessible names; buttons are pressed through the Action interface
-or, where a keyboard user would, focused and pressed with Space or Enter; text is typed as key
-presses. Exits 0 only when every step worked.
+Started by scripts/teacher-session.sh inside a private D-Bus session under a virtual X server; the
+way's steps are played on the driver of atspi_driver.py, which proves the keyboard, the
+accessibility interface and the files at each window. The session chooses a teacher on the name
+selection screen, opens the hub's data-change gate, is refused with a wrong password and let in
+with the right one (read from the settings file the session wrote) by Enter, Tab and Enter, moves
+through the level standards grid with the arrow keys, types a new value into a cell in full-width
+digits as an input method delivers them, saves it, checks that the standards file on disk holds it
+in ASCII digits and goes back to a fresh hub that shows the new standard. Through the gate again it
+opens the results browser, double-clicks a line with the mouse, changes the run's time and checks
+it with numora-data, cancels a deletion and checks the file is unchanged, opens the next record
+with Down and Enter, and goes back; through the gate once more it opens the class overview, checks
+that its table lists the pupils numora-data report lists, opens the first pupil's chart with Enter
+and goes back; last it opens the personal time chart from the hub. Controls are found by their
+accessible names; buttons are pressed through the Action interface or, where a keyboard user would,
+focused and pressed with Space or Enter; text is typed as key presses. Exits 0 only when every step
+worked.
 """
 
 import os
@@ -22,14 +24,15 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
-from atspi_helpers import (
+import ways
+from atspi_driver import (
     BACK_CAPTION,
     DATA_CAPTION,
     GATE_LABEL,
     OK_CAPTION,
     SAVE_CAPTION,
+    AtspiWay,
     FocusTracker,
     SessionError,
     button,
@@ -47,6 +50,7 @@ from atspi_helpers import (
     gate_entry,
     grab_focus,
     has_selected,
+    hold_still,
     installation_settings,
     label_texts,
     level_standards,
@@ -55,7 +59,6 @@ from atspi_helpers import (
     name,
     name_selection,
     ok,
-    open_gate,
     press_focused,
     press_key,
     read_bytes,
@@ -71,13 +74,14 @@ from atspi_helpers import (
     text_length,
     text_of,
     type_text,
+    wait_display_settled,
     wait_for,
     window_with,
     windows,
 )
 
-BROWSER_CAPTION = "データ変更"
-EDITOR_CAPTION = "合格タイムデータ変更"
+BROWSER_CAPTION = ways.RESULTS_CAPTION
+EDITOR_CAPTION = ways.EDITOR_CAPTION
 WRONG_PASSWORD_MESSAGE = "パスワードを入力して下さい"
 EDITOR_TITLE = "成績の基準となるデータを変更できます"
 RESTORE_CAPTION = "元に戻す"
@@ -98,6 +102,11 @@ COLUMN_EXPLANATIONS = {
 STANDARDS_FILE = "タイム回数データ.txt"
 # Long steps (statistics rebuilt from the results file, a window built) on a loaded machine.
 SCREEN_TIMEOUT = 60
+# Time enough for what the program would show had it done more than it should: a password check
+# or a window after Enter in the password entry, a deletion written after キャンセル. These checks
+# prove that something does NOT happen.
+ENTER_ONLY_MOVES_SECONDS = 1.0
+CANCELLED_DELETION_SECONDS = 1.0
 
 
 # ---- Installation files, as numora-data tells them ----
@@ -298,7 +307,7 @@ def enter_editor_by_keys(app, hub, entry, password, wrong):
         lambda: focused(button(hub, BROWSER_CAPTION)),
         timeout=10,
     )
-    time.sleep(1.0)
+    hold_still(ENTER_ONLY_MOVES_SECONDS, "a password check or a window opened by Enter would show")
     gate_open = find_one(hub, lambda a: role(a) == "label" and name(a) == GATE_LABEL and showing(a))
     other_window = window_with(
         app,
@@ -473,7 +482,7 @@ def type_and_save(args, editor, table, overlay, inst, raw_before, rows_before, l
         timeout=10,
     )
     ok(f"status line: {status[0]}")
-    time.sleep(0.5)
+    wait_display_settled("the editor repainted after the save")
     screenshot(args.out, "editor-saved")
     return old, new, raw_after
 
@@ -518,37 +527,23 @@ def hub_after_editor(args, app, inst, raw_saved, targets_before, level, old, new
         raise SessionError(f"{STANDARDS_FILE} changed although いいえ was answered")
     ok(f"{STANDARDS_FILE} is as saved before, byte for byte")
     wait_for("the editor to close", lambda: standards_editor(app) is None, timeout=20)
-    time.sleep(0.5)
-    targets_after = [t for t in label_texts(hub) if t.startswith("目標=")]
-    ok(f"target lines now {targets_after}")
     # The target lines are listed level by level; only the edited level's line changes.
     expected = list(targets_before)
     if len(expected) >= level:
         expected[level - 1] = expected[level - 1].replace(f"目標={old}秒", f"目標={new}秒", 1)
-    if targets_after != expected:
-        raise SessionError(f"the fresh hub shows {targets_after}, expected {expected}")
+
+    def targets():
+        return [t for t in label_texts(hub) if t.startswith("目標=")]
+
+    try:
+        wait_for("the hub's target lines to show the saved standard",
+                 lambda: targets() == expected, timeout=10)
+    except SessionError:
+        raise SessionError(f"the fresh hub shows {targets()}, expected {expected}") from None
+    ok(f"target lines now {targets()}")
     ok("the fresh hub shows the new target time; the gate panel is closed")
     screenshot(args.out, "hub-after-editor")
     return hub
-
-
-def editor_stage(args, app, inst, focus):
-    """Teacher's name → hub → gate (wrong and right password) → standards editor (keys, a typed
-    value saved, an unsaved change dropped) → a fresh hub; returns that hub."""
-    ok("program registered on the accessibility bus")
-    teacher = choose_teacher(args, app)
-    hub, targets_before = teachers_hub(args, app, teacher)
-    entry = open_gate_panel(hub)
-    wrong = refuse_wrong_password(args, app, hub, entry, inst.password)
-    editor = enter_editor_by_keys(app, hub, entry, inst.password, wrong)
-    table, overlay, raw_before, rows_before = check_editor(args, app, editor, inst, focus)
-    move_with_arrows(editor)
-    level, column = 2, 1
-    old, new, raw_saved = type_and_save(
-        args, editor, table, overlay, inst, raw_before, rows_before, level, column
-    )
-    leave_unsaved(args, app, editor, table)
-    return hub_after_editor(args, app, inst, raw_saved, targets_before, level, old, new)
 
 
 # ---- Results browser ----
@@ -610,14 +605,11 @@ class BrowsedRecord:
         return self.lst.getChildAtIndex(self.index + offset)
 
 
-def open_results_browser(args, app, hub, inst):
-    """The gate again, then the results browser; returns it and its record list."""
-    step(f"gate again: the password and {BROWSER_CAPTION} open the results browser")
-    open_gate(app, hub, inst.password, BROWSER_CAPTION)
-    browser = wait_for("the results browser", lambda: results_browser(app), timeout=SCREEN_TIMEOUT)
+def results_list(app, browser):
+    """The results browser's record list, once it holds its lines."""
     if message_window(app, WRONG_PASSWORD_MESSAGE):
         raise SessionError("the right password was refused")
-    lst = wait_for(
+    return wait_for(
         f"the list '{BROWSER_LIST}' with its lines",
         lambda: find_one(
             browser,
@@ -625,7 +617,6 @@ def open_results_browser(args, app, hub, inst):
         ),
         timeout=SCREEN_TIMEOUT,
     )
-    return browser, lst
 
 
 def check_browser_list(args, browser, lst):
@@ -763,7 +754,8 @@ def cancel_deletion(args, app, browsed, inst, after):
     wait_for(
         "the question to close", lambda: message_window(app, DELETE_QUESTION) is None, timeout=10
     )
-    time.sleep(1.0)
+    hold_still(CANCELLED_DELETION_SECONDS,
+               "a deletion, had it been made, would be in the results file")
     if read_bytes(inst.results_path) != raw_before:
         raise SessionError("the results file changed although the deletion was cancelled")
     if browse(args) != after:
@@ -810,23 +802,11 @@ def leave_browser(args, app, browser):
     return hub
 
 
-def browser_stage(args, app, hub, inst):
-    """The results browser: a record's time changed (mouse), a deletion cancelled, the next
-    record opened by keys; returns the fresh hub after it."""
-    browser, lst = open_results_browser(args, app, hub, inst)
-    browsed = check_browser_list(args, browser, lst)
-    time_entry = open_browsed_record(args, browsed)
-    after = change_time(args, browsed, time_entry)
-    cancel_deletion(args, app, browsed, inst, after)
-    next_record_by_keys(args, browsed)
-    return leave_browser(args, app, browser)
-
-
 # ---- Personal time chart ----
 
-PERSONAL_VIEW = "個人ﾀｲﾑ"
+PERSONAL_VIEW = ways.PERSONAL_VIEW
 PERSONAL_TITLE = "個人別ﾀｲﾑ"
-CHART_CAPTION = "グラフ"
+CHART_CAPTION = ways.CHART_CAPTION
 OTHER_PUPILS_CAPTION = "他の人のデータを見る"
 
 
@@ -863,7 +843,7 @@ def chart_stage(args, app, hub):
     except Exception:
         pass
     ok(f"chart surface ({role(chart)}); its description: {description[:160]!r}")
-    time.sleep(1.0)
+    wait_display_settled("the chart drawn")
     screenshot(out, "chart")
 
     step(f"the chart panel's {BACK_CAPTION}: the panel closes")
@@ -881,7 +861,6 @@ def chart_stage(args, app, hub):
 
 # ---- Class overview ----
 
-OVERVIEW_CAPTION = "学級の様子"
 OVERVIEW_TABLE = "学級の様子の一覧"
 OVERVIEW_BACK = "戻る"
 OVERVIEW_CHART_BACK = "グラフから戻る"
@@ -896,21 +875,16 @@ def report_lines(args):
             return [line for line in f.read().splitlines()[1:] if line]
 
 
-def overview_stage(args, app, hub, inst):
-    """The gate's third window: the class overview lists what numora-data report lists, a line's
-    chart opens with Enter, and 戻る with Space goes back to a fresh hub."""
-    step(f"gate again: the password and {OVERVIEW_CAPTION} open the class overview")
-    open_gate(app, hub, inst.password, OVERVIEW_CAPTION)
-
-    def table_of(w):
-        return find_one(
-            w, lambda a: role(a) == "table" and name(a) == OVERVIEW_TABLE and showing(a)
-        )
-
-    overview = wait_for(
-        "the class overview with its table", lambda: window_with(app, table_of),
-        timeout=SCREEN_TIMEOUT
+def overview_table(window):
+    return find_one(
+        window, lambda a: role(a) == "table" and name(a) == OVERVIEW_TABLE and showing(a)
     )
+
+
+def check_overview(args, app, overview):
+    """The class overview lists what numora-data report lists, a line's chart opens with Enter,
+    and 戻る with Space goes back to a fresh hub, which is returned."""
+    table_of = overview_table
     table = table_of(overview)
     lines = report_lines(args)
     try:
@@ -926,7 +900,7 @@ def overview_stage(args, app, hub, inst):
     if name(first) != report_name:
         raise SessionError(f"the first line's name '{name(first)}' is not '{report_name}'")
     ok(f"the first line is {name(first)}, as in numora-data report")
-    time.sleep(0.5)
+    wait_display_settled("the class overview drawn")
     screenshot(args.out, "overview")
 
     step("Enter on the first line: that pupil's chart over the table")
@@ -935,7 +909,7 @@ def overview_stage(args, app, hub, inst):
     wait_for("the chart of the first pupil",
              lambda: find_one(overview, lambda a: name(a) == "グラフ" and showing(a)),
              timeout=SCREEN_TIMEOUT)
-    time.sleep(0.5)
+    wait_display_settled("the pupil's chart drawn")
     screenshot(args.out, "overview-chart")
     chart_back = find_one(
         overview,
@@ -963,6 +937,79 @@ def overview_stage(args, app, hub, inst):
     return hub
 
 
+# ---- The teacher's way on the accessibility bus ----
+
+
+class AtspiTeacher(AtspiWay):
+    """The teacher's way (ways.py) through AT-SPI, proving the keyboard and the files at each
+    window: a wrong password before the right one, a value typed and saved in the standards
+    editor, a run's time changed and a deletion cancelled in the results browser, the class
+    overview against numora-data report."""
+
+    def __init__(self, app, args, inst, focus):
+        super().__init__(app, args.out)
+        self.args = args
+        self.inst = inst
+        self.focus = focus
+        self.password = inst.password
+        self.gate_passed = False
+
+    def expect(self, screen):
+        if screen == ways.OVERVIEW:
+            self.overview = wait_for("the class overview with its table",
+                                     lambda: window_with(self.app, overview_table),
+                                     timeout=SCREEN_TIMEOUT)
+        else:
+            super().expect(screen)
+
+    def choose_name(self, who):
+        teacher = choose_teacher(self.args, self.app)
+        self.hub, self.targets_before = teachers_hub(self.args, self.app, teacher)
+
+    def pass_gate(self, window_caption):
+        """The first time with the keyboard and a wrong password first; then as the way says."""
+        if self.gate_passed:
+            super().pass_gate(window_caption)
+            return
+        entry = open_gate_panel(self.hub)
+        wrong = refuse_wrong_password(self.args, self.app, self.hub, entry, self.password)
+        if window_caption != EDITOR_CAPTION:
+            raise SessionError(f"the keyboard's way through the gate leads to {EDITOR_CAPTION}")
+        self.editor = enter_editor_by_keys(self.app, self.hub, entry, self.password, wrong)
+        self.gate_passed = True
+
+    def use_editor(self):
+        """Keys, a typed value saved, an unsaved change dropped; then a fresh hub."""
+        args, app, inst = self.args, self.app, self.inst
+        table, overlay, raw_before, rows_before = check_editor(args, app, self.editor, inst,
+                                                               self.focus)
+        move_with_arrows(self.editor)
+        level, column = 2, 1
+        old, new, raw_saved = type_and_save(
+            args, self.editor, table, overlay, inst, raw_before, rows_before, level, column
+        )
+        leave_unsaved(args, app, self.editor, table)
+        self.hub = hub_after_editor(args, app, inst, raw_saved, self.targets_before, level, old,
+                                    new)
+
+    def use_results(self):
+        """A record's time changed (mouse), a deletion cancelled, the next record opened by
+        keys; then a fresh hub."""
+        args, app, browser = self.args, self.app, self.results
+        browsed = check_browser_list(args, browser, results_list(app, browser))
+        time_entry = open_browsed_record(args, browsed)
+        after = change_time(args, browsed, time_entry)
+        cancel_deletion(args, app, browsed, self.inst, after)
+        next_record_by_keys(args, browsed)
+        self.hub = leave_browser(args, app, browser)
+
+    def use_overview(self):
+        self.hub = check_overview(self.args, self.app, self.overview)
+
+    def open_chart(self):
+        chart_stage(self.args, self.app, self.hub)
+
+
 def run(args):
     step("installation: the data-change password and the standards, as numora-data tells them")
     inst = Installation(args)
@@ -972,10 +1019,8 @@ def run(args):
     focus = FocusTracker()
 
     def session(app):
-        hub = editor_stage(args, app, inst, focus)
-        hub = browser_stage(args, app, hub, inst)
-        hub = overview_stage(args, app, hub, inst)
-        chart_stage(args, app, hub)
+        ok("program registered on the accessibility bus")
+        ways.play(ways.TEACHER_WAY, AtspiTeacher(app, args, inst, focus))
 
     run_program(args.program, args.out, session)
 

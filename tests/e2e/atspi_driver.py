@@ -1,59 +1,33 @@
-"""Shared helpers of the scripted sessions that drive the real program through AT-SPI.
+"""The accessibility driver: the Qt program on Linux through the accessibility bus (AT-SPI).
 
-Used by scripts/pupil_session.py (with pupil_screens.py) and scripts/teacher_session.py: step
-logging, walking and searching the accessibility tree, waiting, pressing controls through their
-Action interface, typing keys through the registry (as an on-screen keyboard would), pointing and
-clicking with the mouse, screenshots, starting and stopping the program around a session, the
-screens every session meets (name selection, hub, data-change gate, standards editor, results
-browser), and what numora-data tells of the installation: the sessions read no file format
-themselves.
+Used by pupil_session.py (with pupil_screens.py) and teacher_session.py: walking and searching the
+accessibility tree, waits that deliver the bus's events before each look, pressing controls
+through their Action interface, typing keys through the registry (as an on-screen keyboard
+would), pointing and clicking with the mouse, screenshots, starting and stopping the program
+around a session, the screens every session meets (name selection, hub, data-change gate,
+standards editor, results browser), what numora-data tells of the installation (the sessions read
+no file format themselves), and AtspiWay, the primitives of the ways of ways.py on the bus.
 """
 
 import argparse
 import os
 import subprocess
-import time
 
 import pyatspi
 from gi.repository import GLib
 
+import session_log
+import ways
+from session_log import (  # noqa: F401 (handed on to the sessions)
+    SessionError,
+    hold_still,
+    log,
+    ok,
+    shot_path,
+    step,
+    wait_display_settled,
+)
 from settings_file import settings_field
-
-
-class SessionError(Exception):
-    pass
-
-
-_step_no = 0
-
-
-def current_step():
-    return _step_no
-
-
-def log(message):
-    print(f"[{time.strftime('%H:%M:%S')}] {message}", flush=True)
-
-
-_step_started = None
-
-
-def _end_step():
-    """Logs how long the step that is ending took, so that a slow screen shows in the log."""
-    if _step_started is not None:
-        log(f"  step {_step_no} took {time.monotonic() - _step_started:.1f} s")
-
-
-def step(message):
-    global _step_no, _step_started
-    _end_step()
-    _step_no += 1
-    _step_started = time.monotonic()
-    log(f"STEP {_step_no}: {message}")
-
-
-def ok(message):
-    log(f"  ok: {message}")
 
 
 # ---- Accessibility tree ----
@@ -155,16 +129,10 @@ class FocusTracker:
         return self.last
 
 
-def wait_for(what, fn, timeout=20.0, interval=0.2):
-    end = time.monotonic() + timeout
-    while True:
-        pump_events()
-        result = fn()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise SessionError(f"timed out after {timeout:.0f} s waiting for {what}")
-        time.sleep(interval)
+def wait_for(what, fn, timeout=20.0, interval=session_log.POLL_SECONDS):
+    """session_log.wait_for with the bus's events delivered before each look."""
+    return session_log.wait_for(what, fn, timeout=timeout, interval=interval,
+                                before_look=pump_events)
 
 
 def action_names(acc):
@@ -268,7 +236,6 @@ def click(acc, double=False):
         raise SessionError(f"'{name(acc)}' has no place on the screen to click")
     x, y = centre(acc)
     pyatspi.Registry.generateMouseEvent(x, y, "b1d" if double else "b1c")
-    time.sleep(0.15)
 
 
 # ---- Keys, typed through the registry as an on-screen keyboard types them ----
@@ -288,25 +255,24 @@ KEYSYMS = {
 }
 
 
-def press_key(key, pause=0.15, times=1):
-    """Key presses and releases, pause seconds apart: a keysym name of KEYSYMS or one character.
-    A pause of 0 sends keys faster than the program repaints."""
+def press_key(key, times=1):
+    """Key presses and releases, one after the other as the X server queues them: a keysym name
+    of KEYSYMS or one character. The caller waits for what the keys show."""
     keysym = KEYSYMS[key] if key in KEYSYMS else ord(key)
     for _ in range(times):
         pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-        time.sleep(pause)
 
 
-def type_text(text, pause=0.15):
+def type_text(text):
     for ch in text:
-        press_key("space" if ch == " " else ch, pause)
+        press_key("space" if ch == " " else ch)
 
 
 # ---- Screenshots ----
 
 
 def screenshot(out_dir, label):
-    path = os.path.join(out_dir, f"{_step_no:02d}-{label}.png")
+    path = shot_path(out_dir, label)
     subprocess.run(["import", "-window", "root", path], check=True)
     ok(f"screenshot {path}")
     return path
@@ -332,10 +298,25 @@ def start_window_manager():
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
     )
-    time.sleep(0.5)
-    if wm.poll() is not None:
-        raise SessionError(f"the window manager ended at once (exit code {wm.returncode})")
+
+    def managing():
+        if wm.poll() is not None:
+            raise SessionError(f"the window manager ended at once (exit code {wm.returncode})")
+        # A window manager that took charge names its check window on the root window.
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    wait_for("the window manager to take charge of the display", managing, timeout=10)
     return wm
+
+
+def registry_up(desktop):
+    """Whether the accessibility registry answers on the bus: the desktop tells its children."""
+    try:
+        return desktop.childCount >= 0 and desktop.getRoleName() != ""
+    except Exception:  # the bus or the registry not up yet
+        return False
 
 
 def stop(proc, what):
@@ -357,7 +338,8 @@ def run_program(program, out_dir, play):
     program that ended by itself during the session is a failure too.
     """
     desktop = pyatspi.Registry.getDesktop(0)
-    time.sleep(1.0)  # the registry is up before the program asks for the bus
+    # The registry is up before the program asks for the bus.
+    wait_for("the accessibility registry on the bus", lambda: registry_up(desktop), timeout=20)
     wm = start_window_manager()
     step(f"start the program {program}")
     proc = subprocess.Popen([program], cwd=os.path.dirname(program))
@@ -381,24 +363,12 @@ def run_program(program, out_dir, play):
 
 def session_main(run, args, summary):
     """Runs run(args) and turns its outcome into the exit status: 0 only when it all worked."""
-    os.makedirs(args.out, exist_ok=True)
-    started = time.monotonic()
-    try:
-        run(args)
-        _end_step()
-    except SessionError as e:
-        log(f"SESSION FAILED at step {_step_no}: {e}")
-        return 1
-    except Exception as e:  # an accessibility call that broke off, a tool that failed
-        log(f"SESSION FAILED at step {_step_no}: {type(e).__name__}: {e}")
-        return 1
-    log(f"SESSION OK in {time.monotonic() - started:.1f} s: {summary}")
-    return 0
+    return session_log.session_main(run, args, summary)
 
 
 # ---- The name selection screen and the command line, as every session starts ----
 
-OK_CAPTION = "O.K."
+OK_CAPTION = ways.OK_CAPTION
 
 
 def name_selection(app, timeout):
@@ -495,9 +465,9 @@ def read_bytes(path):
 
 # ---- Hub, data-change gate, standards editor and results browser ----
 
-DATA_CAPTION = "データ処理"
+DATA_CAPTION = ways.DATA_CAPTION
 GATE_LABEL = "データ変更パスワード"
-BACK_CAPTION = "戻る"
+BACK_CAPTION = ways.BACK_CAPTION
 SAVE_CAPTION = "更新記録"
 BROWSER_INSTRUCTION = "ダブルクリックすると変更、消去できます"
 
@@ -543,23 +513,6 @@ def gate_entry(hub):
     )
 
 
-def open_gate(app, hub, password, choice):
-    """"データ処理" with Space, the password typed, the chosen window's button pressed."""
-    press_focused(button(hub, DATA_CAPTION), "space", DATA_CAPTION)
-    entry = wait_for("the password entry of the gate panel", lambda: gate_entry(hub), timeout=10)
-    wait_for("the password entry to have the keyboard focus", lambda: focused(entry), timeout=10)
-    while text_length(entry):
-        press_key("BackSpace")
-    type_text(password)
-    wait_for(
-        f"{len(password)} characters in the password entry",
-        lambda: text_length(entry) == len(password),
-        timeout=10,
-    )
-    do_action(button(hub, choice))
-    ok(f"password typed, {choice} pressed")
-
-
 def standards_editor(app):
     """The level standards editor, known by its save button."""
     return window_with(app, lambda a: role(a) == "push button" and name(a) == SAVE_CAPTION)
@@ -576,3 +529,80 @@ def results_browser(app):
     return window_with(
         app, lambda a: role(a) == "label" and name(a) == BROWSER_INSTRUCTION and showing(a)
     )
+
+
+# ---- The ways' primitives on the accessibility bus ----
+
+
+def shown_button(app, caption):
+    """A shown push button with this caption in any window of the program."""
+    for w in windows(app):
+        found = button(w, caption)
+        if found is not None:
+            return found
+    return None
+
+
+class AtspiWay(ways.Way):
+    """The primitives of the ways (ways.py) through AT-SPI: screens and controls found by their
+    accessible roles and names, presses through the controls' actions or the keyboard. The
+    sessions subclass it for the hub they expect and for the checks they make on the way."""
+
+    name = "atspi"
+    screen_timeout = 60
+
+    def __init__(self, app, out):
+        self.app = app
+        self.out = out
+        self.hub = None
+
+    def screenshot(self, label):
+        return screenshot(self.out, label)
+
+    def press_key(self, key):
+        press_key(key)
+
+    def ready_hub(self):
+        """The hub window once it finished loading, or None."""
+        return fresh_hub(self.app)
+
+    def expect(self, screen):
+        if screen == ways.NAME_SELECTION:
+            self.sel, self.items = name_selection(self.app, timeout=self.screen_timeout)
+        elif screen == ways.HUB:
+            self.hub = wait_for("a hub that finished loading", self.ready_hub,
+                                timeout=self.screen_timeout)
+        elif screen == ways.GATE:
+            entry = wait_for("the password entry of the gate panel",
+                             lambda: gate_entry(self.hub), timeout=10)
+            wait_for("the password entry to have the keyboard focus", lambda: focused(entry),
+                     timeout=10)
+        elif screen == ways.EDITOR:
+            self.editor = wait_for(f"the level standards editor (a {SAVE_CAPTION} button)",
+                                   lambda: standards_editor(self.app), timeout=self.screen_timeout)
+        elif screen == ways.RESULTS:
+            self.results = wait_for("the results browser", lambda: results_browser(self.app),
+                                    timeout=self.screen_timeout)
+        else:
+            raise SessionError(f"the accessibility driver knows no screen '{screen}'")
+
+    def press(self, control):
+        if control == DATA_CAPTION:
+            # As a keyboard user opens the gate: the button focused, then Space.
+            press_focused(button(self.hub, DATA_CAPTION), "space", DATA_CAPTION)
+            return
+        found = wait_for(f"the button {control}", lambda: shown_button(self.app, control),
+                         timeout=10)
+        how = do_action(found)
+        ok(f"{control} pressed ({how})")
+
+    def type_password(self, password):
+        entry = gate_entry(self.hub)
+        press_key("BackSpace", times=text_length(entry) or 0)
+        wait_for("an empty password entry", lambda: text_length(entry) == 0, timeout=10)
+        type_text(password)
+        wait_for(
+            f"{len(password)} characters in the password entry",
+            lambda: text_length(entry) == len(password),
+            timeout=10,
+        )
