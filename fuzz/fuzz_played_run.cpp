@@ -10,7 +10,7 @@
 #include "core/app/app_state.h"
 #include "core/drill/played_run.h"
 #include "core/installation/installation.h"
-#include "server/finished_run.h"
+#include "server/posted_run.h"
 #include "server/request_guard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!json) {
     return 0;
   }
-  const std::optional<numora::FinishedRun> run = numora::ReadFinishedRun(*json);
+  const std::optional<numora::PostedRun> run = numora::ReadPostedRun(*json);
   if (!run) {
     return 0;
   }
@@ -38,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                         {12, 60, 36, 57, 51, 24, 40, 45, 50, 52},
                                                         {72, 81, 64, 70, 80, 60, 16, 18, 20, 21}};
   for (int level = 1; level <= 4; ++level) {
-    numora::Session session;
-    session.currentLevel = level;
-    session.currentPupil = 1;
-    numora::ReplayRun(state->catalogue, state->stats, session,
+    numora::ReplayRun(state->catalogue, state->stats, 1, level,
                       targets[static_cast<std::size_t>(level)], run->presses, run->end);
   }
   return 0;

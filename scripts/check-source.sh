@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Source rules that keep the code base in shape: every C++ file formatted with the repository's
-# clang-format settings, no Qt or SDL header in the core or the command-line tool, no window
-# handler named after an old form event, no message box or end of the program in the core, every
-# widget named by its role and no form designer's name anywhere, camelCase member functions in the
-# windows, no identifier in Japanese, no special time (99999, 99998) written as a number outside
-# its header, the core's areas included in one direction only, without cycles, and the
-# Python of the scripts and sessions clean by flake8 (settings in .flake8).
+# clang-format settings, no Qt or SDL header in the core or the command-line tool, one event loop
+# and nothing that pumps it, no window handler named after an old form event, no message box or
+# end of the program in the core, every widget named by its role and no form designer's name
+# anywhere, camelCase member functions in the windows, no identifier in Japanese, no special time
+# (99999, 99998) written as a number outside its header, the core's areas included in one
+# direction only, without cycles, and the Python of the scripts and sessions clean by flake8
+# (settings in .flake8).
 # Prints what is wrong and exits 1; silent and 0 otherwise.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,35 @@ telling=$(grep -rn -E '\b([Ss]howMessage|[Aa]skYesNo|[Aa]skOkCancel|[Ee]ndProgra
 if [ -n "$telling" ]; then
   echo "Message boxes, questions or the program's end under src/core (return the outcome instead):"
   echo "$telling"
+  status=1
+fi
+
+# One event loop: src/app's QApplication::exec(). Nothing else in the program runs or pumps one:
+# no processEvents(), no QEventLoop, no exec() of a dialog, menu, drag or thread. A step that has
+# to wait (a pause, another attempt at a file another program copy holds) is a later step of the
+# one loop (ui/common/retry_later.h, the AppContext's steps). The one exception is the adapter
+# for modal dialogs that give an answer back (ui/common/modal_dialog.cpp, whose comment says why);
+# every message box, question and file or print dialog whose answer a step waits for goes through
+# it (a dialog that needs no waiting step opens with QDialog::open and a continuation).
+loops=$(perl -e '
+  for my $f (@ARGV) {
+    next unless -f $f;
+    next if $f eq "src/app/main.cpp" || $f eq "src/ui/common/modal_dialog.cpp";
+    open my $in, "<", $f or next;
+    local $/;
+    my $src = <$in>;
+    $src =~ s{"(?:\\.|[^"\\\n])*"}{""}g;
+    $src =~ s{//[^\n]*}{}g;
+    $src =~ s{/\*(.*?)\*/}{my $c = $1; $c =~ tr/\n//cd; $c}gse;
+    my $line = 1;
+    for my $text (split /\n/, $src) {
+      print "$f:$line: $text\n" if $text =~ /\bprocessEvents\b|\bQEventLoop\b|\bexec\s*\(/;
+      $line++;
+    }
+  }' $(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.h'))
+if [ -n "$loops" ]; then
+  echo "A second event loop or event pumping outside src/app (use a later step of the one loop):"
+  echo "$loops"
   status=1
 fi
 
@@ -88,7 +118,7 @@ if [ -n "$roles$designerWords" ]; then
 fi
 # Qt's naming in src/ui: member functions are camelCase. A member function declared in a class of
 # src/ui or defined as Class::name there starts with a lower-case letter; constructors and
-# destructors, overrides (named by their base class, the core's Host among them) and the free
+# destructors, overrides (named by their base class, the core's RetryWait among them) and the free
 # functions beside the windows (ShowHub) are not members of this kind. scripts/tidy.sh checks the
 # same rule, and the members' data names, with clang-tidy (src/ui/.clang-tidy).
 naming=$(perl -e '

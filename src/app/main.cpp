@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
       }
       state->installation.programFolder = school.value();
     }
-    numora::AppContext ctx{*state, services, host};
+    numora::QtStepScheduler steps;
+    numora::AppContext ctx{*state, services, host, steps};
     ctx.automaticBackups = true;
     host.unloadAllWindows = [&ctx] { numora::UnloadAllWindows(ctx); };
 

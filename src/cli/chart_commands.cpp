@@ -163,7 +163,6 @@ int RunChartCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
     }
     pupils.push_back(static_cast<int>(pupil));
   }
-  state->roster.gradeFilterText = filter;
 
   ShowRebuildOutcome(tool, RebuildStatistics(*state, services));
   if (tool.endedWith() >= 0) {

@@ -34,8 +34,9 @@ void ShowRebuildOutcome(CommandServices& tool, const Result<Notices>& rebuilt) {
   tool.EndProgram(1);
 }
 
-void CommandServices::ConsoleHost::WaitResponsive(double seconds) {
+bool CommandServices::SleepingWait::Wait(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return true;
 }
 
 namespace {

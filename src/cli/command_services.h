@@ -52,17 +52,17 @@ class CommandServices {
    public:
     Result<void> PlayWait(const std::string& /*path*/) override;
   };
-  class ConsoleHost : public Host {
+  // A command waits for another program copy by sleeping.
+  class SleepingWait : public RetryWait {
    public:
-    void ProcessEvents() override {}
-    void WaitResponsive(double seconds) override;
+    bool Wait(double seconds) override;
   };
 
   FixedClock clock_;
   NoRandom random_;
   NoSound sound_;
-  ConsoleHost host_;
-  Services services_{clock_, random_, sound_, host_};
+  SleepingWait wait_;
+  Services services_{clock_, random_, sound_, wait_};
   std::ostream& err_;
   int ended_ = -1;
 };

@@ -100,7 +100,6 @@ int RunListsCommand(const DataCommandArgs& args, std::ostream& out, std::ostream
   }
   state->session.currentPupil = static_cast<int>(pupil);
   state->session.pupilName = state->roster.names[static_cast<size_t>(pupil)];
-  state->roster.gradeFilterText = filter;
   SetUpCatalogue(state->catalogue);
 
   ShowRebuildOutcome(tool, RebuildStatistics(*state, services));

@@ -179,7 +179,6 @@ int RunReportCommand(const DataCommandArgs& args, std::ostream& out, std::ostrea
   if (!ReadRosterForCommand(state->installation, state->roster, today, err, reading)) {
     return 1;
   }
-  state->roster.gradeFilterText = grade;
 
   ReportRequest request;
   request.filterText = grade;

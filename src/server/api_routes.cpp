@@ -162,7 +162,7 @@ void StartRun(ServerContext& ctx, const httplib::Request& req, httplib::Response
 void FinishRun(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
   const std::string id = req.matches[1];
   const std::optional<json> body = ParseBoundedJson(req.body);
-  const std::optional<FinishedRun> run = body ? ReadFinishedRun(*body) : std::nullopt;
+  const std::optional<PostedRun> run = body ? ReadPostedRun(*body) : std::nullopt;
   if (!run) {
     return BadRequest(ctx, req, res, "body");
   }

@@ -406,16 +406,14 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
 json EvaluationJson(const SchoolState& school, const IssuedRun& run, const StoredRun& stored,
                     Random& random) {
   const AppState& app = *school.app;
-  DrillRunState state;
-  state.recordedTime = stored.seconds;
-  state.timedOut = stored.timedOut;
   RunRecording recording;
   recording.stored = true;
   recording.newPersonalBest = stored.newPersonalBest;
   recording.newLevelBest = stored.newLevelBest;
   recording.clearedBefore = stored.clearedBefore;
   const EvaluationResult result =
-      Evaluate(app.catalogue, app.stats, state, recording, run.level, run.pupil);
+      Evaluate(app.catalogue, app.stats,
+               FinishedRun{run.pupil, run.level, stored.seconds, stored.timedOut}, recording);
   const EvaluationButtons buttons =
       ButtonsAfterDelay(app.catalogue, app.stats, run.level, run.pupil);
   json sounds = json::array();

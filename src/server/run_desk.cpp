@@ -184,7 +184,7 @@ DeskAnswer RunDesk::Start(int pupil, int level, int32_t sinceSeconds, const std:
   });
 }
 
-DeskAnswer RunDesk::Finish(const std::string& id, const FinishedRun& finished,
+DeskAnswer RunDesk::Finish(const std::string& id, const PostedRun& finished,
                            const std::string& client) {
   const std::optional<IssuedRun> issued = ledger_.Find(id);
   if (!issued) {
@@ -202,10 +202,8 @@ DeskAnswer RunDesk::Finish(const std::string& id, const FinishedRun& finished,
     known = school.Listed(issued->pupil) && issued->level >= 1 &&
             issued->level <= app.catalogue.levelCount;
     if (known) {
-      Session session = PupilSession(school, issued->pupil);
-      session.currentLevel = issued->level;
-      replay = ReplayRun(app.catalogue, app.stats, session, issued->targets, finished.presses,
-                         finished.end);
+      replay = ReplayRun(app.catalogue, app.stats, issued->pupil, issued->level, issued->targets,
+                         finished.presses, finished.end);
     }
     return 0;
   });
@@ -297,10 +295,10 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
     }
   }
   std::vector<PendingStore> pending;
-  std::vector<RunToRecord> runs;
+  std::vector<FinishedRun> runs;
   for (const Waiting* w : toStore) {
     pending.push_back({w->run.id, before, w->seconds});
-    runs.push_back({w->run.pupil, w->run.level, w->seconds});
+    runs.push_back({w->run.pupil, w->run.level, w->seconds, w->timedOut});
   }
   // Noted and synced before the records are appended: a stop in between is settled from the
   // results file when the server starts again.

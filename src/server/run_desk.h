@@ -20,7 +20,7 @@
 
 #include "core/drill/played_run.h"
 #include "core/platform/services.h"
-#include "server/finished_run.h"
+#include "server/posted_run.h"
 #include "server/run_ledger.h"
 #include "server/school_data.h"
 #include "server/server_log.h"
@@ -52,7 +52,7 @@ class RunDesk {
   // Hands out a run of the level to the pupil (sinceSeconds: since the pupil chose the name).
   DeskAnswer Start(int pupil, int level, int32_t sinceSeconds, const std::string& client);
   // Takes a finished run back.
-  DeskAnswer Finish(const std::string& id, const FinishedRun& run, const std::string& client);
+  DeskAnswer Finish(const std::string& id, const PostedRun& run, const std::string& client);
 
   // The server's clock in milliseconds since 1970 (local time, as the clock gives it).
   int64_t NowMs() const;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The platform services the server runs the core with: the real clock, no sound (the page plays
-// the sounds), and waits that simply sleep (a request thread waits out another program copy's
-// lock on the results file).
+// the sounds), and retry waits that simply sleep (a request thread, never a window's, waits out
+// another program copy's lock on the results file).
 
 #include <chrono>
 #include <mutex>
@@ -13,11 +13,11 @@
 
 namespace numora {
 
-class SleepingHost : public Host {
+class SleepingWait : public RetryWait {
  public:
-  void ProcessEvents() override {}
-  void WaitResponsive(double seconds) override {
+  bool Wait(double seconds) override {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return true;
   }
 };
 
@@ -46,13 +46,13 @@ class SharedRandom : public Random {
 // The services of a server process, with the clock it is given.
 class ServerServices {
  public:
-  explicit ServerServices(Clock& clock) : services_{clock, random_, sound_, host_} {}
+  explicit ServerServices(Clock& clock) : services_{clock, random_, sound_, retryWait_} {}
   Services& services() { return services_; }
 
  private:
   SharedRandom random_;
   NoSound sound_;
-  SleepingHost host_;
+  SleepingWait retryWait_;
   Services services_;
 };
 

@@ -2,12 +2,15 @@
 
 // Test doubles of the platform services: a clock that moves only when told, scripted random
 // fractions, a sound output that records what it was asked to play, and a host that records
-// messages instead of showing them. The host serves the core (Host) and the windows (WindowHost)
-// alike, so that a window test reads every message, question and start from one place.
+// messages instead of showing them. The host serves the core (its RetryWait, which moves the fake
+// clock on instead of sleeping) and the windows (WindowHost) alike, so that a window test reads
+// every message, question and start from one place.
 
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/platform/dates.h"
@@ -65,10 +68,9 @@ class RecordingSound : public SoundOutput {
   bool fail = false;
 };
 
-class RecordingHost : public Host, public WindowHost {
+class RecordingHost : public RetryWait, public WindowHost {
  public:
   explicit RecordingHost(FakeClock* clock = nullptr) : clock_(clock) {}
-  void ProcessEvents() override { ++processed; }
   void showMessage(const std::string& title, const std::string& text) override {
     messages.push_back(title + "|" + text);
   }
@@ -76,11 +78,12 @@ class RecordingHost : public Host, public WindowHost {
     messages.push_back(title + "|" + text);
     return answerYes;
   }
-  void WaitResponsive(double seconds) override {
+  bool Wait(double seconds) override {
     waited += seconds;
     if (clock_ != nullptr) {
       clock_->Advance(seconds);
     }
+    return true;
   }
   bool startDetached(const std::string& program, const std::vector<std::string>& args,
                      const std::string& folder) override {
@@ -94,7 +97,6 @@ class RecordingHost : public Host, public WindowHost {
     std::vector<std::string> args;
     std::string folder;
   };
-  int processed = 0;
   double waited = 0;
   bool answerYes = true;
   bool startSucceeds = true;
@@ -104,6 +106,27 @@ class RecordingHost : public Host, public WindowHost {
 
  private:
   FakeClock* clock_;
+};
+
+// The windows' RetryWait: it never waits, so an operation gives its sharing conflict back at
+// once and its caller tries again later; it notes each wait it was asked for.
+class DecliningWait : public RetryWait {
+ public:
+  bool Wait(double seconds) override {
+    asked.push_back(seconds);
+    return false;
+  }
+  std::vector<double> asked;
+};
+
+// The RetryWait of a program copy without windows: waiting really waits (for tests that run
+// beside other program copies).
+class SleepingWait : public RetryWait {
+ public:
+  bool Wait(double seconds) override {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return true;
+  }
 };
 
 // One bundle of fakes wired together, for tests.

@@ -59,7 +59,7 @@ inline void Runs(DrillEnv& env, int pupil, int level, int day, const QList<int>&
 }
 
 inline HubWindow* Show(DrillEnv& env) {
-  ShowHub(env.ctx);
+  ShowHub(env.ctx, HubEntryOf(env.state.session));
   return qobject_cast<HubWindow*>(env.ctx.hub.data());
 }
 

@@ -44,15 +44,6 @@
 namespace numora {
 namespace {
 
-// Waiting really waits.
-class ProcessHost : public Host {
- public:
-  void ProcessEvents() override {}
-  void WaitResponsive(double seconds) override {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  }
-};
-
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 3) {
     std::fprintf(
@@ -69,8 +60,8 @@ int Run(const std::vector<std::string>& args) {
   SystemClock clock;
   SystemRandom random;
   RecordingSound sound;
-  ProcessHost host;
-  Services services{clock, random, sound, host};
+  SleepingWait wait;
+  Services services{clock, random, sound, wait};
 
   if (command == "restore-killed" && args.size() == 5) {
     const Result<std::string> setUp = SetUpPathsAndSettings(*state, args[2]);

@@ -146,16 +146,15 @@ class AccessibilityTest : public QObject {
       shown = owned.get();
     } else if (window == QLatin1String("teacher's hub")) {
       env.state.session.pupilName = "山田先生";
-      numora::ShowHub(env.ctx);
+      numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
       shown = env.ctx.hub.data();
     } else if (window == QLatin1String("drill")) {
-      numora::StartDrill(env.ctx);
+      numora::StartDrill(env.ctx, 1);
       shown = env.ctx.drill.data();
     } else if (window == QLatin1String("evaluation")) {
-      env.state.run.recordedTime = 50;
       numora::RunRecording stored;
       stored.stored = true;
-      numora::ShowEvaluation(env.ctx, stored);
+      numora::ShowEvaluation(env.ctx, numora::FinishedRun{DrillEnv::kPupil, 1, 50, false}, stored);
       shown = env.ctx.evaluation.data();
     } else if (window == QLatin1String("standards editor")) {
       numora::ShowStandardsEditor(env.ctx);
@@ -243,7 +242,7 @@ class AccessibilityTest : public QObject {
   // accessibility bridge; the scripted session checks it over AT-SPI).
   void focusedTileIsReportedAfterAnArrowKey() {
     DrillEnv env;
-    numora::StartDrill(env.ctx);
+    numora::StartDrill(env.ctx, 1);
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(drill));
@@ -303,7 +302,7 @@ class AccessibilityTest : public QObject {
   void hubAndDrillControlsArePressable() {
     DrillEnv env;
     env.clock.Set(2026, 12, 10, 9, 0, 0);
-    numora::ShowHub(env.ctx);
+    numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
     auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
     QVERIFY(hub != nullptr);
     for (int level = 1; level <= 4; ++level) {
@@ -318,9 +317,9 @@ class AccessibilityTest : public QObject {
     Accessible(Control<numora::ClickLabel>(hub, "levelName", 2))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(env.state.session.currentLevel, int16_t{2});
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
+    QCOMPARE(Control<QLabel>(drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
 
     QCOMPARE(Accessible(Control<QLabel>(drill, "instructionLabel"))->text(QAccessible::Name),
              QStringLiteral("の約数を押しなさい"));

@@ -46,11 +46,10 @@ class DrillEndToEndTest : public QObject {
     env.state.catalogue.standards[2].targetTime = 120;
     env.state.catalogue.standards[2].minimumTime = 150;
     env.state.catalogue.standards[2].pointMultiplier = 1.5f;
-    env.state.session.currentLevel = 2;
     env.clock.Set(2026, 12, 10, 10, 15, 0);
     env.state.session.pupilStartTime = 10 * 3600;
 
-    numora::StartDrill(env.ctx);
+    numora::StartDrill(env.ctx, 2);
     QPointer<DrillWindow> w = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(w != nullptr);
     Snap(w, "drill_start");
@@ -69,19 +68,17 @@ class DrillEndToEndTest : public QObject {
     QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("15"));
     Snap(w, "drill_wrong_answer");
 
-    // The cover is caught while the hand-off lets the screen repaint.
-    env.host.hook = [&] {
-      if (!env.state.run.runEnding) return false;
-      Snap(w, "drill_cover");
-      return true;
-    };
     for (int problem = 1; problem <= 10; ++problem) {
       env.clock.Advance(6.0);
       w->runClockTick();
       AnswerRightByMouse(w);
     }
     const int32_t expected = 15 + 60;
-    QCOMPARE(env.state.run.recordedTime, expected);
+    QCOMPARE(w->runState().recordedTime, expected);
+    // The cover stays for the pause after the run is recorded.
+    QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
+    Snap(w, "drill_cover");
+    env.EndPause();
     QVERIFY(!w->isVisible());
 
     std::vector<numora::ResultRecord> records = env.Records();
@@ -117,16 +114,13 @@ class DrillEndToEndTest : public QObject {
     QPointer<DrillWindow> again = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(again != nullptr);
     QCOMPARE(Control<QLabel>(again, "levelRunNumberLabel")->text(), QStringLiteral("2"));
-    env.host.hook = [&] {
-      if (!env.state.run.runEnding) return false;
-      Snap(again, "drill_cover_timeout");
-      return true;
-    };
     for (int s = 1; s <= 750; ++s) {
       env.clock.Advance(1.0);
       again->runClockTick();
     }
-    QCOMPARE(env.state.run.timedOut, true);
+    QCOMPARE(again->runState().timedOut, true);
+    Snap(again, "drill_cover_timeout");
+    env.EndPause();
     records = env.Records();
     QCOMPARE(records.size(), std::size_t{2});
     QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
@@ -144,14 +138,13 @@ class DrillEndToEndTest : public QObject {
   // evaluation says the run was not stored, with no points, best-time message or sound.
   void runThatCouldNotBeStoredIsNotCelebrated() {
     DrillEnv env;
-    env.state.session.currentLevel = 2;
     env.clock.Set(2026, 12, 10, 10, 15, 0);
     env.state.session.pupilStartTime = 10 * 3600;
     const QString results = QString::fromStdString(numora::ResultsFilePath(env.state.installation));
     QFile::remove(results);
     QVERIFY(QDir().mkpath(results));
 
-    numora::StartDrill(env.ctx);
+    numora::StartDrill(env.ctx, 2);
     QPointer<DrillWindow> w = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(w != nullptr);
     for (int problem = 1; problem <= 10; ++problem) {
@@ -159,7 +152,8 @@ class DrillEndToEndTest : public QObject {
       w->runClockTick();
       AnswerRightByMouse(w);
     }
-    QCOMPARE(env.state.run.recordedTime, 30);
+    QCOMPARE(w->runState().recordedTime, 30);
+    env.EndPause();
     bool told = false;
     for (const std::string& m : env.host.messages) {
       told = told || m.find("成績を記録できませんでした") != std::string::npos;

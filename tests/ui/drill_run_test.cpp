@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/records/results_file.h"
 #include "core/records/sentinels.h"
 #include "drill_test_env.h"
 #include "ui/drill/drill_window.h"
@@ -28,8 +29,8 @@ namespace {
 const std::string kOk = "/snd/ok.wav";
 const std::string kNg = "/snd/ng.wav";
 
-DrillWindow* Start(DrillEnv& env) {
-  numora::StartDrill(env.ctx);
+DrillWindow* Start(DrillEnv& env, int level = 1) {
+  numora::StartDrill(env.ctx, level);
   return qobject_cast<DrillWindow*>(env.ctx.drill.data());
 }
 
@@ -119,8 +120,8 @@ class DrillRunTest : public QObject {
     QVERIFY(Control<QFrame>(w, "hintPanel")->isHidden());
 
     // Time limit 300 s: the bar shows the minimum time (60) and the target time (40) to scale.
-    QCOMPARE(env.state.run.timeLimit, 300);
-    QCOMPARE(env.state.run.problemsPerRun, 10);
+    QCOMPARE(w->runState().timeLimit, 300);
+    QCOMPARE(w->runState().problemsPerRun, 10);
     QCOMPARE(Width(w, Control<QFrame>(w, "minimumBar")),
              Width(w, Control<QFrame>(w, "timeBar")) / 5);
     QCOMPARE(Width(w, Control<QFrame>(w, "targetBar")),
@@ -168,26 +169,32 @@ class DrillRunTest : public QObject {
       QCOMPARE(env.Played(kOk), 2 * problem);  // the correct cue sounds twice per answer
     }
     QCOMPARE(env.Played(kNg), 0);
-    QCOMPARE(env.state.run.correctCount, 10);
-    QCOMPARE(env.state.run.allAnswered, true);
-    QCOMPARE(env.state.run.runEnding, true);
-    QCOMPARE(env.state.run.timedOut, false);
-    QCOMPARE(env.state.run.recordedTime, 90);
+    QCOMPARE(w->runState().correctCount, 10);
+    QCOMPARE(w->runState().allAnswered, true);
+    QCOMPARE(w->runState().runEnding, true);
+    QCOMPARE(w->runState().timedOut, false);
+    QCOMPARE(w->runState().recordedTime, 90);
     QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("0"));
     QVERIFY(!w->runClockActive());
-    // The cover says the run is being recorded; the drill window is closed.
+    // The cover says the run is being recorded, and it is stored at once.
     QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
     QVERIFY(!Control<QLabel>(w, "recordingLabel")->isHidden());
     QVERIFY(Control<QLabel>(w, "timeOutLabel")->isHidden());
     QCOMPARE(Control<QLabel>(w, "recordingLabel")->text(), QStringLiteral("成績記録中"));
-    QVERIFY(!w->isVisible());
-
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
     QCOMPARE(records[0].seconds, 90);
     QCOMPARE(records[0].level, int16_t{1});
     QCOMPARE(records[0].pupilNumber, int16_t{DrillEnv::kPupil});
-    // One second of tick count passed before the evaluation window opened.
+
+    // The window stays one second with the wait window over it, then the evaluation opens.
+    QVERIFY(w->isVisible());
+    QVERIFY(!env.ctx.waitWindow.isNull());
+    env.steps.Elapse(0.999);
+    QVERIFY(env.ctx.evaluation.isNull());
+    QVERIFY(w->isVisible());
+    env.steps.Elapse(0.001);
+    QVERIFY(!w->isVisible());
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QCOMPARE(Control<QLabel>(eval, "timeLabel")->text(), QStringLiteral("今の成績：90秒"));
@@ -202,7 +209,7 @@ class DrillRunTest : public QObject {
     QCOMPARE(w->targetNumber(), 12);
     Tick(env, w, 3.0);
     QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("3"));
-    const float start = env.state.run.runStart;
+    const float start = w->runState().runStart;
 
     // Tile 5 does not divide 12: a wrong answer at once.
     Control<numora::BoardTile>(w, "tile", 2)->click();
@@ -210,8 +217,8 @@ class DrillRunTest : public QObject {
     QCOMPARE(Control<numora::BoardTile>(w, "tile", 2)->palette().color(QPalette::Button),
              numora::QColourFromBgr(0xFFFFFF));
     Control<numora::BoardTile>(w, "tile", 5)->click();
-    QCOMPARE(env.state.run.judgeResult, numora::JudgeResult::kWrong);
-    QCOMPARE(env.state.run.runStart, start - 10.0f);
+    QCOMPARE(w->runState().judgeResult, numora::JudgeResult::kWrong);
+    QCOMPARE(w->runState().runStart, start - 10.0f);
     QCOMPARE(env.Played(kNg), 1);
     QVERIFY(AllTilesOpen(w));
     QCOMPARE(PressedTiles(w), 0);
@@ -226,7 +233,7 @@ class DrillRunTest : public QObject {
     Tick(env, w, 1.0);
     QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("14"));
     QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")),
-             static_cast<int>(std::lround(14 * env.state.run.timeBarScale)));
+             static_cast<int>(std::lround(14 * w->runState().timeBarScale)));
 
     // The next tile press hides the hints; "判定" before every divisor is pressed is wrong too.
     for (int n : {1, 2, 3, 4, 6}) Control<numora::BoardTile>(w, "tile", n)->click();
@@ -242,7 +249,7 @@ class DrillRunTest : public QObject {
 
     // Right at last: a new problem, and the hints of the old one are gone.
     AnswerRight(w);
-    QCOMPARE(env.state.run.correctCount, 1);
+    QCOMPARE(w->runState().correctCount, 1);
     QCOMPARE(Control<QLabel>(w, "remainingLabel")->text(), QStringLiteral("9"));
     QVERIFY(w->targetNumber() != 12);
     QVERIFY(Control<QFrame>(w, "hintPanel")->isHidden());
@@ -252,13 +259,12 @@ class DrillRunTest : public QObject {
 
   void sixWrongAnswersOnOneProblem() {
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = 3;
     env.random.script = {0.5 / 26};  // level 3, entry 0: target 12
-    DrillWindow* w = Start(env);
+    DrillWindow* w = Start(env, 3);
     QCOMPARE(w->targetNumber(), 12);
-    const float start = env.state.run.runStart;
+    const float start = w->runState().runStart;
     for (int i = 1; i <= 6; ++i) Control<QPushButton>(w, "judgeButton")->click();
-    QCOMPARE(env.state.run.runStart, start - 60.0f);
+    QCOMPARE(w->runState().runStart, start - 60.0f);
     QCOMPARE(env.Played(kNg), 6);
     QCOMPARE(w->hintPairsShown(), 6);
     // Five pairs of slots at most; the empty ones show nothing.
@@ -270,9 +276,8 @@ class DrillRunTest : public QObject {
 
   void sixPairTargetRevealsEveryPair() {
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = 3;
     env.random.script = {25.5 / 26};  // level 3, last entry: target 60
-    DrillWindow* w = Start(env);
+    DrillWindow* w = Start(env, 3);
     QCOMPARE(w->targetNumber(), 60);
     QCOMPARE(w->twipRect(Control<QFrame>(w, "hintPanel")).width(), 1350 + 11 * 1050 + 600 + 150);
     const QRect panel = w->twipRect(Control<QFrame>(w, "hintPanel"));
@@ -303,13 +308,13 @@ class DrillRunTest : public QObject {
     QPointer<DrillWindow> w = Start(env);
     const int target = w->targetNumber();
     for (int s = 1; s < 300; ++s) Tick(env, w, 1.0);
-    QCOMPARE(env.state.run.timedOut, false);
+    QCOMPARE(w->runState().timedOut, false);
     QVERIFY(Control<QFrame>(w, "recordingCover")->isHidden());
     QVERIFY(Width(w, Control<QFrame>(w, "elapsedBar")) < Width(w, Control<QFrame>(w, "timeBar")));
     Tick(env, w, 1.0);
-    QCOMPARE(env.state.run.elapsedSeconds, 300);
-    QCOMPARE(env.state.run.timedOut, true);
-    QCOMPARE(env.state.run.recordedTime, numora::kTimeOutSeconds);
+    QCOMPARE(w->runState().elapsedSeconds, 300);
+    QCOMPARE(w->runState().timedOut, true);
+    QCOMPARE(w->runState().recordedTime, numora::kTimeOutSeconds);
     QVERIFY(!w->runClockActive());
     QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), Width(w, Control<QFrame>(w, "timeBar")));
     QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
@@ -331,13 +336,14 @@ class DrillRunTest : public QObject {
     QCOMPARE(PressedTiles(w), 0);
     QCOMPARE(env.Played(kOk) + env.Played(kNg), 0);
     QCOMPARE(env.Records().size(), std::size_t{1});
+    env.EndPause();
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QCOMPARE(Control<QLabel>(eval, "messageLabel")->text(), QStringLiteral("時間切れ"));
   }
 
-  // The time limit is reached first; the final "判定" arrives while the hand-off lets messages be
-  // processed. It is ignored: one time-out record.
+  // The time limit is reached first; the final "判定" and another tick arrive in the pause after
+  // the hand-off has begun. They are refused: one time-out record.
   void timeLimitFirstThenLastAnswerInTheSameSecond() {
     DrillEnv& env = *env_;
     QPointer<DrillWindow> w = Start(env);
@@ -347,94 +353,104 @@ class DrillRunTest : public QObject {
     for (int n = 1; n <= 100; ++n) {
       if (target % n == 0) Control<numora::BoardTile>(w, "tile", n)->click();
     }
-    int ticksInside = 0;
-    env.host.hook = [&] {
-      if (!env.state.run.runEnding) return false;
-      w->judgeAnswer();
-      w->runClockTick();  // a queued tick as well
-      ++ticksInside;
-      return true;
-    };
     Tick(env, w, 1.0);
-    QCOMPARE(ticksInside, 1);
-    QCOMPARE(env.state.run.correctCount, 9);
-    QCOMPARE(env.state.run.timedOut, true);
-    QCOMPARE(env.state.run.allAnswered, false);
+    QVERIFY(w->runState().runEnding);
+    QCOMPARE(env.steps.Waiting(), std::size_t{1});  // the pause, not a wait inside the tick
+    w->judgeAnswer();
+    w->runClockTick();
+    QCOMPARE(w->runState().correctCount, 9);
+    QCOMPARE(w->runState().timedOut, true);
+    QCOMPARE(w->runState().allAnswered, false);
     QCOMPARE(env.Played(kOk), 18);
+    env.EndPause();
     const std::vector<numora::ResultRecord> records = env.Records();
     QCOMPARE(records.size(), std::size_t{1});
     QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
   }
 
-  // The clock's ticks, the presses and the judgements let no messages through, so none of them
-  // runs inside another; only the pause at the end of the run does, after the hand-off has begun.
-  void onlyTheEndOfRunPauseLetsMessagesThrough() {
+  // The pause at the end of a run is a step of the event loop: the tick that ends the run returns
+  // at once, a click delivered by the event loop in the pause is refused, and the window lives on
+  // until the pause's step has unloaded it and opened the evaluation, whose "もう一度" opens the
+  // next run's window in the same way.
+  void theEndOfRunPauseIsAStepOfTheEventLoop() {
     DrillEnv& env = *env_;
     QPointer<DrillWindow> w = Start(env);
-    const int before = env.host.processed;
-    for (int i = 1; i <= 9; ++i) AnswerRight(w);
-    for (int s = 1; s < 300; ++s) Tick(env, w, 1.0);
-    QCOMPARE(env.host.processed, before);
-    bool handOffBegun = false;
-    env.host.hook = [&] {
-      handOffBegun = env.state.run.runEnding;
-      return true;
-    };
-    AnswerRight(w);
-    QVERIFY(env.host.processed > before);
-    QVERIFY(handOffBegun);
-    QCOMPARE(env.state.run.allAnswered, true);
-  }
-
-  // With pending events really processed inside an event loop (deferred deletions included, as
-  // in the program), a run that ends inside a tick, with a click delivered during the end-of-run
-  // pause, leaves the window alive until the handlers have returned.
-  void windowOutlivesTheHandlersThatEndTheRun() {
-    DrillEnv& env = *env_;
-    env.host.realEvents = true;
-    QPointer<DrillWindow> w = Start(env);
-    QPointer<EvaluationWindow> eval;
-    QPointer<DrillWindow> again;
-    bool aliveAfterTimeOut = false;
-    bool evaluationAliveAfterClick = false;
-    bool aliveAfterLastTick = false;
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-      for (int s = 1; s <= 300; ++s) Tick(env, w, 1.0);
-      aliveAfterTimeOut = !w.isNull();
-      eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
-      eval->offerButtons();
-      Control<QPushButton>(eval, "againButton")->click();  // "もう一度"
-      evaluationAliveAfterClick = !eval.isNull();
-      again = qobject_cast<DrillWindow*>(env.ctx.drill.data());
-      for (int i = 1; i <= 9; ++i) AnswerRight(again);
-      for (int s = 1; s < 300; ++s) Tick(env, again, 1.0);
-      const int target = again->targetNumber();
-      for (int n = 1; n <= 100; ++n) {
-        if (target % n == 0) Control<numora::BoardTile>(again, "tile", n)->click();
+    for (int i = 1; i <= 9; ++i) {
+      AnswerRight(w);
+    }
+    for (int s = 1; s <= 300; ++s) {
+      Tick(env, w, 1.0);
+    }
+    QVERIFY(w->runState().timedOut);
+    QCOMPARE(env.Records().size(), std::size_t{1});
+    QVERIFY(env.ctx.evaluation.isNull());
+    // The last "判定", queued behind the limit tick, reaches the window in the pause.
+    const int target = w->targetNumber();
+    for (int n = 1; n <= 100; ++n) {
+      if (target % n == 0) {
+        Control<numora::BoardTile>(w, "tile", n)->click();
       }
-      // The last "判定" is queued behind the limit tick: it arrives in the end-of-run pause,
-      // after the time-out has begun the hand-off, and is refused.
-      QMetaObject::invokeMethod(Control<QPushButton>(again, "judgeButton"), &QPushButton::click,
-                                Qt::QueuedConnection);
-      Tick(env, again, 1.0);
-      aliveAfterLastTick = !again.isNull();
-      loop.quit();
-    });
-    loop.exec();
-    QVERIFY(aliveAfterTimeOut);
-    QVERIFY(evaluationAliveAfterClick);
-    QVERIFY(aliveAfterLastTick);
-    QCOMPARE(env.state.run.allAnswered, false);
-    QCOMPARE(env.state.run.timedOut, true);
+    }
+    QMetaObject::invokeMethod(Control<QPushButton>(w, "judgeButton"), &QPushButton::click,
+                              Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->runState().allAnswered, false);
+    QCOMPARE(w->runState().correctCount, 9);
+    env.steps.Elapse(0.5);
+    QVERIFY(!w.isNull() && w->isVisible());
+    QVERIFY(env.ctx.evaluation.isNull());
+    env.steps.Elapse(0.5);
+    QPointer<EvaluationWindow> eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
+    QVERIFY(!eval.isNull());
+    QVERIFY(env.ctx.drill.isNull());
     DrillEnv::FlushDeletes();
     QVERIFY(w.isNull());
+
+    eval->offerButtons();
+    Control<QPushButton>(eval, "againButton")->click();  // "もう一度"
+    QPointer<DrillWindow> again = qobject_cast<DrillWindow*>(env.ctx.drill.data());
+    QVERIFY(!again.isNull());
+    QVERIFY(!eval->isVisible());
+    DrillEnv::FlushDeletes();
     QVERIFY(eval.isNull());
-    QVERIFY(again.isNull());
+    QVERIFY(!again.isNull());
+    QCOMPARE(again->runState().correctCount, 0);
+    QVERIFY(again->runClockActive());
+    QCOMPARE(env.Records().size(), std::size_t{1});
+  }
+
+  // Another program copy holds the results file when the run ends: the run is stored by a later
+  // attempt, once the file is free, and the pause and the evaluation follow it.
+  void aHeldResultsFileIsWrittenByALaterAttempt() {
+    DrillEnv& env = *env_;
+    numora::ResultsFile other;
+    QVERIFY(numora::OpenResultsFile(env.state.installation, other).ok());
+    QVERIFY(other.TryLock().ok());
+    QPointer<DrillWindow> w = Start(env);
+    for (int i = 1; i <= 10; ++i) {
+      Tick(env, w, 4.0);
+      AnswerRight(w);
+    }
+    QVERIFY(w->runState().runEnding);
+    QVERIFY(env.Records().empty());
+    QVERIFY(!Control<QFrame>(w, "recordingCover")->isHidden());
+    // Tried again every few milliseconds while the lock is held; presses and ticks do nothing.
+    env.steps.Elapse(2.0);
+    QVERIFY(env.Records().empty());
+    QVERIFY(env.ctx.waitWindow.isNull());
+    w->runClockTick();
+    Control<QPushButton>(w, "judgeButton")->click();
+    other.Unlock();
+    env.steps.Elapse(0.05);
     const std::vector<numora::ResultRecord> records = env.Records();
-    QCOMPARE(records.size(), std::size_t{2});
-    QCOMPARE(records[0].seconds, numora::kTimeOutSeconds);
-    QCOMPARE(records[1].seconds, numora::kTimeOutSeconds);
+    QCOMPARE(records.size(), std::size_t{1});
+    QCOMPARE(records[0].seconds, 40);
+    QVERIFY(env.host.messages.empty());
+    QVERIFY(env.ctx.evaluation.isNull());
+    env.EndPause();
+    auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
+    QVERIFY(eval != nullptr);
+    QCOMPARE(Control<QLabel>(eval, "timeLabel")->text(), QStringLiteral("今の成績：40秒"));
   }
 
   void countdownSquaresAtTheirThresholds() {
@@ -477,10 +493,9 @@ class DrillRunTest : public QObject {
 
   void levelWithoutTargetsReturnsToTheMenu() {
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = 5;
     env.state.catalogue.levelNames[5] = "ﾚﾍﾞﾙ5";
     env.state.catalogue.levelIsTimed[5] = true;
-    numora::StartDrill(env.ctx);
+    numora::StartDrill(env.ctx, 5);
     QVERIFY(env.ctx.drill.isNull());
     QCOMPARE(env.host.messages.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(env.host.messages[0]),
@@ -492,16 +507,16 @@ class DrillRunTest : public QObject {
     DrillEnv& env = *env_;
     env.state.catalogue.standards[1].minimumTime = 0;
     DrillWindow* w = Start(env);
-    QCOMPARE(env.state.run.timeLimit, 0);
+    QCOMPARE(w->runState().timeLimit, 0);
     QCOMPARE(Width(w, Control<QFrame>(w, "minimumBar")), 0);
     QCOMPARE(Width(w, Control<QFrame>(w, "targetBar")), 0);
     Tick(env, w, 2000.0);
     QCOMPARE(Control<QLabel>(w, "elapsedLabel")->text(), QStringLiteral("2000"));
     QCOMPARE(Width(w, Control<QFrame>(w, "elapsedBar")), 0);
-    QCOMPARE(env.state.run.timedOut, false);
+    QCOMPARE(w->runState().timedOut, false);
     QVERIFY(Control<QFrame>(w, "recordingCover")->isHidden());
     for (int i = 1; i <= 10; ++i) AnswerRight(w);
-    QCOMPARE(env.state.run.recordedTime, 2000);
+    QCOMPARE(w->runState().recordedTime, 2000);
     QCOMPARE(env.Records().size(), std::size_t{1});
   }
 

@@ -2,8 +2,8 @@
 
 // A small installation for the drill and evaluation window tests: a temporary data folder for the
 // results file, four timed levels with their standards, a pupil, a sound table, a clock that only
-// moves when told, and a host whose event processing can run a scripted step (a click or a clock
-// tick arriving while a handler lets pending messages be processed).
+// moves when told, a host that records messages, and the windows' later steps run as the test
+// moves the clock (ManualSteps).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,37 +52,16 @@ class TestRandom : public Random {
   uint64_t state_ = 2024;
 };
 
-// A recording host whose ProcessEvents can run one scripted step (and, when asked, Qt's pending
-// events as well). The step returns true when it
-// is done (it is then dropped); it never runs inside itself.
-class HookHost : public RecordingHost {
- public:
-  using RecordingHost::RecordingHost;
-  void ProcessEvents() override {
-    ++processed;
-    if (realEvents) QCoreApplication::processEvents();
-    if (!hook || inHook_) return;
-    inHook_ = true;
-    const bool done = hook();
-    inHook_ = false;
-    if (done) hook = nullptr;
-  }
-  std::function<bool()> hook;
-  bool realEvents = false;  // also process Qt's pending events, as the program does
-
- private:
-  bool inHook_ = false;
-};
-
 struct DrillEnv {
   QTemporaryDir dir;
   FakeClock clock;
   TestRandom random;
   RecordingSound sound;
-  HookHost host{&clock};
+  RecordingHost host{&clock};
   Services services{clock, random, sound, host};
+  ManualSteps steps{clock};
   AppState state;
-  AppContext ctx{state, services, host};
+  AppContext ctx{state, services, host, steps};
 
   static constexpr int kPupil = 3;
 
@@ -108,7 +87,6 @@ struct DrillEnv {
     state.session.pupilName = " 山田　花子 ";
     state.roster.names[kPupil] = "山田　花子";
     state.session.pupilStartTime = 9 * 3600 - 300;  // five minutes before the clock's 9:00
-    state.session.currentLevel = 1;
     state.installation.schoolName = "ヌモラ市立第一小学校";
     state.installation.schoolCode = "12345";
     state.installation.dataFolder = QDir::toNativeSeparators(dir.path()).toStdString() + "/";
@@ -134,6 +112,9 @@ struct DrillEnv {
   static void FlushDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+
+  // The pause at the end of a run (and any other step due in that second) passes.
+  void EndPause() { steps.Elapse(DrillWindow::kEndPauseMilliseconds / 1000.0); }
 
   int Played(const std::string& path) const {
     return static_cast<int>(std::count(sound.played.begin(), sound.played.end(), path));

@@ -13,6 +13,7 @@
 
 #include "core/records/sentinels.h"
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "ui/drill/drill_window.h"
 #include "ui_test_support.h"
 
@@ -36,9 +37,15 @@ numora::RunRecording Stored() {
   return r;
 }
 
-EvaluationWindow* Show(DrillEnv& env, const numora::RunRecording& recording = Stored()) {
-  numora::ShowEvaluation(env.ctx, recording);
+// The evaluation of a run of the pupil on the level, with its time.
+EvaluationWindow* Show(DrillEnv& env, const numora::FinishedRun& run,
+                       const numora::RunRecording& recording = Stored()) {
+  numora::ShowEvaluation(env.ctx, run, recording);
   return qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
+}
+
+numora::FinishedRun Run(int level, int32_t t, bool timedOut = false) {
+  return {DrillEnv::kPupil, level, t, timedOut};
 }
 
 // With NUMORA_SCREENSHOT_DIR set, saves the window there as a picture.
@@ -154,7 +161,6 @@ class EvaluationWindowTest : public QObject {
     QFETCH(bool, retry);
 
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = static_cast<int16_t>(level);
     env.state.catalogue.standards[static_cast<std::size_t>(level)].overPracticeCount =
         overPracticeCount;
     if (clearCount9999) env.state.catalogue.standards[9].clearCount = 9999;
@@ -162,13 +168,11 @@ class EvaluationWindowTest : public QObject {
     numora::RunRecording recording;
     recording.stored = (flags & 16) == 0;
     if (recording.stored) Runs(env, level, {t});
-    env.state.run.recordedTime = t;
-    env.state.run.timedOut = (flags & 1) != 0;
     recording.newLevelBest = (flags & 2) != 0;
     recording.newPersonalBest = (flags & 4) != 0;
     recording.clearedBefore = (flags & 8) != 0;
 
-    EvaluationWindow* w = Show(env, recording);
+    EvaluationWindow* w = Show(env, Run(level, t, (flags & 1) != 0), recording);
     QVERIFY(w != nullptr);
     QCOMPARE(w->windowTitle(), QStringLiteral("終了"));
     QCOMPARE(Control<QLabel>(w, "pointsLabel")->text(), points);
@@ -208,9 +212,8 @@ class EvaluationWindowTest : public QObject {
     Runs(env, 1, {47, numora::kTimeOutSeconds, 48});
     Runs(env, 2, {30});
     Runs(env, 1, {20});
-    env.state.run.recordedTime = 20;
     env.state.stats.Cell(1, DrillEnv::kPupil).todayRuns = 2;  // as last rebuilt, before this run
-    EvaluationWindow* w = Show(env);
+    EvaluationWindow* w = Show(env, Run(1, 20));
     QCOMPARE(Control<QLabel>(w, "titleLabel")->text(), QStringLiteral("ヌモラ"));
     QCOMPARE(Control<QLabel>(w, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
     QCOMPARE(Control<QLabel>(w, "pupilNameLabel")->text(), QStringLiteral("山田　花子"));
@@ -220,11 +223,33 @@ class EvaluationWindowTest : public QObject {
     QCOMPARE(Control<QLabel>(w, "todayRunsLabel")->text(), QStringLiteral("（4回目)"));
   }
 
+  // While another program copy holds the results file the statistics rebuild is tried again once
+  // a second: nothing is shown, no sound played and no button offered before the run is in the
+  // statistics.
+  void resultsWaitForAHeldFile() {
+    DrillEnv& env = *env_;
+    Runs(env, 1, {20});
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
+    EvaluationWindow* w = Show(env, Run(1, 20));
+    QVERIFY(Control<QLabel>(w, "timeLabel")->text().isEmpty());
+    QVERIFY(env.sound.played.empty());
+    QVERIFY(!Control<QTimer>(w, "buttonsTimer")->isActive());
+    env.steps.Elapse(2.0);
+    QVERIFY(Control<QLabel>(w, "timeLabel")->text().isEmpty());
+    held.reset();
+    env.steps.Elapse(1.0);
+    QCOMPARE(Control<QLabel>(w, "timeLabel")->text(), QStringLiteral("今の成績：20秒"));
+    QCOMPARE(Control<QLabel>(w, "levelRunsLabel")->text(), QStringLiteral(" (このレベル　1回目)"));
+    QCOMPARE(Played(env), QStringList{"/snd/fail.wav"});
+    QVERIFY(Control<QTimer>(w, "buttonsTimer")->isActive());
+    QVERIFY(env.host.messages.empty());
+  }
+
   void menuButtonShowsTheHub() {
     DrillEnv& env = *env_;
     Runs(env, 1, {50});
-    env.state.run.recordedTime = 50;
-    QPointer<EvaluationWindow> w = Show(env);
+    QPointer<EvaluationWindow> w = Show(env, Run(1, 50));
     w->offerButtons();
     QTest::mouseClick(Control<QPushButton>(w, "menuButton"), Qt::LeftButton);
     QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
@@ -236,13 +261,8 @@ class EvaluationWindowTest : public QObject {
 
   void againButtonStartsTheSameLevel() {
     DrillEnv& env = *env_;
-    env.state.session.currentLevel = 2;
     Runs(env, 2, {50});
-    env.state.run.recordedTime = 50;
-    env.state.run.allAnswered = true;
-    env.state.run.runEnding = true;
-    env.state.run.correctCount = 10;
-    QPointer<EvaluationWindow> w = Show(env);
+    QPointer<EvaluationWindow> w = Show(env, Run(2, 50));
     w->offerButtons();
     QTest::mouseClick(Control<QPushButton>(w, "againButton"), Qt::LeftButton);
     QVERIFY(!Control<QPushButton>(w, "menuButton")->isEnabled());
@@ -250,9 +270,9 @@ class EvaluationWindowTest : public QObject {
     auto* drill = qobject_cast<numora::DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
     QCOMPARE(Control<QLabel>(drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ2"));
-    QCOMPARE(env.state.run.allAnswered, false);
-    QCOMPARE(env.state.run.runEnding, false);
-    QCOMPARE(env.state.run.correctCount, 0);
+    QCOMPARE(drill->runState().allAnswered, false);
+    QCOMPARE(drill->runState().runEnding, false);
+    QCOMPARE(drill->runState().correctCount, 0);
     QVERIFY(drill->runClockActive());
     QVERIFY(env.ctx.waitWindow.isNull());  // the new run's set-up unloads the wait window
   }

@@ -30,6 +30,7 @@
 #include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "support/hub_env.h"
 #include "support/outcome.h"
 #include "ui/common/form_widget.h"
@@ -95,17 +96,24 @@ class HubWindowTest : public QObject {
     Runs(env, DrillEnv::kPupil, 4, 10, {50, 55, 58});
     env.clock.Set(2026, 12, 10, 10, 0, 0);
 
-    // A digit typed while the refresh lets the screen repaint starts nothing.
-    env.host.hook = [&] {
-      auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
-      if (hub == nullptr) return false;
-      Type(hub, '1');
-      return true;
-    };
+    // A digit typed while the refresh waits for the results file that another program copy holds
+    // starts nothing.
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
     HubWindow* hub = Show(env);
     QVERIFY(hub != nullptr);
+    QVERIFY(hub->stepPending());
+    QVERIFY(!Control<QFrame>(hub, "cover")->isHidden());
+    Type(hub, '1');
+    Press(Control<QPushButton>(hub, "startButton", 1));
+    QVERIFY(env.ctx.drill.isNull());
+    QVERIFY(!hub->viewState().ready());
+    held.reset();
+    env.steps.Elapse(1.0);
+    QVERIFY(!hub->stepPending());
     QVERIFY(env.ctx.drill.isNull());
     QVERIFY(hub->viewState().ready());
+    QVERIFY(Control<QFrame>(hub, "cover")->isHidden());
 
     QVERIFY(!Control<QPushButton>(hub, "startButton", 2)->isEnabled());
     QVERIFY(!Control<QLineEdit>(hub, "overPracticeNotice", 2)->isHidden());
@@ -130,45 +138,52 @@ class HubWindowTest : public QObject {
     // An open level starts by its key; the drill unloads the hub.
     Type(hub, '3');
     QVERIFY(!env.ctx.drill.isNull());
-    QCOMPARE(env.state.session.currentLevel, int16_t{3});
+    QCOMPARE(Control<QLabel>(env.ctx.drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ3"));
     QVERIFY(env.ctx.hub.isNull());
     QPointer<HubWindow> gone = hub;
     DrillEnv::FlushDeletes();
     QVERIFY(gone.isNull());
   }
 
-  // What arrives while the hub lets the screen repaint: a start button's Alt shortcut under the
-  // refresh's cover starts nothing, and a view button checked during a rebuild of the lists gets
-  // its lists once that rebuild is over, instead of a rebuild inside the rebuild.
-  void inputDuringARepaintWaitsItsTurn() {
+  // A second press during a rebuild of the lists is queued, not re-entered: while another program
+  // copy holds the results file the rebuild waits to be tried again, nothing is built for a view
+  // chosen meanwhile, and the start buttons refuse; once the rebuild is over, the queued view
+  // gets its lists.
+  void aSecondPressDuringARebuildIsQueued() {
     DrillEnv& env = *env_;
-    env.host.hook = [&] {
-      auto* hub = qobject_cast<HubWindow*>(env.ctx.hub.data());
-      if (hub == nullptr) return false;
-      Control<QPushButton>(hub, "startButton", 1)->click();
-      return true;
-    };
     HubWindow* hub = Show(env);
-    QVERIFY(env.ctx.drill.isNull());
     QVERIFY(hub->viewState().ready());
-
     const int builds = hub->listBuilds();
-    int buildsInside = -1;
-    env.host.hook = [&] {
-      Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime)->setChecked(true);
-      buildsInside = hub->listBuilds();
-      return true;
-    };
-    Control<QRadioButton>(hub, "listButton", numora::HubListButton::kToday)->setChecked(true);
-    QCOMPARE(buildsInside, builds);  // nothing built inside the running rebuild
-    QCOMPARE(hub->listBuilds(), builds + 4);
-    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(),
-             QStringLiteral("獲得ポイント（今日の順位）"));
-    QCoreApplication::processEvents();
+
+    // All runs of the points view: read from the results file.
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
+    Press(Control<QRadioButton>(hub, "listButton", numora::HubListButton::kAllRuns));
+    QVERIFY(hub->stepPending());
+    QVERIFY(!Control<QFrame>(hub, "listCover")->isHidden());
+    QCOMPARE(hub->listBuilds(), builds);
+    Press(Control<QRadioButton>(hub, "viewButton", numora::HubViewKind::kTime));
+    Press(Control<QPushButton>(hub, "startButton", 1));
+    Type(hub, '1');
+    QCOMPARE(hub->listBuilds(), builds);  // nothing built for the view while the rebuild waits
+    QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
+    QVERIFY(env.ctx.drill.isNull());
+    env.steps.Elapse(3.0);
+    QVERIFY(hub->stepPending());
+    QCOMPARE(hub->listBuilds(), builds);
+
+    held.reset();
+    env.steps.Elapse(1.0);
+    QVERIFY(!hub->stepPending());
+    // The rebuild's lists, then the queued view's: all runs of the time view.
     QCOMPARE(hub->listBuilds(), builds + 8);
-    QCOMPARE(Control<QLabel>(hub, "listTitleLabel")->text(), QStringLiteral("本日の成績"));
     QVERIFY(hub->viewState().listView() == numora::HubListView::kTime);
+    QVERIFY(hub->viewState().listButton() == numora::HubListButton::kAllRuns);
+    QVERIFY(!Control<QComboBox>(hub, "periodBox")->isHidden());
     QVERIFY(Control<QFrame>(hub, "listCover")->isHidden());
+    QVERIFY(Control<QPushButton>(hub, "startButton", 1)->isEnabled());
+    QVERIFY(env.host.messages.empty());
+    QVERIFY(env.ctx.drill.isNull());
   }
 
   void levelNameStartsTheDrillAndUnloadsTheHub() {
@@ -176,7 +191,7 @@ class HubWindowTest : public QObject {
     QPointer<HubWindow> hub = Show(env);
     Press(Control<numora::ClickLabel>(hub, "levelName", 4));
     QVERIFY(!env.ctx.drill.isNull());
-    QCOMPARE(env.state.session.currentLevel, int16_t{4});
+    QCOMPARE(Control<QLabel>(env.ctx.drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ4"));
     QVERIFY(env.ctx.hub.isNull());
     DrillEnv::FlushDeletes();
     QVERIFY(hub.isNull());
@@ -339,7 +354,7 @@ class HubWindowTest : public QObject {
 
     // A fresh activation of the same hub: one more statistics rebuild and one points ranking.
     builds = hub->listBuilds();
-    numora::ShowHub(env.ctx);
+    numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
     QCOMPARE(hub->statisticsRebuilds(), 2);
     QCOMPARE(hub->listBuilds(), builds + 4);
     QVERIFY(hub->viewState().listView() == numora::HubListView::kPoints);
@@ -387,7 +402,8 @@ class HubWindowTest : public QObject {
       drill->runClockTick();
       AnswerRightByMouse(drill);
     }
-    QCOMPARE(env.state.run.recordedTime, 30);
+    QCOMPARE(drill->runState().recordedTime, 30);
+    env.EndPause();
     auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     eval->offerButtons();

@@ -33,7 +33,7 @@ using numora::testing::DrillEnv;
 namespace {
 
 DrillWindow* StartDrill(DrillEnv& env) {
-  numora::StartDrill(env.ctx);
+  numora::StartDrill(env.ctx, 1);
   return qobject_cast<DrillWindow*>(env.ctx.drill.data());
 }
 
@@ -168,7 +168,7 @@ class KeyboardAccessTest : public QObject {
     QCOMPARE(w->hintPairsShown(), 2);
     QVERIFY(w->boardHasFocus());
     AnswerRightByKeys(w);
-    QCOMPARE(env.state.run.correctCount, 1);
+    QCOMPARE(w->runState().correctCount, 1);
     QVERIFY(w->boardHasFocus());
     // The frame shows only while the board has the focus; a mouse press still gives "判定" it.
     Key(w, Qt::Key_Tab);
@@ -189,8 +189,10 @@ class KeyboardAccessTest : public QObject {
     for (int i = 0; i < 10 && env.ctx.evaluation.isNull(); ++i) {
       AnswerRightByKeys(w);
     }
-    QCOMPARE(env.state.run.correctCount, 10);
-    QVERIFY(env.state.run.allAnswered);
+    QCOMPARE(w->runState().correctCount, 10);
+    QVERIFY(w->runState().allAnswered);
+    env.EndPause();
+    QVERIFY(!env.ctx.evaluation.isNull());
   }
 
   // A double-click on "判定" before every divisor is pressed is one wrong answer.
@@ -198,10 +200,10 @@ class KeyboardAccessTest : public QObject {
     DrillEnv& env = *env_;
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
-    const float start = env.state.run.runStart;
+    const float start = w->runState().runStart;
     DoubleClick(Control<QPushButton>(w, "judgeButton"));
     QCOMPARE(w->hintPairsShown(), 1);
-    QCOMPARE(env.state.run.runStart, start - 10.0f);
+    QCOMPARE(w->runState().runStart, start - 10.0f);
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
   }
 
@@ -298,7 +300,7 @@ class KeyboardAccessTest : public QObject {
   void menuButtonShowsItsFocus() {
     DrillEnv& env = *env_;
     numora::RunRecording recording;
-    numora::ShowEvaluation(env.ctx, recording);
+    numora::ShowEvaluation(env.ctx, numora::FinishedRun{DrillEnv::kPupil, 1, 50, false}, recording);
     auto* eval = qobject_cast<numora::EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(eval != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(eval));

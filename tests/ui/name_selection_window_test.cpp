@@ -38,7 +38,9 @@
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
+#include "support/held_results_file.h"
 #include "support/outcome.h"
+#include "ui/hub/hub_window.h"
 #include "ui/roster/version_window.h"
 #include "ui_test_support.h"
 
@@ -201,13 +203,37 @@ class NameSelectionWindowTest : public QObject {
     QCOMPARE(filters, (QStringList{"全学年", "中学生全体", "小学生全体", "中３", "中２", "中１",
                                    "小６", "小５", "小４", "小３", "小２", "小１"}));
     QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->currentText(), QStringLiteral("全学年"));
-    QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
+    QCOMPARE(w->hubFilter(), std::string("全学年"));
     QVERIFY(Control<QFrame>(w, "cover")->isHidden());
     QVERIFY(Control<QFrame>(w, "developmentPanel")->isHidden());
     QCOMPARE(w->palette().color(QPalette::Window),
              numora::QColourFromBgr(env.state.installation.seasonColour));
     QVERIFY(env.host.messages.empty());
     QCOMPARE(env.random.seeds.size(), size_t{1});
+  }
+
+  // While another program copy holds the results file, the list waits under the cover and is
+  // built by a later attempt; the activation's steps follow it.
+  void theListWaitsUnderTheCoverForAHeldFile() {
+    DrillEnv& env = *env_;
+    WriteRoster(env, SmallRoster());
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(env.state);
+    QVERIFY(held->held());
+    NameSelectionWindow* w = Show(env);
+    QVERIFY(w != nullptr);
+    QVERIFY(!Control<QFrame>(w, "cover")->isHidden());
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 0);
+    QCOMPARE(w->nameListView(), 0);
+    env.steps.Elapse(2.0);
+    QVERIFY(!Control<QFrame>(w, "cover")->isHidden());
+    held.reset();
+    env.steps.Elapse(1.0);
+    QVERIFY(Control<QFrame>(w, "cover")->isHidden());
+    QCOMPARE(Control<QListWidget>(w, "nameList")->count(), 5);
+    QCOMPARE(w->listBuilds(), 2);  // the runs view, then the activation's points view
+    QCOMPARE(w->nameListView(), 1);
+    QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
+    QVERIFY(env.host.messages.empty());
   }
 
   // The window lists exactly what numora-data namelist prints for the same installation.
@@ -348,7 +374,7 @@ class NameSelectionWindowTest : public QObject {
     WriteRoster(env, SmallRoster());
     NameSelectionWindow* w = Show(env);
     ChooseFilter(w, QStringLiteral("小３"));
-    QCOMPARE(env.state.roster.gradeFilterText, std::string("小３"));
+    QCOMPARE(w->hubFilter(), std::string("小３"));
     const QStringList lines = Shown(Control<QListWidget>(w, "nameList"));
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[1].startsWith(QStringLiteral("小3 江口")));
@@ -356,6 +382,12 @@ class NameSelectionWindowTest : public QObject {
     QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), 1), 123);
     QCOMPARE(PupilOf(Control<QListWidget>(w, "nameList"), 2), 40);
     QCOMPARE(Control<QLabel>(w, "chosenNameLabel")->text(), QStringLiteral("名前を選びなさい"));
+    // The hub starts with that filter: the session begun by the name carries it.
+    ClickRow(Control<QListWidget>(w, "nameList"), 1, true);
+    QCOMPARE(env.state.session.gradeFilter, std::string("小３"));
+    auto* hub = qobject_cast<numora::HubWindow*>(env.ctx.hub.data());
+    QVERIFY(hub != nullptr);
+    QCOMPARE(Control<QComboBox>(hub, "gradeFilterBox")->currentText(), QStringLiteral("小３"));
   }
 
   void versionBoxClosesBackToAllGradesForTheHub() {
@@ -368,40 +400,36 @@ class NameSelectionWindowTest : public QObject {
     QVERIFY(Control<QLabel>(w, "chosenNameLabel")->text() != QStringLiteral("名前を選びなさい"));
     const int builds = w->listBuilds();
 
-    QString title, titleText, versionText, makerText, aboutText;
-    bool modal = false;
-    QPoint offset;
-    QPoint centred(-1, -1);
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
-      title = box->windowTitle();
-      titleText = Control<QLabel>(box, "titleLabel")->text();
-      versionText = Control<QLabel>(box, "versionLabel")->text();
-      makerText = Control<QLabel>(box, "makerLabel")->text();
-      aboutText = Control<QLabel>(box, "aboutLabel")->text();
-      modal = box->isModal();
-      // Centred over the selection screen.
-      offset = box->pos() - w->mapToGlobal(QPoint(0, 0));
-      centred = QPoint((w->width() - box->width()) / 2, (w->height() - box->height()) / 2);
-      QCOMPARE(box->objectName(), QStringLiteral("versionWindow"));
-      QCOMPARE(Control<QPushButton>(box, "okButton")->text(), QStringLiteral("O.K."));
-      Snap(box, QStringLiteral("version_window"));
-      Press(Control<QPushButton>(box, "okButton"));
-    });
+    // The box opens modal over the screen without a loop of its own: the click returns at once.
     QLabel* titleLabel = Control<QLabel>(w, "titleLabel");
     QTest::mouseClick(titleLabel, Qt::LeftButton, {}, titleLabel->rect().center());
-    QCOMPARE(title, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
-    QCOMPARE(titleText, QStringLiteral("ヌモラ"));
-    QCOMPARE(versionText, QStringLiteral("Version1.0.0"));
-    QCOMPARE(makerText, QStringLiteral("Quillmark"));
-    QVERIFY(!aboutText.isEmpty());
-    QVERIFY(modal);
-    QCOMPARE(offset, centred);
+    QPointer<numora::VersionWindow> box = w->findChild<numora::VersionWindow*>();
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(box.data()));
+    QCOMPARE(box->objectName(), QStringLiteral("versionWindow"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    QCOMPARE(Control<QLabel>(box, "titleLabel")->text(), QStringLiteral("ヌモラ"));
+    QCOMPARE(Control<QLabel>(box, "versionLabel")->text(), QStringLiteral("Version1.0.0"));
+    QCOMPARE(Control<QLabel>(box, "makerLabel")->text(), QStringLiteral("Quillmark"));
+    QVERIFY(!Control<QLabel>(box, "aboutLabel")->text().isEmpty());
+    QVERIFY(box->isModal());
+    // Centred over the selection screen.
+    QCOMPARE(box->pos() - w->mapToGlobal(QPoint(0, 0)),
+             QPoint((w->width() - box->width()) / 2, (w->height() - box->height()) / 2));
+    QCOMPARE(Control<QPushButton>(box, "okButton")->text(), QStringLiteral("O.K."));
+    Snap(box, QStringLiteral("version_window"));
+    // Nothing is reset while the box is open.
+    QCOMPARE(w->listBuilds(), builds);
+    QCOMPARE(w->hubFilter(), std::string("小３"));
+    Press(Control<QPushButton>(box, "okButton"));
+    QVERIFY(!box->isVisible());
+    DrillEnv::FlushDeletes();
+    QVERIFY(box.isNull());
 
     // The activation ran again: filter text of the hub, view and chosen name are reset; the box
     // keeps the filter it shows, so the list stays narrowed to it.
-    QCOMPARE(env.state.roster.gradeFilterText, std::string("全学年"));
+    QCOMPARE(w->hubFilter(), std::string("全学年"));
     QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->currentText(), QStringLiteral("小３"));
     QCOMPARE(Control<QComboBox>(w, "gradeFilterBox")->count(), 12);
     QCOMPARE(w->nameListView(), 1);

@@ -41,12 +41,12 @@ using numora::testing::Press;
 namespace {
 
 DrillWindow* StartDrill(DrillEnv& env) {
-  numora::StartDrill(env.ctx);
+  numora::StartDrill(env.ctx, 1);
   return qobject_cast<DrillWindow*>(env.ctx.drill.data());
 }
 
 HubWindow* ShowHub(DrillEnv& env) {
-  numora::ShowHub(env.ctx);
+  numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
   return qobject_cast<HubWindow*>(env.ctx.hub.data());
 }
 
@@ -114,7 +114,7 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     DrillWindow* w = StartDrill(env);
     QVERIFY(w != nullptr);
-    const float start = env.state.run.runStart;
+    const float start = w->runState().runStart;
     numora::BoardTile* tile = Control<numora::BoardTile>(w, "tile", WrongTile(w));
     const QPointF at(tile->rect().center());
     const QPointF global = tile->mapToGlobal(at);
@@ -131,7 +131,7 @@ class PupilInputTest : public QObject {
     QApplication::sendEvent(tile, &twice);
     QApplication::sendEvent(tile, &releaseAgain);
     QCOMPARE(w->hintPairsShown(), 1);
-    QCOMPARE(env.state.run.runStart, start - 10.0f);
+    QCOMPARE(w->runState().runStart, start - 10.0f);
     QCOMPARE(env.Played("/snd/ng.wav"), 1);
     // A later single click on a wrong tile is a wrong answer again.
     Press(tile);
@@ -155,7 +155,7 @@ class PupilInputTest : public QObject {
                static_cast<QWidget*>(Control<QPushButton>(w, "judgeButton")));
       Type(w, key);
       ++solved;
-      QCOMPARE(env.state.run.correctCount, solved);
+      QCOMPARE(w->runState().correctCount, solved);
     }
     // Enter on 判定 before every divisor is pressed is a wrong answer, as a click is.
     Press(Control<numora::BoardTile>(w, "tile", 1));
@@ -172,10 +172,9 @@ class PupilInputTest : public QObject {
   void enterAndSpacePressTheEvaluationsFocusedButton() {
     QFETCH(int, key);
     DrillEnv& env = *env_;
-    env.state.run.recordedTime = 50;
     numora::RunRecording stored;
     stored.stored = true;
-    numora::ShowEvaluation(env.ctx, stored);
+    numora::ShowEvaluation(env.ctx, numora::FinishedRun{DrillEnv::kPupil, 1, 50, false}, stored);
     auto* w = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -203,7 +202,7 @@ class PupilInputTest : public QObject {
              static_cast<QWidget*>(Control<QPushButton>(hub, "startButton", 3)));
     Type(hub, static_cast<Qt::Key>(key));
     QVERIFY(!env.ctx.drill.isNull());
-    QCOMPARE(env.state.session.currentLevel, int16_t{3});
+    QCOMPARE(Control<QLabel>(env.ctx.drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ3"));
   }
 
   // On the name selection screen Enter on the focused O.K. confirms the chosen name; in the
@@ -220,18 +219,14 @@ class PupilInputTest : public QObject {
     QVERIFY(w != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(w));
 
-    bool boxClosed = false;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<numora::VersionWindow*>(QApplication::activeModalWidget());
-      QVERIFY(box != nullptr);
-      Control<QPushButton>(box, "okButton")->setFocus();
-      QTest::keyClick(Control<QPushButton>(box, "okButton"), Qt::Key_Return);
-      boxClosed = !box->isVisible();
-      if (!boxClosed) box->reject();
-    });
     QLabel* titleLabel = Control<QLabel>(w, "titleLabel");
     QTest::mouseClick(titleLabel, Qt::LeftButton, {}, titleLabel->rect().center());
-    QVERIFY(boxClosed);
+    auto* box = w->findChild<numora::VersionWindow*>();
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    Control<QPushButton>(box, "okButton")->setFocus();
+    QTest::keyClick(Control<QPushButton>(box, "okButton"), Qt::Key_Return);
+    QVERIFY(!box->isVisible());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 
@@ -252,11 +247,10 @@ class PupilInputTest : public QObject {
     QCOMPARE(env.state.session.currentPupil, int16_t{3});
   }
 
-  // Two digit keys queued on the hub (typed faster than it repaints) start one drill; a drill
-  // start while a drill is open is refused and leaves the run alone.
+  // Two digit keys queued on the hub (typed faster than the hub gives way to the drill) start one
+  // drill; a drill start while a drill is open is refused and leaves the run alone.
   void twoQueuedDigitKeysStartOneDrill() {
     DrillEnv& env = *env_;
-    env.host.realEvents = true;  // the hub's repaint lets the queued key in, as in the program
     HubWindow* hub = ShowHub(env);
     QVERIFY(QTest::qWaitForWindowActive(hub));
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : hub;
@@ -267,14 +261,14 @@ class PupilInputTest : public QObject {
     }
     QCoreApplication::processEvents();
     QCOMPARE(OpenDrills(), 1);
-    QCOMPARE(env.state.session.currentLevel, int16_t{1});
     auto* drill = qobject_cast<DrillWindow*>(env.ctx.drill.data());
     QVERIFY(drill != nullptr);
+    QCOMPARE(Control<QLabel>(drill, "levelNameLabel")->text(), QStringLiteral("ﾚﾍﾞﾙ1"));
 
     AnswerRightByMouse(drill);
-    QCOMPARE(env.state.run.correctCount, 1);
-    QVERIFY(!numora::StartDrill(env.ctx));
-    QCOMPARE(env.state.run.correctCount, 1);
+    QCOMPARE(drill->runState().correctCount, 1);
+    QVERIFY(!numora::StartDrill(env.ctx, 2));
+    QCOMPARE(drill->runState().correctCount, 1);
     QVERIFY(env.ctx.drill == drill);
     QCOMPARE(OpenDrills(), 1);
   }
@@ -325,7 +319,7 @@ class PupilInputTest : public QObject {
     }
   }
 
-  // During the wait at the end of a run the wait window is small and in the middle of the
+  // During the pause at the end of a run the wait window is small and in the middle of the
   // screen, so the drill's cover with "成績記録中" around it stays in view.
   void endCoverStaysVisibleAroundTheWaitWindow() {
     DrillEnv& env = *env_;
@@ -333,24 +327,13 @@ class PupilInputTest : public QObject {
     QVERIFY(drill != nullptr);
     const QRect screen = drill->screen()->geometry();
     QCOMPARE(drill->geometry(), screen);
-    bool seen = false;
-    QRect wait;
-    QRect caption;
-    bool captionShown = false;
-    env.host.hook = [&] {
-      QWidget* w = env.ctx.waitWindow.data();
-      if (w == nullptr || !w->isVisible()) return false;
-      seen = true;
-      wait = w->frameGeometry();
-      QLabel* recording = Control<QLabel>(drill, "recordingLabel");
-      captionShown =
-          Control<QFrame>(drill, "recordingCover")->isVisible() && recording->isVisible();
-      caption = QRect(recording->mapToGlobal(QPoint(0, 0)), recording->size());
-      return true;
-    };
     for (int k = 1; k <= 10; ++k) AnswerRightByMouse(drill);
-    QVERIFY(seen);
-    QVERIFY(captionShown);
+    QWidget* waitWindow = env.ctx.waitWindow.data();
+    QVERIFY(waitWindow != nullptr && waitWindow->isVisible());
+    const QRect wait = waitWindow->frameGeometry();
+    QLabel* recording = Control<QLabel>(drill, "recordingLabel");
+    QVERIFY(Control<QFrame>(drill, "recordingCover")->isVisible() && recording->isVisible());
+    const QRect caption(recording->mapToGlobal(QPoint(0, 0)), recording->size());
     QVERIFY2(wait.width() < screen.width() / 2 && wait.height() < screen.height() / 4,
              qPrintable(QStringLiteral("wait window %1×%2").arg(wait.width()).arg(wait.height())));
     QVERIFY(qAbs(wait.center().x() - screen.center().x()) <= 1);
@@ -364,12 +347,10 @@ class PupilInputTest : public QObject {
     DrillEnv& env = *env_;
     WatchingSound sound;
     numora::Services services{env.clock, env.random, sound, env.host};
-    numora::AppContext ctx{env.state, services, env.host};
-    env.state.session.currentLevel = 4;
+    numora::AppContext ctx{env.state, services, env.host, env.steps};
     for (int k = 0; k < 2; ++k) {
       QVERIFY(numora::AppendRunRecord(env.state.installation, services, DrillEnv::kPupil, 4, 20));
     }
-    env.state.run.recordedTime = 20;
     numora::RunRecording recording;
     recording.stored = true;
     recording.newPersonalBest = true;
@@ -388,7 +369,7 @@ class PupilInputTest : public QObject {
       panelShown = Control<QFrame>(w, "goalPanel")->isVisible();
       buttonsHidden = !Control<QPushButton>(w, "menuButton")->isVisible();
     };
-    numora::ShowEvaluation(ctx, recording);
+    numora::ShowEvaluation(ctx, numora::FinishedRun{DrillEnv::kPupil, 4, 20, false}, recording);
     auto* w = qobject_cast<EvaluationWindow*>(ctx.evaluation.data());
     QVERIFY(w != nullptr);
     QVERIFY(fanfare);

@@ -103,6 +103,7 @@ class PupilLoopTest : public QObject {
         drill->runClockTick();
         AnswerRightByMouse(drill);
       }
+      env.EndPause();
       auto* eval = qobject_cast<EvaluationWindow*>(env.ctx.evaluation.data());
       QVERIFY(eval != nullptr);
       eval->offerButtons();

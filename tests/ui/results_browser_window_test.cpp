@@ -31,6 +31,7 @@
 #include "core/platform/cp932.h"
 #include "core/platform/dates.h"
 #include "core/platform/field_reader.h"
+#include "core/records/results_file.h"
 #include "core/records/sentinels.h"
 #include "core/roster/roster.h"
 #include "drill_test_env.h"
@@ -186,6 +187,37 @@ class ResultsBrowserWindowTest : public QObject {
     // The teacher sees that it was stored.
     QCOMPARE(Control<QLabel>(window_, "statusLine")->text(),
              QStringLiteral("記録番号 2 を変更して記録しました。"));
+  }
+
+  // Another program copy holds the results file when the change is asked for: it is written by a
+  // later attempt once the lock is free; meanwhile a deletion or leaving is refused rather than
+  // run beside it.
+  void aChangeWaitsForAHeldFileWithoutLettingAnotherHandlerIn() {
+    Open();
+    DoubleClickRow(1);
+    Control<QLineEdit>(window_, "timeBox")->setText(QStringLiteral("30"));
+    numora::ResultsFile other;
+    QVERIFY(numora::OpenResultsFile(env_->state.installation, other).ok());
+    QVERIFY(other.TryLock().ok());
+    QTest::mouseClick(Control<QPushButton>(window_, "changeButton"), Qt::LeftButton);
+    QCOMPARE(env_->Records()[1].seconds, 35);
+    env_->steps.Elapse(1.0);
+    QCOMPARE(env_->Records()[1].seconds, 35);
+    QTest::mouseClick(Control<QPushButton>(window_, "deleteButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window_, "backButton"), Qt::LeftButton);
+    QVERIFY(env_->host.messages.empty());  // not even the deletion's question
+    QVERIFY(env_->ctx.hub.isNull());
+    other.Unlock();
+    env_->steps.Elapse(0.05);
+    QVERIFY2(env_->host.messages.empty(), Messages());
+    QCOMPARE(env_->Records().size(), size_t{6});
+    QCOMPARE(env_->Records()[1].seconds, 30);
+    QCOMPARE(LogLines(), 1);
+    QCOMPARE(Control<QLabel>(window_, "statusLine")->text(),
+             QStringLiteral("記録番号 2 を変更して記録しました。"));
+    // The browser takes clicks again.
+    QTest::mouseClick(Control<QPushButton>(window_, "backButton"), Qt::LeftButton);
+    QVERIFY(!env_->ctx.hub.isNull());
   }
 
   void timeOutKeepsItsTimeWhenStoredBack() {

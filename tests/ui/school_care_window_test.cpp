@@ -27,6 +27,7 @@
 #include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "support/demo_folder.h"
+#include "support/held_results_file.h"
 #include "support/outcome.h"
 #include "ui_test_support.h"
 
@@ -127,6 +128,44 @@ class SchoolCareWindowTest : public QObject {
     QVERIFY(Slurp(roster).rfind(before, 0) == 0);
     QVERIFY(Slurp(roster).size() > before.size());
     QVERIFY(!Slurp(numora::ClassFilePath(ui_->state.installation)).empty());
+  }
+
+  void aPreviewHeldUpByAnotherCopyIsTriedAgainLater() {
+    // Another program copy holds the results file: the preview waits for it as a later step of
+    // the event loop, refusing the window's buttons meanwhile, and is shown once the file is back.
+    QVERIFY(numora::AppendRunRecord(ui_->state.installation, ui_->fakes.services, 2, 1, 40).ok());
+    SchoolCareWindow* w = Open();
+    const std::string list =
+        ListFile("list.csv",
+                 "学籍番号,氏名,ふりがな,学年,組,出席番号\r\nS01,青木　はな,あおき はな,4,1,1\r\n");
+    Control<QLineEdit>(w, QStringLiteral("pathEntry"))->setText(QString::fromStdString(list));
+    auto held = std::make_unique<numora::testing::HeldResultsFile>(ui_->state);
+    QVERIFY(held->held());
+    QTest::mouseClick(Control<QPushButton>(w, QStringLiteral("previewButton")), Qt::LeftButton);
+    QVERIFY(w->reading());
+    QVERIFY(Control<QPlainTextEdit>(w, QStringLiteral("previewText"))->toPlainText().isEmpty());
+    QVERIFY(!Control<QPushButton>(w, QStringLiteral("confirmButton"))->isEnabled());
+    QVERIFY(Control<QLabel>(w, QStringLiteral("statusLabel"))
+                ->text()
+                .contains(QStringLiteral("待っています")));
+    // Another task, a second preview and "戻る" are refused while it waits.
+    QTest::mouseClick(Control<QPushButton>(w, QStringLiteral("newYearButton")), Qt::LeftButton);
+    QVERIFY(Control<QLineEdit>(w, QStringLiteral("pathEntry"))->isVisible());
+    QTest::mouseClick(Control<QPushButton>(w, QStringLiteral("previewButton")), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(w, QStringLiteral("backButton")), Qt::LeftButton);
+    QVERIFY(ui_->ctx.hub.isNull());
+    ui_->steps.Elapse(3.0);
+    QVERIFY(w->reading());
+
+    held.reset();
+    ui_->steps.Elapse(1.0);
+    QVERIFY(!w->reading());
+    const QString preview =
+        Control<QPlainTextEdit>(w, QStringLiteral("previewText"))->toPlainText();
+    QVERIFY2(preview.contains(QStringLiteral("青木　はな")), qPrintable(preview));
+    QVERIFY(Control<QPushButton>(w, QStringLiteral("confirmButton"))->isEnabled());
+    QVERIFY(Control<QLabel>(w, QStringLiteral("statusLabel"))->text().isEmpty());
+    QVERIFY(ui_->fakes.host.messages.empty());
   }
 
   void backupThenRestoreShowsTheRunsThatWouldGo() {

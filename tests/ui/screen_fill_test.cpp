@@ -84,16 +84,15 @@ class ScreenFillTest : public QObject {
       numora::ShowNameSelection(env.ctx);
       form = qobject_cast<FormWidget*>(env.ctx.nameSelection.data());
     } else if (window == QLatin1String("hub")) {
-      numora::ShowHub(env.ctx);
+      numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
       form = qobject_cast<FormWidget*>(env.ctx.hub.data());
     } else if (window == QLatin1String("drill")) {
-      numora::StartDrill(env.ctx);
+      numora::StartDrill(env.ctx, 1);
       form = qobject_cast<FormWidget*>(env.ctx.drill.data());
     } else {
-      env.state.run.recordedTime = 50;
       numora::RunRecording stored;
       stored.stored = true;
-      numora::ShowEvaluation(env.ctx, stored);
+      numora::ShowEvaluation(env.ctx, numora::FinishedRun{DrillEnv::kPupil, 1, 50, false}, stored);
       form = qobject_cast<FormWidget*>(env.ctx.evaluation.data());
     }
     QVERIFY(form != nullptr);

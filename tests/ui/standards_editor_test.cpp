@@ -530,7 +530,7 @@ void StandardsEditorTest::gateEnterMovesToTheFirstButton() {
   EditorEnv env;
   env.state.session.pupilName = "山田先生";
   env.state.installation.dataChangePassword = numora::Value("abc");
-  numora::ShowHub(env.ctx);
+  numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
   QWidget* hub = env.ctx.hub.data();
   // The hub is the active window, as on a desktop: the form's own Enter sees the focus widget.
   QApplication::setActiveWindow(hub);
@@ -715,7 +715,7 @@ void StandardsEditorTest::gatePasswordCases() {
     EditorEnv env;
     env.state.session.pupilName = "山田先生";
     env.state.installation.dataChangePassword = c.stored;
-    numora::ShowHub(env.ctx);
+    numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
     QWidget* hub = env.ctx.hub.data();
     auto* dataButton = Control<QPushButton>(hub, "dataButton");
     QVERIFY(dataButton->isVisible());
@@ -749,7 +749,7 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   EditorEnv env;
   env.state.session.pupilName = "★田中";
   env.state.installation.dataChangePassword = numora::Value(1234);
-  numora::ShowHub(env.ctx);
+  numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
   QWidget* hub = env.ctx.hub.data();
   Press(Control<QPushButton>(hub, "dataButton"));
   auto* gate = Control<QFrame>(hub, "gatePanel");
@@ -765,7 +765,7 @@ void StandardsEditorTest::gateBlocksTheHubWhileShown() {
   QVERIFY(!gate->isVisible());
   // A pupil has no button.
   EditorEnv pupil;
-  numora::ShowHub(pupil.ctx);
+  numora::ShowHub(pupil.ctx, numora::HubEntryOf(pupil.state.session));
   QVERIFY(pupil.ctx.hub.data()->findChild<QPushButton*>(QStringLiteral("dataButton")) == nullptr);
   // A fresh hub after the editor has the panel hidden and the password gone.
   Press(Control<QPushButton>(hub, "dataButton"));
@@ -817,7 +817,7 @@ void StandardsEditorTest::demoScreenshots() {
   s.session.pupilStartTime = static_cast<int32_t>(env.clock.Timer()) - 600;
   numora::SetUpCatalogue(s.catalogue);
   numora::SetSeasonColour(s.installation, env.clock.Today());
-  numora::ShowHub(env.ctx);
+  numora::ShowHub(env.ctx, numora::HubEntryOf(env.state.session));
   QWidget* hub = env.ctx.hub.data();
   hub->resize(1024, 768);
   Press(Control<QPushButton>(hub, "dataButton"));

@@ -234,7 +234,7 @@ class StartupSplashTest : public QObject {
     QCOMPARE(Control<QLabel>(w, "waitLabel")->text(), QStringLiteral("Just a moment, please."));
     QCOMPARE(Control<QLabel>(w, "waitLabel")->palette().color(QPalette::WindowText),
              QColor(Qt::white));
-    QVERIFY(f.fakes.host.processed > 0);
+    QVERIFY(w->isVisible());
     w->grab().save("/tmp/numora_wait_window.png");
     QPointer<QWidget> guard(w);
     numora::UnloadWaitWindow(f.ctx);

@@ -519,6 +519,12 @@ Result<void> OpenMeasured(ResultsFile& file, const std::string& path, int64_t& l
   return {};
 }
 
+// A correction's failure as the browser tells it: still a kConflict when another program copy
+// held the file, so that the caller may try again; any other kind as a plain failure.
+FailureKind KindToTell(const Failure& failure) {
+  return failure.kind == FailureKind::kConflict ? FailureKind::kConflict : FailureKind::kFailed;
+}
+
 std::string UnreadableText(const std::string& errorText, const std::string& path) {
   return "成績のファイルを読めません（" + errorText +
          "）。一覧は空です。ほかのコンピュータで使用中でないか確かめてください。\n（" + path + "）";
@@ -579,6 +585,7 @@ BrowserList BuildBrowserList(const InstallationSettings& installation, RosterTab
     } else {
       start.notices.push_back(UnreadableText(status.failure().message, start.path));
       list.lineRecords_ = {};
+      list.heldUp = status.failure().kind == FailureKind::kConflict;
     }
   }
   list.chooser = std::move(start.chooser);
@@ -701,7 +708,9 @@ Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
         return Failure{FailureKind::kStale, StaleText(opened.number)};
       }
     }
-    return Failure{FailureKind::kFailed, read.failure().message};
+    return Failure{read.failure().kind == FailureKind::kConflict ? FailureKind::kConflict
+                                                                 : FailureKind::kFailed,
+                   read.failure().message};
   }
   opened.record = read.value();
   if (!list.Shows(line, opened.record)) {
@@ -712,7 +721,7 @@ Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation,
 
 Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
                                  const RosterTables& roster, uint32_t n, const ResultRecord& shown,
-                                 int16_t pupil, int32_t seconds) {
+                                 int16_t pupil, int32_t seconds, CorrectionAttempts* earlier) {
   ResultRecord changed = shown;
   changed.pupilNumber = pupil;
   changed.seconds = seconds;
@@ -721,32 +730,33 @@ Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Servi
       ChangeLogLine(services.clock.Now(), n, shown, changed,
                     RosterNameOf(roster, shown.pupilNumber), RosterNameOf(roster, pupil));
   const Result<void> rewritten =
-      RewriteResultRecord(installation, services, n, changed, &shown, line);
+      RewriteResultRecord(installation, services, n, changed, &shown, line, {}, earlier);
   if (!rewritten) {
     if (rewritten.failure().kind == FailureKind::kStale) {
       return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return Failure{FailureKind::kFailed, rewritten.failure().message + "\n記録 " +
-                                             std::to_string(n) + " は変更していません。\n（" +
-                                             ResultsFilePath(installation) + "）"};
+    return Failure{KindToTell(rewritten.failure()),
+                   rewritten.failure().message + "\n記録 " + std::to_string(n) +
+                       " は変更していません。\n（" + ResultsFilePath(installation) + "）"};
   }
   return {};
 }
 
 Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 const RosterTables& roster, uint32_t n,
-                                 const ResultRecord& shown) {
+                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown,
+                                 CorrectionAttempts* earlier) {
   // The deletion and its line in the correction log are made together, or neither.
   const std::string line =
       DeletionLogLine(services.clock.Now(), n, shown, RosterNameOf(roster, shown.pupilNumber));
-  const Result<void> deleted = DeleteResultRecord(installation, services, n, {}, &shown, line);
+  const Result<void> deleted =
+      DeleteResultRecord(installation, services, n, {}, &shown, line, earlier);
   if (!deleted) {
     if (deleted.failure().kind == FailureKind::kStale) {
       return Failure{FailureKind::kStale, StaleText(n)};
     }
-    return Failure{FailureKind::kFailed, deleted.failure().message + "\n記録 " + std::to_string(n) +
-                                             " は消去していません。\n（" +
-                                             ResultsFilePath(installation) + "）"};
+    return Failure{KindToTell(deleted.failure()),
+                   deleted.failure().message + "\n記録 " + std::to_string(n) +
+                       " は消去していません。\n（" + ResultsFilePath(installation) + "）"};
   }
   return {};
 }

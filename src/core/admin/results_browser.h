@@ -82,6 +82,9 @@ class BrowserList {
 
   std::vector<PupilChoice> chooser;  // every pupil of the roster, in roster order
   std::string notice;  // what the teacher should be told (missing file, unread roster, …)
+  // The results file was held by another program copy (the list is empty and the notice says
+  // so): worth building again later.
+  bool heldUp = false;
 
  private:
   friend BrowserList BuildBrowserList(const InstallationSettings& installation,
@@ -172,25 +175,29 @@ struct OpenedRecord {
 };
 
 // Opening line i of the list: reads its record anew. A refusal for a line the list does not
-// have; kStale when the file no longer holds that record at that number; kFailed when it cannot
-// be read.
+// have; kStale when the file no longer holds that record at that number; kConflict while another
+// program copy holds the file; kFailed when it cannot be read.
 Result<OpenedRecord> OpenBrowserRecord(const InstallationSettings& installation, Services& services,
                                        const BrowserList& list, size_t line);
 
 // Writes record n with the pupil and time replaced and every other byte as in shown, under the
 // results file's lock, provided record n still is shown (kStale otherwise). The change and its
 // line in the correction log are made together: a change whose line cannot be written is not
-// made (kFailed). The line names the pupils by their roster names too.
+// made (kFailed). The line names the pupils by their roster names too. A kConflict failure
+// (another program copy held the file) is worth trying again, with the same earlier when given
+// (CorrectionAttempts).
 Result<void> ChangeBrowserRecord(const InstallationSettings& installation, Services& services,
                                  const RosterTables& roster, uint32_t n, const ResultRecord& shown,
-                                 int16_t pupil, int32_t seconds);
+                                 int16_t pupil, int32_t seconds,
+                                 CorrectionAttempts* earlier = nullptr);
 
 // Deletes record n through the crash-safe deletion, provided record n still is shown, together
 // with its line in the correction log (naming the pupil by the roster name too). While the
 // leftovers of an interrupted deletion lie in the data folder, kFailed with the explanation of
-// what lies there and what to do.
+// what lies there and what to do. A kConflict failure is worth trying again, as for a change.
 Result<void> DeleteBrowserRecord(const InstallationSettings& installation, Services& services,
-                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown);
+                                 const RosterTables& roster, uint32_t n, const ResultRecord& shown,
+                                 CorrectionAttempts* earlier = nullptr);
 
 // The list as CSV for a spreadsheet, in the columns of numora-data export (ResultsCsvRow).
 std::string BrowserCsv(const InstallationSettings& installation, const RosterTables& roster,

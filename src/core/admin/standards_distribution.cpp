@@ -434,8 +434,10 @@ Result<DistributionReading> DistributionCache::Read(const DistributionFiles& fil
   });
   if (!status) {
     Forget();
-    return Failure{FailureKind::kFailed, UnreadableText(files.results, failure),
-                   status.failure().systemError};
+    // Another program copy holding the file stays a conflict, for a caller that reads again later.
+    return Failure{status.failure().kind == FailureKind::kConflict ? FailureKind::kConflict
+                                                                   : FailureKind::kFailed,
+                   UnreadableText(files.results, failure), status.failure().systemError};
   }
   reading.distribution = tallies_.Level(level);
   return reading;
@@ -443,9 +445,19 @@ Result<DistributionReading> DistributionCache::Read(const DistributionFiles& fil
 
 DistributionPanel::Update DistributionPanel::Refresh(const DistributionFiles& files,
                                                      Services& services, int level) {
+  return Show(files, Read(files, services, level), level);
+}
+
+Result<DistributionReading> DistributionPanel::Read(const DistributionFiles& files,
+                                                    Services& services, int level) {
   ++refreshes_;
+  return cache_.Read(files, services, level);
+}
+
+DistributionPanel::Update DistributionPanel::Show(const DistributionFiles& files,
+                                                  const Result<DistributionReading>& read,
+                                                  int level) {
   Update update;
-  const Result<DistributionReading> read = cache_.Read(files, services, level);
   std::string problem;
   if (!read) {
     problem = read.failure().message;

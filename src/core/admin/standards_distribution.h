@@ -166,7 +166,12 @@ class DistributionPanel {
     std::vector<std::string> bestTimes;  // when the file cannot be read)
     std::string tell;                    // a problem not told before; "" for none
   };
+  // Looks at the file and says what changes: Show(Read(...)).
   Update Refresh(const DistributionFiles& files, Services& services, int level);
+  // The two halves of a refresh, for a caller that reads again later when another program copy
+  // holds the file (Read gives a kConflict failure then, and Show is not called for it).
+  Result<DistributionReading> Read(const DistributionFiles& files, Services& services, int level);
+  Update Show(const DistributionFiles& files, const Result<DistributionReading>& read, int level);
   // How often the panel looked at the file.
   int refreshes() const { return refreshes_; }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/drill/drill_run_state.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/session.h"
@@ -12,7 +11,9 @@
 namespace numora {
 
 // The program run's state: one of each group, owned by whoever runs the program (the start-up,
-// a numora-data command, a test). Functions take the groups they need.
+// a numora-data command, a test). Functions take the groups they need. It holds what the files
+// say and who is practising, never a value one screen hands the next: a drill's run belongs to
+// its window and travels on as a FinishedRun.
 struct AppState {
   InstallationSettings installation;
   LevelCatalogue catalogue;
@@ -20,7 +21,6 @@ struct AppState {
   StatisticsTables stats;
   StatisticsRebuild statsRebuild;  // what the rebuild of stats keeps for its next run
   Session session;
-  DrillRunState run;
   SoundTable sound;
   ScanWarnings scanWarnings;
 };

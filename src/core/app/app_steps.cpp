@@ -9,9 +9,8 @@ Result<Notices> RebuildStatistics(AppState& state, Services& services) {
                            state.scanWarnings, services);
 }
 
-RunRecording RecordRun(AppState& state, Services& services, int level) {
-  return RecordRun(state.installation, state.catalogue, state.stats, services,
-                   state.session.currentPupil, level, state.run.recordedTime);
+RunRecording RecordRun(AppState& state, Services& services, const FinishedRun& run) {
+  return RecordRun(state.installation, state.catalogue, state.stats, services, run);
 }
 
 NameList BuildNameList(AppState& state, Services& services, int view, std::string_view filterText,

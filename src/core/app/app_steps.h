@@ -18,9 +18,8 @@ namespace numora {
 // failure (RebuildStatistics of the statistics).
 Result<Notices> RebuildStatistics(AppState& state, Services& services);
 
-// Records the run that has just ended: the current pupil's recorded time for the level
-// (RecordRun of the statistics).
-RunRecording RecordRun(AppState& state, Services& services, int level);
+// Records a run that has just ended (RecordRun of the statistics).
+RunRecording RecordRun(AppState& state, Services& services, const FinishedRun& run);
 
 // The rebuild of the list on statistics just rebuilt: school year, the roster and the lines, and
 // a note line when there is no name to choose (NameListNote). The reading (for its problems) is

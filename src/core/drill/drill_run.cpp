@@ -2,20 +2,12 @@
 
 namespace numora {
 
-DrillRun::DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                   const Session& session, DrillRunState& run, Random& random)
-    : catalogue_(catalogue), stats_(stats), session_(session), run_(run), random_(random) {}
-
-void DrillRun::ResetForStart(DrillRunState& run) {
-  run.allAnswered = false;
-  run.runEnding = false;
-  run.correctCount = 0;
-  run.timedOut = false;
-}
+DrillRun::DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil,
+                   int level, Random& random)
+    : catalogue_(catalogue), stats_(stats), pupil_(pupil), level_(level), random_(random) {}
 
 bool DrillRun::TimedLevel() const {
-  const int level = session_.currentLevel;
-  return IsLevelSlot(level) && catalogue_.levelIsTimed[static_cast<std::size_t>(level)];
+  return IsLevelSlot(level_) && catalogue_.levelIsTimed[static_cast<std::size_t>(level_)];
 }
 
 void DrillRun::Prepare(double barWidth) {
@@ -23,8 +15,7 @@ void DrillRun::Prepare(double barWidth) {
   run_.runEnding = false;
   run_.judgeResult = JudgeResult::kNone;
   if (TimedLevel()) {
-    const LevelStandard& standard =
-        catalogue_.standards[static_cast<std::size_t>(session_.currentLevel)];
+    const LevelStandard& standard = catalogue_.standards[static_cast<std::size_t>(level_)];
     // A level without a positive minimum time runs without a time limit; its bar stays empty.
     run_.timeLimit = RunTimeLimit(standard);
     run_.timeBarScale = TimeBarScale(barWidth, run_.timeLimit);
@@ -41,7 +32,7 @@ NextProblem DrillRun::ShowNextProblem() {
   if (!Accepting()) {
     return NextProblem::kIgnored;
   }
-  const std::vector<int> targets = TargetList(session_.currentLevel);
+  const std::vector<int> targets = TargetList(level_);
   // A level without a list gets a cleared board and no target; the drill start turns it away.
   return ShowProblem(targets.empty() ? 0 : DrawTarget(targets, previousTarget_, random_));
 }
@@ -107,8 +98,7 @@ ClockTick DrillRun::Tick(double timer) {
   ClockTick tick;
   run_.elapsedSeconds = ElapsedSeconds(timer, run_.runStart);
   tick.elapsed = run_.elapsedSeconds;
-  squares_.Tick(tick.elapsed, CountdownThresholdsFor(catalogue_, stats_, session_.currentLevel,
-                                                     session_.currentPupil));
+  squares_.Tick(tick.elapsed, CountdownThresholdsFor(catalogue_, stats_, level_, pupil_));
   tick.limited = run_.timeLimit > 0;
   tick.limitReached = tick.limited && tick.elapsed >= run_.timeLimit;
   return tick;
@@ -130,8 +120,9 @@ bool DrillRun::BeginHandOff() {
   return true;
 }
 
-void DrillRun::SetRecordedTime() {
+FinishedRun DrillRun::Finish() {
   run_.recordedTime = run_.timedOut ? kTimeOutSeconds : run_.elapsedSeconds;
+  return {pupil_, level_, run_.recordedTime, run_.timedOut};
 }
 
 }  // namespace numora

@@ -2,9 +2,9 @@
 
 // One run of the divisor drill, without a window: the board's pressed tiles, the judgement, the
 // ten-second penalty with its hint pair, the run clock's tick with the countdown squares, the
-// time-out and the guard of the end-of-run hand-off. The drill window forwards each event here
-// in the order the run needs (sounds and repaints in between stay with the window) and draws what
-// the calls return and what the run reports.
+// time-out and the guard of the end-of-run hand-off. The run owns its state; the drill window
+// forwards each event here in the order the run needs (sounds and repaints in between stay with
+// the window), draws what the calls return, and at the end hands the FinishedRun on.
 
 #include <cstdint>
 #include <set>
@@ -14,8 +14,8 @@
 #include "core/drill/problems.h"
 #include "core/drill/run_clock.h"
 #include "core/installation/level_catalogue.h"
-#include "core/installation/session.h"
 #include "core/platform/services.h"
+#include "core/records/finished_run.h"
 #include "core/records/statistics_tables.h"
 
 namespace numora {
@@ -44,13 +44,13 @@ struct ClockTick {
 
 class DrillRun {
  public:
-  DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, const Session& session,
-           DrillRunState& run, Random& random);
+  // A run of the given pupil on the given level, with nothing answered and no flag set.
+  DrillRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil, int level,
+           Random& random);
 
-  // The drill start, before the window opens: no answers counted, no flags set.
-  static void ResetForStart(DrillRunState& run);
-
-  // True when the current level is one the catalogue times: its runs are timed and stored.
+  int pupil() const { return pupil_; }
+  int level() const { return level_; }
+  // True when the run's level is one the catalogue times: its runs are timed and stored.
   bool TimedLevel() const;
   // The window's set-up: clears the end flags and the last judgement and, on a timed level,
   // takes the time limit from the level's standard and the bar's scale for barWidth.
@@ -85,8 +85,9 @@ class DrillRun {
   bool TimeOut();
   // The end-of-run hand-off starts once; false when it has already started.
   bool BeginHandOff();
-  // The time stored for the run: the elapsed seconds, or 99999 after a time-out.
-  void SetRecordedTime();
+  // The run as it ended, to be recorded and evaluated: the time stored is the elapsed seconds,
+  // or 99999 after a time-out.
+  FinishedRun Finish();
 
   int RemainingProblems() const { return run_.problemsPerRun - run_.correctCount; }
   int targetNumber() const { return targetNumber_; }
@@ -101,9 +102,10 @@ class DrillRun {
  private:
   const LevelCatalogue& catalogue_;
   const StatisticsTables& stats_;
-  const Session& session_;
-  DrillRunState& run_;
+  int pupil_;
+  int level_;
   Random& random_;
+  DrillRunState run_;
   int targetNumber_ = 0;
   int previousTarget_ = 0;
   int divisorCount_ = 0;

@@ -7,7 +7,8 @@ namespace numora {
 // Outcome of the last judgement of the drill.
 enum class JudgeResult { kNone = 0, kCorrect = 1, kWrong = 2 };
 
-// The current drill run as the drill window, the run recording and the evaluation share it.
+// The state of one drill run, owned by its DrillRun: the clock, the answers counted and the flags
+// that end the run once.
 struct DrillRunState {
   float runStart = 0;  // timer value at the start; each wrong answer moves it 10 s earlier
   int32_t elapsedSeconds = 0;

@@ -48,8 +48,9 @@ bool IsFinalLevel(const LevelCatalogue& catalogue, int level) {
 }
 
 EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                          const DrillRunState& run, const RunRecording& recording, int level,
-                          int pupil) {
+                          const FinishedRun& run, const RunRecording& recording) {
+  const int level = run.level;
+  const int pupil = run.pupil;
   EvaluationResult r;
   if (!IsLevelPupilSlot(level, pupil)) {
     return r;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/drill/drill_run_state.h"
 #include "core/installation/level_catalogue.h"
+#include "core/records/finished_run.h"
 #include "core/records/scoring.h"
 #include "core/records/statistics.h"
 #include "core/records/statistics_tables.h"
@@ -52,10 +52,10 @@ struct EvaluationResult {
   bool showGoalPanel = false;  // "目標レベルクリア。おめでとう！"
   bool playGoalSound = false;  // "合格.wav": the goal level cleared for the first time
 };
-// A run that was not stored shows that it was not, and no points, best-time message or sound.
+// The finished run as its recording left it. A run that was not stored shows that it was not,
+// and no points, best-time message or sound.
 EvaluationResult Evaluate(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                          const DrillRunState& run, const RunRecording& recording, int level,
-                          int pupil);
+                          const FinishedRun& run, const RunRecording& recording);
 
 // What the screen offers half a second later. Whether the goal level is cleared is worked out
 // here from the statistics, so the answer does not depend on which screen ran before.

@@ -37,10 +37,9 @@ bool TargetsFitLevel(const std::vector<int>& targets, int level) {
 // One replay: the run, its clock's last tick and how it ended.
 class Replay {
  public:
-  Replay(const LevelCatalogue& catalogue, const StatisticsTables& stats, const Session& session,
+  Replay(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil, int level,
          const std::vector<int>& targets)
-      : targets_(targets), run_(catalogue, stats, session, state_, noDraws_) {
-    DrillRun::ResetForStart(state_);
+      : targets_(targets), run_(catalogue, stats, pupil, level, noDraws_) {
     run_.Prepare(0.0);
     run_.Start(0.0);
     run_.ShowProblem(targets_[shown_++]);
@@ -49,8 +48,8 @@ class Replay {
   bool ended() const { return out_.verdict == ReplayVerdict::kAnswered || timedOut_; }
   bool timedOut() const { return timedOut_; }
   int64_t longestMs() const {
-    return state_.timeLimit > 0 ? static_cast<int64_t>(state_.timeLimit) * 1000
-                                : kLongestUntimedRunMs;
+    return run_.state().timeLimit > 0 ? static_cast<int64_t>(run_.state().timeLimit) * 1000
+                                      : kLongestUntimedRunMs;
   }
 
   // The clock's ticks due up to and including the moment ms, until the run times out.
@@ -67,8 +66,8 @@ class Replay {
 
   // Ticks on until the time limit ends the run; nothing happens on a level without a limit.
   void RunOutTheClock() {
-    if (state_.timeLimit > 0) {
-      TickTo(static_cast<int64_t>(state_.timeLimit) * 1000 + 1000);
+    if (run_.state().timeLimit > 0) {
+      TickTo(static_cast<int64_t>(run_.state().timeLimit) * 1000 + 1000);
     }
   }
 
@@ -87,8 +86,7 @@ class Replay {
   RunReplay Finish(ReplayVerdict verdict) {
     out_.verdict = verdict;
     if (verdict == ReplayVerdict::kAnswered || verdict == ReplayVerdict::kTimedOut) {
-      run_.SetRecordedTime();
-      out_.recordedTime = state_.recordedTime;
+      out_.recordedTime = run_.Finish().recordedTime;
     }
     return out_;
   }
@@ -111,7 +109,6 @@ class Replay {
   }
 
   const std::vector<int>& targets_;
-  DrillRunState state_;
   NoDraws noDraws_;
   DrillRun run_;
   std::size_t shown_ = 0;
@@ -179,15 +176,15 @@ std::vector<SquaresAt> CountdownSchedule(const LevelCatalogue& catalogue,
   return schedule;
 }
 
-RunReplay ReplayRun(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                    const Session& session, const std::vector<int>& targets,
+RunReplay ReplayRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil,
+                    int level, const std::vector<int>& targets,
                     const std::vector<RunPress>& presses, PlayedEnd end) {
-  if (!TargetsFitLevel(targets, session.currentLevel)) {
+  if (!TargetsFitLevel(targets, level)) {
     RunReplay refused;
     refused.verdict = ReplayVerdict::kNoTargets;
     return refused;
   }
-  Replay replay(catalogue, stats, session, targets);
+  Replay replay(catalogue, stats, pupil, level, targets);
   int64_t lastMs = 0;
   for (const RunPress& press : presses) {
     if (press.ms < lastMs || press.ms > replay.longestMs() + 1000 ||

@@ -19,7 +19,6 @@
 
 #include "core/drill/problems.h"
 #include "core/installation/level_catalogue.h"
-#include "core/installation/session.h"
 #include "core/platform/services.h"
 #include "core/records/statistics_tables.h"
 
@@ -81,10 +80,10 @@ struct RunReplay {
   int wrongAnswers = 0;
 };
 
-// Replays the presses of a run of the session's level with the given targets. The statistics
+// Replays the presses of the pupil's run of the level with the given targets. The statistics
 // serve the countdown squares only; nothing is stored.
-RunReplay ReplayRun(const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                    const Session& session, const std::vector<int>& targets,
+RunReplay ReplayRun(const LevelCatalogue& catalogue, const StatisticsTables& stats, int pupil,
+                    int level, const std::vector<int>& targets,
                     const std::vector<RunPress>& presses, PlayedEnd end);
 
 // A word for the log on a verdict ("answered", "timed out", "unsolved", ...).

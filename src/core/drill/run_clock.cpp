@@ -98,27 +98,4 @@ double TitlePointSize(const std::string& title) {
   return CharCount(title) > 9 ? 14.0 : 16.8;
 }
 
-void WaitOnTickCount(Services& services, double seconds) {
-  constexpr uint32_t kStepMs = 10;
-  int64_t count = 0;
-  uint32_t start = services.clock.TickCount();
-  for (;;) {
-    const uint32_t now = services.clock.TickCount();
-    const uint32_t gap = now - start;  // unsigned: survives the tick count wrapping round
-    bool counted = false;
-    if (gap > kStepMs) {
-      ++count;
-      counted = true;
-      if (static_cast<double>(count) * kStepMs / 1000.0 >= seconds) {
-        break;
-      }
-      start = now - (gap - kStepMs);
-    }
-    services.host.ProcessEvents();
-    if (!counted) {
-      services.host.WaitResponsive(0.005);
-    }
-  }
-}
-
 }  // namespace numora

@@ -1,15 +1,13 @@
 #pragma once
 
 // The arithmetic of the drill's run clock: elapsed seconds, minutes since the pupil started, the
-// run's time limit and time bar, the countdown squares, the status panel's run numbers and the
-// one-second wait at the end of a run.
+// run's time limit and time bar, the countdown squares and the status panel's title.
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/installation/level_catalogue.h"
-#include "core/platform/services.h"
 #include "core/records/sentinels.h"
 #include "core/records/statistics_tables.h"
 
@@ -58,11 +56,5 @@ struct CountdownSquares {
 // Font size of the title on the status panel: 14 points for a title longer than nine characters,
 // else 16.8.
 double TitlePointSize(const std::string& title);
-
-// Waits the given seconds by counting 10-millisecond steps against the clock's tick count,
-// catching up at most one step per pass, so it never ends early; window messages keep being
-// processed in every pass. Between passes that count no step it yields for a few milliseconds
-// rather than spin.
-void WaitOnTickCount(Services& services, double seconds);
 
 }  // namespace numora

@@ -580,7 +580,12 @@ ChartReading ReadChartRecords(const InstallationSettings& installation,
     for (int32_t i = 1; i <= kept; ++i) {
       reading.records.Add(stats.resultEntries[static_cast<size_t>(i)]);
     }
-    reading.failure = Failure{FailureKind::kFailed,
+    // Another program copy holding the file stays a conflict, for a caller that reads again
+    // later.
+    const FailureKind kind = done.status.failure().kind == FailureKind::kConflict
+                                 ? FailureKind::kConflict
+                                 : FailureKind::kFailed;
+    reading.failure = Failure{kind,
                               "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
                                   path + "（" + done.status.failure().message + "）",
                               done.status.failure().systemError};

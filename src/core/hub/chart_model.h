@@ -228,7 +228,8 @@ class ChartRecords {
 
 // A reading of the records for the chart. When the results file cannot be read, the records of
 // the last statistics rebuild are used instead and failure says so, with the file's path, for the
-// window or the command to tell the user; nothing is lost.
+// window or the command to tell the user; nothing is lost. The failure is a kConflict one when
+// another program copy held the file: worth reading again later.
 struct ChartReading {
   ChartRecords records;
   std::optional<Failure> failure;

@@ -4,6 +4,10 @@
 
 namespace numora {
 
+HubEntry HubEntryOf(const Session& session) {
+  return {session.currentPupil, session.gradeFilter};
+}
+
 HubListStep HubViewState::Refresh() {
   ready_ = false;
   startRequested_ = false;

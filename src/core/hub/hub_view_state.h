@@ -13,8 +13,17 @@
 #include <string>
 
 #include "core/hub/list_records.h"
+#include "core/installation/session.h"
 
 namespace numora {
+
+// What a showing of the hub starts with: the pupil at it and the grade filter its lists start
+// with (the one chosen on the selection screen when the session began).
+struct HubEntry {
+  int pupil = 0;
+  std::string gradeFilter;
+};
+HubEntry HubEntryOf(const Session& session);
 
 // The view buttons, left to right.
 enum class HubViewKind { kTime, kPoints, kPersonal };

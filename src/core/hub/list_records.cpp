@@ -26,12 +26,14 @@ ListRecords ReadListRecords(const InstallationSettings& installation, const Stat
   const NewestRecords read = ReadNewestRecords(ResultsFilePath(installation), services,
                                                kReaderRetry, kMaxResultEntries, bytes);
   if (!read.status) {
-    // The lists then show the records of the last statistics rebuild; nothing is lost.
+    // The lists then show the records of the last statistics rebuild; nothing is lost. Another
+    // program copy holding the file stays a conflict, for a caller that tries again later.
     const Failure& failed = read.status.failure();
-    list.failure = Failure{FailureKind::kFailed,
-                           "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
-                               ResultsFilePath(installation) + "（" + failed.message + "）",
-                           failed.systemError};
+    list.failure = Failure{
+        failed.kind == FailureKind::kConflict ? FailureKind::kConflict : FailureKind::kFailed,
+        "成績累積データを読めませんでした。前回読んだ成績で表示します。\n" +
+            ResultsFilePath(installation) + "（" + failed.message + "）",
+        failed.systemError};
     const int32_t kept = std::min<int32_t>(stats.resultEntryCount, kMaxResultEntries);
     if (kept > 0) {
       list.records.assign(stats.resultEntries.begin() + 1, stats.resultEntries.begin() + 1 + kept);

@@ -20,9 +20,10 @@
 namespace numora {
 
 // The newest 20000 records of the results file, oldest first, for the hub's run lists (which take
-// the newest of them). Sharing conflicts are waited out; when the file cannot be read, the records
-// of the last statistics rebuild are given instead and failure says so, with the file's path, for
-// the window or the command to tell the user.
+// the newest of them). Sharing conflicts are waited out through services.retryWait; when the file
+// cannot be read, the records of the last statistics rebuild are given instead and failure says
+// so, with the file's path, for the window or the command to tell the user (a kConflict failure
+// when another program copy held the file: worth reading again later).
 struct ListRecords {
   std::vector<ResultEntry> records;
   std::optional<Failure> failure;
@@ -80,7 +81,7 @@ void KeepOwnRows(ScoreList& list, int viewer, bool ranking);
 // records in the state, for options.currentPupil and options.filterText; the view and ranking
 // kind come from the list itself. period (1..5) is that of the all-runs lists. With the privacy
 // setting on (HidesOthersResults) each list keeps only the pupil's own rows. readFailure tells
-// that the run lists were built from the records of the last statistics rebuild.
+// that the run lists were built from the records of the last statistics rebuild (ReadListRecords).
 struct HubLists {
   std::vector<ScoreList> lists;
   std::optional<Failure> readFailure;

@@ -35,16 +35,16 @@ class SoundOutput {
   virtual Result<void> PlayWait(const std::string& path) = 0;
 };
 
-// What the core needs from the windowing side: letting pending window messages be processed and
-// a wait that keeps windows responsive. Telling the user something, asking, starting another
-// program and ending this one are left to the windows (ui/common/window_host.h) and the
-// command-line tool: the core returns what happened and they decide.
-class Host {
+// How an operation that another program copy holds up (a sharing conflict on a shared file) waits
+// before it tries again. A command-line tool or a program copy without windows sleeps; the
+// windows' thread never waits and never runs a second event loop: its RetryWait declines, the
+// operation gives its kConflict back at once, and the window makes the next attempt from a timer
+// of its one event loop (ui/common/retry_later.h).
+class RetryWait {
  public:
-  virtual ~Host() = default;
-  virtual void ProcessEvents() = 0;
-  // Waits the given seconds while window messages keep being processed.
-  virtual void WaitResponsive(double seconds) = 0;
+  virtual ~RetryWait() = default;
+  // Waits the given seconds and returns true; or returns false at once, having waited nothing.
+  virtual bool Wait(double seconds) = 0;
 };
 
 // The platform services handed to every window and core function that needs them. The program
@@ -53,7 +53,7 @@ struct Services {
   Clock& clock;
   Random& random;
   SoundOutput& sound;
-  Host& host;
+  RetryWait& retryWait;
 };
 
 }  // namespace numora

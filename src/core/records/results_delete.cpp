@@ -80,7 +80,8 @@ Result<void> ReplaceStandingAside(const std::string& path, const std::string& ne
 
 Result<void> DeleteResultRecord(const InstallationSettings& installation, Services& services,
                                 uint32_t n, const DeleteStepHook& afterStep,
-                                const ResultRecord* expected, const std::string& logLine) {
+                                const ResultRecord* expected, const std::string& logLine,
+                                CorrectionAttempts* earlier) {
   const std::string path = ResultsFilePath(installation);
   const std::string copyPath = ResultsSafetyCopyPath(installation);
   const std::string newPath = ResultsNewFilePath(installation);
@@ -92,8 +93,8 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
 
   enum class Outcome { Done, Stopped, Missing, Changed, Refused, LogFailed, NotReplaced, Error };
   Outcome outcome = Outcome::Error;
-  LeftoverWait leftovers;
-  int replaceRefusals = 0;
+  CorrectionAttempts own;
+  CorrectionAttempts& attempts = earlier != nullptr ? *earlier : own;
   bool replaceBusy = false;
 
   const ResultsOutcome done = RetryOnResultsFile(
@@ -106,7 +107,7 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
         };
         // Leftovers still being settled by another copy ask for another attempt (kConflict);
         // leftovers that cannot be settled refuse the deletion (kRefused).
-        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        Result<void> way = ClearWayForCorrection(installation, services, file, attempts.leftovers);
         if (FailedWith(way, FailureKind::kRefused)) {
           outcome = Outcome::Refused;
         }
@@ -248,8 +249,10 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
           outcome = Outcome::NotReplaced;
           replaceBusy = replaced.failure().kind == FailureKind::kConflict;
           // Busy: the results file is untouched; all over again after a second, a few times.
-          if (replaceBusy && ++replaceRefusals < kReplaceAttempts) {
-            services.host.WaitResponsive(1.0);
+          // Where the services do not wait, the conflict goes back to the caller, who tries
+          // again later.
+          if (replaceBusy && ++attempts.replaceRefusals < kReplaceAttempts) {
+            services.retryWait.Wait(1.0);
             return replaced;
           }
           return NotRetried(replaced.failure());
@@ -300,8 +303,9 @@ Result<void> DeleteResultRecord(const InstallationSettings& installation, Servic
                          failed.message + "\n記録は消去前のままです",
                      failed.systemError};
     case Outcome::NotReplaced:
+      // Still a conflict while the refusals may be waited out: the caller may try again.
       return Failure{
-          FailureKind::kFailed,
+          failed.kind == FailureKind::kConflict ? FailureKind::kConflict : FailureKind::kFailed,
           "記録を消去できませんでした。成績累積データ.dat を、記録を消去した新しいファイルと"
           "置き換えられません（" +
               failed.message + "）。" +

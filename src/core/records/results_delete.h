@@ -56,10 +56,13 @@ using DeleteStepHook = std::function<bool(DeleteStep)>;
 // a new file that is still there stops the deletion, with CorrectionRefusedText as the failure's
 // message. expected works as for RewriteResultRecord: a record that is no longer the one the user
 // saw is not deleted (a kStale failure). Another failure's message is the Japanese text for the
-// user; it is a kConflict when the file stayed in use by another program copy.
+// user; it is a kConflict when the file stayed in use by another program copy, and worth trying
+// again (with the same earlier, when given, so that the leftovers' patience and the refusals
+// counted go on).
 Result<void> DeleteResultRecord(const InstallationSettings& installation, Services& services,
                                 uint32_t n, const DeleteStepHook& afterStep = {},
                                 const ResultRecord* expected = nullptr,
-                                const std::string& logLine = {});
+                                const std::string& logLine = {},
+                                CorrectionAttempts* earlier = nullptr);
 
 }  // namespace numora

@@ -61,6 +61,15 @@ struct LeftoverWait {
   bool seen = false;
   uint32_t firstSeenMs = 0;
 };
+// What the earlier attempts of one change or deletion met: when leftovers were first seen and how
+// often the system refused to put a deletion's new file in place. An operation that waits through
+// its services keeps its own; a caller that makes each attempt itself (a window trying again from
+// a timer) hands the same one to every attempt.
+struct CorrectionAttempts {
+  LeftoverWait leftovers;
+  int replaceRefusals = 0;
+};
+
 // At the start of an attempt of a change or deletion, with the results file open and locked in
 // file: succeeds when nothing lies in the way (any pending correction is settled). Leftovers are
 // given a few seconds (another program copy finishing its own deletion may still be removing

@@ -16,10 +16,6 @@ namespace numora {
 
 namespace {
 
-// A sharing conflict is waited out one second at a time; after this long the scan reports it as
-// an error instead of hanging the program for good.
-constexpr RetryPolicy kScanRetry{1.0, 1.0, 300.0};
-
 // The Visual-Basic style number of the "index out of range" error the tables would raise.
 constexpr int kIndexOutOfRange = 9;
 
@@ -97,15 +93,17 @@ Result<Notices> ScanResults(const InstallationSettings& installation, Statistics
   const uint32_t records = read.records;
   if (!read.status) {
     // One plain sentence first (what is wrong, where, what to do), then the diagnostic text.
+    // Another program copy holding the file on the last attempt stays a conflict, so that a
+    // caller that waits itself (a window) tries again later.
     const Failure& failed = read.status.failure();
-    return Failure{FailureKind::kFailed,
-                   "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（" +
-                       failed.message +
-                       "）。ファイルとフォルダの読み取り権限を確かめてください。\n" +
-                       ShownPath(path) + "\n\n" +
-                       ScanErrorMessage(ScanStepOf(read.failedStep), failed.systemError,
-                                        failed.message, 0, 0, 0, 0, 0, 0),
-                   failed.systemError};
+    return Failure{
+        failed.kind == FailureKind::kConflict ? FailureKind::kConflict : FailureKind::kFailed,
+        "成績ファイル「成績累積データ.dat」を読めないため、プログラムを終了します（" +
+            failed.message + "）。ファイルとフォルダの読み取り権限を確かめてください。\n" +
+            ShownPath(path) + "\n\n" +
+            ScanErrorMessage(ScanStepOf(read.failedStep), failed.systemError, failed.message, 0, 0,
+                             0, 0, 0, 0),
+        failed.systemError};
   }
 
   // A safety copy (or a new file) left by an interrupted delete: every other figure is shown as

@@ -19,7 +19,8 @@ namespace numora {
 // outside 0..5000 or whose level lies outside 0..35 cannot be placed in the tables: it is left out
 // (not kept, no best time) and the user is told once per program run (scanWarnings); so is a
 // damaged record (a date, time of day or seconds no run can have, RecordDamage). Sharing
-// conflicts are waited out one second at a time with windows kept responsive. Gives what the
+// conflicts are waited out one second at a time (kScanRetry) through services.retryWait; where
+// that declines, the conflict comes back at once as a kConflict failure. Gives what the
 // user is to be told, in order (a left-over of an interrupted deletion, the first record left
 // out, the first damaged record), each under kScanMessageTitle. Any other error fails with the
 // scan's error message: the program shows it under kScanMessageTitle and ends.

@@ -219,8 +219,10 @@ Result<void> AppendRunRecord(const InstallationSettings& installation, Services&
   if (stored) {
     return {};
   }
+  // Still a kConflict when another program copy held the file: worth trying again later.
   return Failure{
-      FailureKind::kFailed,
+      stored.failure().kind == FailureKind::kConflict ? FailureKind::kConflict
+                                                      : FailureKind::kFailed,
       UnstoredRunMessage(pupil, level, seconds, services.clock.Now(), stored.failure().message),
       stored.failure().systemError};
 }
@@ -296,7 +298,7 @@ Result<ResultRecord> ReadResultRecord(const InstallationSettings& installation, 
 Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
                                  uint32_t n, const ResultRecord& record,
                                  const ResultRecord* expected, const std::string& logLine,
-                                 const ChangeStepHook& afterStep) {
+                                 const ChangeStepHook& afterStep, CorrectionAttempts* earlier) {
   const std::string pendingPath = PendingCorrectionPath(installation);
   const std::string logPath = CorrectionLogPath(installation);
   const bool logged = !logLine.empty();
@@ -305,7 +307,8 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
   bool changed = false;
   bool stopped = false;
   bool logFailed = false;
-  LeftoverWait leftovers;
+  CorrectionAttempts own;
+  CorrectionAttempts& attempts = earlier != nullptr ? *earlier : own;
   const ResultsOutcome done = RetryOnResultsFile(
       ResultsFilePath(installation), services, kWriterRetry, ResultsAccess::Write,
       [&](ResultsFile& file, uint32_t count) -> Result<void> {
@@ -315,7 +318,7 @@ Result<void> RewriteResultRecord(const InstallationSettings& installation, Servi
         };
         // Leftovers still being settled by another copy ask for another attempt (kConflict);
         // leftovers that cannot be settled refuse the change (kRefused).
-        Result<void> way = ClearWayForCorrection(installation, services, file, leftovers);
+        Result<void> way = ClearWayForCorrection(installation, services, file, attempts.leftovers);
         if (!way) {
           return way;
         }

@@ -22,6 +22,8 @@
 
 namespace numora {
 
+struct CorrectionAttempts;  // results_leftovers.h
+
 // The newest records the scan reads (and so the most entries it can keep).
 inline constexpr uint32_t kScanWindowRecords = 20000;
 
@@ -174,11 +176,14 @@ using ChangeStepHook = std::function<bool(ChangeStep)>;
 // the pending correction, the line, the record, and the pending correction removed. Leftovers of an
 // interrupted correction are settled first; a safety copy or new file of an interrupted deletion
 // refuses the change (CorrectionRefusedText).
+// A kConflict failure is worth trying again, with the same earlier when given (see
+// CorrectionAttempts).
 Result<void> RewriteResultRecord(const InstallationSettings& installation, Services& services,
                                  uint32_t n, const ResultRecord& record,
                                  const ResultRecord* expected = nullptr,
                                  const std::string& logLine = {},
-                                 const ChangeStepHook& afterStep = {});
+                                 const ChangeStepHook& afterStep = {},
+                                 CorrectionAttempts* earlier = nullptr);
 
 // Why record n was left alone: it is not there, or it is no longer the record the user saw.
 std::string MissingRecordText(uint32_t n);

@@ -340,22 +340,20 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 }
 
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       const StatisticsTables& stats, Services& services, int pupil, int level,
-                       int32_t time) {
-  return RecordRuns(installation, catalogue, stats, services, {RunToRecord{pupil, level, time}})
-      .front();
+                       const StatisticsTables& stats, Services& services, const FinishedRun& run) {
+  return RecordRuns(installation, catalogue, stats, services, {run}).front();
 }
 
 std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
                                      const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                                     Services& services, const std::vector<RunToRecord>& runs) {
+                                     Services& services, const std::vector<FinishedRun>& runs) {
   std::vector<RunRecording> done(runs.size());
   std::vector<ResultRecord> records;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const RunToRecord& run = runs[i];
+    const FinishedRun& run = runs[i];
     done[i].clearedBefore = WasClearedOverAllRuns(catalogue, stats, run.level, run.pupil);
     records.push_back(RunRecordFor(installation, static_cast<int16_t>(run.pupil),
-                                   static_cast<int16_t>(run.level), run.time));
+                                   static_cast<int16_t>(run.level), run.recordedTime));
   }
   if (records.empty()) {
     return done;
@@ -364,8 +362,10 @@ std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
       AppendRecordsToFile(ResultsFilePath(installation), services, records);
   if (!appended.ok()) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      done[i].failure = UnstoredRunMessage(runs[i].pupil, runs[i].level, runs[i].time,
+      done[i].failure = UnstoredRunMessage(runs[i].pupil, runs[i].level, runs[i].recordedTime,
                                            services.clock.Now(), appended.failure().message);
+      // Another program copy held the file: worth recording again later.
+      done[i].heldUp = appended.failure().kind == FailureKind::kConflict;
     }
     return done;
   }
@@ -375,7 +375,7 @@ std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
   std::unordered_map<std::size_t, int32_t> pupilBests;
   std::array<int32_t, kLevelSlots> levelBests = stats.bestTimeAll;
   for (std::size_t i = 0; i < runs.size(); ++i) {
-    const RunToRecord& run = runs[i];
+    const FinishedRun& run = runs[i];
     done[i].stored = true;
     if (!IsLevelPupilSlot(run.level, run.pupil)) {
       continue;
@@ -384,11 +384,11 @@ std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
                         .try_emplace(LevelPupilIndex(run.level, run.pupil),
                                      stats.bestTime(run.level, run.pupil))
                         .first->second;
-    done[i].newPersonalBest = best > run.time;
-    best = std::min(best, run.time);
+    done[i].newPersonalBest = best > run.recordedTime;
+    best = std::min(best, run.recordedTime);
     int32_t& levelBest = levelBests[static_cast<std::size_t>(run.level)];
-    done[i].newLevelBest = levelBest > run.time;
-    levelBest = std::min(levelBest, run.time);
+    done[i].newLevelBest = levelBest > run.recordedTime;
+    levelBest = std::min(levelBest, run.recordedTime);
   }
   return done;
 }

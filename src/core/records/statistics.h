@@ -10,6 +10,7 @@
 #include "core/installation/level_catalogue.h"
 #include "core/platform/result.h"
 #include "core/platform/services.h"
+#include "core/records/finished_run.h"
 #include "core/records/scoring.h"
 #include "core/records/statistics_tables.h"
 
@@ -68,30 +69,28 @@ Result<Notices> RebuildStatistics(const InstallationSettings& installation,
 struct RunRecording {
   bool stored = false;  // the record is in the results file
   std::string failure;  // when it is not: the message for the user (under kUnstoredRunTitle)
+  // Not stored because another program copy held the file (a sharing conflict): worth recording
+  // again later, which a window does from a timer.
+  bool heldUp = false;
   bool newPersonalBest = false;
   bool newLevelBest = false;
   bool clearedBefore = false;  // the level was cleared before this run
 };
 
-// Records the run that has just ended (the pupil's time for the level): appends the result record
+// Records a run that has just ended (its pupil's time for its level): appends the result record
 // under the file lock and says whether it was stored and which best times it set, judged against
 // the statistics as last rebuilt. The statistics are left as the scan built them: the new bests
 // travel in the returned value, and the next rebuild reads the new record from the file. A run
 // that could not be stored (the user is told, with its figures) sets no best time.
 RunRecording RecordRun(const InstallationSettings& installation, const LevelCatalogue& catalogue,
-                       const StatisticsTables& stats, Services& services, int pupil, int level,
-                       int32_t time);
+                       const StatisticsTables& stats, Services& services, const FinishedRun& run);
 
 // Runs that ended at the same moment (a school server storing a class's runs), recorded as
 // RecordRun records one: their records are appended together under one hold of the lock, and
-// each run's best times are judged against the last rebuild and the runs before it here.
-struct RunToRecord {
-  int pupil = 0;
-  int level = 0;
-  int32_t time = 0;
-};
+// each run's best times are judged against the last rebuild and the runs before it here. RecordRun
+// is this with one run.
 std::vector<RunRecording> RecordRuns(const InstallationSettings& installation,
                                      const LevelCatalogue& catalogue, const StatisticsTables& stats,
-                                     Services& services, const std::vector<RunToRecord>& runs);
+                                     Services& services, const std::vector<FinishedRun>& runs);
 
 }  // namespace numora

@@ -40,6 +40,7 @@ Result<ClassReportReading::Step> ClassReportReading::Next() {
         // Another program copy holds the file: tried again after a while, as every reader of the
         // file does, until the readers' patience runs out.
         if (waited_ < kReaderRetry.patienceSeconds) {
+          conflict_ = failure;
           delay_ = std::min(kReaderRetry.firstDelaySeconds, kReaderRetry.patienceSeconds - waited_);
           waited_ += delay_;
           return Step::kWait;
@@ -98,8 +99,9 @@ Result<ClassReport> ReadClassReport(const InstallationSettings& installation,
     if (step.value() == ClassReportReading::Step::kDone) {
       return reading.Finish();
     }
-    if (step.value() == ClassReportReading::Step::kWait) {
-      services.host.WaitResponsive(reading.WaitSeconds());
+    if (step.value() == ClassReportReading::Step::kWait &&
+        !services.retryWait.Wait(reading.WaitSeconds())) {
+      return reading.HeldUp();
     }
   }
 }

@@ -39,6 +39,9 @@ class ClassReportReading {
   Result<Step> Next();
   // The seconds to wait before the next call after kWait.
   double WaitSeconds() const { return delay_; }
+  // After kWait, for a caller that does not wait: the conflict the opening met, with the message
+  // a reader gets when its patience has run out.
+  Failure HeldUp() const { return Fail(conflict_).failure(); }
   // How much of the file is read, 0 to 1.
   double Fraction() const;
   // The report made of the records read (only after kDone).
@@ -61,10 +64,11 @@ class ClassReportReading {
   uint32_t read_ = 0;     // records read so far
   double waited_ = 0;     // seconds of the waits handed out
   double delay_ = 0;
+  Failure conflict_;  // what the last opening that found the file held met
   std::string buffer_;
 };
 
 // ReadClassReport (class_report.h) takes these steps one after the other, a held file waited for
-// through the host's responsive wait.
+// through the services' RetryWait; where that declines, the conflict comes back at once.
 
 }  // namespace numora

@@ -88,7 +88,11 @@ Result<SchoolRoster> ReadSchoolRoster(const InstallationSettings& installation, 
   school.entryPupils = reading.entryPupils;
   school.tables.classes = classes.value().pupils;
   school.tables.classYear = classes.value().schoolYear;
-  if (PathExists(ResultsFilePath(installation))) {
+  // The results file is read when it is there, and also while another copy's deletion has it
+  // standing aside (the reading then meets that copy's hold and waits or gives the conflict back);
+  // only a file that is not there at all means that no pupil has a run.
+  const std::string resultsPath = ResultsFilePath(installation);
+  if (PathExists(resultsPath) || PathExists(ReplacingNameOf(resultsPath))) {
     const Result<std::vector<ResultRecord>> records = ReadAllResultRecords(installation, services);
     if (!records) {
       return records.failure();

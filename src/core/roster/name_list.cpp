@@ -1,8 +1,10 @@
 #include "core/roster/name_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/installation/installation.h"
 #include "core/installation/table_sizes.h"
@@ -217,6 +219,18 @@ int ConfirmedPupil(std::string_view chosenName, int pupil) {
     return 0;
   }
   return pupil;
+}
+
+Session BeginSession(const RosterTables& roster, int pupil, double timer, std::string gradeFilter) {
+  Session session;
+  session.currentPupil = pupil;
+  if (IsPupilSlot(pupil)) {
+    session.pupilName = roster.names[static_cast<size_t>(pupil)];
+    session.pupilGrade = roster.grades[static_cast<size_t>(pupil)];
+  }
+  session.pupilStartTime = static_cast<int32_t>(std::nearbyint(timer));
+  session.gradeFilter = std::move(gradeFilter);
+  return session;
 }
 
 LauncherCommand LauncherCommandFor(const InstallationSettings& installation) {

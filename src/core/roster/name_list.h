@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/installation/installation_settings.h"
+#include "core/installation/session.h"
 #include "core/platform/services.h"
 #include "core/records/statistics_tables.h"
 #include "core/roster/roster.h"
@@ -102,6 +103,11 @@ std::string DoubleClickedLineName(std::string_view displayLine);
 // The pupil a confirmation chooses: the chosen row's pupil when a name is chosen (not empty, not
 // the prompt) and the number lies in 1..5000; 0 when nothing can be confirmed.
 int ConfirmedPupil(std::string_view chosenName, int pupil);
+
+// The session a confirmed pupil begins: the pupil, the roster's name and grade label of that
+// pupil, the moment (the timer value, rounded to whole seconds after midnight) and the grade filter
+// chosen on the selection screen.
+Session BeginSession(const RosterTables& roster, int pupil, double timer, std::string gradeFilter);
 
 // How the launcher is started on leaving: the program, its arguments and the folder to start in.
 struct LauncherCommand {

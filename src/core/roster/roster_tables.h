@@ -30,7 +30,6 @@ struct RosterTables {
   std::vector<int> order = std::vector<int>(kPupilSlots);  // position 1.. → pupil
   int count = 0;
   int schoolYear = 0;
-  std::string gradeFilterText;
   // The class file's data by pupil number (every pupil enrolled and without a class when the file
   // is missing) and the school year its classes belong to (0 when it names none).
   std::vector<PupilClass> classes = std::vector<PupilClass>(kPupilSlots);

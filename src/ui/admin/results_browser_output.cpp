@@ -18,11 +18,11 @@ namespace numora {
 void ResultsBrowserWindow::printList() {
   const Busy busy(this);
   const std::string findText = findBox_->text().toStdString();
-  const BrowserPrint print(installation_, roster_, list_, findText, services_.clock.Now());
+  const BrowserPrint print(installation_, roster_, list_, findText, ctx_.services.clock.Now());
   QPrinter printer(QPrinter::HighResolution);
   SetUpPrinterForPages(printer, false, ToQt(print.title()));
   const PrintChoice choice{QStringLiteral("印刷"), QStringLiteral("印刷（PDFファイルに保存）"),
-                           ToQt(BrowserPdfName(findText, services_.clock.Today())), false};
+                           ToQt(BrowserPdfName(findText, ctx_.services.clock.Today())), false};
   if (!ChoosePrintTarget(*dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
                          printer, choice, this)) {
     return;
@@ -50,10 +50,10 @@ void ResultsBrowserWindow::printList() {
 
 void ResultsBrowserWindow::saveListAsCsv() {
   const Busy busy(this);
-  const QString file =
-      ChooseOutputFile(*dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
-                       QStringLiteral("ファイル化"), ToQt(BrowserCsvName(services_.clock.Today())),
-                       QStringLiteral("CSV (*.csv)"), this);
+  const QString file = ChooseOutputFile(
+      *dialogs_, OutputContext{installation_, ctx_.state.sound, ctx_.windowHost},
+      QStringLiteral("ファイル化"), ToQt(BrowserCsvName(ctx_.services.clock.Today())),
+      QStringLiteral("CSV (*.csv)"), this);
   if (file.isEmpty()) {
     return;
   }

@@ -10,14 +10,18 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/admin/browser_find.h"
+#include "core/records/results_file.h"
+#include "core/records/results_leftovers.h"
 #include "ui/admin/browser_edit_panel.h"
 #include "ui/admin/browser_layout.h"
 #include "ui/admin/browser_list_model.h"
 #include "ui/admin/browser_log_panel.h"
 #include "ui/common/form_widget.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -34,7 +38,6 @@ ResultsBrowserWindow::ResultsBrowserWindow(AppContext& ctx, std::unique_ptr<Outp
     : ctx_(ctx),
       installation_(ctx.state.installation),
       roster_(ctx.state.roster),
-      services_(ctx.services),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<OutputDialogs>()) {
   setObjectName(QStringLiteral("resultsBrowserWindow"));
   setWindowTitle(QStringLiteral("成績データの変更"));
@@ -138,15 +141,27 @@ void ResultsBrowserWindow::lay(QWidget* widget, const char* role) {
   browser_layout::Lay(*this, widget, role);
 }
 
+template <class Step, class Done>
+void ResultsBrowserWindow::retrying(const RetryPolicy& policy, Step step, Done done) {
+  stepPending_ = true;
+  RetryLater(ctx_, *this, policy, std::move(step),
+             [this, done = std::move(done)](auto outcome) mutable {
+               const Busy busy(this);
+               stepPending_ = false;
+               done(std::move(outcome));
+             });
+}
+
 void ResultsBrowserWindow::load() {
   const Busy busy(this);
   cover_->setVisible(false);
   listPanel_->setVisible(true);
   listView_->setVisible(true);
-  buildList();
-  // The newest runs are the ones a teacher comes to correct: the list opens at its end.
-  listView_->scrollToBottom();
-  listView_->setFocus();
+  buildList([this] {
+    // The newest runs are the ones a teacher comes to correct: the list opens at its end.
+    listView_->scrollToBottom();
+    listView_->setFocus();
+  });
 }
 
 void ResultsBrowserWindow::findNext() {
@@ -168,19 +183,27 @@ void ResultsBrowserWindow::unload() {
   unloadWhenIdle();
 }
 
-void ResultsBrowserWindow::buildList() {
+void ResultsBrowserWindow::buildList(std::function<void()> built) {
   // The view lets go of the old lines before they are replaced. A rebuild after a change or a
   // deletion keeps the list where the teacher had scrolled it, so the changed line stays in place.
   const int scrolled = listView_->verticalScrollBar()->value();
   model_->reset(nullptr);
-  list_ = BuildBrowserList(installation_, roster_, services_);
-  model_->reset(&list_);
-  listView_->setHeading(ToQt(list_.Heading()));
-  listView_->verticalScrollBar()->setValue(scrolled);
-  editPanel_->setChoices(list_.chooser);
-  if (!list_.notice.empty()) {
-    ctx_.windowHost.showMessage("注意", list_.notice);
-  }
+  retrying(
+      kReaderRetry,
+      [this](Services& services) { return BuildBrowserList(installation_, roster_, services); },
+      [this, scrolled, built = std::move(built)](BrowserList list) {
+        list_ = std::move(list);
+        model_->reset(&list_);
+        listView_->setHeading(ToQt(list_.Heading()));
+        listView_->verticalScrollBar()->setValue(scrolled);
+        editPanel_->setChoices(list_.chooser);
+        if (!list_.notice.empty()) {
+          ctx_.windowHost.showMessage("注意", list_.notice);
+        }
+        if (built) {
+          built();
+        }
+      });
 }
 
 void ResultsBrowserWindow::selectLine(size_t line) {
@@ -225,17 +248,23 @@ void ResultsBrowserWindow::openSelectedRecord() {
   if (selected.isEmpty()) {
     return;
   }
-  const Result<OpenedRecord> opened = OpenBrowserRecord(
-      installation_, services_, list_, static_cast<size_t>(selected.front().row()));
-  if (!opened) {
-    report(opened.failure());
-    return;
-  }
-  const uint32_t n = opened.value().number;
-  const ResultRecord& record = opened.value().record;
-  selectedRecord_ = n;
-  recordBuffer_ = record;
-  editPanel_->showRecord(DescribeForEdit(roster_, n, record));
+  const auto line = static_cast<size_t>(selected.front().row());
+  retrying(
+      kReaderRetry,
+      [this, line](Services& services) {
+        return OpenBrowserRecord(installation_, services, list_, line);
+      },
+      [this](const Result<OpenedRecord>& opened) {
+        if (!opened) {
+          report(opened.failure());
+          return;
+        }
+        const uint32_t n = opened.value().number;
+        const ResultRecord& record = opened.value().record;
+        selectedRecord_ = n;
+        recordBuffer_ = record;
+        editPanel_->showRecord(DescribeForEdit(roster_, n, record));
+      });
 }
 
 void ResultsBrowserWindow::closePanel() {
@@ -254,18 +283,28 @@ void ResultsBrowserWindow::recordChange() {
                                 !pupil ? pupil.failure().message : seconds.failure().message);
     return;
   }
-  const Result<void> changed =
-      ChangeBrowserRecord(installation_, services_, roster_, selectedRecord_, recordBuffer_,
-                          pupil.value(), seconds.value());
-  if (!changed) {
-    report(changed.failure());
-    return;
-  }
-  recordBuffer_.pupilNumber = pupil.value();
-  recordBuffer_.seconds = seconds.value();
-  buildList();
-  selectLine(list_.LineOfRecord(selectedRecord_));
-  statusLine_->setText(ToQt(BrowserChangedLine(selectedRecord_)));
+  // The attempts of this change share what they met (leftovers seen, since when).
+  auto earlier = std::make_shared<CorrectionAttempts>();
+  const uint32_t n = selectedRecord_;
+  const ResultRecord shown = recordBuffer_;
+  retrying(
+      kWriterRetry,
+      [this, n, shown, earlier, to = pupil.value(), time = seconds.value()](Services& services) {
+        return ChangeBrowserRecord(installation_, services, roster_, n, shown, to, time,
+                                   earlier.get());
+      },
+      [this, n, to = pupil.value(), time = seconds.value()](const Result<void>& changed) {
+        if (!changed) {
+          report(changed.failure());
+          return;
+        }
+        recordBuffer_.pupilNumber = to;
+        recordBuffer_.seconds = time;
+        buildList([this, n] {
+          selectLine(list_.LineOfRecord(n));
+          statusLine_->setText(ToQt(BrowserChangedLine(n)));
+        });
+      });
 }
 
 void ResultsBrowserWindow::deleteRecord() {
@@ -278,22 +317,28 @@ void ResultsBrowserWindow::deleteRecord() {
           "注意", BrowserDeletionQuestion(roster_, selectedRecord_, recordBuffer_))) {
     return;
   }
-  const Result<void> deleted =
-      DeleteBrowserRecord(installation_, services_, roster_, selectedRecord_, recordBuffer_);
-  if (!deleted) {
-    report(deleted.failure());
-    return;
-  }
-  buildList();
-  selectLine(list_.LineAfterDeletion(selectedRecord_));
+  auto earlier = std::make_shared<CorrectionAttempts>();
+  const uint32_t n = selectedRecord_;
+  const ResultRecord shown = recordBuffer_;
+  retrying(
+      kWriterRetry,
+      [this, n, shown, earlier](Services& services) {
+        return DeleteBrowserRecord(installation_, services, roster_, n, shown, earlier.get());
+      },
+      [this, n](const Result<void>& deleted) {
+        if (!deleted) {
+          report(deleted.failure());
+          return;
+        }
+        buildList([this, n] { selectLine(list_.LineAfterDeletion(n)); });
+      });
 }
 
 void ResultsBrowserWindow::report(const Failure& failure) {
   if (failure.kind == FailureKind::kStale) {
     ctx_.windowHost.showMessage(
         "注意", failure.message + "\n一覧を作り直しました。確かめてから、もう一度選んでください。");
-    buildList();
-    selectLine(std::string::npos);
+    buildList([this] { selectLine(std::string::npos); });
     return;
   }
   if (!failure.message.empty()) {
@@ -309,7 +354,7 @@ void ResultsBrowserWindow::leave() {
   cover_->repaint();
   // A fresh hub: one left behind (there is none when the gate opened this window) goes first.
   UnloadHub(ctx_);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   if (ctx_.resultsBrowser == this) {
     ctx_.resultsBrowser = nullptr;
   }

@@ -5,11 +5,13 @@
 // hub. Every line, check and correction comes from the core (core/admin/results_browser.h).
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "core/admin/browser_find.h"
 #include "core/admin/results_browser.h"
 #include "core/installation/installation_settings.h"
+#include "core/platform/retry.h"
 #include "core/roster/roster_tables.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
@@ -49,19 +51,24 @@ class ResultsBrowserWindow : public FormWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Runs a handler unless another one is running. A handler that reads or writes the results file
-  // may wait for another program copy holding it, and that wait lets clicks through: a second
-  // open, change, deletion, print, save or leaving is refused meanwhile instead of running inside
-  // the first. (Message boxes and dialogs are modal and let no click reach the window.)
+  // Runs a handler unless another one is running or waits. A handler that reads or writes the
+  // results file while another program copy holds it tries again later from the event loop
+  // (ui/common/retry_later.h), and clicks arrive meanwhile: a second open, change, deletion,
+  // print, save or leaving is refused until the first is over. (Message boxes and dialogs are
+  // modal and let no click reach the window.)
   void runAlone(void (ResultsBrowserWindow::*handler)()) {
-    if (!handlerRunning()) {
+    if (!handlerRunning() && !stepPending_) {
       (this->*handler)();
     }
   }
+  // A step on the results file as RetryLater makes it, marked as pending until it is over.
+  template <class Step, class Done>
+  void retrying(const RetryPolicy& policy, Step step, Done done);
   void createControls();
   // Names the control by its role and places it as the layout table says.
   void lay(QWidget* widget, const char* role);
-  void buildList();
+  // Builds the list anew, then runs built.
+  void buildList(std::function<void()> built = {});
   void selectLine(size_t line);
   void openSelectedRecord();
   void closePanel();
@@ -82,12 +89,12 @@ class ResultsBrowserWindow : public FormWidget {
   AppContext& ctx_;
   const InstallationSettings& installation_;
   RosterTables& roster_;  // read anew with each list
-  Services& services_;
   std::unique_ptr<OutputDialogs> dialogs_;
   BrowserList list_;
   BrowserFinder finder_;
   uint32_t selectedRecord_ = 0;
   ResultRecord recordBuffer_;
+  bool stepPending_ = false;
 
   QFrame* cover_ = nullptr;
   QFrame* listPanel_ = nullptr;

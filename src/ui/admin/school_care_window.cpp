@@ -26,6 +26,7 @@
 #include "core/roster/class_file.h"
 #include "core/roster/roster.h"
 #include "core/roster/roster_import.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -45,18 +46,19 @@ class WorkerServices {
    public:
     Result<void> PlayWait(const std::string& /*path*/) override { return {}; }
   };
-  class SleepingHost : public Host {
+  // Off the windows' thread, waiting out another program copy's hold on a file simply sleeps.
+  class SleepingWait : public RetryWait {
    public:
-    void ProcessEvents() override {}
-    void WaitResponsive(double seconds) override {
+    bool Wait(double seconds) override {
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      return true;
     }
   };
   SystemClock clock_;
   SystemRandom random_;
   NoSound sound_;
-  SleepingHost host_;
-  Services services_{clock_, random_, sound_, host_};
+  SleepingWait wait_;
+  Services services_{clock_, random_, sound_, wait_};
 };
 
 QPointer<SchoolCareWindow> openWindow;
@@ -172,7 +174,7 @@ void SchoolCareWindow::refreshAutoBackupNotice() {
 }
 
 void SchoolCareWindow::showTask(Task task) {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   task_ = task;
@@ -289,7 +291,7 @@ void SchoolCareWindow::showOutcome(const std::string& text) {
 }
 
 void SchoolCareWindow::preview() {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   const Busy busy(this);
@@ -313,7 +315,31 @@ void SchoolCareWindow::preview() {
     showText(RestorePreviewText(plan.value(), ctx_.state.roster), changes);
     return;
   }
-  Result<SchoolRoster> read = ReadSchoolRoster(installation, ctx_.services, std::floor(now));
+  // The runs on the roster are read from the results file, which another program copy may hold
+  // for a while: the next attempt is a later step of the event loop, the window refusing its
+  // buttons meanwhile.
+  reading_ = true;
+  confirmButton_->setEnabled(false);
+  const double today = std::floor(now);
+  RetryLater(
+      ctx_, *this, kReaderRetry,
+      [&installation, today](Services& services) {
+        return ReadSchoolRoster(installation, services, today);
+      },
+      [this, path, now](const Result<SchoolRoster>& read) {
+        const Busy busy(this);
+        reading_ = false;
+        statusLabel_->clear();
+        showPreview(read, path, now);
+      });
+  if (reading_) {
+    statusLabel_->setText(QStringLiteral("成績のファイルが使われています。待っています…"));
+  }
+}
+
+void SchoolCareWindow::showPreview(const Result<SchoolRoster>& read, const std::string& path,
+                                   double now) {
+  const InstallationSettings& installation = ctx_.state.installation;
   if (!read) {
     showText(read.failure().message, false);
     return;
@@ -369,7 +395,7 @@ void SchoolCareWindow::preview() {
 }
 
 void SchoolCareWindow::confirm() {
-  if (working_ || !confirmButton_->isEnabled()) {
+  if (working_ || reading_ || !confirmButton_->isEnabled()) {
     return;
   }
   const Busy busy(this);
@@ -468,11 +494,11 @@ void SchoolCareWindow::runInBackground(const QString& what, std::function<std::s
 }
 
 void SchoolCareWindow::goBack() {
-  if (working_) {
+  if (working_ || reading_) {
     return;
   }
   const Busy busy(this);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   unloadWhenIdle();
 }
 

@@ -4,7 +4,8 @@
 // chosen, every problem line or what would change shown, then written), a school year closed, a
 // backup made, and a backup put back (chosen from the backup folder, what would change and which
 // runs stored since would go shown, then confirmed). Long work (a backup, a restore) runs on a
-// worker thread while a progress bar moves; the window never waits in a loop of its own.
+// worker thread while a progress bar moves; a preview that another program copy holds up is tried
+// again as a later step of the event loop. The window never waits in a loop of its own.
 
 #include <QString>
 #include <functional>
@@ -43,6 +44,8 @@ class SchoolCareWindow : public FormWidget {
   void goBack();
   // Whether work runs on the worker thread.
   bool working() const { return working_; }
+  // Whether a preview waits for the results file that another program copy holds.
+  bool reading() const { return reading_; }
 
  signals:
   // Work on the worker thread ended and its outcome is shown.
@@ -52,6 +55,8 @@ class SchoolCareWindow : public FormWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The preview of an import or a new year from the school's roster as read.
+  void showPreview(const Result<SchoolRoster>& read, const std::string& path, double now);
   void showText(const std::string& text, bool canConfirm);
   void showOutcome(const std::string& text);
   void fillBackupList();
@@ -63,6 +68,7 @@ class SchoolCareWindow : public FormWidget {
   AppContext& ctx_;
   Task task_ = Task::kImport;
   bool working_ = false;
+  bool reading_ = false;
   QLabel* titleLabel_ = nullptr;
   QPushButton* importButton_ = nullptr;
   QPushButton* newYearButton_ = nullptr;

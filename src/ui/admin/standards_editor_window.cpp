@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "core/admin/standards_file.h"
 #include "core/records/level_standards.h"
+#include "core/records/results_store.h"
 #include "ui/admin/standards_grid_view.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -110,10 +113,7 @@ QListWidget* AddList(FormWidget& form, QWidget* panel, const ListPlace& at) {
 }  // namespace
 
 StandardsEditorWindow::StandardsEditorWindow(AppContext& ctx)
-    : ctx_(ctx),
-      installation_(ctx.state.installation),
-      catalogue_(ctx.state.catalogue),
-      services_(ctx.services) {
+    : ctx_(ctx), installation_(ctx.state.installation), catalogue_(ctx.state.catalogue) {
   setObjectName(QStringLiteral("standardsEditorWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("合格タイムデータ変更"));
@@ -242,8 +242,29 @@ void StandardsEditorWindow::placeOverlay() {
 }
 
 void StandardsEditorWindow::refreshDistribution() {
-  DistributionPanel::Update update =
-      distribution_.Refresh(DistributionFilesOf(installation_), services_, grid_.row());
+  if (distributionPending_) {
+    distributionAgain_ = true;
+    return;
+  }
+  const DistributionFiles files = DistributionFilesOf(installation_);
+  const int level = grid_.row();
+  distributionPending_ = true;
+  RetryLater(
+      ctx_, *this, kReaderRetry,
+      [this, files, level](Services& services) {
+        return distribution_.Read(files, services, level);
+      },
+      [this, files, level](const Result<DistributionReading>& read) {
+        const Busy busy(this);
+        distributionPending_ = false;
+        showDistribution(distribution_.Show(files, read, level));
+        if (std::exchange(distributionAgain_, false)) {
+          refreshDistribution();
+        }
+      });
+}
+
+void StandardsEditorWindow::showDistribution(const DistributionPanel::Update& update) {
   if (!update.tell.empty()) {
     ctx_.windowHost.showMessage(kNoticeTitle, update.tell);
   }
@@ -345,8 +366,11 @@ void StandardsEditorWindow::showCover(bool shown) {
   }
 }
 
-bool StandardsEditorWindow::saveToFile() {
+void StandardsEditorWindow::saveToFile(std::function<void()> saved) {
   const Busy busy(this);
+  if (savePending_) {
+    return;
+  }
   const std::string path = LevelStandardsPath(installation_);
   // A cell the file cannot carry or the program cannot use is refused, and an unusual relation
   // asked about; either way the teacher is shown the cell.
@@ -355,29 +379,46 @@ bool StandardsEditorWindow::saveToFile() {
     showProblemCell(check.refusal);
     ctx_.windowHost.showMessage(kNoticeTitle, check.refusal.message);
     table_->overlay()->setFocus();
-    return false;
+    return;
   }
   if (!check.doubts.empty() &&
       !ctx_.windowHost.askYesNo(kNoticeTitle, StandardsDoubtQuestion(check.doubts))) {
     showProblemCell(check.doubts.front());
     table_->overlay()->setFocus();
-    return false;
+    return;
   }
   if (!fileWasRead_) {
     ctx_.windowHost.showMessage(kNoticeTitle, StandardsNotOverwrittenText(path));
-    return false;
+    return;
   }
   showCover(true);
-  const Result<void> saved = SaveStandardsFile(path, grid_.FileRows(), &ctx_.services);
-  if (saved) {
+  savePending_ = true;
+  panel_->setEnabled(false);
+  RetryLater(
+      ctx_, *this, kWriterRetry,
+      [path, rows = grid_.FileRows()](Services& services) {
+        return SaveStandardsFile(path, rows, &services);
+      },
+      [this, path, saved = std::move(saved)](const Result<void>& written) {
+        const Busy busy(this);
+        savePending_ = false;
+        panel_->setEnabled(true);
+        showSaved(path, written, saved);
+      });
+}
+
+void StandardsEditorWindow::showSaved(const std::string& path, const Result<void>& written,
+                                      const std::function<void()>& saved) {
+  if (written) {
     grid_.MarkSaved();
     showCells();
     saveStatus_->setText(ToQt(StandardsSavedLine()));
   }
   showCover(false);
-  if (!saved) {
-    ctx_.windowHost.showMessage(kNoticeTitle, saved.failure().message);
-    return false;
+  if (!written) {
+    ctx_.windowHost.showMessage(kNoticeTitle, written.failure().message);
+    table_->overlay()->setFocus();
+    return;
   }
   // The running program uses the new standards at once.
   const Result<StandardsLoad> loaded = LoadLevelStandards(catalogue_, path);
@@ -387,22 +428,36 @@ bool StandardsEditorWindow::saveToFile() {
   if (grid_.row() >= 1) {
     table_->overlay()->setFocus();
   }
-  return true;
+  if (saved) {
+    saved();
+  }
 }
 
 void StandardsEditorWindow::goBack() {
   const Busy busy(this);
-  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
-    if (!saveToFile()) {
-      return;  // what the teacher wanted kept could not be written: stay with the edits
-    }
+  if (savePending_) {
+    return;
   }
+  if (grid_.dataChanged() && ctx_.windowHost.askYesNo(kNoticeTitle, kSaveChangesQuestion)) {
+    // Left once the edits are written; what the teacher wanted kept and could not be written
+    // keeps the editor open with the edits.
+    saveToFile([this] { leave(); });
+    return;
+  }
+  leave();
+}
+
+void StandardsEditorWindow::leave() {
   showCover(true);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   unloadWhenIdle();
 }
 
 void StandardsEditorWindow::closeEvent(QCloseEvent* event) {
+  if (savePending_) {
+    event->ignore();  // the save under way finishes first, then the editor can be left
+    return;
+  }
   if (handlerRunning()) {
     event->ignore();
     unloadWhenIdle();

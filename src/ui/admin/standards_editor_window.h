@@ -4,12 +4,14 @@
 // cell in place, the column explanations, the distribution of the stored runs of the level under
 // the cursor, and the buttons to restore, save and go back to the hub.
 
+#include <functional>
 #include <string>
 
 #include "core/admin/standards_distribution.h"
 #include "core/admin/standards_editor.h"
 #include "core/installation/installation_settings.h"
 #include "core/installation/level_catalogue.h"
+#include "core/platform/result.h"
 #include "ui/common/app_context.h"
 #include "ui/common/form_widget.h"
 
@@ -34,9 +36,12 @@ class StandardsEditorWindow : public FormWidget {
 
   // "元に戻す": the grid from the file again, unsaved edits dropped.
   void restoreFromFile();
-  // "更新記録": the grid into the file, and the new standards live at once. False when nothing
-  // was written (the teacher has been told why; the grid keeps its edits).
-  bool saveToFile();
+  // "更新記録": the grid into the file, and the new standards live at once; then saved runs.
+  // Nothing is written when a cell is not a number or the file could not be read (the teacher is
+  // told why; the grid keeps its edits). While another program copy holds the file up, the
+  // replacement is tried again later from the event loop under the cover, and the editor's
+  // controls take no input until it is over.
+  void saveToFile(std::function<void()> saved = {});
   // "戻る": asks whether to save unsaved changes, then shows a fresh hub and closes.
   void goBack();
 
@@ -56,21 +61,33 @@ class StandardsEditorWindow : public FormWidget {
   void showCells();
   // The box onto the current cell, and the explanation of its column.
   void placeOverlay();
+  // The distribution lists brought up to date with the results file for the current row. While
+  // another program copy holds the file the reading is tried again later; a refresh asked for
+  // meanwhile follows it.
   void refreshDistribution();
+  void showDistribution(const DistributionPanel::Update& update);
   bool handleOverlayKey(QKeyEvent* key);
   void clickCell(int row, int column, bool doubleClick);
   // The cell a save stopped at becomes current, so the teacher can type it again at once.
   void showProblemCell(const StandardsCellProblem& problem);
   void showCover(bool shown);
+  // What a save came to: the saved line and the new standards live, or the teacher told why
+  // nothing was written; saved runs only after a write.
+  void showSaved(const std::string& path, const Result<void>& written,
+                 const std::function<void()>& saved);
+  // Shows a fresh hub and closes.
+  void leave();
 
   AppContext& ctx_;
   const InstallationSettings& installation_;
   LevelCatalogue& catalogue_;  // its standards are read anew after a save
-  Services& services_;
   StandardsGrid grid_;
   bool activated_ = false;
   bool fileWasRead_ = false;  // the last load read the file: only then may it be overwritten
   DistributionPanel distribution_;
+  bool distributionPending_ = false;
+  bool distributionAgain_ = false;
+  bool savePending_ = false;  // a save waits for another program copy to let go of the file
 
   QLabel* outsideLabel_ = nullptr;        // seen only until the panel shows
   QFrame* panel_ = nullptr;               // "editorPanel", holding everything below

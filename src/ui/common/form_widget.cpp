@@ -1,6 +1,7 @@
 #include "ui/common/form_widget.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
@@ -190,6 +191,39 @@ void FormWidget::unloadWhenIdle() {
   if (busy_ == 0) {
     deleteLater();
   }
+}
+
+void FormWidget::previewKeys() {
+  previewing_ = true;
+  watchKeysOf(this);
+}
+
+void FormWidget::watchKeysOf(QWidget* widget) {
+  widget->installEventFilter(this);
+  for (QWidget* child : widget->findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
+}
+
+bool FormWidget::previewKey(QWidget* /*target*/, QKeyEvent* /*key*/) {
+  return false;
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (previewing_ && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::ChildAdded) {
+      // A control made later (a panel shown for a teacher, a list filled in) is watched as well.
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->isWidgetType()) {
+        watchKeysOf(static_cast<QWidget*>(child));
+      }
+    } else if (event->type() == QEvent::KeyPress && widget->window() == this &&
+               previewKey(widget, static_cast<QKeyEvent*>(event))) {
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 namespace {

@@ -60,9 +60,10 @@ class FormWidget : public QWidget {
   // Enter presses the command button with the focus, as Space does.
   void keyPressEvent(QKeyEvent* event) override;
 
-  // Marks a handler of the form as running. Handlers can nest (a wait lets clicks and ticks
-  // through); the last one to finish deletes a form that was unloaded meanwhile, so a form is
-  // never freed under a handler still running on it.
+  // Marks a handler of the form as running. Handlers nest only inside a modal dialog's own event
+  // loop (a message box shown by a handler lets timers and waiting steps run); the last one to
+  // finish deletes a form that was unloaded meanwhile, so a form is never freed under a handler
+  // still running on it.
   class Busy {
    public:
     explicit Busy(FormWidget* form) : form_(form) { ++form_->busy_; }
@@ -82,6 +83,21 @@ class FormWidget : public QWidget {
   void unloadWhenIdle();
   bool handlerRunning() const { return busy_ > 0; }
 
+  // The form sees every key pressed in it before the control it was typed at does, as a form
+  // that looks at typed keys first: each key press reaching a control of this form (target; the
+  // form itself when no control has the focus) goes to previewKey, and returning true takes it.
+  // A key a control passes on to its parents is previewed again there, so previewKey declines
+  // without changing anything. Controls created later are watched too. No application-wide
+  // filter is involved: only this form's own controls are watched.
+  void previewKeys();
+  virtual bool previewKey(QWidget* target, QKeyEvent* key);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
+  // True once the form has been unloaded: its later steps (ui/common/retry_later.h) do nothing.
+  bool unloading() const { return unloadPending_; }
+
+ protected:
  private:
   struct Item {
     QPointer<QWidget> widget;
@@ -95,8 +111,11 @@ class FormWidget : public QWidget {
   std::vector<Item> items_;
   double scale_ = 1.0;
   QPoint offset_;
+  // Watches widget and everything inside it for previewKeys.
+  void watchKeysOf(QWidget* widget);
   int busy_ = 0;
   bool unloadPending_ = false;
+  bool previewing_ = false;
 };
 
 // The Japanese user-interface font every window uses (set on each form by its constructor).

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/admin/output_guard.h"
+#include "ui/common/modal_dialog.h"
 
 namespace numora {
 
@@ -45,7 +46,7 @@ bool OutputDialogs::choosePrinter(QPrinter& printer, const QString& title, bool 
   options.setFlag(QAbstractPrintDialog::PrintSelection, hasSelection);
   dialog.setOptions(options);
   printer.setPrintRange(hasSelection ? QPrinter::Selection : QPrinter::AllPages);
-  return dialog.exec() == QDialog::Accepted;
+  return RunModal(dialog) == QDialog::Accepted;
 }
 
 QString OutputDialogs::chooseSaveFile(const QString& title, const QString& suggested,
@@ -60,7 +61,7 @@ QString OutputDialogs::chooseSaveFile(const QString& title, const QString& sugge
   if (suffix.hasMatch()) {
     dialog.setDefaultSuffix(suffix.captured(1));
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return {};
   }
   return dialog.selectedFiles().constFirst();

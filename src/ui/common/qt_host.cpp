@@ -2,24 +2,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/common/modal_dialog.h"
+
 namespace numora {
 
-void QtHost::ProcessEvents() {
-  QCoreApplication::processEvents();
+bool QtHost::Wait(double /*seconds*/) {
+  return false;
 }
 
 void QtHost::showMessage(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                   QMessageBox::Ok, QApplication::activeWindow());
-  box.exec();
+  RunModal(box);
 }
 
 bool QtHost::askYesNo(const std::string& title, const std::string& text) {
@@ -28,7 +28,7 @@ bool QtHost::askYesNo(const std::string& title, const std::string& text) {
                   QApplication::activeWindow());
   box.button(QMessageBox::Yes)->setText("はい");
   box.button(QMessageBox::No)->setText("いいえ");
-  return box.exec() == QMessageBox::Yes;
+  return RunModal(box) == QMessageBox::Yes;
 }
 
 bool QtHost::askOkCancel(const std::string& title, const std::string& text) {
@@ -38,13 +38,7 @@ bool QtHost::askOkCancel(const std::string& title, const std::string& text) {
   box.button(QMessageBox::Ok)->setText("OK");
   box.button(QMessageBox::Cancel)->setText("キャンセル");
   box.setDefaultButton(QMessageBox::Cancel);
-  return box.exec() == QMessageBox::Ok;
-}
-
-void QtHost::WaitResponsive(double seconds) {
-  QEventLoop loop;
-  QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-  loop.exec();
+  return RunModal(box) == QMessageBox::Ok;
 }
 
 bool QtHost::startDetached(const std::string& program, const std::vector<std::string>& args,

@@ -15,6 +15,7 @@
 #include "core/records/results_store.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/retry_later.h"
 #include "ui/common/step_messages.h"
 #include "ui/drill/drill_layout.h"
 
@@ -22,11 +23,11 @@ namespace numora {
 
 namespace layout = drill_layout;
 
-DrillWindow::DrillWindow(AppContext& ctx)
+DrillWindow::DrillWindow(AppContext& ctx, int level)
     : ctx_(ctx),
       state_(ctx.state),
       services_(ctx.services),
-      run_(ctx.state.catalogue, ctx.state.stats, ctx.state.session, ctx.state.run,
+      run_(ctx.state.catalogue, ctx.state.stats, ctx.state.session.currentPupil, level,
            ctx.services.random) {
   setObjectName(QStringLiteral("drillWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -93,14 +94,14 @@ void DrillWindow::startRun() {
 }
 
 void DrillWindow::prepareRun() {
-  const int level = state_.session.currentLevel;
-  const int pupil = state_.session.currentPupil;
+  const int level = run_.level();
+  const int pupil = run_.pupil();
   UnloadHub(ctx_);
   UnloadWaitWindow(ctx_);
   run_.Prepare(statusPanel_->timeBarWidth());
   if (run_.TimedLevel()) {
     const LevelStandard& standard = state_.catalogue.standards[static_cast<std::size_t>(level)];
-    const double scale = state_.run.timeBarScale;
+    const double scale = run_.state().timeBarScale;
     statusPanel_->resetTimeBar(std::max(0, standard.targetTime) * scale,
                                std::max(0, standard.minimumTime) * scale);
   }
@@ -179,7 +180,7 @@ void DrillWindow::applyJudgement() {
   if (!run_.Accepting()) {
     return;
   }
-  if (state_.run.judgeResult == JudgeResult::kCorrect) {
+  if (run_.state().judgeResult == JudgeResult::kCorrect) {
     ShowCueOutcome(ctx_.windowHost,
                    PlayCueWatched(state_.installation, state_.sound, services_, kCueCorrect));
     const bool complete = run_.CountCorrectAnswer();
@@ -210,7 +211,7 @@ void DrillWindow::runClockTick() {
     statusPanel_->showElapsed(tick.elapsed);
   }
   if (!tick.limitReached) {
-    statusPanel_->setElapsedBar(tick.elapsed * state_.run.timeBarScale);
+    statusPanel_->setElapsedBar(tick.elapsed * run_.state().timeBarScale);
     return;
   }
   statusPanel_->fillElapsedBar();
@@ -232,35 +233,48 @@ void DrillWindow::endRun() {
   if (!run_.BeginHandOff()) {
     return;
   }
+  const bool timedOut = run_.state().timedOut;
   recordingCover_->setVisible(true);
   recordingCover_->raise();
-  recordingLabel_->setVisible(!state_.run.timedOut);
-  timeOutLabel_->setVisible(state_.run.timedOut);
-  // Painted now: storing the run and the pause below keep the thread.
+  recordingLabel_->setVisible(!timedOut);
+  timeOutLabel_->setVisible(timedOut);
+  // Painted now: storing the run keeps the thread.
   recordingCover_->repaint();
   if (!run_.TimedLevel()) {
     // Nothing is recorded for an untimed level: back to the menu after the same pause.
-    WaitOnTickCount(services_, 1.0);
-    unload();
-    ShowHub(ctx_);
+    afterEndPause([this] {
+      unload();
+      ShowHub(ctx_, HubEntryOf(state_.session));
+    });
     return;
   }
   runClock_->stop();
-  run_.SetRecordedTime();
-  recording_ = RecordRun(state_, services_, state_.session.currentLevel);
-  if (!recording_.stored) {
-    ctx_.windowHost.showMessage(kUnstoredRunTitle, recording_.failure);
-  }
-  ShowWaitWindow(ctx_);
-  waitThenShowEvaluation(1.0);
+  const FinishedRun finished = run_.Finish();
+  // Another program copy holding the results file is waited out by later attempts; the run's
+  // flags refuse every press, key and tick meanwhile.
+  RetryLater(
+      ctx_, *this, kWriterRetry,
+      [this, finished](Services& services) { return RecordRun(state_, services, finished); },
+      [this, finished](const RunRecording& recording) { showRecorded(finished, recording); });
 }
 
-void DrillWindow::waitThenShowEvaluation(double seconds) {
+void DrillWindow::showRecorded(const FinishedRun& run, const RunRecording& recording) {
   const Busy busy(this);
-  WaitOnTickCount(services_, seconds);
-  const RunRecording recording = recording_;
-  unload();
-  ShowEvaluation(ctx_, recording);
+  if (!recording.stored) {
+    ctx_.windowHost.showMessage(kUnstoredRunTitle, recording.failure);
+  }
+  ShowWaitWindow(ctx_);
+  afterEndPause([this, run, recording] {
+    unload();
+    ShowEvaluation(ctx_, run, recording);
+  });
+}
+
+void DrillWindow::afterEndPause(std::function<void()> next) {
+  ctx_.steps.runAfter(kEndPauseMilliseconds, this, [this, next = std::move(next)] {
+    const Busy busy(this);
+    next();
+  });
 }
 
 void DrillWindow::unload() {
@@ -274,8 +288,14 @@ void DrillWindow::unload() {
 }
 
 void DrillWindow::closeEvent(QCloseEvent* event) {
+  if (run_.state().runEnding && !unloading()) {
+    // Closed while the run is recorded or in the pause after it: the hand-off goes on and
+    // unloads the window itself before the evaluation (or the menu) opens.
+    event->ignore();
+    return;
+  }
   if (handlerRunning()) {
-    // Closed during the end-of-run pause (it lets messages be processed): deleted afterwards.
+    // Closed while a handler shows a message box: deleted once the handler has returned.
     event->ignore();
     unload();
     return;
@@ -308,16 +328,12 @@ void DrillWindow::keyPressEvent(QKeyEvent* event) {
 
 // ---- Window function ----
 
-bool StartDrill(AppContext& ctx) {
-  // One drill at a time: the run flags belong to the drill that is open. Nothing below lets
-  // messages be processed before the new window is ctx.drill, so a second request that was
-  // queued meanwhile finds it and is refused.
+bool StartDrill(AppContext& ctx, int level) {
+  // One drill at a time: a request while a drill window exists is refused.
   if (ctx.drill) {
     return false;
   }
   AppState& state = ctx.state;
-  DrillRun::ResetForStart(state.run);
-  const int level = state.session.currentLevel;
   if (TargetList(level).empty()) {
     std::string name = IsLevelSlot(level)
                            ? state.catalogue.levelNames[static_cast<std::size_t>(level)]
@@ -328,10 +344,10 @@ bool StartDrill(AppContext& ctx) {
     ctx.windowHost.showMessage(
         "注意", "「" + name + "」には問題が用意されていません。\nメニューに戻ります。");
     UnloadWaitWindow(ctx);
-    ShowHub(ctx);
+    ShowHub(ctx, HubEntryOf(state.session));
     return false;
   }
-  auto* drill = new DrillWindow(ctx);
+  auto* drill = new DrillWindow(ctx, level);
   ctx.drill = drill;
   drill->showOnWholeScreen();
   drill->startRun();

@@ -11,8 +11,10 @@
 #include "core/app/pupil_screen_texts.h"
 #include "core/drill/run_numbers.h"
 #include "core/installation/sound_cues.h"
+#include "core/records/results_store.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
+#include "ui/common/retry_later.h"
 #include "ui/common/step_messages.h"
 
 namespace numora {
@@ -27,8 +29,12 @@ constexpr unsigned kGoalPink = 0xC0C0FF;
 
 }  // namespace
 
-EvaluationWindow::EvaluationWindow(AppContext& ctx, RunRecording recording)
-    : ctx_(ctx), state_(ctx.state), services_(ctx.services), recording_(std::move(recording)) {
+EvaluationWindow::EvaluationWindow(AppContext& ctx, const FinishedRun& run, RunRecording recording)
+    : ctx_(ctx),
+      state_(ctx.state),
+      services_(ctx.services),
+      run_(run),
+      recording_(std::move(recording)) {
   setObjectName(QStringLiteral("evaluationWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf8(kEvaluationTitle));
@@ -111,14 +117,21 @@ void EvaluationWindow::showResults() {
     return;
   }
   activated_ = true;
-  const int level = state_.session.currentLevel;
-  const int pupil = state_.session.currentPupil;
-  const bool valid = IsLevelSlot(level) && IsPupilSlot(pupil);
-  if (const std::optional<float> onLevel = NextRunNumbers(state_.stats, level, pupil).onLevel) {
+  if (const std::optional<float> onLevel =
+          NextRunNumbers(state_.stats, run_.level, run_.pupil).onLevel) {
     levelRunsLabel_->setText(ToQt(FormatSingle(*onLevel)));
   }
-  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
-  result_ = Evaluate(state_.catalogue, state_.stats, state_.run, recording_, level, pupil);
+  RetryLater(
+      ctx_, *this, kScanRetry,
+      [this](Services& services) { return RebuildStatistics(state_, services); },
+      [this](const Result<Notices>& rebuilt) { showEvaluated(rebuilt); });
+}
+
+void EvaluationWindow::showEvaluated(const Result<Notices>& rebuilt) {
+  const Busy busy(this);
+  const int level = run_.level;
+  ShowRebuildOutcome(ctx_.windowHost, rebuilt);
+  result_ = Evaluate(state_.catalogue, state_.stats, run_, recording_);
   if (result_.cleared) {
     levelClearLabel_->setVisible(true);
     if (result_.showGoalPanel) {
@@ -129,7 +142,7 @@ void EvaluationWindow::showResults() {
   timeLabel_->setText(ToQt(result_.timeLine));
   pupilNameLabel_->setText(ToQt(TrimSpaces(state_.session.pupilName)));
   titleLabel_->setText(ToQt(state_.catalogue.title));
-  if (valid) {
+  if (IsLevelSlot(level)) {
     levelNameLabel_->setText(ToQt(state_.catalogue.levelNames[static_cast<std::size_t>(level)]));
   }
   levelRunsLabel_->setText(ToQt(result_.levelRunsLine));
@@ -174,8 +187,8 @@ void EvaluationWindow::offerButtons() {
   menuButton_->setVisible(true);
   menuButton_->setFocus();
   buttonsTimer_->stop();
-  const EvaluationButtons buttons = ButtonsAfterDelay(
-      state_.catalogue, state_.stats, state_.session.currentLevel, state_.session.currentPupil);
+  const EvaluationButtons buttons =
+      ButtonsAfterDelay(state_.catalogue, state_.stats, run_.level, run_.pupil);
   if (buttons.hideClearLine) {
     levelClearLabel_->setText(QString());
     levelClearLabel_->setVisible(false);
@@ -189,7 +202,7 @@ void EvaluationWindow::offerButtons() {
 void EvaluationWindow::backToMenu() {
   const Busy busy(this);
   menuButton_->setEnabled(false);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(state_.session));
   unload();
 }
 
@@ -199,7 +212,7 @@ void EvaluationWindow::runAgain() {
   againButton_->setEnabled(false);
   ShowWaitWindow(ctx_);
   unload();
-  StartDrill(ctx_);
+  StartDrill(ctx_, run_.level);
 }
 
 void EvaluationWindow::unload() {
@@ -217,8 +230,8 @@ void EvaluationWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
-void ShowEvaluation(AppContext& ctx, const RunRecording& recording) {
-  auto* w = new EvaluationWindow(ctx, recording);
+void ShowEvaluation(AppContext& ctx, const FinishedRun& run, const RunRecording& recording) {
+  auto* w = new EvaluationWindow(ctx, run, recording);
   ctx.evaluation = w;
   w->showOnWholeScreen();
   w->showResults();

@@ -21,12 +21,14 @@ class EvaluationWindow : public FormWidget {
   Q_OBJECT
 
  public:
-  // recording: what storing the run did; the window shows a run that was not stored as such.
-  EvaluationWindow(AppContext& ctx, RunRecording recording);
+  // The finished run and what storing it did; the window shows a run that was not stored as such.
+  EvaluationWindow(AppContext& ctx, const FinishedRun& run, RunRecording recording);
   ~EvaluationWindow() override;
 
   void placeBackground();
   // Rebuilds the statistics, shows the results and plays the sounds; only the first call acts.
+  // While another program copy holds the results file the rebuild is tried again later; the
+  // buttons come only after the results.
   void showResults();
   void offerButtons();  // buttonsTimer_, once, 500 ms after the results and sounds
   void backToMenu();    // "メニューへ"
@@ -58,11 +60,14 @@ class EvaluationWindow : public FormWidget {
   QTimer* buttonsTimer_ = nullptr;
 
   void createControls();
+  // The results once the statistics include the run: lines, messages, sounds, the buttons' timer.
+  void showEvaluated(const Result<Notices>& rebuilt);
 
   AppContext& ctx_;
   AppState& state_;
   Services& services_;
   bool activated_ = false;
+  FinishedRun run_;
   RunRecording recording_;
   EvaluationResult result_;
 };

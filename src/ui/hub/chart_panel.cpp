@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/admin/output_names.h"
@@ -17,9 +18,11 @@
 #include "core/hub/score_lists.h"
 #include "core/installation/level_catalogue.h"
 #include "core/installation/table_sizes.h"
+#include "core/records/results_store.h"
 #include "core/report/class_report.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_widget.h"
+#include "ui/common/retry_later.h"
 
 namespace numora {
 
@@ -215,13 +218,20 @@ std::vector<int> ChartPanel::selectedPupils() const {
   return pupils;
 }
 
-std::vector<std::vector<std::string>> ChartPanel::personalRunLists(const std::string& filterText) {
-  ChartRequest request = requestFor(state_.session.currentPupil, ChartTarget::kScreen);
-  const ChartReading reading =
-      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
-  tellReadFailure(reading);
-  return BuildPersonalRunLists(state_.catalogue, state_.roster, reading.records, request.now,
-                               request.pupil, filterText);
+void ChartPanel::readPersonalRunLists(const std::string& filterText,
+                                      std::function<void(const RunLists&)> then) {
+  const ChartRequest request = requestFor(state_.session.currentPupil, ChartTarget::kScreen);
+  RetryLater(
+      ctx_, form_, kReaderRetry,
+      [this, request](Services& services) {
+        return ReadChartRecords(state_.installation, state_.stats, services,
+                                ChartScope::ForPupil(request));
+      },
+      [this, request, filterText, then = std::move(then)](const ChartReading& reading) {
+        tellReadFailure(reading);
+        then(BuildPersonalRunLists(state_.catalogue, state_.roster, reading.records, request.now,
+                                   request.pupil, filterText));
+      });
 }
 
 void ChartPanel::tellReadFailure(const ChartReading& reading) {
@@ -279,25 +289,41 @@ void ChartPanel::chartSelected(bool toPrinter) {
 }
 
 void ChartPanel::drawOnScreen() {
+  if (drawing_) {
+    drawAgain_ = true;  // the choice made meanwhile is drawn once the pending drawing is done
+    return;
+  }
   form_.move(this, 120, 1740);
   const ChartRequest request = requestFor(chartPupil_, ChartTarget::kScreen);
-  const ChartReading reading =
-      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForPupil(request));
-  tellReadFailure(reading);
-  surface_->showChart(
-      BuildChart(state_.catalogue, state_.roster, state_.stats, reading.records, request));
-  raise();
-  setVisible(true);
+  drawing_ = true;
+  RetryLater(
+      ctx_, form_, kReaderRetry,
+      [this, request](Services& services) {
+        return ReadChartRecords(state_.installation, state_.stats, services,
+                                ChartScope::ForPupil(request));
+      },
+      [this, request](const ChartReading& reading) {
+        drawing_ = false;
+        tellReadFailure(reading);
+        surface_->showChart(
+            BuildChart(state_.catalogue, state_.roster, state_.stats, reading.records, request));
+        raise();
+        setVisible(true);
+        if (std::exchange(drawAgain_, false)) {
+          drawOnScreen();
+        }
+      });
 }
 
 void ChartPanel::printCharts(const std::vector<int>& pupils) {
   if (!teacher_) {
     return;
   }
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Portrait);
-  printer.setDocName(QStringLiteral("ヌモラ グラフ"));
+  // Kept until the records are read and the pages painted.
+  const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  printer->setPageOrientation(QPageLayout::Portrait);
+  printer->setDocName(QStringLiteral("ヌモラ グラフ"));
   if (!dialogs_) {
     dialogs_ = std::make_unique<OutputDialogs>();
   }
@@ -305,8 +331,8 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
                            QStringLiteral("グラフを保存するPDFファイル"),
                            ToQt(ChartPdfName(state_.roster, pupils, services_.clock.Today()))};
   if (!ChoosePrintTarget(*dialogs_,
-                         OutputContext{state_.installation, state_.sound, ctx_.windowHost}, printer,
-                         choice, this)) {
+                         OutputContext{state_.installation, state_.sound, ctx_.windowHost},
+                         *printer, choice, this)) {
     return;
   }
   // One reading and one ranking of each level serve every pupil of the print job. Paper shows
@@ -316,9 +342,20 @@ void ChartPanel::printCharts(const std::vector<int>& pupils) {
   for (int level = 1; level <= state_.catalogue.levelCount && IsPlayedLevel(level); ++level) {
     request.levels.push_back(level);
   }
-  const ChartReading reading =
-      ReadChartRecords(state_.installation, state_.stats, services_, ChartScope::ForAll(request));
-  tellReadFailure(reading);
+  RetryLater(
+      ctx_, form_, kReaderRetry,
+      [this, request](Services& services) {
+        return ReadChartRecords(state_.installation, state_.stats, services,
+                                ChartScope::ForAll(request));
+      },
+      [this, request, pupils, printer](const ChartReading& reading) {
+        tellReadFailure(reading);
+        printRead(*printer, request, pupils, reading);
+      });
+}
+
+void ChartPanel::printRead(QPrinter& printer, ChartRequest request, const std::vector<int>& pupils,
+                           const ChartReading& reading) {
   const ChartRankings rankings =
       BuildChartRankings(state_.roster, state_.stats, request.levels, request);
   printed_.clear();

@@ -4,9 +4,11 @@
 // time chart is painted, the level list, the roster list for looking at other pupils (each line
 // keeps its pupil number as item data), "表示", "印刷" (teachers only) and "戻る". The same display
 // list is painted on a printer page. Each drawing reads the results file anew, once, keeping only
-// what the chart shows, so that runs stored meanwhile by another program copy are charted too.
+// what the chart shows, so that runs stored meanwhile by another program copy are charted too;
+// while such a copy holds the file, the reading is tried again later from the event loop.
 
 #include <QFrame>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 
 namespace numora {
@@ -34,8 +37,11 @@ class ChartPanel : public QFrame {
   // hub's pupil the chart's pupil.
   void prepare();
   // The personal time view's lists: the hub's pupil's own runs on every level (index
-  // 1..levelCount), read from the results file once; a file that cannot be read is told.
-  std::vector<std::vector<std::string>> personalRunLists(const std::string& filterText);
+  // 1..levelCount), read from the results file once and handed to then; a file that cannot be
+  // read is told first.
+  using RunLists = std::vector<std::vector<std::string>>;
+  void readPersonalRunLists(const std::string& filterText,
+                            std::function<void(const RunLists&)> then);
   // "グラフ": the hub's pupil on the first three levels.
   void openForCurrentPupil();
   // "他の人のデータを見る": shows the roster list.
@@ -65,6 +71,9 @@ class ChartPanel : public QFrame {
  private:
   void drawOnScreen();
   void printCharts(const std::vector<int>& pupils);
+  // The print job once the records are read: a chart for each pupil, painted page by page.
+  void printRead(QPrinter& printer, ChartRequest request, const std::vector<int>& pupils,
+                 const ChartReading& reading);
   ChartRequest requestFor(int pupil, ChartTarget target) const;
   // Tells the user that the results file could not be read (the last rebuild's records are used).
   void tellReadFailure(const ChartReading& reading);
@@ -91,6 +100,9 @@ class ChartPanel : public QFrame {
   int rankingKind_ = 1;
   int chartPupil_ = 0;
   bool teacher_ = false;
+  // A drawing waits to read the file again; one more is drawn after it when asked for meanwhile.
+  bool drawing_ = false;
+  bool drawAgain_ = false;
 };
 
 }  // namespace numora

@@ -17,9 +17,11 @@
 #include "core/hub/chart_model.h"
 #include "core/hub/hub_figures.h"
 #include "core/hub/list_records.h"
+#include "core/records/results_store.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/retry_later.h"
 #include "ui/common/step_messages.h"
 #include "ui/hub/chart_panel.h"
 #include "ui/hub/data_gate_panel.h"
@@ -27,7 +29,14 @@
 
 namespace numora {
 
-HubWindow::HubWindow(AppContext& ctx) : ctx_(ctx), state_(ctx.state), services_(ctx.services) {
+// Lists built from the records of the last rebuild because another program copy held the file:
+// worth building again.
+bool HeldUp(const HubLists& built) {
+  return HeldUp(built.readFailure);
+}
+
+HubWindow::HubWindow(AppContext& ctx, const HubEntry& entry)
+    : ctx_(ctx), state_(ctx.state), services_(ctx.services), entry_(entry) {
   setObjectName(QStringLiteral("hubWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ToQt(state_.catalogue.title));
@@ -41,7 +50,7 @@ HubWindow::HubWindow(AppContext& ctx) : ctx_(ctx), state_(ctx.state), services_(
   createColumns();
   cover_->raise();
   // The form sees typed characters before its controls do.
-  qApp->installEventFilter(this);
+  previewKeys();
 }
 
 HubWindow::~HubWindow() = default;
@@ -50,12 +59,29 @@ bool HubWindow::gateShown() const {
   return gatePanel_ != nullptr && gatePanel_->isVisible();
 }
 
-void HubWindow::letScreenRepaint() {
-  services_.host.ProcessEvents();
+void HubWindow::whenIdle(std::function<void()> request) {
+  if (pending_) {
+    queued_.push_back(std::move(request));
+    return;
+  }
+  request();
+}
+
+void HubWindow::runQueued() {
+  while (!pending_ && !queued_.empty() && !unloading()) {
+    const std::function<void()> next = std::move(queued_.front());
+    queued_.pop_front();
+    next();
+  }
 }
 
 void HubWindow::refresh() {
   const Busy busy(this);
+  if (pending_) {
+    // Shown again while a step waits: the refresh follows it.
+    queued_.push_back([this] { refresh(); });
+    return;
+  }
   const HubListStep first = view_.Refresh();
   updateTeacherControls();
   chartPanel_->setTeacher(IsTeacher(state_.session.pupilName));
@@ -65,11 +91,21 @@ void HubWindow::refresh() {
   cover_->raise();
   cover_->setVisible(true);
   coverProgress_->setVisible(true);
-  letScreenRepaint();
+  // Painted before the statistics are read.
+  cover_->repaint();
   showListCaptions();
 
   UnloadNameSelection(ctx_);
-  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
+  pending_ = true;
+  RetryLater(
+      ctx_, *this, kScanRetry,
+      [this](Services& services) { return RebuildStatistics(state_, services); },
+      [this, first](const Result<Notices>& rebuilt) { showRebuilt(first, rebuilt); });
+}
+
+void HubWindow::showRebuilt(const HubListStep& first, const Result<Notices>& rebuilt) {
+  const Busy busy(this);
+  ShowRebuildOutcome(ctx_.windowHost, rebuilt);
   ++statisticsRebuilds_;
   // Today's total is computed where it is shown. It comes from the one rule for today's total
   // runs (TodayTotalRuns) so that the hub, the drill and the evaluation agree.
@@ -86,8 +122,10 @@ void HubWindow::refresh() {
   }
   chartButton_->setVisible(false);
   chartPanel_->setVisible(false);
-  buildLists(first);
+  buildLists(first, [this] { finishRefresh(); });
+}
 
+void HubWindow::finishRefresh() {
   pupilLabel_->setText(ToQt(PupilLine(state_.session)));
   schoolLabel_->setText(ToQt(SchoolLine(state_.installation, state_.session)));
   titleLabel_->setText(ToQt(state_.catalogue.title));
@@ -130,13 +168,12 @@ void HubWindow::startLevel(int level) {
       !columns_[static_cast<size_t>(level - 1)]->startEnabled() || !view_.RequestStart()) {
     return;
   }
-  // No further start request from now on: a key or click queued behind this one arrives while
-  // the screen repaints and must not start a second drill.
+  // No further start request from now on: a key or click that follows this one must not start
+  // a second drill.
   cover_->raise();
   cover_->setVisible(true);
-  state_.session.currentLevel = level;
-  letScreenRepaint();
-  StartDrill(ctx_);
+  cover_->repaint();
+  StartDrill(ctx_, level);
 }
 
 void HubWindow::startLevelByName(int level) {
@@ -145,22 +182,21 @@ void HubWindow::startLevelByName(int level) {
       !columns_[static_cast<size_t>(level - 1)]->startEnabled() || !view_.RequestStart()) {
     return;
   }
-  state_.session.currentLevel = level;
-  if (StartDrill(ctx_)) {
+  if (StartDrill(ctx_, level)) {
     UnloadHub(ctx_);
   }
 }
 
 void HubWindow::backToNameSelection() {
   const Busy busy(this);
-  // Once: a second press (Space on the button, "0") while the screen repaints does nothing.
+  // Once: a second press (Space on the button, "0") does nothing.
   if (!view_.ready()) {
     return;
   }
   view_.Leave();
   cover_->raise();
   cover_->setVisible(true);
-  letScreenRepaint();
+  cover_->repaint();
   ShowNameSelection(ctx_);
   // The selection screen unloads the hub when it activates; unloading here as well makes sure
   // the hub never stays behind it.
@@ -196,26 +232,17 @@ bool HubWindow::scrollListByKey(QObject* watched, const QKeyEvent* key) {
   return false;
 }
 
-bool HubWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget() &&
-      scrollListByKey(watched, static_cast<QKeyEvent*>(event))) {
+bool HubWindow::previewKey(QWidget* target, QKeyEvent* key) {
+  if (target == QApplication::focusWidget() && scrollListByKey(target, key)) {
     return true;
   }
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-    auto* w = static_cast<QWidget*>(watched);
-    // Each key press once: at the widget with the focus, or at the form when nothing has it.
-    QWidget* focus = QApplication::focusWidget();
-    const bool first = focus != nullptr ? w == focus : w == this;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const auto modifiers =
-        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
-    if (first && w->window() == this && modifiers == Qt::NoModifier && !key->text().isEmpty()) {
-      if (handleTypedKey(key->text())) {
-        return true;
-      }
-    }
-  }
-  return FormWidget::eventFilter(watched, event);
+  // Each key press once: at the widget with the focus, or at the form when nothing has it.
+  QWidget* focus = QApplication::focusWidget();
+  const bool first = focus != nullptr ? target == focus : target == this;
+  const auto modifiers =
+      key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  return first && modifiers == Qt::NoModifier && !key->text().isEmpty() &&
+         handleTypedKey(key->text());
 }
 
 void HubWindow::unload() {
@@ -226,7 +253,7 @@ void HubWindow::unload() {
 void HubWindow::closeEvent(QCloseEvent* event) {
   view_.Leave();
   if (handlerRunning()) {
-    // Closed while a handler lets messages be processed: delete it once the handler returns.
+    // Closed while a handler shows a message box: deleted once the handler has returned.
     event->ignore();
     unload();
     return;
@@ -234,96 +261,140 @@ void HubWindow::closeEvent(QCloseEvent* event) {
   FormWidget::closeEvent(event);
 }
 
-void HubWindow::chooseView(HubViewKind kind) {
-  if (handlerRunning()) {
-    // Checked while another handler lets the screen repaint (the view buttons stay enabled
-    // during a rebuild): the lists are built for it once that handler has returned.
-    QTimer::singleShot(0, this, [this, kind] { chooseView(kind); });
-    return;
-  }
-  const Busy busy(this);
-  const KeepFocus keep(this);
-  runViewStep(view_.ChooseView(kind));
+QPointer<QWidget> HubWindow::focusedControl() const {
+  QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && focus->window() == this ? focus : nullptr;
 }
 
-void HubWindow::runViewStep(const HubViewStep& step) {
+void HubWindow::restoreFocus(const QPointer<QWidget>& control) {
+  // A rebuild hides or disables the control that started it (the period box is hidden, the list
+  // choices disabled), and the focus leaves it; it comes back once the control is shown again.
+  if (!control.isNull() && control != QApplication::focusWidget() && control->isVisible() &&
+      control->isEnabled() && !isHidden()) {
+    control->setFocus();
+  }
+}
+
+std::string HubWindow::chosenFilter() const {
+  const int index = gradeFilterBox_->currentIndex();
+  return index >= 0 && index < static_cast<int>(kGradeFilterTexts.size())
+             ? kGradeFilterTexts[static_cast<size_t>(index)]
+             : kAllGrades;
+}
+
+void HubWindow::chooseView(HubViewKind kind) {
+  whenIdle([this, kind] {
+    const Busy busy(this);
+    const QPointer<QWidget> focus = focusedControl();
+    runViewStep(view_.ChooseView(kind), [this, focus] { restoreFocus(focus); });
+  });
+}
+
+void HubWindow::runViewStep(const HubViewStep& step, std::function<void()> then) {
   chartButton_->setVisible(false);
   chartPanel_->setVisible(false);
   backButton_->setEnabled(false);
   setStartButtonsEnabled(false);
   setListsVisible(false);
   showListCover();
-  letScreenRepaint();
+  listCover_->repaint();
   showListCaptions();
   periodBox_->setVisible(false);
   if (step.personalRuns) {
     chartButton_->setVisible(true);
-    showPersonalRuns();
+    showPersonalRuns(std::move(then));
   } else if (step.list.has_value()) {
-    buildLists(*step.list);
+    buildLists(*step.list, std::move(then));
+  } else if (then) {
+    then();
   }
 }
 
-void HubWindow::showPersonalRuns() {
+void HubWindow::showPersonalRuns(std::function<void()> then) {
   chartPanel_->prepare();
   listTitleLabel_->setText(QStringLiteral("個人別ﾀｲﾑ"));
   resetColumnHeads();
-  const std::string filter = gradeFilterBox_->currentText().toStdString();
-  const std::vector<std::vector<std::string>> lists = chartPanel_->personalRunLists(filter);
-  for (int level = 1; level <= levels() && level < static_cast<int>(lists.size()); ++level) {
-    ScoreList list;
-    for (const std::string& line : lists[static_cast<size_t>(level)]) {
-      list.rows.push_back({state_.session.currentPupil, line, std::nullopt});
-    }
-    columns_[static_cast<size_t>(level - 1)]->showList(list);
-    ++listBuilds_;
-  }
-  listCover_->setVisible(false);
-  showLevelAvailability();
-  setListsVisible(true);
-  backButton_->setEnabled(true);
+  pending_ = true;
+  chartPanel_->readPersonalRunLists(
+      chosenFilter(),
+      [this, then = std::move(then)](const std::vector<std::vector<std::string>>& lists) {
+        const Busy busy(this);
+        for (int level = 1; level <= levels() && level < static_cast<int>(lists.size()); ++level) {
+          ScoreList list;
+          for (const std::string& line : lists[static_cast<size_t>(level)]) {
+            list.rows.push_back({entry_.pupil, line, std::nullopt});
+          }
+          columns_[static_cast<size_t>(level - 1)]->showList(list);
+          ++listBuilds_;
+        }
+        listCover_->setVisible(false);
+        showLevelAvailability();
+        setListsVisible(true);
+        backButton_->setEnabled(true);
+        if (then) {
+          then();
+        }
+        pending_ = false;
+        runQueued();
+      });
 }
 
 void HubWindow::openChart() {
-  const Busy busy(this);
-  chartPanel_->setListOptions(gradeFilterBox_->currentText().toStdString(),
-                              static_cast<int>(view_.ranking()));
-  chartPanel_->openForCurrentPupil();
+  whenIdle([this] {
+    const Busy busy(this);
+    chartPanel_->setListOptions(chosenFilter(), static_cast<int>(view_.ranking()));
+    chartPanel_->openForCurrentPupil();
+  });
 }
 
 void HubWindow::chooseList(HubListButton button) {
-  if (handlerRunning()) {
-    QTimer::singleShot(0, this, [this, button] { chooseList(button); });
-    return;
-  }
-  const Busy busy(this);
-  const KeepFocus keep(this);
-  buildLists(view_.ChooseList(button));
+  whenIdle([this, button] {
+    const Busy busy(this);
+    const QPointer<QWidget> focus = focusedControl();
+    buildLists(view_.ChooseList(button), [this, focus] { restoreFocus(focus); });
+  });
 }
 
-void HubWindow::buildLists(const HubListStep& step) {
+void HubWindow::buildLists(const HubListStep& step, std::function<void()> then) {
+  pending_ = true;
   backButton_->setEnabled(false);
   setStartButtonsEnabled(false);
   setListsVisible(false);
   showListCover();
   periodBox_->setVisible(false);
   listChoicePanel_->setEnabled(false);
-  letScreenRepaint();
+  listCover_->repaint();
   listTitleLabel_->setText(ToQt(step.title));
   resetColumnHeads();
   listCoverProgress_->setRange(0, std::max(1, levels()));
-  // The rankings are built level by level; the covers' bars show how far.
+  // The rankings are built level by level; the covers' bars show how far, repainted as they go.
   auto progress = [this](int level) {
     coverProgress_->setValue(std::min(level, coverProgress_->maximum()));
     listCoverProgress_->setValue(level);
-    letScreenRepaint();
+    coverProgress_->repaint();
+    listCoverProgress_->repaint();
   };
   ListOptions options;
-  options.currentPupil = state_.session.currentPupil;
-  options.filterText = gradeFilterBox_->currentText().toStdString();
-  const HubLists built =
-      BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats, services_,
-                    step.list, view_.period(), options, progress);
+  options.currentPupil = entry_.pupil;
+  options.filterText = chosenFilter();
+  RetryLater(
+      ctx_, *this, kReaderRetry,
+      [this, step, options, progress](Services& services) {
+        return BuildHubLists(state_.installation, state_.catalogue, state_.roster, state_.stats,
+                             services, step.list, view_.period(), options, progress);
+      },
+      [this, step, then = std::move(then)](const HubLists& built) {
+        const Busy busy(this);
+        showLists(step, built);
+        if (then) {
+          then();
+        }
+        pending_ = false;
+        runQueued();
+      });
+}
+
+void HubWindow::showLists(const HubListStep& step, const HubLists& built) {
   if (built.readFailure) {
     ctx_.windowHost.showMessage("注意", built.readFailure->message);
   }
@@ -341,31 +412,33 @@ void HubWindow::buildLists(const HubListStep& step) {
 }
 
 void HubWindow::applyGradeFilter() {
-  const Busy busy(this);
-  {
-    const KeepFocus keep(this);
-    runViewStep(view_.Refilter());
-  }
-  if (levels() >= 1) {
-    columns_[0]->startButton()->setFocus();
-  }
+  whenIdle([this] {
+    const Busy busy(this);
+    runViewStep(view_.Refilter(), [this] {
+      if (levels() >= 1) {
+        columns_[0]->startButton()->setFocus();
+      }
+    });
+  });
 }
 
 void HubWindow::applyPeriod() {
-  const Busy busy(this);
-  const std::optional<HubListStep> step = view_.ChoosePeriod(periodBox_->currentIndex() + 1);
-  if (step.has_value()) {
-    const KeepFocus keep(this);
-    buildLists(*step);
-  }
+  whenIdle([this] {
+    const Busy busy(this);
+    const std::optional<HubListStep> step = view_.ChoosePeriod(periodBox_->currentIndex() + 1);
+    if (step.has_value()) {
+      const QPointer<QWidget> focus = focusedControl();
+      buildLists(*step, [this, focus] { restoreFocus(focus); });
+    }
+  });
 }
 
 // ---- Window functions ----
 
-void ShowHub(AppContext& ctx) {
+void ShowHub(AppContext& ctx, const HubEntry& entry) {
   auto* hub = qobject_cast<HubWindow*>(ctx.hub.data());
   if (hub == nullptr) {
-    hub = new HubWindow(ctx);
+    hub = new HubWindow(ctx, entry);
     ctx.hub = hub;
   }
   hub->showOnWholeScreen();

@@ -5,15 +5,18 @@
 // the statistics and lists are rebuilt. What the selectors show and what a click does next is
 // the core's HubViewState; the window carries out its steps.
 //
-// The screen repaints (the host's ProcessEvents) inside four handlers, so input can arrive while
-// they run: the refresh (typed keys and starts are refused until it is over), a level's start
-// and the way back (each taken once; the cover lies over the form), and a rebuild of the lists
-// (start and back buttons and the list buttons are disabled; a view or list button checked
-// meanwhile is queued until the rebuild has returned). Every handler holds the form's Busy
-// guard, so the hub is deleted only after the last of them has returned.
+// No handler lets other events in: covers and progress bars are repainted where they change.
+// A refresh or a rebuild of the lists that meets another program copy holding the results file
+// is tried again later from the event loop (ui/common/retry_later.h); until it is over, typed
+// keys and starts are refused (the refresh), start, back and list buttons are disabled (a
+// rebuild), and a view, list, period or grade filter chosen meanwhile is queued and carried out
+// once it is over, never inside it.
 
 #include <QPointer>
 #include <array>
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/app/app_state.h"
@@ -38,7 +41,8 @@ class HubWindow : public FormWidget {
   Q_OBJECT
 
  public:
-  explicit HubWindow(AppContext& ctx);
+  // A hub for the entry's pupil, its lists starting with the entry's grade filter.
+  HubWindow(AppContext& ctx, const HubEntry& entry);
   ~HubWindow() override;
 
   // The full refresh run on every showing.
@@ -55,25 +59,26 @@ class HubWindow : public FormWidget {
   // check one activation does each once.
   int statisticsRebuilds() const { return statisticsRebuilds_; }
   int listBuilds() const { return listBuilds_; }
+  // A refresh or a rebuild of the lists waits to be tried again, and requests wait behind it.
+  bool stepPending() const { return pending_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool previewKey(QWidget* target, QKeyEvent* key) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Gives the focus back, when a rebuild is over, to the control that had it before.
-  class KeepFocus {
-   public:
-    explicit KeepFocus(HubWindow* hub);
-    ~KeepFocus();
-    KeepFocus(const KeepFocus&) = delete;
-    KeepFocus& operator=(const KeepFocus&) = delete;
-
-   private:
-    HubWindow* hub_;
-    QPointer<QWidget> focus_;
-  };
   bool scrollListByKey(QObject* watched, const QKeyEvent* key);
+  // Runs request now, or once the pending refresh or rebuild is over.
+  void whenIdle(std::function<void()> request);
+  // The requests queued meanwhile, one after another, as long as none of them leaves a step
+  // pending.
+  void runQueued();
+  // The control of this window with the focus, and giving it back when a rebuild that disabled
+  // or hid it is over, so that the next key reaches the same control.
+  QPointer<QWidget> focusedControl() const;
+  void restoreFocus(const QPointer<QWidget>& control);
+  // The grade filter chosen in the box (a text of the core's table).
+  std::string chosenFilter() const;
 
   // Handlers, named by what they do.
   void backToNameSelection();             // "戻る(0)"
@@ -123,23 +128,30 @@ class HubWindow : public FormWidget {
   // never creates them) for any other pupil.
   void updateTeacherControls();
   bool gateShown() const;  // the gate panel exists and is shown
-  void letScreenRepaint();
   void setStartButtonsEnabled(bool enabled);
   void setListsVisible(bool visible);
   void showListCover();
   void showListCaptions();
   // Column heads "今日"/"今まで", lists cleared.
   void resetColumnHeads();
-  // Carries out a view button's step, and a list step: the covers, the lists of every level.
-  void runViewStep(const HubViewStep& step);
-  void buildLists(const HubListStep& step);
-  void showPersonalRuns();
+  // The refresh once the statistics are rebuilt, and its end once the first lists are built.
+  void showRebuilt(const HubListStep& first, const Result<Notices>& rebuilt);
+  void finishRefresh();
+  // Carries out a view button's step, and a list step: the covers, the lists of every level;
+  // then runs once they are shown.
+  void runViewStep(const HubViewStep& step, std::function<void()> then);
+  void buildLists(const HubListStep& step, std::function<void()> then);
+  void showLists(const HubListStep& step, const HubLists& built);
+  void showPersonalRuns(std::function<void()> then);
   int levels() const { return static_cast<int>(columns_.size()); }
 
   AppContext& ctx_;
   AppState& state_;
   Services& services_;
+  HubEntry entry_;
   HubViewState view_;
+  bool pending_ = false;
+  std::deque<std::function<void()>> queued_;
   int statisticsRebuilds_ = 0;
   int listBuilds_ = 0;
 };

@@ -1,13 +1,14 @@
 // The hub's controls, created in the order Tab takes through them and placed from the layout
-// table, and the focus kept across a rebuild of the lists.
+// table.
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/app/pupil_screen_texts.h"
 #include "core/hub/hub_figures.h"
@@ -139,9 +140,13 @@ void HubWindow::createSelectors() {
   for (const char* f : kGradeFilterTexts) {
     gradeFilterBox_->addItem(QString::fromUtf8(f));
   }
-  const int filter = gradeFilterBox_->findText(ToQt(state_.roster.gradeFilterText));
-  // A filter text that is not one of the box's texts shows every grade.
-  gradeFilterBox_->setCurrentIndex(filter >= 0 ? filter : 0);
+  // The lists start with the entry's filter; a text that is not one of the box's shows every grade.
+  const auto filter = std::find(kGradeFilterTexts.begin(), kGradeFilterTexts.end(),
+                                std::string_view(entry_.gradeFilter));
+  gradeFilterBox_->setCurrentIndex(
+      filter != kGradeFilterTexts.end()
+          ? static_cast<int>(std::distance(kGradeFilterTexts.begin(), filter))
+          : 0);
   for (const char* period : kPeriodTexts) {
     periodBox_->addItem(QString::fromUtf8(period));
   }
@@ -237,23 +242,6 @@ void HubWindow::resetColumnHeads() {
   for (LevelColumn* column : columns_) {
     column->showListHeads();
     column->clearList();
-  }
-}
-
-HubWindow::KeepFocus::KeepFocus(HubWindow* hub) : hub_(hub) {
-  QWidget* focus = QApplication::focusWidget();
-  if (focus != nullptr && focus->window() == hub) {
-    focus_ = focus;
-  }
-}
-
-HubWindow::KeepFocus::~KeepFocus() {
-  // A rebuild hides or disables the control that started it (the period box is hidden, the list
-  // choices disabled), and the focus leaves it; it comes back once the control is shown again,
-  // so that the next key reaches the same control.
-  if (!focus_.isNull() && focus_ != QApplication::focusWidget() && focus_->isVisible() &&
-      focus_->isEnabled() && !hub_->isHidden()) {
-    focus_->setFocus();
   }
 }
 

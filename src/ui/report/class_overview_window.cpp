@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/hub/chart_model.h"
+#include "core/hub/hub_view_state.h"
 #include "core/installation/program_settings.h"
 #include "core/installation/table_sizes.h"
 #include "core/report/report_pages.h"
@@ -419,7 +420,7 @@ void ClassOverviewWindow::leave() {
   // painting where it is.
   reading_.reset();
   UnloadHub(ctx_);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(ctx_.state.session));
   if (ctx_.classOverview == this) {
     ctx_.classOverview = nullptr;
   }

@@ -3,13 +3,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
 #include "core/hub/chart_model.h"
 #include "core/hub/list_records.h"
 #include "core/installation/table_sizes.h"
+#include "core/platform/retry.h"
+#include "ui/common/retry_later.h"
 #include "ui/hub/chart_panel_painter.h"
 
 namespace numora {
@@ -107,13 +108,13 @@ std::vector<int> OverviewChartPanel::selectedLevels() const {
 }
 
 void OverviewChartPanel::draw() {
-  // The reading may wait for another program copy that holds the results file, letting clicks
-  // through: a level chosen or a line opened meanwhile is refused rather than drawn inside this.
+  // While another program copy holds the results file the reading is tried again later from the
+  // event loop: a level chosen or a line opened meanwhile is refused rather than drawn beside it.
   if (drawing_) {
     return;
   }
-  const QScopedValueRollback<bool> busy(drawing_, true);
-  AppState& state = ctx_.state;
+  drawing_ = true;
+  const AppState& state = ctx_.state;
   ChartRequest request;
   request.pupil = pupil_;
   request.currentPupil = state.session.currentPupil;
@@ -124,13 +125,20 @@ void OverviewChartPanel::draw() {
   request.schoolName = state.installation.schoolName;
   // The teacher sees the ranks.
   request.showRanks = !HidesOthersResults(state.installation, state.roster, request.currentPupil);
-  const ChartReading reading = ReadChartRecords(state.installation, state.stats, ctx_.services,
-                                                ChartScope::ForPupil(request));
-  if (reading.failure) {
-    ctx_.windowHost.showMessage("注意", reading.failure->message);
-  }
-  surface_->showChart(
-      BuildChart(state.catalogue, state.roster, state.stats, reading.records, request));
+  RetryLater(
+      ctx_, form_, kReaderRetry,
+      [&state, request](Services& services) {
+        return ReadChartRecords(state.installation, state.stats, services,
+                                ChartScope::ForPupil(request));
+      },
+      [this, &state, request](const ChartReading& reading) {
+        if (reading.failure) {
+          ctx_.windowHost.showMessage("注意", reading.failure->message);
+        }
+        surface_->showChart(
+            BuildChart(state.catalogue, state.roster, state.stats, reading.records, request));
+        drawing_ = false;
+      });
 }
 
 }  // namespace numora

@@ -1,6 +1,5 @@
 #include "ui/roster/name_selection_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -15,15 +14,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/app/app_steps.h"
 #include "core/installation/installation.h"
 #include "core/installation/sound_cues.h"
 #include "core/platform/utf8_text.h"
 #include "core/platform/value.h"
+#include "core/records/results_store.h"
 #include "core/roster/name_list.h"
 #include "core/roster/roster.h"
 #include "ui/common/form_style.h"
+#include "ui/common/retry_later.h"
 #include "ui/common/step_messages.h"
 #include "ui/roster/version_window.h"
 
@@ -49,13 +51,15 @@ NameSelectionWindow::NameSelectionWindow(AppContext& ctx)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(ToQt(state_.catalogue.title));
   createControls();
-  // The window sees typed characters before its controls do.
-  qApp->installEventFilter(this);
+  // The window sees typed characters before its controls do; a click on the title opens the
+  // version box.
+  previewKeys();
+  titleLabel_->installEventFilter(this);
 }
 
 NameSelectionWindow::~NameSelectionWindow() = default;
 
-void NameSelectionWindow::loadList() {
+void NameSelectionWindow::loadList(std::function<void()> loaded) {
   const Busy busy(this);
   // The season colour behind the window and the cover, which hides the whole window while the
   // list is built.
@@ -73,19 +77,23 @@ void NameSelectionWindow::loadList() {
     viewChoices_[kRunsView]->setChecked(true);
   }
   showOnWholeScreen();
-  // The cover paints before the results are read. The cover takes every click meanwhile, and
-  // the window's two keys are safe here: "1" finds no name chosen and "0" leaves the program.
-  services_.host.ProcessEvents();
-  showRoster();
-  setFontPoints(titleLabel_, 48, true);
-  titleLabel_->setText(ToQt(state_.catalogue.title));
-  // The dash line is chosen first: no pupil yet.
-  {
-    const QSignalBlocker block(nameList_);
-    nameList_->setCurrentRow(0);
-  }
-  chooseLine();
-  cover_->setVisible(false);
+  // The cover is painted before the results are read; it takes every click until the list is
+  // there, and the window's two keys are safe: "1" finds no name chosen and "0" leaves.
+  cover_->repaint();
+  showRoster([this, loaded = std::move(loaded)] {
+    setFontPoints(titleLabel_, 48, true);
+    titleLabel_->setText(ToQt(state_.catalogue.title));
+    // The dash line is chosen first: no pupil yet.
+    {
+      const QSignalBlocker block(nameList_);
+      nameList_->setCurrentRow(0);
+    }
+    chooseLine();
+    cover_->setVisible(false);
+    if (loaded) {
+      loaded();
+    }
+  });
 }
 
 void NameSelectionWindow::resetChoice() {
@@ -101,58 +109,84 @@ void NameSelectionWindow::resetChoice() {
     chooseView(kPointsView);
   }
   // The filter texts, each once; the box keeps the text it shows.
-  const QString shown = gradeFilterBox_->currentText();
+  const int shown = gradeFilterBox_->currentIndex();
   {
     const QSignalBlocker block(gradeFilterBox_);
     gradeFilterBox_->clear();
     for (const char* text : kGradeFilterTexts) {
       gradeFilterBox_->addItem(QString::fromUtf8(text));
     }
-    const int keep = gradeFilterBox_->findText(shown);
-    gradeFilterBox_->setCurrentIndex(keep >= 0 ? keep : 0);
+    gradeFilterBox_->setCurrentIndex(std::max(shown, 0));
   }
   // The hub starts with every grade again and is closed; no name is chosen yet.
-  state_.roster.gradeFilterText = kAllGrades;
+  hubFilter_ = kAllGrades;
   UnloadHub(ctx_);
   chosenNameLabel_->setText(QString::fromUtf8(kChooseName));
   chosenNameLabel_->setVisible(true);
   cover_->setVisible(false);
 }
 
-void NameSelectionWindow::showRoster() {
+void NameSelectionWindow::showRoster(std::function<void()> shown) {
   const Busy busy(this);
+  if (rosterPending_) {
+    queued_.push_back([this, shown = std::move(shown)] { showRoster(shown); });
+    return;
+  }
   ++listBuilds_;
   // The roster's problems are told once per program run, at its first reading; a roster that
   // can no longer be read (deleted while the program runs) at the next build of the list.
   const bool firstReading = RosterNotReadYet(state_.roster);
-  ShowRebuildOutcome(ctx_.windowHost, RebuildStatistics(state_, services_));
-  RosterReading reading;
-  const NameList rows = BuildNameList(state_, services_, nameListView_,
-                                      gradeFilterBox_->currentText().toStdString(), &reading);
-  {
-    // Filling the list must not count as choosing lines.
-    const QSignalBlocker block(nameList_);
-    nameList_->clear();
-    for (const NameListRow& row : rows) {
-      auto* item = new QListWidgetItem(ToQt(row.text), nameList_);
-      item->setData(Qt::UserRole, row.pupil);
-      item->setData(kNameCharsRole, static_cast<int>(row.nameChars));
-      if (row.note) {
-        item->setFlags(Qt::ItemIsEnabled);  // read, never chosen
-      }
-    }
-    nameList_->setCurrentRow(0);
-  }
-  fitListToRows();
-  chooseLine();
-  const bool unreadableAgain = !reading.fileRead && !unreadableRosterTold_;
-  unreadableRosterTold_ = !reading.fileRead;
-  if (firstReading || unreadableAgain) {
-    const std::string notice = RosterNotice(reading);
-    if (!notice.empty()) {
-      ctx_.windowHost.showMessage(kTitleOfNotices, notice);
-    }
-  }
+  rosterPending_ = true;
+  RetryLater(
+      ctx_, *this, kScanRetry,
+      [this](Services& services) { return RebuildStatistics(state_, services); },
+      [this, firstReading, shown = std::move(shown)](const Result<Notices>& rebuilt) {
+        const Busy busy(this);
+        ShowRebuildOutcome(ctx_.windowHost, rebuilt);
+        RosterReading reading;
+        const NameList rows =
+            BuildNameList(state_, services_, nameListView_, listFilter(), &reading);
+        {
+          // Filling the list must not count as choosing lines.
+          const QSignalBlocker block(nameList_);
+          nameList_->clear();
+          for (const NameListRow& row : rows) {
+            auto* item = new QListWidgetItem(ToQt(row.text), nameList_);
+            item->setData(Qt::UserRole, row.pupil);
+            item->setData(kNameCharsRole, static_cast<int>(row.nameChars));
+            if (row.note) {
+              item->setFlags(Qt::ItemIsEnabled);  // read, never chosen
+            }
+          }
+          nameList_->setCurrentRow(0);
+        }
+        fitListToRows();
+        chooseLine();
+        const bool unreadableAgain = !reading.fileRead && !unreadableRosterTold_;
+        unreadableRosterTold_ = !reading.fileRead;
+        if (firstReading || unreadableAgain) {
+          const std::string notice = RosterNotice(reading);
+          if (!notice.empty()) {
+            ctx_.windowHost.showMessage(kTitleOfNotices, notice);
+          }
+        }
+        rosterPending_ = false;
+        if (shown) {
+          shown();
+        }
+        while (!rosterPending_ && !queued_.empty() && !unloading()) {
+          const std::function<void()> next = std::move(queued_.front());
+          queued_.pop_front();
+          next();
+        }
+      });
+}
+
+std::string NameSelectionWindow::listFilter() const {
+  const int index = gradeFilterBox_->currentIndex();
+  return index >= 0 && index < static_cast<int>(kGradeFilterTexts.size())
+             ? kGradeFilterTexts[static_cast<size_t>(index)]
+             : kAllGrades;
 }
 
 void NameSelectionWindow::resizeEvent(QResizeEvent* event) {
@@ -208,9 +242,8 @@ void NameSelectionWindow::chooseView(int index) {
 
 void NameSelectionWindow::applyGradeFilter() {
   const Busy busy(this);
-  state_.roster.gradeFilterText = gradeFilterBox_->currentText().toStdString();
-  showRoster();
-  nameList_->setFocus();
+  hubFilter_ = listFilter();
+  showRoster([this] { nameList_->setFocus(); });
 }
 
 void NameSelectionWindow::selectLine(bool doubleClick) {
@@ -256,18 +289,15 @@ void NameSelectionWindow::confirmName() {
                    PlayCueWatched(state_.installation, state_.sound, services_, kCueWrong));
     return;
   }
-  state_.session.pupilStartTime = static_cast<int32_t>(std::nearbyint(services_.clock.Timer()));
-  state_.session.currentPupil = pupil;
-  state_.session.pupilName = state_.roster.names[static_cast<size_t>(pupil)];
-  state_.session.pupilGrade = state_.roster.grades[static_cast<size_t>(pupil)];
-  // The cover paints before the hub is built. It takes every click meanwhile; the hidden button
-  // refuses a second confirmation by key, and "0" may still leave the program.
+  state_.session = BeginSession(state_.roster, pupil, services_.clock.Timer(), hubFilter_);
+  // The cover is painted before the hub is built. The hidden button refuses a second
+  // confirmation.
   okButton_->setVisible(false);
   cover_->raise();
   cover_->setVisible(true);
-  services_.host.ProcessEvents();
+  cover_->repaint();
   SetUpCatalogue(state_.catalogue);
-  ShowHub(ctx_);
+  ShowHub(ctx_, HubEntryOf(state_.session));
 }
 
 void NameSelectionWindow::leaveToLauncher() {
@@ -285,9 +315,8 @@ void NameSelectionWindow::leaveToLauncher() {
 
 void NameSelectionWindow::showVersionBox() {
   const Busy busy(this);
-  ShowVersionBox(ctx_, this, scale());
   // Closing the box makes this window the active one again.
-  resetChoice();
+  ShowVersionBox(ctx_, this, scale(), [this] { resetChoice(); });
 }
 
 bool NameSelectionWindow::handleTypedKey(const QString& typed) {
@@ -303,6 +332,26 @@ bool NameSelectionWindow::handleTypedKey(const QString& typed) {
   return false;
 }
 
+bool NameSelectionWindow::previewKey(QWidget* target, QKeyEvent* key) {
+  // A key this window acts on is consumed at the first of its widgets that sees it; any other
+  // key goes on to the control as usual.
+  const auto modifiers =
+      key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (modifiers != Qt::NoModifier) {
+    return false;
+  }
+  if (!key->text().isEmpty() && handleTypedKey(key->text())) {
+    return true;
+  }
+  // Enter and space in the list confirm the chosen line.
+  if (target == nameList_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Space)) {
+    confirmName();
+    return true;
+  }
+  return false;
+}
+
 bool NameSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == titleLabel_ && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -310,25 +359,6 @@ bool NameSelectionWindow::eventFilter(QObject* watched, QEvent* event) {
         titleLabel_->rect().contains(mouse->position().toPoint())) {
       showVersionBox();
       return true;
-    }
-  }
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-    auto* w = static_cast<QWidget*>(watched);
-    // A key this window acts on is consumed at the first of its widgets that sees it; any other
-    // key goes on to the control as usual.
-    auto* key = static_cast<QKeyEvent*>(event);
-    const auto modifiers =
-        key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
-    if (w->window() == this && modifiers == Qt::NoModifier) {
-      if (!key->text().isEmpty() && handleTypedKey(key->text())) {
-        return true;
-      }
-      // Enter and space in the list confirm the chosen line.
-      if (w == nameList_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                             key->key() == Qt::Key_Space)) {
-        confirmName();
-        return true;
-      }
     }
   }
   return FormWidget::eventFilter(watched, event);
@@ -340,7 +370,7 @@ void NameSelectionWindow::unload() {
 
 void NameSelectionWindow::closeEvent(QCloseEvent* event) {
   if (handlerRunning()) {
-    // Closed while a handler lets messages be processed: delete it once the handler returns.
+    // Closed while a handler shows a message box: delete it once the handler returns.
     event->ignore();
     unload();
     return;
@@ -356,9 +386,11 @@ void ShowNameSelection(AppContext& ctx) {
   }
   auto* w = new NameSelectionWindow(ctx);
   ctx.nameSelection = w;
-  w->loadList();
-  w->activateWindow();
-  w->resetChoice();
+  // Activated once the list is there.
+  w->loadList([w] {
+    w->activateWindow();
+    w->resetChoice();
+  });
 }
 
 void UnloadNameSelection(AppContext& ctx) {

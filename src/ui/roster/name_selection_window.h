@@ -6,6 +6,9 @@
 // its title.
 
 #include <QLabel>
+#include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/app/app_state.h"
@@ -27,13 +30,15 @@ class NameSelectionWindow : public FormWidget {
   explicit NameSelectionWindow(AppContext& ctx);
   ~NameSelectionWindow() override;
 
-  // Shows the window, builds the name list and selects the dash line.
-  void loadList();
+  // Shows the window, builds the name list and selects the dash line; then runs loaded.
+  void loadList(std::function<void()> loaded = {});
   // Run each time the window becomes the program's active window: points view, the filter
-  // texts, gradeFilterText back to "全学年", the hub unloaded, no name chosen.
+  // texts, the hub's filter back to "全学年", the hub unloaded, no name chosen.
   void resetChoice();
-  // Rebuilds the statistics, rereads the roster and fills the name list.
-  void showRoster();
+  // Rebuilds the statistics, rereads the roster and fills the name list; then runs shown. While
+  // another program copy holds the results file the rebuild is tried again later, and a second
+  // request waits for it.
+  void showRoster(std::function<void()> shown = {});
   // Typed characters seen by the window before its controls: "1" confirms, "0" leaves.
   bool handleTypedKey(const QString& typed);
 
@@ -52,8 +57,12 @@ class NameSelectionWindow : public FormWidget {
   int listBuilds() const { return listBuilds_; }
   // The pupil of the line chosen last, for the tests.
   int chosenPupil() const { return chosenPupil_; }
+  // The grade filter the hub starts with when a name is confirmed now: the one last chosen in
+  // the box since the window was activated, "全学年" before that.
+  const std::string& hubFilter() const { return hubFilter_; }
 
  protected:
+  bool previewKey(QWidget* target, QKeyEvent* key) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -85,6 +94,8 @@ class NameSelectionWindow : public FormWidget {
   T* make(QWidget* parent, const char* role);
   void createControls();
   void selectLine(bool doubleClick);
+  // The filter the box shows (a text of the core's table), which the list is built with.
+  std::string listFilter() const;
 
   AppContext& ctx_;
   AppState& state_;
@@ -92,6 +103,9 @@ class NameSelectionWindow : public FormWidget {
   int chosenPupil_ = 0;  // pupil of the last pupil line chosen
   int nameListView_ = 0;
   int listBuilds_ = 0;
+  std::string hubFilter_;
+  bool rosterPending_ = false;  // a rebuild of the list waits to be tried again
+  std::deque<std::function<void()>> queued_;
   bool unreadableRosterTold_ = false;  // the last build told that the roster cannot be read
 };
 

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPushButton>
 #include <cmath>
+#include <utility>
 
 #include "ui/common/form_widget.h"
 #include "version.h"
@@ -87,15 +88,21 @@ void VersionWindow::closeBox() {
   accept();
 }
 
-void ShowVersionBox(AppContext& ctx, QWidget* over, double scale) {
-  VersionWindow box(ctx, over, scale);
+void ShowVersionBox(AppContext& ctx, QWidget* over, double scale, std::function<void()> closed) {
+  auto* box = new VersionWindow(ctx, over, scale);
   if (over != nullptr) {
-    const QPoint topLeft((over->width() - box.width()) / 2, (over->height() - box.height()) / 2);
-    box.move(over->mapToGlobal(topLeft));
+    const QPoint topLeft((over->width() - box->width()) / 2, (over->height() - box->height()) / 2);
+    box->move(over->mapToGlobal(topLeft));
   }
-  box.show();
-  box.fillLabels();
-  box.exec();
+  QObject::connect(box, &QDialog::finished, box, [box, closed = std::move(closed)] {
+    box->deleteLater();
+    if (closed) {
+      closed();
+    }
+  });
+  // Modal (the box is made so): the window beneath takes no input until the box is closed.
+  box->show();
+  box->fillLabels();
 }
 
 }  // namespace numora

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <functional>
 
 #include "ui/common/app_context.h"
 
@@ -47,7 +48,8 @@ class VersionWindow : public QDialog {
 // "Version" followed by the program's major, minor and revision numbers.
 QString VersionLabelText();
 
-// Opens the version box centred over the given window and waits until it is closed.
-void ShowVersionBox(AppContext& ctx, QWidget* over, double scale);
+// Opens the version box, modal, centred over the given window, and returns; closed runs once the
+// box has been closed (no event loop waits for it).
+void ShowVersionBox(AppContext& ctx, QWidget* over, double scale, std::function<void()> closed);
 
 }  // namespace numora

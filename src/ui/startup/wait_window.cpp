@@ -55,8 +55,9 @@ void ShowWaitWindow(AppContext& ctx) {
   wait->placeOnScreen();
   wait->show();
   wait->raise();
-  // Loading the window only lets it paint at once.
-  ctx.services.host.ProcessEvents();
+  // Painted at once where the window is on the screen already; otherwise as soon as the event
+  // loop runs.
+  wait->repaint();
 }
 
 void UnloadWaitWindow(AppContext& ctx) {

@@ -44,15 +44,6 @@ std::string Slurp(const std::string& path) {
   return ReadWholeFile(path, bytes) ? bytes : std::string("(missing)");
 }
 
-// Waiting for another program copy's lock really waits.
-class WaitingHost : public Host {
- public:
-  void ProcessEvents() override {}
-  void WaitResponsive(double seconds) override {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  }
-};
-
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -299,8 +290,8 @@ TEST_F(BackupTest, RestoresBesideAppendsAndCorrectionsLoseNoStoredRun) {
   ChildProcess corrector(NUMORA_RESULTS_WORKER, {"change-loop", In().dataFolder, "1"});
   // Restores as a teacher would run them, while the runs come in: waiting really waits.
   SystemClock clock;
-  WaitingHost host;
-  Services services{clock, fake_.random, fake_.sound, host};
+  SleepingWait wait;
+  Services services{clock, fake_.random, fake_.sound, wait};
   auto records = [&]() { return fs::file_size(PathOf(Results())) / kResultRecordSize; };
   int restores = 0;
   for (int r = 0; r < 3; ++r) {

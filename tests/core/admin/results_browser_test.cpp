@@ -464,6 +464,42 @@ TEST_F(BrowserFileTest, LeftOverSafetyCopyRefusesChangeAndDeletion) {
   EXPECT_TRUE(LogLines().empty());
 }
 
+// A window's attempts decline to wait: leftovers of another copy's deletion first ask for another
+// attempt (a conflict), and the few seconds they are given run on across the attempts that share
+// one CorrectionAttempts, until the change and the deletion are refused as a waiting caller's are.
+TEST_F(BrowserFileTest, LeftoversAreGivenTheirSecondsAcrossTheAttemptsOfAWindow) {
+  WriteRecords(FiveRuns());
+  ASSERT_TRUE(
+      WriteWholeFile(ResultsSafetyCopyPath(state_->installation), FileBytes(ResultsPath())));
+  const std::string before = FileBytes(ResultsPath());
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  const BrowserList list = BuildBrowserList(state_->installation, state_->roster, window);
+  const Result<OpenedRecord> opened = OpenBrowserRecord(state_->installation, window, list, 1);
+  ASSERT_TRUE(opened) << opened.failure().message;
+  const uint32_t n = opened.value().number;
+  const ResultRecord shown = opened.value().record;
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "deletion" : "change");
+    CorrectionAttempts earlier;
+    auto attempt = [&] {
+      return deletion ? DeleteBrowserRecord(state_->installation, window, state_->roster, n, shown,
+                                            &earlier)
+                      : ChangeBrowserRecord(state_->installation, window, state_->roster, n, shown,
+                                            4, 46, &earlier);
+    };
+    EXPECT_TRUE(FailedWith(attempt(), FailureKind::kConflict));
+    fake_.clock.Advance(2.0);
+    EXPECT_TRUE(FailedWith(attempt(), FailureKind::kConflict));
+    fake_.clock.Advance(1.0);
+    const Result<void> last = attempt();
+    ASSERT_TRUE(FailedWith(last, FailureKind::kFailed));
+    EXPECT_EQ(last.failure().message.rfind(CorrectionRefusedText(state_->installation), 0), 0u);
+  }
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
+  EXPECT_TRUE(LogLines().empty());
+}
+
 TEST_F(BrowserFileTest, ChangeWritesPupilAndRoundedTimeAndKeepsEveryOtherByte) {
   WriteRecords(FiveRuns());
   const std::string before = FileBytes(ResultsPath());

@@ -620,17 +620,10 @@ TEST_F(StandardsFileTest, SavesAtOnceLeaveOneWholeFile) {
   std::mutex failureLock;
   // As the editor saves: a replacement the other writer holds up for a moment (Windows) is tried
   // again, waiting really.
-  class WaitingHost : public Host {
-   public:
-    void ProcessEvents() override {}
-    void WaitResponsive(double seconds) override {
-      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    }
-  };
   auto writer = [&](const std::vector<StandardsRow>& rows) {
     FakeServices fake;
-    WaitingHost host;
-    Services services{fake.clock, fake.random, fake.sound, host};
+    SleepingWait wait;
+    Services services{fake.clock, fake.random, fake.sound, wait};
     for (int i = 0; i < 100; ++i) {
       if (const Result<void> saved = SaveStandardsFile(path_, rows, &services); !saved) {
         const std::lock_guard<std::mutex> hold(failureLock);

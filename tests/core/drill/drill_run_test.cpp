@@ -19,20 +19,35 @@ struct RunFixture {
   std::unique_ptr<DrillRun> run;
 
   explicit RunFixture(int minimumTime = 60) {
-    state->session.currentLevel = 1;
-    state->session.currentPupil = 3;
     state->catalogue.levelIsTimed[1] = true;
     state->catalogue.standards[1].minimumTime = minimumTime;
     state->catalogue.standards[1].targetTime = 40;
     for (int l = 0; l < kLevelSlots; ++l) {
       state->stats.bestTimeAll[static_cast<std::size_t>(l)] = kTimeOutSeconds;
     }
-    DrillRun::ResetForStart(state->run);
-    run = std::make_unique<DrillRun>(state->catalogue, state->stats, state->session, state->run,
-                                     random);
+    run = std::make_unique<DrillRun>(state->catalogue, state->stats, 3, 1, random);
     run->Prepare(6000);
     run->Start(32400.0);
     EXPECT_EQ(run->ShowNextProblem(), NextProblem::kShown);
+  }
+
+  const DrillRunState& runState() const { return run->state(); }
+
+  // The run timed out at its limit (300 s).
+  void TimeOut() {
+    run->Tick(32400.0 + 300.0);
+    ASSERT_TRUE(run->TimeOut());
+  }
+
+  // Ten right answers in a row, which complete the run.
+  void AnswerAll() {
+    for (int answer = 1; answer <= 10; ++answer) {
+      PressAllDivisors();
+      ASSERT_EQ(run->Judge(), JudgeResult::kCorrect);
+      if (!run->CountCorrectAnswer()) {
+        run->ShowNextProblem();
+      }
+    }
   }
 
   std::vector<int> Divisors() const {
@@ -50,10 +65,10 @@ struct RunFixture {
 
 TEST(DrillRun, PrepareTakesTheLimitFromTheStandardAndStartCountsTenProblems) {
   RunFixture f;
-  EXPECT_EQ(f.state->run.timeLimit, 300);
-  EXPECT_DOUBLE_EQ(f.state->run.timeBarScale, 20.0);
-  EXPECT_EQ(f.state->run.problemsPerRun, 10);
-  EXPECT_FLOAT_EQ(f.state->run.runStart, 32400.0f);
+  EXPECT_EQ(f.runState().timeLimit, 300);
+  EXPECT_DOUBLE_EQ(f.runState().timeBarScale, 20.0);
+  EXPECT_EQ(f.runState().problemsPerRun, 10);
+  EXPECT_FLOAT_EQ(f.runState().runStart, 32400.0f);
   EXPECT_EQ(f.run->RemainingProblems(), 10);
   EXPECT_EQ(f.run->divisorCount(), DivisorCount(f.run->targetNumber()));
   EXPECT_TRUE(f.run->Accepting());
@@ -78,8 +93,12 @@ TEST(DrillRun, TilePresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture f;
-    f.state->run.timedOut = c.timedOut;
-    f.state->run.allAnswered = c.allAnswered;
+    if (c.timedOut) {
+      f.TimeOut();
+    }
+    if (c.allAnswered) {
+      f.AnswerAll();
+    }
     const int target = f.run->targetNumber();
     int tile = c.tile == 0 ? target : c.tile;
     if (c.tile == -1) {
@@ -88,7 +107,7 @@ TEST(DrillRun, TilePresses) {
     }
     if (c.tile == 1000) tile = 0;
     EXPECT_EQ(f.run->PressTile(tile), c.expected);
-    EXPECT_EQ(f.state->run.judgeResult,
+    EXPECT_EQ(f.runState().judgeResult,
               c.expected == TilePress::kWrong ? JudgeResult::kWrong : JudgeResult::kNone);
     EXPECT_EQ(f.run->IsPressed(tile), c.expected == TilePress::kPressed);
   }
@@ -119,7 +138,7 @@ TEST(DrillRun, JudgeIsCorrectOnlyWithEveryDivisorPressed) {
     const int press = std::max(0, static_cast<int>(divisors.size()) - c.leaveOut);
     for (int i = 0; i < press; ++i) f.run->PressTile(divisors[static_cast<std::size_t>(i)]);
     EXPECT_EQ(f.run->Judge(), c.expected);
-    EXPECT_EQ(f.state->run.judgeResult, c.expected);
+    EXPECT_EQ(f.runState().judgeResult, c.expected);
   }
 }
 
@@ -131,7 +150,7 @@ TEST(DrillRun, TenCorrectAnswersCompleteTheRunAndNewTargetsNeverRepeatTheLast) {
     ASSERT_EQ(f.run->Judge(), JudgeResult::kCorrect);
     const bool complete = f.run->CountCorrectAnswer();
     EXPECT_EQ(complete, answer == 10);
-    EXPECT_EQ(f.state->run.judgeResult, JudgeResult::kNone);
+    EXPECT_EQ(f.runState().judgeResult, JudgeResult::kNone);
     EXPECT_EQ(f.run->RemainingProblems(), 10 - answer);
     if (!complete) {
       const int previous = f.run->targetNumber();
@@ -141,7 +160,7 @@ TEST(DrillRun, TenCorrectAnswersCompleteTheRunAndNewTargetsNeverRepeatTheLast) {
       EXPECT_EQ(f.run->hintPairsShown(), 0);
     }
   }
-  EXPECT_TRUE(f.state->run.allAnswered);
+  EXPECT_TRUE(f.runState().allAnswered);
   EXPECT_FALSE(f.run->Accepting());
   EXPECT_EQ(f.run->ShowNextProblem(), NextProblem::kIgnored);
 }
@@ -156,12 +175,12 @@ TEST(DrillRun, EachWrongAnswerCostsTenSecondsRevealsTheNextPairAndClearsTheBoard
     const RevealedSlots expected = RevealForWrongAnswer(hints, wrong);
     EXPECT_EQ(shown.left, expected.left);
     EXPECT_EQ(shown.right, expected.right);
-    EXPECT_FLOAT_EQ(f.state->run.runStart, 32400.0f - 10.0f * static_cast<float>(wrong));
+    EXPECT_FLOAT_EQ(f.runState().runStart, 32400.0f - 10.0f * static_cast<float>(wrong));
     EXPECT_TRUE(f.run->IsPressed(1));  // until the cue has played
     f.run->ClearBoard();
     EXPECT_FALSE(f.run->IsPressed(1));
   }
-  EXPECT_EQ(f.state->run.correctCount, 0);
+  EXPECT_EQ(f.runState().correctCount, 0);
   // The penalty shows on the clock: 5 s after the start reads as 5 + 10 × wrong answers.
   const ClockTick tick = f.run->Tick(32405.0);
   EXPECT_EQ(tick.elapsed, 5 + 10 * (hints.slotCount / 2 + 1));
@@ -187,7 +206,7 @@ TEST(DrillRun, ClockTicksUpToTheLimit) {
     RunFixture f(c.minimumTime);
     const ClockTick tick = f.run->Tick(32400.0 + c.seconds);
     EXPECT_EQ(tick.elapsed, c.elapsed);
-    EXPECT_EQ(f.state->run.elapsedSeconds, c.elapsed);
+    EXPECT_EQ(f.runState().elapsedSeconds, c.elapsed);
     EXPECT_EQ(tick.limited, c.limited);
     EXPECT_EQ(tick.limitReached, c.limitReached);
   }
@@ -215,26 +234,33 @@ TEST(DrillRun, TimeOutAndHandOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunFixture f;
-    f.state->run.runEnding = c.runEnding;
-    f.state->run.allAnswered = c.allAnswered;
+    if (c.runEnding) {
+      ASSERT_TRUE(f.run->BeginHandOff());
+    }
+    if (c.allAnswered) {
+      f.AnswerAll();
+    }
     f.run->Tick(32400.0 + 300.0);
     EXPECT_EQ(f.run->TimeOut(), c.timesOut);
-    EXPECT_EQ(f.state->run.timedOut, c.timesOut);
+    EXPECT_EQ(f.runState().timedOut, c.timesOut);
     EXPECT_EQ(f.run->BeginHandOff(), !c.runEnding);
     EXPECT_FALSE(f.run->BeginHandOff());  // never twice
-    f.run->SetRecordedTime();
-    EXPECT_EQ(f.state->run.recordedTime, c.timesOut ? kTimeOutSeconds : 300);
+    const FinishedRun finished = f.run->Finish();
+    EXPECT_EQ(finished.recordedTime, c.timesOut ? kTimeOutSeconds : 300);
+    EXPECT_EQ(finished.timedOut, c.timesOut);
+    EXPECT_EQ(finished.pupil, 3);
+    EXPECT_EQ(finished.level, 1);
+    EXPECT_EQ(f.runState().recordedTime, finished.recordedTime);
   }
 }
 
 TEST(DrillRun, ALevelWithoutTargetsShowsNoProblemAndUntimedLevelsKeepNoLimit) {
   auto state = std::make_unique<AppState>();
   ScriptedRandom random;
-  state->session.currentLevel = 9;
-  DrillRun run(state->catalogue, state->stats, state->session, state->run, random);
+  DrillRun run(state->catalogue, state->stats, 3, 9, random);
   EXPECT_FALSE(run.TimedLevel());
   run.Prepare(6000);
-  EXPECT_EQ(state->run.timeLimit, 0);
+  EXPECT_EQ(run.state().timeLimit, 0);
   EXPECT_EQ(run.ShowNextProblem(), NextProblem::kNoTarget);
   EXPECT_EQ(run.targetNumber(), 0);
   EXPECT_EQ(run.PressTile(1), TilePress::kIgnored);

@@ -78,7 +78,6 @@ AppState MakeState() {
     st.overPracticePoints = 0;
   }
   s.session.currentPupil = 7;
-  s.run.recordedTime = 50;
   return s;
 }
 
@@ -112,14 +111,13 @@ TEST(Evaluate, UnstoredRunShowsNoPointsBestOrSound) {
   for (const Case& c : cases) {
     AppState s = MakeState();
     if (c.clearedFromStoredRuns) Clear(s, c.level);
-    s.run.timedOut = c.timedOut;
-    s.run.recordedTime = c.t;
+    const FinishedRun run{7, c.level, c.t, c.timedOut};
     RunRecording recording;
     recording.stored = false;
     recording.failure = "ディスクがいっぱいです";
     recording.newLevelBest = c.levelBest;  // never set by RecordRun then; ignored all the same
     recording.newPersonalBest = c.personalBest;
-    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, c.level, 7);
+    const EvaluationResult r = Evaluate(s.catalogue, s.stats, run, recording);
     EXPECT_EQ(r.message, kUnstoredRunText) << c.name;
     EXPECT_EQ(r.pointsLine, kUnstoredPointsText) << c.name;
     EXPECT_EQ(r.awardedPoints, 0) << c.name;
@@ -149,20 +147,18 @@ TEST(Evaluate, FirstMatchingMessageAndItsSound) {
   };
   for (const Case& c : cases) {
     AppState s = MakeState();
-    s.run.timedOut = c.timedOut;
     RunRecording recording;
     recording.stored = true;
     recording.newLevelBest = c.levelBest;
     recording.newPersonalBest = c.personalBest;
-    s.run.recordedTime = c.t;
-    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, 2, 7);
+    const EvaluationResult r =
+        Evaluate(s.catalogue, s.stats, FinishedRun{7, 2, c.t, c.timedOut}, recording);
     EXPECT_EQ(r.message, c.message) << c.name;
     EXPECT_EQ(r.sound, c.sound) << c.name;
   }
   AppState s = MakeState();
-  s.run.timedOut = true;
-  s.run.recordedTime = kTimeOutSeconds;
-  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
+  const EvaluationResult r =
+      Evaluate(s.catalogue, s.stats, FinishedRun{7, 2, kTimeOutSeconds, true}, Stored());
   EXPECT_EQ(r.timeLine, "記録なし");
   EXPECT_EQ(r.pointsLine, "獲得ポイント：0点×1→0点");
 }
@@ -172,7 +168,7 @@ TEST(Evaluate, CountsAfterTheRebuild) {
   s.stats.Cell(2, 7).todayRuns = 3;
   s.stats.Cell(1, 7).todayRuns = 1;
   s.stats.Cell(20, 7).todayRuns = 1;
-  const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, Stored(), 2, 7);
+  const EvaluationResult r = Evaluate(s.catalogue, s.stats, FinishedRun{7, 2, 50, false}, Stored());
   EXPECT_EQ(r.levelRunsLine, " (このレベル　3回目)");
   EXPECT_EQ(r.todayTotalRuns, 5);
   EXPECT_EQ(r.totalRunsLine, "（5回目)");
@@ -201,7 +197,8 @@ TEST(Evaluate, ClearGoalPanelAndGoalSound) {
     recording.stored = true;
     recording.clearedBefore = c.clearedBefore;
     if (c.anyClearCount9999) s.catalogue.standards[9].clearCount = 9999;
-    const EvaluationResult r = Evaluate(s.catalogue, s.stats, s.run, recording, c.level, 7);
+    const EvaluationResult r =
+        Evaluate(s.catalogue, s.stats, FinishedRun{7, c.level, 50, false}, recording);
     EXPECT_EQ(r.cleared, c.cleared) << c.name;
     EXPECT_EQ(r.showGoalPanel, c.showGoal) << c.name;
     EXPECT_EQ(r.playGoalSound, c.goalSound) << c.name;

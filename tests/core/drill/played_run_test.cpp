@@ -17,10 +17,10 @@ namespace {
 struct PlayedFixture {
   std::unique_ptr<AppState> state = std::make_unique<AppState>();
   std::vector<int> targets = {12, 8, 9, 10, 12, 14, 15, 16, 18, 20};
+  int pupil = 3;
+  int level = 1;
 
   explicit PlayedFixture(int minimumTime = 60) {
-    state->session.currentLevel = 1;
-    state->session.currentPupil = 3;
     state->catalogue.levelIsTimed[1] = true;
     state->catalogue.standards[1].targetTime = 40;
     state->catalogue.standards[1].minimumTime = minimumTime;
@@ -28,7 +28,7 @@ struct PlayedFixture {
 
   RunReplay Replay(const std::vector<RunPress>& presses,
                    PlayedEnd end = PlayedEnd::kAnswered) const {
-    return ReplayRun(state->catalogue, state->stats, state->session, targets, presses, end);
+    return ReplayRun(state->catalogue, state->stats, pupil, level, targets, presses, end);
   }
 };
 
@@ -215,7 +215,7 @@ TEST(PlayedRun, RunsThatCannotBeAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunReplay r = ReplayRun(f.state->catalogue, f.state->stats, f.state->session, c.targets,
+    const RunReplay r = ReplayRun(f.state->catalogue, f.state->stats, f.pupil, f.level, c.targets,
                                   c.presses, c.end);
     EXPECT_EQ(r.verdict, c.verdict) << VerdictName(r.verdict);
   }

@@ -143,46 +143,5 @@ TEST(StatusPanel, TitleSizeAndTodaysRunNumbers) {
   }
 }
 
-// A host whose event processing moves the clock on by a fixed step and never yields.
-class SteppingHost : public RecordingHost {
- public:
-  SteppingHost(FakeClock& clock, double step) : clock_(clock), step_(step) {}
-  void ProcessEvents() override {
-    ++processed;
-    clock_.Advance(step_);
-  }
-  void WaitResponsive(double seconds) override { waited += seconds; }
-
- private:
-  FakeClock& clock_;
-  double step_;
-};
-
-TEST(WaitOnTickCount, WaitsOneSecondOfTicksWhileProcessingMessages) {
-  FakeServices fakes;
-  const uint32_t start = fakes.clock.TickCount();
-  WaitOnTickCount(fakes.services, 1.0);
-  const uint32_t waited = fakes.clock.TickCount() - start;
-  EXPECT_GE(waited, 1000u);
-  EXPECT_LT(waited, 1100u);
-  EXPECT_GT(fakes.host.processed, 99);
-}
-
-TEST(WaitOnTickCount, CatchesUpOneStepPerPassSoItNeverEndsEarly) {
-  // Passes that are 50 ms apart still count only one 10 ms step each.
-  FakeClock clock;
-  ScriptedRandom random;
-  RecordingSound sound;
-  SteppingHost host(clock, 0.050);
-  Services services{clock, random, sound, host};
-  const uint32_t start = clock.TickCount();
-  WaitOnTickCount(services, 1.0);
-  // The first pass finds no step yet and yields once; each later pass counts one step, and the
-  // hundredth step ends the wait.
-  EXPECT_EQ(host.processed, 100);
-  EXPECT_DOUBLE_EQ(host.waited, 0.005);
-  EXPECT_GE(clock.TickCount() - start, 1000u);
-}
-
 }  // namespace
 }  // namespace numora

@@ -13,6 +13,7 @@
 
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
+#include "core/platform/file_replace.h"
 #include "core/records/results_file.h"
 #include "core/records/statistics.h"
 #include "core/roster/roster.h"
@@ -84,6 +85,22 @@ TEST_F(ListRecordsTest, AnUnreadableFileGivesTheLastRebuildsRecordsAndAFailure) 
   EXPECT_NE(read.failure->message.find(ResultsFilePath(s.installation)), std::string::npos);
   // The core tells nobody itself: the window or the command shows the failure.
   EXPECT_TRUE(fake.host.messages.empty());
+}
+
+// A file another program copy holds, where waits decline: the last rebuild's records and a
+// conflict, so that the window builds the lists again later instead of telling a failure.
+TEST_F(ListRecordsTest, AHeldFileIsAConflictWhereWaitsDecline) {
+  Write(1, 3);
+  ASSERT_TRUE(RebuildStatistics(s, fake.services).ok());
+  const std::string path = ResultsFilePath(s.installation);
+  fs::rename(testing::NativePath(path), testing::NativePath(ReplacingNameOf(path)));
+  DecliningWait declining;
+  Services window{fake.clock, fake.random, fake.sound, declining};
+  const ListRecords read = ReadListRecords(s.installation, s.stats, window);
+  ASSERT_EQ(read.records.size(), 3U);
+  ASSERT_TRUE(read.failure.has_value());
+  EXPECT_EQ(read.failure->kind, FailureKind::kConflict);
+  EXPECT_EQ(declining.asked.size(), 1U);
 }
 
 // What the hub's buttons choose: the list, its title, the period box, and the view and points

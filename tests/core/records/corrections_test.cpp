@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -496,6 +497,35 @@ TEST_F(CorrectionsTest, DeletionOnAShareThatRefusesRenamingAnOpenFileClosesItsOw
   EXPECT_TRUE(appended);
   EXPECT_EQ(Seconds(), (std::vector<int>{38, 77}));
   EXPECT_FALSE(Exists(ReplacingNameOf(ResultsPath())));
+}
+
+// A caller that makes each attempt itself (a window, whose waits decline) hears of every refused
+// replacement as a conflict, is asked for a second's pause before the next, and with the same
+// CorrectionAttempts gets the final word after as many refusals as a waiting deletion takes.
+TEST_F(CorrectionsTest, RefusedReplacementsCountAcrossAttemptsACallerMakesItself) {
+  const RefusingShare share;
+  RefusingShare::always = true;
+  Write(ResultsPath(), {Stored(10), Stored(20), Stored(38)});
+  const std::string before = FileBytes(ResultsPath());
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  CorrectionAttempts earlier;
+  Result<void> deleted;
+  int attempts = 0;
+  do {
+    ++attempts;
+    declining.asked.clear();
+    deleted = DeleteResultRecord(Installation(), window, 2, {}, nullptr,
+                                 DeletionLogLine(fake_.clock.Now(), 2, Stored(20)), &earlier);
+    if (FailedWith(deleted, FailureKind::kConflict)) {
+      EXPECT_NE(std::find(declining.asked.begin(), declining.asked.end(), 1.0),
+                declining.asked.end());
+    }
+  } while (FailedWith(deleted, FailureKind::kConflict) && attempts < 100);
+  EXPECT_EQ(attempts, 10);
+  ASSERT_TRUE(FailedWith(deleted, FailureKind::kFailed));
+  EXPECT_NE(deleted.failure().message.find("置き換えられません"), std::string::npos);
+  EXPECT_EQ(FileBytes(ResultsPath()), before);
 }
 
 TEST_F(CorrectionsTest, ARenameThatStaysRefusedNamesTheTrueCauseAndChangesNothing) {

@@ -233,6 +233,7 @@ TEST_F(ResultsFileTest, AppendWaitsForAnotherWritersLockThenGivesUpWithTheRunsDe
 
   const Result<void> appended = AppendRunRecord(state->installation, fake.services, 12, 3, 47);
   ASSERT_FALSE(appended.ok());
+  EXPECT_EQ(appended.failure().kind, FailureKind::kConflict);  // still worth trying later
   EXPECT_DOUBLE_EQ(fake.host.waited, kWriterRetry.patienceSeconds);
   const std::string& m = appended.failure().message;
   EXPECT_EQ(m.rfind("成績を記録できませんでした。", 0), 0u) << m;
@@ -246,11 +247,12 @@ class ReleasingHost : public RecordingHost {
  public:
   ReleasingHost(FakeClock* clock, ResultsFile* holder, int waitsBeforeRelease)
       : RecordingHost(clock), holder_(holder), left_(waitsBeforeRelease) {}
-  void WaitResponsive(double seconds) override {
-    RecordingHost::WaitResponsive(seconds);
+  bool Wait(double seconds) override {
+    RecordingHost::Wait(seconds);
     if (--left_ == 0) {
       holder_->Unlock();
     }
+    return true;
   }
 
  private:
@@ -327,6 +329,25 @@ TEST(RetryOnConflict, WaitsBetweenAttemptsUpToThePatience) {
                                          }),
                          FailureKind::kFailed));
   EXPECT_EQ(attempts, 1);  // other errors are not retried
+
+  // A RetryWait that declines (a window's) gets the first conflict back at once.
+  class Declining : public RetryWait {
+   public:
+    bool Wait(double seconds) override {
+      asked += seconds;
+      return false;
+    }
+    double asked = 0;
+  } declining;
+  Services declined{fake.clock, fake.random, fake.sound, declining};
+  attempts = 0;
+  const Result<void> once = RetryOnConflict(declined, kReaderRetry, [&]() -> Result<void> {
+    ++attempts;
+    return Failure{FailureKind::kConflict, "使用中"};
+  });
+  EXPECT_TRUE(FailedWith(once, FailureKind::kConflict));
+  EXPECT_EQ(attempts, 1);
+  EXPECT_DOUBLE_EQ(declining.asked, kReaderRetry.firstDelaySeconds);
 
   // An attempt that keeps meeting another copy's work (a file replaced meanwhile, leftovers still
   // being settled) gives up in words the user can act on, not with an error number.

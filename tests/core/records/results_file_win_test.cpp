@@ -59,12 +59,13 @@ TEST_F(ResultsFileWindowsTest, WhileTheOldFileStepsAsideCopiesWaitAndCreateNothi
   class NewFileAfterThreeWaits : public RecordingHost {
    public:
     explicit NewFileAfterThreeWaits(std::string path) : path_(std::move(path)) {}
-    void WaitResponsive(double seconds) override {
-      RecordingHost::WaitResponsive(seconds);
+    bool Wait(double seconds) override {
+      RecordingHost::Wait(seconds);
       if (++waits == 3) {
         WriteWholeFile(path_, "");
         fs::remove(testing::NativePath(ReplacingNameOf(path_)));
       }
+      return true;
     }
     int waits = 0;
 

@@ -17,6 +17,7 @@
 #include "core/app/app_state.h"
 #include "core/app/app_steps.h"
 #include "core/platform/dates.h"
+#include "core/platform/file_replace.h"
 #include "core/platform/saturate.h"
 #include "core/records/results_file.h"
 #include "core/records/results_scan.h"
@@ -541,13 +542,10 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   const double today = Today();
   Write({Rec(today - 1, 8, 1, 40), Rec(today - 1, 8, 1, 42), Rec(today, 2, 1, 31)});
   Rebuild();
-  state_->session.currentPupil = 8;
-  state_->session.currentLevel = 1;
   state_->installation.schoolCode = "12345";
 
   // Two runs with 8 + 7 points: clearCount 2 met, clearPoints 20 not.
-  state_->run.recordedTime = 38;
-  RunRecording done = RecordRun(*state_, fake_.services, 1);
+  RunRecording done = RecordRun(*state_, fake_.services, FinishedRun{8, 1, 38, false});
   EXPECT_TRUE(done.stored);
   EXPECT_FALSE(done.clearedBefore);
   EXPECT_TRUE(done.newPersonalBest);
@@ -555,8 +553,7 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
 
   state_->catalogue.standards[1].clearPoints = 10;
   fake_.clock.Advance(120);
-  state_->run.recordedTime = 20;
-  done = RecordRun(*state_, fake_.services, 1);
+  done = RecordRun(*state_, fake_.services, FinishedRun{8, 1, 20, false});
   EXPECT_TRUE(done.clearedBefore);  // from the tables as last rebuilt
   EXPECT_TRUE(done.newPersonalBest);
   EXPECT_TRUE(done.newLevelBest);
@@ -578,24 +575,103 @@ TEST_F(RecordsFixture, RecordRunSetsFlagsAndAppendsOneRecord) {
   EXPECT_EQ(std::string(all[4].schoolCode.data(), 5), "12345");
 
   // A first run on a level is always a personal best; a time-out never is.
-  state_->run.recordedTime = kTimeOutSeconds;
-  EXPECT_FALSE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
-  state_->session.currentPupil = 9;
-  state_->run.recordedTime = 500;
-  EXPECT_TRUE(RecordRun(*state_, fake_.services, 1).newPersonalBest);
+  EXPECT_FALSE(
+      RecordRun(*state_, fake_.services, FinishedRun{8, 1, kTimeOutSeconds, true}).newPersonalBest);
+  EXPECT_TRUE(RecordRun(*state_, fake_.services, FinishedRun{9, 1, 500, false}).newPersonalBest);
   Rebuild();
   EXPECT_EQ(state_->stats.resultEntryCount, 7);
   EXPECT_EQ(state_->stats.bestTime(1, 8), 20);
   EXPECT_EQ(state_->stats.bestTimeAll[1], 20);
 }
 
+// Runs recorded together are appended in one go, in order, and each run's best times count the
+// runs before it in the batch; a held file holds up every run of the batch.
+TEST_F(RecordsFixture, RunsRecordedTogetherJudgeBestsInOrder) {
+  Write({Rec(Today(), 8, 1, 40), Rec(Today(), 2, 1, 31)});
+  Rebuild();
+  const std::vector<RunRecording> done = RecordRuns(
+      state_->installation, state_->catalogue, state_->stats, fake_.services,
+      {FinishedRun{8, 1, 35, false}, FinishedRun{8, 1, 36, false}, FinishedRun{9, 1, 30, false},
+       FinishedRun{8, 1, 29, false}, FinishedRun{9, 1, kTimeOutSeconds, true}});
+  struct Expected {
+    bool personal;
+    bool level;
+  };
+  const std::vector<Expected> expected = {
+      {true, false}, {false, false}, {true, true}, {true, true}, {false, false}};
+  ASSERT_EQ(done.size(), expected.size());
+  for (std::size_t i = 0; i < done.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(done[i].stored);
+    EXPECT_EQ(done[i].newPersonalBest, expected[i].personal);
+    EXPECT_EQ(done[i].newLevelBest, expected[i].level);
+  }
+  const Result<std::vector<ResultRecord>> read =
+      ReadAllResultRecords(state_->installation, fake_.services);
+  ASSERT_TRUE(testing::Succeeded(read));
+  ASSERT_EQ(read.value().size(), 7U);
+  EXPECT_EQ(read.value()[5].seconds, 29);
+  EXPECT_EQ(read.value()[6].seconds, kTimeOutSeconds);
+
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  ResultsFile other;
+  ASSERT_TRUE(OpenResultsFile(state_->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
+  const std::vector<RunRecording> held =
+      RecordRuns(state_->installation, state_->catalogue, state_->stats, window,
+                 {FinishedRun{8, 1, 20, false}, FinishedRun{9, 1, 21, false}});
+  other.Unlock();
+  for (const RunRecording& r : held) {
+    EXPECT_FALSE(r.stored);
+    EXPECT_TRUE(r.heldUp);
+    EXPECT_FALSE(r.newPersonalBest);
+  }
+}
+
+// Where waits decline (a window's thread), a results file that another program copy holds comes
+// back as a conflict at once, for the window to try again later: the rebuild fails with a
+// kConflict, the recording says it was held up, and both succeed once the file is free.
+TEST_F(RecordsFixture, AHeldFileComesBackAsAConflictWhereWaitsDecline) {
+  Write({Rec(Today(), 8, 1, 40)});
+  DecliningWait declining;
+  Services window{fake_.clock, fake_.random, fake_.sound, declining};
+  const std::string path = ResultsFilePath(state_->installation);
+
+  // Another copy replacing the file the slow way: it stands aside under its replacing name (told
+  // already, so the scan leaves it to that copy).
+  state_->scanWarnings.interruptedDeleteTold = true;
+  fs::rename(testing::NativePath(path), testing::NativePath(ReplacingNameOf(path)));
+  const Result<Notices> held = RebuildStatistics(*state_, window);
+  ASSERT_TRUE(FailedWith(held, FailureKind::kConflict));
+  EXPECT_EQ(declining.asked, std::vector<double>{kScanRetry.firstDelaySeconds});
+  fs::rename(testing::NativePath(ReplacingNameOf(path)), testing::NativePath(path));
+  ASSERT_TRUE(RebuildStatistics(*state_, window).ok());
+  EXPECT_EQ(state_->stats.Cell(1, 8).totalRuns, 1);
+
+  // Another copy holding the lock while it appends.
+  ResultsFile other;
+  ASSERT_TRUE(OpenResultsFile(state_->installation, other).ok());
+  ASSERT_TRUE(other.TryLock().ok());
+  declining.asked.clear();
+  const RunRecording waiting = RecordRun(*state_, window, FinishedRun{8, 1, 30, false});
+  EXPECT_FALSE(waiting.stored);
+  EXPECT_TRUE(waiting.heldUp);
+  EXPECT_FALSE(waiting.newPersonalBest);
+  EXPECT_EQ(declining.asked, std::vector<double>{kWriterRetry.firstDelaySeconds});
+  other.Unlock();
+  const RunRecording stored = RecordRun(*state_, window, FinishedRun{8, 1, 30, false});
+  EXPECT_TRUE(stored.stored);
+  EXPECT_FALSE(stored.heldUp);
+  EXPECT_TRUE(stored.newPersonalBest);
+  EXPECT_EQ(fake_.host.waited, 0) << "nothing waited";
+}
+
 TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   state_->installation.dataFolder = (folder_ / "missing").string() + "/";
-  state_->session.currentPupil = 7;
-  state_->session.currentLevel = 2;
-  state_->run.recordedTime = kTimeOutSeconds;
   state_->catalogue.standards[2].targetTime = 60;
-  const RunRecording done = RecordRun(*state_, fake_.services, 2);
+  const RunRecording done =
+      RecordRun(*state_, fake_.services, FinishedRun{7, 2, kTimeOutSeconds, true});
   EXPECT_FALSE(done.stored);
   EXPECT_TRUE(fake_.host.messages.empty()) << "the window shows the failure";
   const std::string& m = done.failure;
@@ -607,8 +683,7 @@ TEST_F(RecordsFixture, RunThatCannotBeStoredIsShownWithPupilLevelAndTime) {
   // A faster run that is not in the file beats no best time, here or in the tables.
   state_->stats.bestTime(2, 7) = kNoBestTime;
   state_->stats.bestTimeAll[2] = kNoBestTime;
-  state_->run.recordedTime = 12;
-  const RunRecording fast = RecordRun(*state_, fake_.services, 2);
+  const RunRecording fast = RecordRun(*state_, fake_.services, FinishedRun{7, 2, 12, false});
   EXPECT_FALSE(fast.stored);
   EXPECT_FALSE(fast.newPersonalBest);
   EXPECT_FALSE(fast.newLevelBest);

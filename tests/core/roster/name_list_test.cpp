@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,21 @@ TEST(NameList, ConfirmedPupil) {
         Case{"小3 江口", 5001, 0}, Case{"名前を選びなさい", 123, 0}, Case{"", 123, 0}}) {
     EXPECT_EQ(ConfirmedPupil(c.name, c.pupil), c.confirmed) << c.name << " " << c.pupil;
   }
+}
+
+// A confirmed pupil begins a session: the roster's name and grade label of that pupil, the moment
+// rounded to whole seconds and the filter chosen on the screen, for the hub.
+TEST(NameList, BeginSession) {
+  auto roster = std::make_unique<RosterTables>();
+  roster->names[123] = RosterText("江口　三月");
+  roster->grades[123] = "小３";
+  const Session s = BeginSession(*roster, 123, 10 * 3600 + 30 * 60 + 15.6, "小３");
+  EXPECT_EQ(s.currentPupil, 123);
+  EXPECT_EQ(s.pupilName, RosterText("江口　三月"));
+  EXPECT_EQ(s.pupilGrade, "小３");
+  EXPECT_EQ(s.pupilStartTime, 10 * 3600 + 30 * 60 + 16);
+  EXPECT_EQ(s.gradeFilter, "小３");
+  EXPECT_EQ(BeginSession(*roster, 123, 15.4, kAllGrades).pupilStartTime, 15);
 }
 
 TEST(NameList, LineChoiceTexts) {

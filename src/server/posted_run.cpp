@@ -1,4 +1,4 @@
-#include "server/finished_run.h"
+#include "server/posted_run.h"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ constexpr int64_t kLongestPressMs = 7LL * 24 * 3600 * 1000;
 
 }  // namespace
 
-std::optional<FinishedRun> ReadFinishedRun(const nlohmann::json& body) {
+std::optional<PostedRun> ReadPostedRun(const nlohmann::json& body) {
   if (!body.is_object()) {
     return std::nullopt;
   }
@@ -21,7 +21,7 @@ std::optional<FinishedRun> ReadFinishedRun(const nlohmann::json& body) {
       end == body.end() || !end->is_string() || (*end != "answered" && *end != "timedOut")) {
     return std::nullopt;
   }
-  FinishedRun run;
+  PostedRun run;
   run.end = *end == "answered" ? PlayedEnd::kAnswered : PlayedEnd::kTimedOut;
   run.presses.reserve(presses->size());
   for (const nlohmann::json& press : *presses) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// A finished run as the page sends it: {"presses": [[ms, tile], ...], "end": "answered" or
+// A finished run as the page posts it (its presses, which the server replays through the core's
+// drill before anything is stored): {"presses": [[ms, tile], ...], "end": "answered" or
 // "timedOut"}, read strictly (a press is two whole numbers, a time from 0 to a week in
 // milliseconds, a tile from 0 for "判定" to 100; at most kMaxPresses presses).
 
@@ -15,12 +16,12 @@ namespace numora {
 
 inline constexpr std::size_t kMaxPresses = 5000;
 
-struct FinishedRun {
+struct PostedRun {
   std::vector<RunPress> presses;
   PlayedEnd end = PlayedEnd::kAnswered;
 };
 
 // None for a body that is not such a run.
-std::optional<FinishedRun> ReadFinishedRun(const nlohmann::json& body);
+std::optional<PostedRun> ReadPostedRun(const nlohmann::json& body);
 
 }  // namespace numora
