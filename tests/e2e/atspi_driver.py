@@ -503,6 +503,18 @@ def fresh_hub(app):
     return None
 
 
+def retype_password(entry, password):
+    """Empties the gate's password entry and types the password, waiting for each to show."""
+    press_key("BackSpace", times=text_length(entry) or 0)
+    wait_for("an empty password entry", lambda: text_length(entry) == 0, timeout=10)
+    type_text(password)
+    wait_for(
+        f"{len(password)} characters in the password entry",
+        lambda: text_length(entry) == len(password),
+        timeout=10,
+    )
+
+
 def gate_entry(hub):
     """The password entry of the hub's data-change gate, while the gate panel is open."""
     return find_one(
@@ -597,12 +609,4 @@ class AtspiWay(ways.Way):
         ok(f"{control} pressed ({how})")
 
     def type_password(self, password):
-        entry = gate_entry(self.hub)
-        press_key("BackSpace", times=text_length(entry) or 0)
-        wait_for("an empty password entry", lambda: text_length(entry) == 0, timeout=10)
-        type_text(password)
-        wait_for(
-            f"{len(password)} characters in the password entry",
-            lambda: text_length(entry) == len(password),
-            timeout=10,
-        )
+        retype_password(gate_entry(self.hub), password)

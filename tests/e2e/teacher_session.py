@@ -63,6 +63,7 @@ from atspi_driver import (
     press_key,
     read_bytes,
     results_browser,
+    retype_password,
     role,
     run_program,
     screenshot,
@@ -280,24 +281,15 @@ def refuse_wrong_password(args, app, hub, entry, password):
     if text_length(entry) != len(wrong):
         raise SessionError("the typed text did not stay in the entry after the message")
     ok("message closed; the panel and the typed text stayed")
-    return wrong
 
 
-def enter_editor_by_keys(app, hub, entry, password, wrong):
+def enter_editor_by_keys(app, hub, entry, password):
     """The right password, then Enter, Tab and Enter: the standards editor, without the mouse."""
     step(f"type the right password and press {EDITOR_CAPTION} with Enter")
     if not grab_focus(entry):
         raise SessionError("the password entry does not take the keyboard focus")
     wait_for("the password entry to have the keyboard focus", lambda: focused(entry), timeout=10)
-    for _ in wrong:
-        press_key("BackSpace")
-    wait_for("an empty password entry", lambda: text_length(entry) == 0, timeout=10)
-    type_text(password)
-    wait_for(
-        f"{len(password)} characters in the password entry",
-        lambda: text_length(entry) == len(password),
-        timeout=10,
-    )
+    retype_password(entry, password)
     ok(f"{len(password)} characters typed")
     # Enter in the password entry moves on to the first window button; Tab to the second, and
     # Enter presses it: the gate is passed without the mouse.
@@ -972,10 +964,10 @@ class AtspiTeacher(AtspiWay):
             super().pass_gate(window_caption)
             return
         entry = open_gate_panel(self.hub)
-        wrong = refuse_wrong_password(self.args, self.app, self.hub, entry, self.password)
+        refuse_wrong_password(self.args, self.app, self.hub, entry, self.password)
         if window_caption != EDITOR_CAPTION:
             raise SessionError(f"the keyboard's way through the gate leads to {EDITOR_CAPTION}")
-        self.editor = enter_editor_by_keys(self.app, self.hub, entry, self.password, wrong)
+        self.editor = enter_editor_by_keys(self.app, self.hub, entry, self.password)
         self.gate_passed = True
 
     def use_editor(self):
