@@ -486,6 +486,14 @@ def message_window(app, text):
     return window_with(app, lambda a: role(a) == "label" and text in name(a) and showing(a))
 
 
+def shown_message(app, text, out_dir, label):
+    """Waits for the message box that says text, logs what it says and takes its screenshot."""
+    box = wait_for(f"the message '{text}'", lambda: message_window(app, text), timeout=20)
+    ok(f"message box '{name(box)}': {label_texts(box)}")
+    screenshot(out_dir, label)
+    return box
+
+
 def fresh_hub(app):
     """A hub that finished loading: "データ処理" shown, the gate panel closed, level 1 open."""
 

@@ -70,6 +70,7 @@ from atspi_driver import (
     session_arguments,
     session_main,
     showing,
+    shown_message,
     standards_editor,
     step,
     text_length,
@@ -257,13 +258,7 @@ def refuse_wrong_password(args, app, hub, entry, password):
     ok(f"the entry holds {text_length(entry)} characters; its text reads '{text_of(entry)}'")
     screenshot(args.out, "gate-wrong-password")
     do_action(button(hub, EDITOR_CAPTION))
-    box = wait_for(
-        f"the message '{WRONG_PASSWORD_MESSAGE}'",
-        lambda: message_window(app, WRONG_PASSWORD_MESSAGE),
-        timeout=20,
-    )
-    ok(f"message box '{name(box)}': {label_texts(box)}")
-    screenshot(args.out, "gate-wrong-message")
+    box = shown_message(app, WRONG_PASSWORD_MESSAGE, args.out, "gate-wrong-message")
 
     step("close the message with Enter on its focused button")
     box_button = find_one(box, lambda a: role(a) == "push button" and showing(a))
@@ -496,11 +491,7 @@ def leave_unsaved(args, app, editor, table):
     )
     ok(f"level {level} column {column} reads '{new}' (not saved)")
     press_focused(button(editor, BACK_CAPTION), "space", f"the editor's {BACK_CAPTION}")
-    box = wait_for(
-        f"the question '{SAVE_QUESTION}'", lambda: message_window(app, SAVE_QUESTION), timeout=20
-    )
-    ok(f"question box '{name(box)}': {label_texts(box)}")
-    screenshot(args.out, "editor-save-question")
+    box = shown_message(app, SAVE_QUESTION, args.out, "editor-save-question")
     no = button(box, "いいえ")
     if no is None or button(box, "はい") is None:
         raise SessionError(
@@ -727,13 +718,7 @@ def cancel_deletion(args, app, browsed, inst, after):
         f"{DELETE_CAPTION} enabled", lambda: enabled(button(browser, DELETE_CAPTION)), timeout=10
     )
     do_action(button(browser, DELETE_CAPTION))
-    box = wait_for(
-        f"the question '{DELETE_QUESTION}'",
-        lambda: message_window(app, DELETE_QUESTION),
-        timeout=20,
-    )
-    ok(f"question box: {label_texts(box)}")
-    screenshot(args.out, "browser-delete-question")
+    box = shown_message(app, DELETE_QUESTION, args.out, "browser-delete-question")
     cancel = button(box, CANCEL_CAPTION)
     if cancel is None:
         raise SessionError(
