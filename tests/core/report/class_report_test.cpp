@@ -37,6 +37,16 @@ double Day(int month, int day) {
   return MakeDate(2026, month, day);
 }
 
+// A request for a filter and a period, every other member as a request starts.
+ReportRequest RequestFor(const std::string& filter, const ReportPeriod& period,
+                         bool keepRuns = false) {
+  ReportRequest request;
+  request.filterText = filter;
+  request.period = period;
+  request.keepRuns = keepRuns;
+  return request;
+}
+
 ResultEntry Played(double day, int pupil, int level, int seconds, int hour = 10) {
   return testing::Record(day, hour, 0, pupil, level, seconds);
 }
@@ -86,7 +96,7 @@ class TermTest : public ::testing::Test {
   void add(const ResultEntry& e) { entries.push_back(e); }
 
   ClassReport Report(const std::string& filter, ReportPeriod period, bool keepRuns = false) const {
-    ReportGatherer gatherer(s.catalogue, s.roster, {filter, period, keepRuns});
+    ReportGatherer gatherer(s.catalogue, s.roster, RequestFor(filter, period, keepRuns));
     for (const ResultEntry& e : entries) {
       gatherer.Add(e);
     }
@@ -283,22 +293,22 @@ class ReportFileTest : public TermTest {
 
 TEST_F(ReportFileTest, OneReadingOfTheFileGivesTheSameReport) {
   writeResults();
-  const Result<ClassReport> read =
-      ReadClassReport(s.installation, s.catalogue, s.roster, fake.services, {kAllGrades, term});
+  const Result<ClassReport> read = ReadClassReport(s.installation, s.catalogue, s.roster,
+                                                   fake.services, RequestFor(kAllGrades, term));
   ASSERT_TRUE(read.ok()) << read.failure().message;
   EXPECT_EQ(CellsOf(read.value()), CellsOf(Report(kAllGrades, term)));
 }
 
 TEST_F(ReportFileTest, AMissingFileIsEmptyAndAnUnreadableOneIsNamed) {
-  const Result<ClassReport> empty =
-      ReadClassReport(s.installation, s.catalogue, s.roster, fake.services, {kAllGrades, term});
+  const Result<ClassReport> empty = ReadClassReport(s.installation, s.catalogue, s.roster,
+                                                    fake.services, RequestFor(kAllGrades, term));
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(empty.value().lines.size(), 7U);
   EXPECT_EQ(empty.value().lines[2].Marks(), "練習なし");
 
   fs::create_directory(testing::NativePath(ResultsFilePath(s.installation)));
-  const Result<ClassReport> failed =
-      ReadClassReport(s.installation, s.catalogue, s.roster, fake.services, {kAllGrades, term});
+  const Result<ClassReport> failed = ReadClassReport(s.installation, s.catalogue, s.roster,
+                                                     fake.services, RequestFor(kAllGrades, term));
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.failure().message.find("成績累積データ.dat"), std::string::npos);
   EXPECT_NE(failed.failure().message.find(ResultsFilePath(s.installation)), std::string::npos);
@@ -308,7 +318,8 @@ TEST_F(ReportFileTest, AMissingFileIsEmptyAndAnUnreadableOneIsNamed) {
 // and the report is the one a reading in one go gives.
 TEST_F(ReportFileTest, ReadingInStepsShowsTheProgressAndGivesTheSameReport) {
   writeResults();
-  ClassReportReading reading(s.installation, s.catalogue, s.roster, {kAllGrades, term}, 5);
+  ClassReportReading reading(s.installation, s.catalogue, s.roster, RequestFor(kAllGrades, term),
+                             5);
   std::vector<double> fractions;
   for (;;) {
     const Result<ClassReportReading::Step> step = reading.Next();
@@ -333,7 +344,8 @@ TEST_F(ReportFileTest, ReadingInStepsShowsTheProgressAndGivesTheSameReport) {
 // message naming the file rather than make a report of half the class's runs.
 TEST_F(ReportFileTest, AFileShortenedWhileReadIsNamed) {
   writeResults();
-  ClassReportReading reading(s.installation, s.catalogue, s.roster, {kAllGrades, term}, 5);
+  ClassReportReading reading(s.installation, s.catalogue, s.roster, RequestFor(kAllGrades, term),
+                             5);
   ASSERT_TRUE(reading.Next().ok());  // opened: the record count is taken
   ASSERT_TRUE(reading.Next().ok());  // the first piece
   fs::resize_file(testing::NativePath(ResultsFilePath(s.installation)), kResultRecordSize * 6);
@@ -347,7 +359,8 @@ TEST_F(ReportFileTest, AFileShortenedWhileReadIsNamed) {
 
 // The sheets of a few pupils keep only their runs; the lines still cover the whole class.
 TEST_F(TermTest, SheetsOfChosenPupilsKeepOnlyTheirRuns) {
-  ReportRequest request{kAllGrades, term, true, {2}};
+  ReportRequest request = RequestFor(kAllGrades, term, true);
+  request.sheetPupils = {2};
   ReportGatherer gatherer(s.catalogue, s.roster, request);
   for (const ResultEntry& e : entries) {
     gatherer.Add(e);

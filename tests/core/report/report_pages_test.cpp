@@ -49,8 +49,9 @@ class SheetTest : public ::testing::Test {
     options.printedOn = MakeDate(2026, 12, 13);
   }
   ClassReport Report() const {
-    ReportGatherer gatherer(s.catalogue, s.roster,
-                            {"小３", DefaultReportPeriod(MakeDate(2026, 12, 13)), true, {}});
+    ReportGatherer gatherer(
+        s.catalogue, s.roster,
+        {"小３", DefaultReportPeriod(MakeDate(2026, 12, 13)), true, {}, "", PupilOrder::kRoster});
     for (const ResultEntry& e : entries) {
       gatherer.Add(e);
     }
