@@ -47,20 +47,9 @@ cache="${NUMORA_CACHE:-/var/cache/numora}"
 # changed build never reuses an old one.
 hash="$(printf '%s\n' "${qt_version}" "${qt_options[@]}" "${qt_patches[@]}" | sha256sum | cut -c1-12)"
 prefix="${cache}/qt6-mingw-${qt_version}-${hash}"
-if [ "${1:-}" = "--print-prefix" ]; then
-  echo "${prefix}"
-  exit 0
-fi
-if [ -f "${prefix}/.complete" ]; then
-  echo "Qt ${qt_version} for mingw is there already: ${prefix}"
-  echo "${prefix}"
-  exit 0
-fi
+source ./scripts/mingw-cache.sh
+mingw_cache_begin "${prefix}" "Qt ${qt_version}" "${1:-}"
 
-./scripts/install-windows-deps.sh
-
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 # The host Qt must be the same version as the one cross-built: its tools generate the code.
 host_version="$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null || true)"
 case "${host_version}" in
@@ -71,14 +60,6 @@ case "${host_version}" in
     ;;
 esac
 
-# Debian's source packages: a deb-src entry for the suites the machine already uses.
-./scripts/add-debian-sources.sh
-
-$sudo_cmd mkdir -p "${cache}"
-work="${cache}/qt6-mingw-${qt_version}-${hash}.work"
-$sudo_cmd rm -rf "${work}"
-$sudo_cmd mkdir -p "${work}"
-$sudo_cmd chown "$(id -u):$(id -g)" "${work}"
 cd "${work}"
 apt-get source --download-only "qt6-base=${qt_version}+dfsg-10" >/dev/null 2>&1 ||
   apt-get source --download-only qt6-base >/dev/null
