@@ -152,7 +152,7 @@ DeskAnswer RunDesk::Refuse(int status, const std::string& why, const std::string
 
 DeskAnswer RunDesk::Start(int pupil, int level, int32_t sinceSeconds, const std::string& client) {
   const std::string what = "開始 番号" + std::to_string(pupil) + " ﾚﾍﾞﾙ" + std::to_string(level);
-  return school_.Read([&](const SchoolState& school) -> DeskAnswer {
+  return school_.ReadInTurn([&](const SchoolState& school) -> DeskAnswer {
     const AppState& app = *school.app;
     if (!school.Listed(pupil)) {
       return Refuse(404, "名簿にない番号です。名前を選びなおしてください。", what, client);
@@ -197,7 +197,7 @@ DeskAnswer RunDesk::Finish(const std::string& id, const PostedRun& finished,
   const int64_t nowMs = NowMs();
   bool known = false;
   RunReplay replay;
-  school_.Read([&](const SchoolState& school) {
+  school_.ReadInTurn([&](const SchoolState& school) {
     const AppState& app = *school.app;
     known = school.Listed(issued->pupil) && issued->level >= 1 &&
             issued->level <= app.catalogue.levelCount;
@@ -273,6 +273,15 @@ void RunDesk::StoreGroup(const std::vector<Waiting*>& group) {
   }
   if (!toStore.empty()) {
     StoreRuns(toStore);
+    // The data is rebuilt with the group's runs before its requests are woken: they find it ready
+    // for their evaluations instead of waking only to wait for one of them to rebuild it.
+    uint64_t change = 0;
+    for (const Waiting* w : toStore) {
+      change = std::max(change, w->change);
+    }
+    if (change != 0) {
+      school_.ReadAfter(change, [](const SchoolState&) { return 0; });
+    }
   }
   for (Waiting* w : group) {
     const auto found = first.find(w->run.id);
