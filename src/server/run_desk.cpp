@@ -326,6 +326,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
   });
   const uint64_t change = school_.ResultsChanged();
   std::vector<std::pair<std::string, std::optional<StoredRun>>> done;
+  std::vector<std::string> logLines;
   for (std::size_t i = 0; i < toStore.size(); ++i) {
     Waiting* w = toStore[i];
     const RunRecording& recording = recordings[i];
@@ -333,13 +334,14 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
       w->stored = StoredRun{w->seconds, recording.newPersonalBest, recording.newLevelBest,
                             recording.clearedBefore, w->timedOut};
       w->change = change;
-      log_.Line("記録 " + RunText(w->run, w->seconds));
+      logLines.push_back("記録 " + RunText(w->run, w->seconds));
       ++storedRuns_;
     } else {
       w->failure = recording.failure;
     }
     done.emplace_back(w->run.id, w->stored);
   }
+  log_.Lines(logLines);
   if (const Result<void> noted = ledger_.EndStores(done, NowMs()); !noted.ok()) {
     log_.Line("受付記録に書けません: " + noted.failure().message);
   }

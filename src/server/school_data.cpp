@@ -1,5 +1,9 @@
 #include "server/school_data.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -34,6 +38,20 @@ std::string SoundTablePath(const InstallationSettings& installation) {
 
 FileStamp StampOf(const std::string& utf8Path) {
   FileStamp stamp;
+#ifndef _WIN32
+  // One look at the file: every request compares the installation's five files, so the three
+  // separate looks of the portable way below cost a class thousands of system calls per round.
+  struct stat status {};
+  if (::stat(utf8Path.c_str(), &status) != 0) {
+    return stamp;
+  }
+  stamp.exists = true;
+  stamp.size = static_cast<uintmax_t>(status.st_size);
+  stamp.changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.id.volume = static_cast<uint64_t>(status.st_dev);
+  stamp.id.file = static_cast<uint64_t>(status.st_ino);
+  return stamp;
+#else
   std::error_code error;
   const std::filesystem::path path = PathOf(utf8Path);
   const uintmax_t size = std::filesystem::file_size(path, error);
@@ -49,6 +67,7 @@ FileStamp StampOf(const std::string& utf8Path) {
   stamp.changed = static_cast<int64_t>(changed.time_since_epoch().count());
   FileIdOf(utf8Path, stamp.id);
   return stamp;
+#endif
 }
 
 SchoolState::SchoolState(const SchoolState& other)

@@ -111,12 +111,15 @@ class SchoolData {
     return f(*state);
   }
   // The same, with f run in its turn at the processor (WorkTurns): for the requests' own work on
-  // the data (hubs, name lists, runs handed out and replayed). The state is taken once the turn
-  // has come: a request waiting in line holds none, so a rebuild never waits for it.
+  // the data (hubs, name lists, runs handed out and replayed). The data is brought up to date
+  // first, without a turn, so that no turn is held while a rebuild is waited for; the state is
+  // taken once the turn has come (the current one, as new as that or newer), so that a request
+  // waiting in line holds none and a rebuild never waits for it.
   template <typename F>
   auto ReadInTurn(F&& f) {
+    static_cast<void>(Fresh(0));
     const WorkTurns::Turn turn(turns_);
-    const std::shared_ptr<const SchoolState> state = Fresh(0);
+    const std::shared_ptr<const SchoolState> state = Current();
     return f(*state);
   }
   // The same as Read, with the data rebuilt after the server's own change number change at least.
