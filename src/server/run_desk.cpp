@@ -197,16 +197,20 @@ DeskAnswer RunDesk::Finish(const std::string& id, const PostedRun& finished,
   const int64_t nowMs = NowMs();
   bool known = false;
   RunReplay replay;
-  school_.ReadInTurn([&](const SchoolState& school) {
-    const AppState& app = *school.app;
-    known = school.Listed(issued->pupil) && issued->level >= 1 &&
-            issued->level <= app.catalogue.levelCount;
-    if (known) {
-      replay = ReplayRun(app.catalogue, app.stats, issued->pupil, issued->level, issued->targets,
-                         finished.presses, finished.end);
-    }
-    return 0;
-  });
+  // Replayed before the hubs waiting for a turn: the run's pupil waits for the store, and the
+  // class's stores that are stored in its group wait for it.
+  school_.ReadInTurn(
+      [&](const SchoolState& school) {
+        const AppState& app = *school.app;
+        known = school.Listed(issued->pupil) && issued->level >= 1 &&
+                issued->level <= app.catalogue.levelCount;
+        if (known) {
+          replay = ReplayRun(app.catalogue, app.stats, issued->pupil, issued->level,
+                             issued->targets, finished.presses, finished.end);
+        }
+        return 0;
+      },
+      WorkTurns::Order::kBeforeOthers);
   const std::string what = "終了 " + RunText(*issued, replay.recordedTime);
   if (!known) {
     return Refuse(422, "名簿にない番号か、ないレベルの成績です。", what, client);

@@ -116,9 +116,9 @@ class SchoolData {
   // taken once the turn has come (the current one, as new as that or newer), so that a request
   // waiting in line holds none and a rebuild never waits for it.
   template <typename F>
-  auto ReadInTurn(F&& f) {
+  auto ReadInTurn(F&& f, WorkTurns::Order order = WorkTurns::Order::kArrival) {
     static_cast<void>(Fresh(0));
-    const WorkTurns::Turn turn(turns_);
+    const WorkTurns::Turn turn(turns_, order);
     const std::shared_ptr<const SchoolState> state = Current();
     return f(*state);
   }

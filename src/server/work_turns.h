@@ -22,11 +22,18 @@ class WorkTurns {
   // The number of turns for this computer: its processor's cores (hardware threads), at least 1.
   static std::size_t ForThisComputer();
 
-  // A turn, held from its making until it ends: waits until one is free and every request that
-  // came before has had its turn.
+  // Which requests a waiting one lets go first: those that came before it, or only those of its
+  // own kind that came before it (a finished run's replay, which the stores of its group wait
+  // for, goes before the hubs in line).
+  enum class Order { kArrival, kBeforeOthers };
+
+  // A turn, held from its making until it ends: waits until one is free and every request to go
+  // before it has had its turn.
   class Turn {
    public:
-    explicit Turn(WorkTurns& turns) : turns_(turns) { turns_.Take(); }
+    explicit Turn(WorkTurns& turns, Order order = Order::kArrival) : turns_(turns) {
+      turns_.Take(order);
+    }
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
     ~Turn() { turns_.Give(); }
@@ -43,12 +50,15 @@ class WorkTurns {
     std::condition_variable woken;
     bool admitted = false;
   };
-  void Take();
+  void Take(Order order);
   void Give();
 
   mutable std::mutex mutex_;
   std::size_t free_;
-  std::list<Waiter*> queue_;  // oldest first; each is woken alone, never the whole line
+  // Oldest first, those going before the others in a line of their own; each is woken alone,
+  // never the whole line.
+  std::list<Waiter*> first_;
+  std::list<Waiter*> queue_;
 };
 
 }  // namespace numora

@@ -309,7 +309,7 @@ TEST(Server, RunsFinishedTogetherAreEachStoredOnceWithOneRebuildPerGroup) {
   EXPECT_EQ(server.school().rebuilds() - rebuilds, groupsStored);
 }
 
-TEST(WorkTurnsTest, AtMostTheTurnsAtOnceAndEachInTheOrderItCame) {
+TEST(WorkTurnsTest, AtMostTheTurnsAtOnceAndEachInItsOrder) {
   WorkTurns turns(2);
   std::optional<WorkTurns::Turn> first(std::in_place, turns);
   std::optional<WorkTurns::Turn> second(std::in_place, turns);
@@ -342,6 +342,35 @@ TEST(WorkTurnsTest, AtMostTheTurnsAtOnceAndEachInTheOrderItCame) {
   c.join();
   EXPECT_EQ(order, (std::vector<char>{'b', 'c'}));
   EXPECT_EQ(turns.waiting(), 0u);
+
+  // A request that goes before the others passes those waiting, not its own kind.
+  WorkTurns one(1);
+  order.clear();
+  std::optional<WorkTurns::Turn> held(std::in_place, one);
+  auto in = [&](char name, WorkTurns::Order turnOrder) {
+    return std::thread([&, name, turnOrder] {
+      const WorkTurns::Turn turn(one, turnOrder);
+      const std::lock_guard<std::mutex> lock(mutex);
+      order.push_back(name);
+    });
+  };
+  std::thread d = in('d', WorkTurns::Order::kArrival);
+  while (one.waiting() != 1) {
+    std::this_thread::yield();
+  }
+  std::thread e = in('e', WorkTurns::Order::kBeforeOthers);
+  while (one.waiting() != 2) {
+    std::this_thread::yield();
+  }
+  std::thread f = in('f', WorkTurns::Order::kBeforeOthers);
+  while (one.waiting() != 3) {
+    std::this_thread::yield();
+  }
+  held.reset();
+  for (std::thread* t : {&d, &e, &f}) {
+    t->join();
+  }
+  EXPECT_EQ(order, (std::vector<char>{'e', 'f', 'd'}));
   // A turn given back with nobody waiting is free again at once.
   const WorkTurns::Turn again(turns);
   const WorkTurns::Turn another(turns);
