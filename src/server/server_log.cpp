@@ -16,7 +16,10 @@ void ServerLog::Lines(const std::vector<std::string>& texts) {
   const std::string stamp = FormatShortDate(now) + " " + FormatTimeOfDay(now);
   std::string lines;
   for (const std::string& text : texts) {
-    lines += stamp + " " + text + '\n';
+    lines += stamp;
+    lines += ' ';
+    lines += text;
+    lines += '\n';
   }
   const std::lock_guard<std::mutex> lock(mutex_);
   out_ << lines;
