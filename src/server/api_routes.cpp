@@ -96,7 +96,7 @@ double SteadySeconds() {
 }
 
 void ServeStart(ServerContext& ctx, httplib::Response& res) {
-  SendJson(res, 200, ctx.school.Read([](const SchoolState& s) { return StartJson(s); }));
+  SendJson(res, 200, ctx.school.ReadInTurn([](const SchoolState& s) { return StartJson(s); }));
 }
 
 void ServeNames(ServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
@@ -105,7 +105,7 @@ void ServeNames(ServerContext& ctx, const httplib::Request& req, httplib::Respon
   if (!view || !filter) {
     return BadRequest(ctx, req, res, "view/filter");
   }
-  SendJson(res, 200, ctx.school.Read([&](const SchoolState& s) {
+  SendJson(res, 200, ctx.school.ReadInTurn([&](const SchoolState& s) {
     return NamesJson(s, static_cast<int>(*view), *filter);
   }));
 }
@@ -125,7 +125,7 @@ void ServeHub(ServerContext& ctx, const httplib::Request& req, httplib::Response
   const double now = ctx.desk.NowMs() / 86400000.0 + 25569.0;
   std::optional<std::string> hub;
   bool listed = true;
-  ctx.school.Read([&](const SchoolState& s) {
+  ctx.school.ReadInTurn([&](const SchoolState& s) {
     listed = s.Listed(request.pupil);
     if (listed) {
       hub = HubJsonText(s, request, now);

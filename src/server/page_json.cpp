@@ -127,6 +127,47 @@ std::string ScoreListText(const ScoreList& list, int pupil, const std::vector<Ra
                      {"scrollTo", std::to_string(list.scrollTo)}});
 }
 
+// A ranking list for the pupil from the rankings the state shares: every line but the pupil's own
+// is taken as the rankings keep it written, the own lines put in at their places. The same text
+// as ScoreListText of the list RankingListFor builds, without copying the class's lines.
+std::string RankingListText(const std::vector<RankingRow>& shared,
+                            const std::vector<std::string>& sharedJson, const RosterTables& roster,
+                            const ListOptions& options) {
+  const OwnRankingLines own = OwnRankingLinesFor(shared, roster, options);
+  std::size_t size = 2;
+  for (const std::string& line : sharedJson) {
+    size += line.size() + 1;
+  }
+  std::string rows;
+  rows.reserve(size);
+  rows += '[';
+  json places = json::array();
+  auto next = own.lines.begin();
+  std::size_t other = 0;
+  for (std::size_t place = 0; place < shared.size(); ++place) {
+    if (place > 0) {
+      rows += ',';
+    }
+    if (next != own.lines.end() && next->place == place) {
+      rows += json(next->text).dump();
+      if (options.currentPupil != 0) {
+        places.push_back(place);
+      }
+      ++next;
+      continue;
+    }
+    while (shared[other].pupil == options.currentPupil) {
+      ++other;
+    }
+    rows += sharedJson[other++];
+  }
+  rows += ']';
+  return ObjectText({{"colour", "null"},
+                     {"own", places.dump()},
+                     {"rows", std::move(rows)},
+                     {"scrollTo", std::to_string(own.scrollTo)}});
+}
+
 // Replays the pupil's actions on the hub since it was shown; the list they leave chosen.
 std::optional<HubListStep> ReplayHubActions(HubViewState& view, const std::string& actions) {
   HubListStep step = view.Refresh();
@@ -306,10 +347,21 @@ std::optional<std::string> HubJsonText(const SchoolState& school, const HubReque
   // from the records by their dates, are built for each hub.
   const std::shared_ptr<const HubRankings> rankings =
       IsRankingList(step->list) ? school.Rankings(step->list, request.filterText) : nullptr;
-  std::vector<ScoreList> lists =
-      rankings ? HubListsFromShared(app.installation, app.roster, rankings->rankings, request.pupil)
-               : BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats,
-                                   school.records, now, step->list, view.period(), options);
+  // Without the privacy setting, a ranking list is written straight from the shared lines.
+  const bool shared = rankings && !HidesOthersResults(app.installation, app.roster, request.pupil);
+  ListOptions sharedOptions;
+  if (rankings) {
+    sharedOptions = rankings->rankings.options;
+    sharedOptions.currentPupil = request.pupil;
+  }
+  std::vector<ScoreList> lists;
+  if (rankings && !shared) {
+    lists = HubListsFromShared(app.installation, app.roster, rankings->rankings, request.pupil);
+  } else if (!rankings) {
+    lists = BuildHubListsFrom(app.installation, app.catalogue, app.roster, app.stats,
+                              school.records, now, step->list, view.period(), options);
+  }
+  const std::size_t listCount = shared ? rankings->rankings.levels.size() : lists.size();
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);
   std::string levels = "[";
@@ -327,11 +379,16 @@ std::optional<std::string> HubJsonText(const SchoolState& school, const HubReque
         {"target", TargetLine(app.catalogue, level)},
     };
     std::map<std::string, std::string> members = MemberTexts(column);
-    members["list"] = i < lists.size()
-                          ? ScoreListText(lists[i], request.pupil,
-                                          rankings ? &rankings->rankings.levels[i] : nullptr,
-                                          rankings ? &rankings->lineJson[i] : nullptr)
-                          : "null";
+    if (i >= listCount) {
+      members["list"] = "null";
+    } else if (shared) {
+      members["list"] = RankingListText(rankings->rankings.levels[i], rankings->lineJson[i],
+                                        app.roster, sharedOptions);
+    } else {
+      members["list"] =
+          ScoreListText(lists[i], request.pupil, rankings ? &rankings->rankings.levels[i] : nullptr,
+                        rankings ? &rankings->lineJson[i] : nullptr);
+    }
     levels += levels.size() > 1 ? "," : "";
     levels += ObjectText(members);
   }

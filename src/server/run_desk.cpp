@@ -152,7 +152,7 @@ DeskAnswer RunDesk::Refuse(int status, const std::string& why, const std::string
 
 DeskAnswer RunDesk::Start(int pupil, int level, int32_t sinceSeconds, const std::string& client) {
   const std::string what = "開始 番号" + std::to_string(pupil) + " ﾚﾍﾞﾙ" + std::to_string(level);
-  return school_.Read([&](const SchoolState& school) -> DeskAnswer {
+  return school_.ReadInTurn([&](const SchoolState& school) -> DeskAnswer {
     const AppState& app = *school.app;
     if (!school.Listed(pupil)) {
       return Refuse(404, "名簿にない番号です。名前を選びなおしてください。", what, client);
@@ -197,16 +197,20 @@ DeskAnswer RunDesk::Finish(const std::string& id, const PostedRun& finished,
   const int64_t nowMs = NowMs();
   bool known = false;
   RunReplay replay;
-  school_.Read([&](const SchoolState& school) {
-    const AppState& app = *school.app;
-    known = school.Listed(issued->pupil) && issued->level >= 1 &&
-            issued->level <= app.catalogue.levelCount;
-    if (known) {
-      replay = ReplayRun(app.catalogue, app.stats, issued->pupil, issued->level, issued->targets,
-                         finished.presses, finished.end);
-    }
-    return 0;
-  });
+  // Replayed before the hubs waiting for a turn: the run's pupil waits for the store, and the
+  // class's stores that are stored in its group wait for it.
+  school_.ReadInTurn(
+      [&](const SchoolState& school) {
+        const AppState& app = *school.app;
+        known = school.Listed(issued->pupil) && issued->level >= 1 &&
+                issued->level <= app.catalogue.levelCount;
+        if (known) {
+          replay = ReplayRun(app.catalogue, app.stats, issued->pupil, issued->level,
+                             issued->targets, finished.presses, finished.end);
+        }
+        return 0;
+      },
+      WorkTurns::Order::kBeforeOthers);
   const std::string what = "終了 " + RunText(*issued, replay.recordedTime);
   if (!known) {
     return Refuse(422, "名簿にない番号か、ないレベルの成績です。", what, client);
@@ -273,6 +277,15 @@ void RunDesk::StoreGroup(const std::vector<Waiting*>& group) {
   }
   if (!toStore.empty()) {
     StoreRuns(toStore);
+    // The data is rebuilt with the group's runs before its requests are woken: they find it ready
+    // for their evaluations instead of waking only to wait for one of them to rebuild it.
+    uint64_t change = 0;
+    for (const Waiting* w : toStore) {
+      change = std::max(change, w->change);
+    }
+    if (change != 0) {
+      school_.ReadAfter(change, [](const SchoolState&) { return 0; });
+    }
   }
   for (Waiting* w : group) {
     const auto found = first.find(w->run.id);
@@ -317,6 +330,7 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
   });
   const uint64_t change = school_.ResultsChanged();
   std::vector<std::pair<std::string, std::optional<StoredRun>>> done;
+  std::vector<std::string> logLines;
   for (std::size_t i = 0; i < toStore.size(); ++i) {
     Waiting* w = toStore[i];
     const RunRecording& recording = recordings[i];
@@ -324,13 +338,14 @@ void RunDesk::StoreRuns(const std::vector<Waiting*>& toStore) {
       w->stored = StoredRun{w->seconds, recording.newPersonalBest, recording.newLevelBest,
                             recording.clearedBefore, w->timedOut};
       w->change = change;
-      log_.Line("記録 " + RunText(w->run, w->seconds));
+      logLines.push_back("記録 " + RunText(w->run, w->seconds));
       ++storedRuns_;
     } else {
       w->failure = recording.failure;
     }
     done.emplace_back(w->run.id, w->stored);
   }
+  log_.Lines(logLines);
   if (const Result<void> noted = ledger_.EndStores(done, NowMs()); !noted.ok()) {
     log_.Line("受付記録に書けません: " + noted.failure().message);
   }

@@ -1,5 +1,9 @@
 #include "server/school_data.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -34,6 +38,20 @@ std::string SoundTablePath(const InstallationSettings& installation) {
 
 FileStamp StampOf(const std::string& utf8Path) {
   FileStamp stamp;
+#ifndef _WIN32
+  // One look at the file: every request compares the installation's five files, so the three
+  // separate looks of the portable way below cost a class thousands of system calls per round.
+  struct stat status {};
+  if (::stat(utf8Path.c_str(), &status) != 0) {
+    return stamp;
+  }
+  stamp.exists = true;
+  stamp.size = static_cast<uintmax_t>(status.st_size);
+  stamp.changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.id.volume = static_cast<uint64_t>(status.st_dev);
+  stamp.id.file = static_cast<uint64_t>(status.st_ino);
+  return stamp;
+#else
   std::error_code error;
   const std::filesystem::path path = PathOf(utf8Path);
   const uintmax_t size = std::filesystem::file_size(path, error);
@@ -49,6 +67,7 @@ FileStamp StampOf(const std::string& utf8Path) {
   stamp.changed = static_cast<int64_t>(changed.time_since_epoch().count());
   FileIdOf(utf8Path, stamp.id);
   return stamp;
+#endif
 }
 
 SchoolState::SchoolState(const SchoolState& other)
@@ -137,33 +156,58 @@ std::shared_ptr<const SchoolState> SchoolData::Current() const {
   return current_;
 }
 
+bool SchoolData::UpToDate(const SchoolState& state, uint64_t change, const SchoolKey& now) const {
+  return state.change >= change && Unchanged(*state.key, now);
+}
+
 std::shared_ptr<const SchoolState> SchoolData::Fresh(uint64_t change) {
-  std::unique_lock<std::mutex> rebuilding(rebuildMutex_, std::defer_lock);
-  std::shared_ptr<const SchoolState> state;
   while (true) {
-    state = Current();
-    const uint64_t wanted = std::max(change, changes_.load());
-    if (state->change >= wanted && Unchanged(*state->key, CurrentKey())) {
+    std::shared_ptr<const SchoolState> state = Current();
+    if (UpToDate(*state, std::max(change, changes_.load()), CurrentKey())) {
       return state;
     }
     // Not held while waiting: the rebuild may be waiting for this very state's readers.
-    const SchoolState* const seen = state.get();
     state.reset();
-    rebuilding.lock();
-    // When another request rebuilt the data meanwhile, its files are compared again without the
-    // lock: a class whose runs were stored together would otherwise look at the files one
-    // request after another, each waiting for all the others before it.
-    if (Current().get() == seen) {
-      break;
+    std::unique_lock<std::mutex> lock(rebuildMutex_);
+    if (rebuilding_) {
+      // The readers that need a rebuild in progress wait for it together and are woken at once
+      // when it is done, then look again: a class whose runs were just stored would otherwise
+      // take the lock one request after another, each waiting for the ones before it to be
+      // given the processor.
+      const uint64_t seen = rebuildsDone_;
+      rebuilt_.wait(lock, [&] { return rebuildsDone_ != seen; });
+      continue;
     }
-    rebuilding.unlock();
+    rebuilding_ = true;
+    lock.unlock();
+    std::shared_ptr<const SchoolState> rebuilt;
+    try {
+      rebuilt = RebuildIfStale(change);
+    } catch (...) {
+      EndRebuild();
+      throw;
+    }
+    EndRebuild();
+    return rebuilt;
   }
-  // The state seen may have come back as a rebuilt one (the two states take turns): compared
-  // again, now under the lock.
-  state = Current();
+}
+
+void SchoolData::EndRebuild() {
+  {
+    const std::lock_guard<std::mutex> lock(rebuildMutex_);
+    rebuilding_ = false;
+    ++rebuildsDone_;
+  }
+  rebuilt_.notify_all();
+}
+
+std::shared_ptr<const SchoolState> SchoolData::RebuildIfStale(uint64_t change) {
+  // Compared again now that this reader alone may rebuild: another one may have rebuilt the data
+  // since it was looked at.
+  std::shared_ptr<const SchoolState> state = Current();
   const uint64_t changeNow = changes_.load();
   const SchoolKey now = CurrentKey();
-  if (state->change >= std::max(change, changeNow) && Unchanged(*state->key, now)) {
+  if (UpToDate(*state, std::max(change, changeNow), now)) {
     return state;
   }
   // The state before the current one is rebuilt once the readers that still hold it are done

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "core/platform/services.h"
 #include "core/roster/roster.h"
 #include "server/server_log.h"
+#include "server/work_turns.h"
 
 namespace numora {
 
@@ -108,7 +110,19 @@ class SchoolData {
     const std::shared_ptr<const SchoolState> state = Fresh(0);
     return f(*state);
   }
-  // The same, with the data rebuilt after the server's own change number change at least.
+  // The same, with f run in its turn at the processor (WorkTurns): for the requests' own work on
+  // the data (hubs, name lists, runs handed out and replayed). The data is brought up to date
+  // first, without a turn, so that no turn is held while a rebuild is waited for; the state is
+  // taken once the turn has come (the current one, as new as that or newer), so that a request
+  // waiting in line holds none and a rebuild never waits for it.
+  template <typename F>
+  auto ReadInTurn(F&& f, WorkTurns::Order order = WorkTurns::Order::kArrival) {
+    static_cast<void>(Fresh(0));
+    const WorkTurns::Turn turn(turns_, order);
+    const std::shared_ptr<const SchoolState> state = Current();
+    return f(*state);
+  }
+  // The same as Read, with the data rebuilt after the server's own change number change at least.
   template <typename F>
   auto ReadAfter(uint64_t change, F&& f) {
     const std::shared_ptr<const SchoolState> state = Fresh(change);
@@ -146,7 +160,12 @@ class SchoolData {
   // Whether a state built from the files as built looked is up to date with them now.
   bool Unchanged(const SchoolKey& built, const SchoolKey& now) const;
   std::shared_ptr<const SchoolState> Current() const;
+  bool UpToDate(const SchoolState& state, uint64_t change, const SchoolKey& now) const;
+  // The current state when it is up to date with the files and includes the server's change
+  // number change; otherwise rebuilt first, by this reader or by the one rebuilding already.
   std::shared_ptr<const SchoolState> Fresh(uint64_t change);
+  std::shared_ptr<const SchoolState> RebuildIfStale(uint64_t change);
+  void EndRebuild();
   void Refresh(SchoolState& state, const SchoolKey& now, uint64_t change);
   bool ReloadInstallation(SchoolState& state);
   void ReadRoster(SchoolState& state);
@@ -157,13 +176,17 @@ class SchoolData {
   ServerLog& log_;
   std::string programFolder_;
   InstallationSettings installation_;
-  std::mutex rebuildMutex_;          // one rebuild at a time
+  std::mutex rebuildMutex_;  // the three members below
+  std::condition_variable rebuilt_;
+  bool rebuilding_ = false;  // one rebuild at a time
+  uint64_t rebuildsDone_ = 0;
   mutable std::mutex pointerMutex_;  // the two pointers below
   std::shared_ptr<SchoolState> current_;
   std::shared_ptr<SchoolState> spare_;  // the state before, reused when no reader holds it
   std::atomic<uint64_t> changes_{0};
   std::atomic<int> appending_{0};
   std::atomic<int> rebuilds_{0};
+  WorkTurns turns_{WorkTurns::ForThisComputer()};
 };
 
 }  // namespace numora

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/platform/services.h"
 
@@ -18,6 +19,8 @@ class ServerLog {
 
   // Writes "YYYY/MM/DD HH:MM:SS text" and a line break, and flushes.
   void Line(const std::string& text);
+  // The same for each text, flushed once: a group of stored runs is one write, not one per run.
+  void Lines(const std::vector<std::string>& texts);
 
  private:
   std::mutex mutex_;

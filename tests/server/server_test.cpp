@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "core/app/app_state.h"
 #include "core/drill/evaluation.h"
@@ -13,6 +17,7 @@
 #include "server/page_json.h"
 #include "server/server_options.h"
 #include "server/static_files.h"
+#include "server/work_turns.h"
 #include "server_fixture.h"
 
 namespace numora {
@@ -245,6 +250,130 @@ TEST(Server, AWholeRunIsReplayedStoredOnceAndEvaluatedByTheCore) {
   EXPECT_EQ(record.value().pupilNumber, p.pupil);
   EXPECT_EQ(record.value().level, p.level);
   EXPECT_EQ(record.value().seconds, seconds);
+}
+
+TEST(Server, RunsFinishedTogetherAreEachStoredOnceWithOneRebuildPerGroup) {
+  TestServer server("server_together");
+  const PupilAndLevel p = FirstPupil(server);
+  ASSERT_NE(p.pupil, 0);
+  constexpr int kRuns = 6;
+  std::vector<std::string> ids;
+  std::vector<json> finishes;
+  int64_t longest = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto started = server.Post("/api/runs", StartBody(p));
+    ASSERT_EQ(started.status, 200) << started.text;
+    ids.push_back(started.body["run"]["runId"]);
+    int64_t ms = 0;
+    finishes.push_back(
+        {{"presses", SolvingPresses(started.body["run"], 200 + 50 * i, ms)}, {"end", "answered"}});
+    longest = std::max(longest, ms);
+  }
+  server.fakes.clock.Advance(static_cast<double>(longest) / 1000.0 + 1.0);
+  const uint32_t before = server.RecordCount();
+  const int rebuilds = server.school().rebuilds();
+  const int groups = server.desk().storeGroups();
+
+  // Every run sent in the same moment, the first one twice (a page that sent it again).
+  std::vector<int> sent(kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    sent[static_cast<std::size_t>(i)] = i;
+  }
+  sent.push_back(0);
+  std::vector<TestServer::Reply> replies(sent.size());
+  std::vector<std::thread> pages;
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    pages.emplace_back([&, k] {
+      const auto i = static_cast<std::size_t>(sent[k]);
+      replies[k] = server.Post("/api/runs/" + ids[i], finishes[i]);
+    });
+  }
+  for (std::thread& page : pages) {
+    page.join();
+  }
+
+  int storedAgain = 0;
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    ASSERT_EQ(replies[k].status, 200) << replies[k].text;
+    const json& evaluation = replies[k].body["evaluation"];
+    EXPECT_EQ(evaluation["runId"], ids[static_cast<std::size_t>(sent[k])]);
+    const int seconds = evaluation["seconds"];
+    EXPECT_EQ(evaluation["timeLine"], RunTimeLine(seconds));
+    storedAgain += replies[k].body["again"] == true ? 1 : 0;
+  }
+  EXPECT_EQ(storedAgain, 1);
+  EXPECT_EQ(server.RecordCount(), before + kRuns);
+  // The data is rebuilt once per group stored, whichever request reads it first.
+  const int groupsStored = server.desk().storeGroups() - groups;
+  EXPECT_GE(groupsStored, 1);
+  EXPECT_EQ(server.school().rebuilds() - rebuilds, groupsStored);
+}
+
+TEST(WorkTurnsTest, AtMostTheTurnsAtOnceAndEachInItsOrder) {
+  WorkTurns turns(2);
+  std::optional<WorkTurns::Turn> first(std::in_place, turns);
+  std::optional<WorkTurns::Turn> second(std::in_place, turns);
+  std::mutex mutex;
+  std::vector<char> order;
+  auto worker = [&](char name) {
+    return std::thread([&, name] {
+      const WorkTurns::Turn turn(turns);
+      const std::lock_guard<std::mutex> lock(mutex);
+      order.push_back(name);
+    });
+  };
+  auto waitFor = [&](std::size_t waiting) {
+    while (turns.waiting() != waiting) {
+      std::this_thread::yield();
+    }
+  };
+  // Both turns are taken: the third and fourth requests wait, in the order they came.
+  std::thread b = worker('b');
+  waitFor(1);
+  std::thread c = worker('c');
+  waitFor(2);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(order.empty());
+  }
+  first.reset();
+  b.join();
+  second.reset();
+  c.join();
+  EXPECT_EQ(order, (std::vector<char>{'b', 'c'}));
+  EXPECT_EQ(turns.waiting(), 0u);
+
+  // A request that goes before the others passes those waiting, not its own kind.
+  WorkTurns one(1);
+  order.clear();
+  std::optional<WorkTurns::Turn> held(std::in_place, one);
+  auto in = [&](char name, WorkTurns::Order turnOrder) {
+    return std::thread([&, name, turnOrder] {
+      const WorkTurns::Turn turn(one, turnOrder);
+      const std::lock_guard<std::mutex> lock(mutex);
+      order.push_back(name);
+    });
+  };
+  std::thread d = in('d', WorkTurns::Order::kArrival);
+  while (one.waiting() != 1) {
+    std::this_thread::yield();
+  }
+  std::thread e = in('e', WorkTurns::Order::kBeforeOthers);
+  while (one.waiting() != 2) {
+    std::this_thread::yield();
+  }
+  std::thread f = in('f', WorkTurns::Order::kBeforeOthers);
+  while (one.waiting() != 3) {
+    std::this_thread::yield();
+  }
+  held.reset();
+  for (std::thread* t : {&d, &e, &f}) {
+    t->join();
+  }
+  EXPECT_EQ(order, (std::vector<char>{'e', 'f', 'd'}));
+  // A turn given back with nobody waiting is free again at once.
+  const WorkTurns::Turn again(turns);
+  const WorkTurns::Turn another(turns);
 }
 
 TEST(Server, RunsThatCannotBeAreRefusedAndChangeNothing) {

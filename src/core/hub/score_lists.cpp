@@ -346,10 +346,12 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
   return list;
 }
 
-ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
-                         const ListOptions& options) {
+OwnRankingLines OwnRankingLinesFor(const std::vector<RankingRow>& shared,
+                                   const RosterTables& roster, const ListOptions& options) {
   // The pupil's own rows get their own lines and are merged into the others by list order: the
-  // others keep their order, as a stable sort of every line would keep it.
+  // others keep their order, as a stable sort of every line would keep it. The shared rows are
+  // in list order, so each own line's place is found by halving instead of comparing it with
+  // every line before it.
   std::vector<RankingRow> own;
   for (const RankingRow& row : shared) {
     if (row.pupil == options.currentPupil) {
@@ -358,22 +360,71 @@ ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTabl
     }
   }
   std::sort(own.begin(), own.end(), RankingRowBefore);
-  ScoreList list;
-  list.rows.reserve(shared.size());
-  auto next = own.begin();
+  OwnRankingLines result;
+  result.lines.reserve(own.size());
+  for (RankingRow& row : own) {
+    const auto after = std::partition_point(
+        shared.begin(), shared.end(),
+        [&row](const RankingRow& other) { return !RankingRowBefore(row, other); });
+    const auto sharedOwn = std::count_if(shared.begin(), after, [&options](const RankingRow& r) {
+      return r.pupil == options.currentPupil;
+    });
+    const auto othersBefore = static_cast<size_t>((after - shared.begin()) - sharedOwn);
+    result.lines.push_back({othersBefore + result.lines.size(), std::move(row.text)});
+  }
+  // The list scrolls to the row above its first line with the own mark: an own line, or before
+  // it another pupil's whose name holds the mark.
+  size_t end = shared.size();
+  for (const OwnRankingLine& line : result.lines) {
+    if (line.text.find(kOwnMark) != std::string::npos) {
+      end = line.place;
+      break;
+    }
+  }
+  size_t place = 0;
+  auto next = result.lines.begin();
   for (const RankingRow& row : shared) {
+    for (; next != result.lines.end() && next->place == place; ++next) {
+      ++place;
+    }
+    if (place >= end) {
+      break;
+    }
     if (row.pupil == options.currentPupil) {
       continue;
     }
-    for (; next != own.end() && RankingRowBefore(*next, row); ++next) {
-      list.rows.push_back({next->pupil, std::move(next->text), std::nullopt});
+    if (row.text.find(kOwnMark) != std::string::npos) {
+      end = place;
+      break;
     }
-    list.rows.push_back({row.pupil, row.text, std::nullopt});
+    ++place;
   }
-  for (; next != own.end(); ++next) {
-    list.rows.push_back({next->pupil, std::move(next->text), std::nullopt});
+  if (end < shared.size()) {
+    result.scrollTo = end == 0 ? 0 : static_cast<int>(end) - 1;
   }
-  ScrollAboveOwnLine(list);
+  return result;
+}
+
+ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
+                         const ListOptions& options) {
+  OwnRankingLines own = OwnRankingLinesFor(shared, roster, options);
+  ScoreList list;
+  list.rows.reserve(shared.size());
+  auto next = own.lines.begin();
+  auto other = shared.begin();
+  for (size_t place = 0; place < shared.size(); ++place) {
+    if (next != own.lines.end() && next->place == place) {
+      list.rows.push_back({options.currentPupil, std::move(next->text), std::nullopt});
+      ++next;
+      continue;
+    }
+    while (other->pupil == options.currentPupil) {
+      ++other;
+    }
+    list.rows.push_back({other->pupil, other->text, std::nullopt});
+    ++other;
+  }
+  list.scrollTo = own.scrollTo;
   return list;
 }
 

@@ -103,6 +103,21 @@ ScoreList BuildRankingList(const RosterTables& roster, const StatisticsTables& s
 ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
                          const ListOptions& options);
 
+// The pupil's own lines of the list RankingListFor builds, and where they stand: that list is
+// the shared rows without the pupil's, in their order, with each own line put in at its place
+// (the list is as long as the shared rows). Lets a server write a pupil's list from the shared
+// lines it keeps written, making only the pupil's own.
+struct OwnRankingLine {
+  size_t place = 0;  // the line's row in the list
+  std::string text;
+};
+struct OwnRankingLines {
+  std::vector<OwnRankingLine> lines;  // by place
+  int scrollTo = -1;                  // the row the list scrolls to, as RankingListFor's
+};
+OwnRankingLines OwnRankingLinesFor(const std::vector<RankingRow>& shared,
+                                   const RosterTables& roster, const ListOptions& options);
+
 // Today's runs of every level (index 1..levelCount; index 0 unused), read from the last 1000 of
 // the records, in the time view's format, with the colour rule applied.
 std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
