@@ -165,6 +165,41 @@ void AppendRankingList(std::string& out, const std::vector<RankingRow>& shared,
   });
 }
 
+// A problem as the page plays it: its target, divisors, hint slots and the slots each wrong
+// answer reveals.
+json MakeProblemJson(int target) {
+  const ProblemSheet sheet = SheetFor(target);
+  json hints = json::array();
+  for (int s = 1; s <= sheet.hints.slotCount; ++s) {
+    hints.push_back(sheet.hints.value[static_cast<std::size_t>(s)]);
+  }
+  json reveals = json::array();
+  for (const RevealedSlots& r : sheet.reveals) {
+    reveals.push_back({r.left, r.right});
+  }
+  return {{"target", target},
+          {"divisors", sheet.divisors},
+          {"hints", std::move(hints)},
+          {"reveals", std::move(reveals)}};
+}
+
+// The same, made once per tile of the board (1..100) for every run handed out after it: a
+// problem depends on nothing but its target.
+json ProblemJson(int target) {
+  constexpr int kTiles = 100;
+  static const std::vector<json> made = [] {
+    std::vector<json> problems(1);
+    for (int tile = 1; tile <= kTiles; ++tile) {
+      problems.push_back(MakeProblemJson(tile));
+    }
+    return problems;
+  }();
+  if (target >= 1 && target <= kTiles) {
+    return made[static_cast<std::size_t>(target)];
+  }
+  return MakeProblemJson(target);
+}
+
 // The level columns' members that every pupil's hub shows alike, written once per state.
 HubLevelParts MakeHubLevelParts(const SchoolState& school) {
   const LevelCatalogue& catalogue = school.app->catalogue;
@@ -458,17 +493,7 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
   const Session session = PupilSession(school, run.pupil);
   json problems = json::array();
   for (int target : run.targets) {
-    const ProblemSheet sheet = SheetFor(target);
-    json hints = json::array();
-    for (int s = 1; s <= sheet.hints.slotCount; ++s) {
-      hints.push_back(sheet.hints.value[static_cast<std::size_t>(s)]);
-    }
-    json reveals = json::array();
-    for (const RevealedSlots& r : sheet.reveals) {
-      reveals.push_back({r.left, r.right});
-    }
-    problems.push_back(
-        {{"target", target}, {"divisors", sheet.divisors}, {"hints", hints}, {"reveals", reveals}});
+    problems.push_back(ProblemJson(target));
   }
   json squares = json::array();
   for (const SquaresAt& at : CountdownSchedule(app.catalogue, app.stats, run.level, run.pupil)) {
@@ -490,8 +515,8 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
       {"timeLimit", RunTimeLimit(standard)},
       {"targetTime", std::max(0, standard.targetTime)},
       {"minimumTime", std::max(0, standard.minimumTime)},
-      {"squares", squares},
-      {"problems", problems},
+      {"squares", std::move(squares)},
+      {"problems", std::move(problems)},
       {"cues",
        {{"correct", SoundList(school, kCueCorrect)}, {"wrong", SoundList(school, kCueWrong)}}},
   };
