@@ -1,7 +1,6 @@
 #include "server/page_json.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <sstream>
 
@@ -63,109 +62,159 @@ std::optional<std::string> DrawCue(const SchoolState& school, int cue, Random& r
   return CueSoundUrl(cue, v);
 }
 
-// The text of an object from the texts of its members' values. nlohmann writes an object's
-// members in the order of their keys as std::map keeps them, without blanks, so the text is the
-// one dumping the object would give.
-std::string ObjectText(const std::map<std::string, std::string>& members) {
-  std::string text = "{";
-  for (const auto& [key, value] : members) {
-    if (text.size() > 1) {
-      text += ',';
-    }
-    text += json(key).dump();
-    text += ':';
-    text += value;
-  }
-  text += '}';
-  return text;
+// A JSON value's text as nlohmann writes it (no blanks).
+std::string JsonText(const json& value) {
+  return value.dump();
 }
 
-// The members of a JSON object with their values written.
-std::map<std::string, std::string> MemberTexts(const json& object) {
-  std::map<std::string, std::string> members;
-  for (const auto& [key, value] : object.items()) {
-    members.emplace(key, value.dump());
+// A list's object appended to out with its members in nlohmann's order (the keys sorted): the
+// text dumping the same object would give, without building it. The rows are written by
+// writeRows, "[" and "]" included.
+template <typename WriteRows>
+void AppendListObject(std::string& out, std::string_view colour,
+                      const std::vector<std::size_t>& own, int scrollTo, WriteRows&& writeRows) {
+  out += R"({"colour":)";
+  out += colour;
+  out += R"(,"own":[)";
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (i > 0) {
+      out += ',';
+    }
+    out += std::to_string(own[i]);
   }
-  return members;
+  out += R"(],"rows":)";
+  writeRows();
+  out += R"(,"scrollTo":)";
+  out += std::to_string(scrollTo);
+  out += '}';
 }
 
 // A list as its lines and the positions of the pupil's own lines (plain arrays: a class asks for
-// its hubs at the same moment, and objects per line cost several times more to build and write).
-// A line the shared rankings hold (every line but the pupil's own, in their order) is taken as
-// they keep it written.
-std::string ScoreListText(const ScoreList& list, int pupil, const std::vector<RankingRow>* shared,
-                          const std::vector<std::string>* sharedJson) {
-  std::string rows = "[";
-  json own = json::array();
-  std::size_t next = 0;
+// its hubs at the same moment, and objects per line cost several times more to build and write),
+// appended to out. A line the shared rankings hold (every line but the pupil's own, in their
+// order) is taken as they keep it written.
+void AppendScoreList(std::string& out, const ScoreList& list, int pupil,
+                     const std::vector<RankingRow>* shared,
+                     const std::vector<std::string>* sharedJson) {
+  std::vector<std::size_t> own;
   for (std::size_t i = 0; i < list.rows.size(); ++i) {
-    const ScoreRow& row = list.rows[i];
-    if (i > 0) {
-      rows += ',';
-    }
-    bool written = false;
-    if (shared != nullptr && row.pupil != pupil) {
-      while (next < shared->size() && (*shared)[next].pupil == pupil) {
-        ++next;
-      }
-      if (next < shared->size() && (*shared)[next].text == row.text) {
-        rows += (*sharedJson)[next++];
-        written = true;
-      }
-    }
-    if (!written) {
-      rows += json(row.text).dump();
-    }
-    if (pupil != 0 && row.pupil == pupil) {
+    if (pupil != 0 && list.rows[i].pupil == pupil) {
       own.push_back(i);
     }
   }
-  rows += ']';
-  return ObjectText({{"colour", list.colour ? json(CssColour(*list.colour)).dump() : "null"},
-                     {"own", own.dump()},
-                     {"rows", std::move(rows)},
-                     {"scrollTo", std::to_string(list.scrollTo)}});
+  const std::string colour = list.colour ? JsonText(CssColour(*list.colour)) : "null";
+  AppendListObject(out, colour, own, list.scrollTo, [&] {
+    out += '[';
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < list.rows.size(); ++i) {
+      const ScoreRow& row = list.rows[i];
+      if (i > 0) {
+        out += ',';
+      }
+      bool written = false;
+      if (shared != nullptr && row.pupil != pupil) {
+        while (next < shared->size() && (*shared)[next].pupil == pupil) {
+          ++next;
+        }
+        if (next < shared->size() && (*shared)[next].text == row.text) {
+          out += (*sharedJson)[next++];
+          written = true;
+        }
+      }
+      if (!written) {
+        out += JsonText(row.text);
+      }
+    }
+    out += ']';
+  });
 }
 
-// A ranking list for the pupil from the rankings the state shares: every line but the pupil's own
-// is taken as the rankings keep it written, the own lines put in at their places. The same text
-// as ScoreListText of the list RankingListFor builds, without copying the class's lines.
-std::string RankingListText(const std::vector<RankingRow>& shared,
-                            const std::vector<std::string>& sharedJson, const RosterTables& roster,
-                            const ListOptions& options) {
+// A ranking list for the pupil from the rankings the state shares, appended to out: every line
+// but the pupil's own is taken as the rankings keep it written, the own lines put in at their
+// places. The same text as AppendScoreList of the list RankingListFor builds, without copying
+// the class's lines.
+void AppendRankingList(std::string& out, const std::vector<RankingRow>& shared,
+                       const std::vector<std::string>& sharedJson, const RosterTables& roster,
+                       const ListOptions& options) {
   const OwnRankingLines own = OwnRankingLinesFor(shared, roster, options);
-  std::size_t size = 2;
-  for (const std::string& line : sharedJson) {
-    size += line.size() + 1;
-  }
-  std::string rows;
-  rows.reserve(size);
-  rows += '[';
-  json places = json::array();
-  auto next = own.lines.begin();
-  std::size_t other = 0;
-  for (std::size_t place = 0; place < shared.size(); ++place) {
-    if (place > 0) {
-      rows += ',';
+  std::vector<std::size_t> places;
+  if (options.currentPupil != 0) {
+    for (const OwnRankingLine& line : own.lines) {
+      places.push_back(line.place);
     }
-    if (next != own.lines.end() && next->place == place) {
-      rows += json(next->text).dump();
-      if (options.currentPupil != 0) {
-        places.push_back(place);
+  }
+  AppendListObject(out, "null", places, own.scrollTo, [&] {
+    out += '[';
+    auto next = own.lines.begin();
+    std::size_t other = 0;
+    for (std::size_t place = 0; place < shared.size(); ++place) {
+      if (place > 0) {
+        out += ',';
       }
-      ++next;
-      continue;
+      if (next != own.lines.end() && next->place == place) {
+        out += JsonText(next->text);
+        ++next;
+        continue;
+      }
+      while (shared[other].pupil == options.currentPupil) {
+        ++other;
+      }
+      out += sharedJson[other++];
     }
-    while (shared[other].pupil == options.currentPupil) {
-      ++other;
-    }
-    rows += sharedJson[other++];
+    out += ']';
+  });
+}
+
+// A problem as the page plays it: its target, divisors, hint slots and the slots each wrong
+// answer reveals.
+json MakeProblemJson(int target) {
+  const ProblemSheet sheet = SheetFor(target);
+  json hints = json::array();
+  for (int s = 1; s <= sheet.hints.slotCount; ++s) {
+    hints.push_back(sheet.hints.value[static_cast<std::size_t>(s)]);
   }
-  rows += ']';
-  return ObjectText({{"colour", "null"},
-                     {"own", places.dump()},
-                     {"rows", std::move(rows)},
-                     {"scrollTo", std::to_string(own.scrollTo)}});
+  json reveals = json::array();
+  for (const RevealedSlots& r : sheet.reveals) {
+    reveals.push_back({r.left, r.right});
+  }
+  return {{"target", target},
+          {"divisors", sheet.divisors},
+          {"hints", std::move(hints)},
+          {"reveals", std::move(reveals)}};
+}
+
+// The same, made once per tile of the board (1..100) for every run handed out after it: a
+// problem depends on nothing but its target.
+json ProblemJson(int target) {
+  constexpr int kTiles = 100;
+  static const std::vector<json> made = [] {
+    std::vector<json> problems(1);
+    for (int tile = 1; tile <= kTiles; ++tile) {
+      problems.push_back(MakeProblemJson(tile));
+    }
+    return problems;
+  }();
+  if (target >= 1 && target <= kTiles) {
+    return made[static_cast<std::size_t>(target)];
+  }
+  return MakeProblemJson(target);
+}
+
+// The level columns' members that every pupil's hub shows alike, written once per state.
+HubLevelParts MakeHubLevelParts(const SchoolState& school) {
+  const LevelCatalogue& catalogue = school.app->catalogue;
+  HubLevelParts parts;
+  const auto slots = static_cast<std::size_t>(kLevelSlots);
+  parts.nameAndNumber.resize(slots);
+  parts.startAndTarget.resize(slots);
+  for (int level = 1; level <= catalogue.levelCount && level < kLevelSlots; ++level) {
+    const auto i = static_cast<std::size_t>(level);
+    parts.nameAndNumber[i] = R"("name":)" + JsonText(LevelName(catalogue, level)) +
+                             R"(,"number":)" + std::to_string(level);
+    parts.startAndTarget[i] = R"("start":)" + JsonText(StartCaption(level)) + R"(,"target":)" +
+                              JsonText(TargetLine(catalogue, level));
+  }
+  return parts;
 }
 
 // Replays the pupil's actions on the hub since it was shown; the list they leave chosen.
@@ -364,37 +413,60 @@ std::optional<std::string> HubJsonText(const SchoolState& school, const HubReque
   const std::size_t listCount = shared ? rankings->rankings.levels.size() : lists.size();
   const LevelAvailability availability =
       ComputeLevelAvailability(app.catalogue, session, app.stats);
-  std::string levels = "[";
+  const std::shared_ptr<const HubLevelParts> parts = school.LevelParts(MakeHubLevelParts);
+  // The answer's members before "levels" in key order ("filter"), then the levels, then those after
+  // it: the two objects' texts joined around the levels are the text of the whole object.
+  const std::string beforeText = json{{"filter", request.filterText}}.dump();
+  std::string text;
+  if (shared) {
+    // Room for every level's shared lines: the answer grows without being copied on the way.
+    std::size_t bytes = 0;
+    for (const std::size_t levelBytes : rankings->lineBytes) {
+      bytes += levelBytes;
+    }
+    text.reserve(bytes + 1024 * listCount);
+  }
+  text.append(beforeText, 0, beforeText.size() - 1);
+  text += R"(,"levels":[)";
+  // Each column is written member by member in nlohmann's order (the keys sorted), the members
+  // every pupil shows alike taken as the state keeps them written: the text dumping the column's
+  // object would give, at a fraction of the work.
   for (int level = 1; level <= app.catalogue.levelCount && level < kLevelSlots; ++level) {
     const auto i = static_cast<std::size_t>(level);
-    json column = {
-        {"number", level},
-        {"name", LevelName(app.catalogue, level)},
-        {"start", StartCaption(level)},
-        {"enabled", i < availability.enabled.size() && availability.enabled[i]},
-        {"overPractised", i < availability.overPractised.size() && availability.overPractised[i]},
-        {"today", TodayFigures(session, app.stats, level)},
-        {"allTime", AllTimeFigures(session, app.stats, level)},
-        {"recent", RecentPeriodLine(app.catalogue, session, app.stats, level)},
-        {"target", TargetLine(app.catalogue, level)},
-    };
-    std::map<std::string, std::string> members = MemberTexts(column);
+    const bool enabled = i < availability.enabled.size() && availability.enabled[i];
+    const bool overPractised =
+        i < availability.overPractised.size() && availability.overPractised[i];
+    text += level > 1 ? "," : "";
+    text += R"({"allTime":)";
+    text += JsonText(AllTimeFigures(session, app.stats, level));
+    text += R"(,"enabled":)";
+    text += enabled ? "true" : "false";
+    text += R"(,"list":)";
     if (i >= listCount) {
-      members["list"] = "null";
+      text += "null";
     } else if (shared) {
-      members["list"] = RankingListText(rankings->rankings.levels[i], rankings->lineJson[i],
-                                        app.roster, sharedOptions);
+      AppendRankingList(text, rankings->rankings.levels[i], rankings->lineJson[i], app.roster,
+                        sharedOptions);
     } else {
-      members["list"] =
-          ScoreListText(lists[i], request.pupil, rankings ? &rankings->rankings.levels[i] : nullptr,
-                        rankings ? &rankings->lineJson[i] : nullptr);
+      AppendScoreList(text, lists[i], request.pupil,
+                      rankings ? &rankings->rankings.levels[i] : nullptr,
+                      rankings ? &rankings->lineJson[i] : nullptr);
     }
-    levels += levels.size() > 1 ? "," : "";
-    levels += ObjectText(members);
+    text += ',';
+    text += parts->nameAndNumber[i];
+    text += R"(,"overPractised":)";
+    text += overPractised ? "true" : "false";
+    text += R"(,"recent":)";
+    text += JsonText(RecentPeriodLine(app.catalogue, session, app.stats, level));
+    text += ',';
+    text += parts->startAndTarget[i];
+    text += R"(,"today":)";
+    text += JsonText(TodayFigures(session, app.stats, level));
+    text += '}';
   }
-  levels += ']';
+  text += ']';
   const std::optional<HubViewKind> chosen = view.view();
-  const json answer = {
+  const json after = {
       {"pupil", request.pupil},
       {"title", app.catalogue.title},
       {"titleFontSize", TitleFontSize(app.catalogue.title)},
@@ -408,11 +480,11 @@ std::optional<std::string> HubJsonText(const SchoolState& school, const HubReque
       {"listTitle", step->title},
       {"periodShown", step->periodShown},
       {"period", view.period()},
-      {"filter", request.filterText},
   };
-  std::map<std::string, std::string> members = MemberTexts(answer);
-  members["levels"] = std::move(levels);
-  return ObjectText(members);
+  const std::string afterText = after.dump();
+  text += ',';
+  text.append(afterText, 1, std::string::npos);
+  return text;
 }
 
 json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSeconds) {
@@ -421,17 +493,7 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
   const Session session = PupilSession(school, run.pupil);
   json problems = json::array();
   for (int target : run.targets) {
-    const ProblemSheet sheet = SheetFor(target);
-    json hints = json::array();
-    for (int s = 1; s <= sheet.hints.slotCount; ++s) {
-      hints.push_back(sheet.hints.value[static_cast<std::size_t>(s)]);
-    }
-    json reveals = json::array();
-    for (const RevealedSlots& r : sheet.reveals) {
-      reveals.push_back({r.left, r.right});
-    }
-    problems.push_back(
-        {{"target", target}, {"divisors", sheet.divisors}, {"hints", hints}, {"reveals", reveals}});
+    problems.push_back(ProblemJson(target));
   }
   json squares = json::array();
   for (const SquaresAt& at : CountdownSchedule(app.catalogue, app.stats, run.level, run.pupil)) {
@@ -453,8 +515,8 @@ json RunJson(const SchoolState& school, const IssuedRun& run, int32_t sinceSecon
       {"timeLimit", RunTimeLimit(standard)},
       {"targetTime", std::max(0, standard.targetTime)},
       {"minimumTime", std::max(0, standard.minimumTime)},
-      {"squares", squares},
-      {"problems", problems},
+      {"squares", std::move(squares)},
+      {"problems", std::move(problems)},
       {"cues",
        {{"correct", SoundList(school, kCueCorrect)}, {"wrong", SoundList(school, kCueWrong)}}},
   };

@@ -180,7 +180,9 @@ DeskAnswer RunDesk::Start(int pupil, int level, int32_t sinceSeconds, const std:
       log_.Line("受付記録に書けません: " + noted.failure().message);
       return {503, json{{"error", noted.failure().message}}};
     }
-    return {200, json{{"run", RunJson(school, run, sinceSeconds)}}};
+    json body = json::object();
+    body["run"] = RunJson(school, run, sinceSeconds);  // moved in, not copied
+    return {200, std::move(body)};
   });
 }
 

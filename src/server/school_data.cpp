@@ -92,9 +92,11 @@ std::shared_ptr<const HubRankings> SchoolState::Rankings(HubList list,
   auto made = std::make_shared<HubRankings>();
   made->rankings = BuildSharedRankings(app->catalogue, app->roster, app->stats, list, filterText);
   made->lineJson.resize(made->rankings.levels.size());
+  made->lineBytes.resize(made->rankings.levels.size());
   for (std::size_t level = 0; level < made->rankings.levels.size(); ++level) {
     for (const RankingRow& row : made->rankings.levels[level]) {
       made->lineJson[level].push_back(nlohmann::json(row.text).dump());
+      made->lineBytes[level] += made->lineJson[level].back().size();
     }
   }
   std::shared_ptr<const HubRankings> built = std::move(made);
@@ -104,9 +106,19 @@ std::shared_ptr<const HubRankings> SchoolState::Rankings(HubList list,
   return built;
 }
 
+std::shared_ptr<const HubLevelParts> SchoolState::LevelParts(
+    const std::function<HubLevelParts(const SchoolState&)>& make) const {
+  const std::lock_guard<std::mutex> lock(rankingsMutex_);
+  if (!levelParts_) {
+    levelParts_ = std::make_shared<const HubLevelParts>(make(*this));
+  }
+  return levelParts_;
+}
+
 void SchoolState::ForgetRankings() {
   const std::lock_guard<std::mutex> lock(rankingsMutex_);
   rankings_.clear();
+  levelParts_.reset();
 }
 
 Result<std::shared_ptr<SchoolData>> SchoolData::Open(const std::string& programFolder,

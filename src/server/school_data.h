@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,14 @@ struct SchoolKey {
 struct HubRankings {
   SharedRankings rankings;
   std::vector<std::vector<std::string>> lineJson;  // per level, per row of rankings.levels
+  std::vector<std::size_t> lineBytes;              // per level, the length of its lines together
+};
+
+// The parts of the hub's level columns that are the same for every pupil, written once per state
+// by the first hub that needs them (one text per level, index 0 unused).
+struct HubLevelParts {
+  std::vector<std::string> nameAndNumber;   // the column's "name" and "number" members
+  std::vector<std::string> startAndTarget;  // its "start" and "target" members
 };
 
 // What the pages are built from: one state, built whole and then only read.
@@ -83,7 +92,11 @@ struct SchoolState {
   // that shows them and shared by the hubs after it: a class at its hubs ranks each level once
   // per change of the data, not once per pupil.
   std::shared_ptr<const HubRankings> Rankings(HubList list, const std::string& filterText) const;
-  // Forgets the rankings: the state is being built again.
+  // The level columns' parts shared by every pupil's hub: made by make from this state by the
+  // first hub that asks, kept until the state is built again.
+  std::shared_ptr<const HubLevelParts> LevelParts(
+      const std::function<HubLevelParts(const SchoolState&)>& make) const;
+  // Forgets the rankings and the level parts: the state is being built again.
   void ForgetRankings();
 
  private:
@@ -91,6 +104,7 @@ struct SchoolState {
   static constexpr std::size_t kKeptRankings = 8;
   mutable std::mutex rankingsMutex_;
   mutable std::vector<std::shared_ptr<const HubRankings>> rankings_;
+  mutable std::shared_ptr<const HubLevelParts> levelParts_;
 };
 
 // Readers take the current state and keep it as long as they need it; a change is built into

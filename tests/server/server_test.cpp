@@ -10,6 +10,7 @@
 #include "core/app/app_state.h"
 #include "core/drill/evaluation.h"
 #include "core/hub/list_records.h"
+#include "core/installation/program_settings.h"
 #include "core/platform/paths.h"
 #include "core/records/results_store.h"
 #include "core/roster/name_list.h"
@@ -183,26 +184,47 @@ TEST(Server, EachPupilsHubShowsTheCoresListsForThatPupil) {
                {"v1", HubList::kPointsTotal},
                {"v1,l2", HubList::kPointsToday},
                {"v0,l2", HubList::kToday}};
-  for (const auto& c : cases) {
-    for (const int pupil : pupils) {
-      SCOPED_TRACE(std::string(c.actions) + " " + std::to_string(pupil));
-      const auto hub =
-          server.Get("/api/hub?pupil=" + std::to_string(pupil) +
-                     "&since=0&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4&actions=" + c.actions);
-      ASSERT_EQ(hub.status, 200);
-      EXPECT_EQ(hub.text, hub.body.dump());
-      ListOptions options;
-      options.currentPupil = pupil;
-      options.filterText = kAllGrades;
-      const std::vector<ScoreList> lists = server.school().Read([&](const SchoolState& s) {
-        return BuildHubListsFrom(s.app->installation, s.app->catalogue, s.app->roster, s.app->stats,
-                                 s.records, server.fakes.clock.Now(), c.list, 3, options);
-      });
-      ASSERT_EQ(hub.body["levels"].size() + 1, lists.size());
-      for (std::size_t level = 1; level < lists.size(); ++level) {
-        const json& list = hub.body["levels"][level - 1]["list"];
-        EXPECT_EQ(list["rows"], lists[level].Texts()) << level;
-        EXPECT_EQ(list["scrollTo"], lists[level].scrollTo) << level;
+  // Without and then with the privacy setting, which the server reads again when its file changes:
+  // the shared rankings are written for every pupil in the first case and cut to the pupil's own
+  // rows in the second.
+  for (const bool hide : {false, true}) {
+    if (hide) {
+      const Result<SettingsFile> read = ReadProgramSettings(server.installation());
+      ASSERT_TRUE(read.ok());
+      SettingsFile settings = read.value();
+      settings.SetFlag(kHideOthersResultsKey, true);
+      ASSERT_TRUE(WriteProgramSettings(server.installation(), settings).ok());
+    }
+    for (const auto& c : cases) {
+      for (const int pupil : pupils) {
+        SCOPED_TRACE(std::string(c.actions) + " " + std::to_string(pupil) + (hide ? " hide" : ""));
+        const auto hub =
+            server.Get("/api/hub?pupil=" + std::to_string(pupil) +
+                       "&since=0&filter=%E5%85%A8%E5%AD%A6%E5%B9%B4&actions=" + c.actions);
+        ASSERT_EQ(hub.status, 200);
+        EXPECT_EQ(hub.text, hub.body.dump());
+        ListOptions options;
+        options.currentPupil = pupil;
+        options.filterText = kAllGrades;
+        const std::vector<ScoreList> lists = server.school().Read([&](const SchoolState& s) {
+          EXPECT_EQ(s.app->installation.hideOthersResults, hide);
+          return BuildHubListsFrom(s.app->installation, s.app->catalogue, s.app->roster,
+                                   s.app->stats, s.records, server.fakes.clock.Now(), c.list, 3,
+                                   options);
+        });
+        ASSERT_EQ(hub.body["levels"].size() + 1, lists.size());
+        for (std::size_t level = 1; level < lists.size(); ++level) {
+          const json& list = hub.body["levels"][level - 1]["list"];
+          EXPECT_EQ(list["rows"], lists[level].Texts()) << level;
+          EXPECT_EQ(list["scrollTo"], lists[level].scrollTo) << level;
+          std::vector<std::size_t> own;
+          for (std::size_t row = 0; row < lists[level].rows.size(); ++row) {
+            if (lists[level].rows[row].pupil == pupil) {
+              own.push_back(row);
+            }
+          }
+          EXPECT_EQ(list["own"], own) << level;
+        }
       }
     }
   }
