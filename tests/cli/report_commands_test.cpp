@@ -46,7 +46,7 @@ class ReportCommandTest : public testing::DemoCommandTest {
     ReadRoster(state_->installation, state_->roster, MakeDate(2026, 12, 10));
     const Result<ClassReport> report =
         ReadClassReport(state_->installation, state_->catalogue, state_->roster, fake_.services,
-                        {grade, period, false, {}});
+                        {grade, period, false, {}, {}, PupilOrder::kRoster});
     EXPECT_TRUE(report.ok());
     return report.ok() ? report.value() : ClassReport{};
   }

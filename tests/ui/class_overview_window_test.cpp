@@ -190,7 +190,12 @@ class ClassOverviewWindowTest : public QObject {
     QVERIFY(Settle(w));
     const numora::Result<ClassReport> core = numora::ReadClassReport(
         env.state.installation, env.state.catalogue, env.state.roster, env.services,
-        {"全学年", numora::DefaultReportPeriod(env.clock.Now()), false, {}});
+        {"全学年",
+         numora::DefaultReportPeriod(env.clock.Now()),
+         false,
+         {},
+         {},
+         numora::PupilOrder::kRoster});
     QVERIFY(core.ok());
     const ClassReport& report = core.value();
     QCOMPARE(report.lines.size(), size_t{5});
