@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "core/app/pupil_screen_texts.h"
 #include "core/drill/board_cursor.h"
@@ -145,22 +146,17 @@ void AppendRankingList(std::string& out, const std::vector<RankingRow>& shared,
   }
   AppendListObject(out, "null", places, own.scrollTo, [&] {
     out += '[';
-    auto next = own.lines.begin();
-    std::size_t other = 0;
-    for (std::size_t place = 0; place < shared.size(); ++place) {
-      if (place > 0) {
-        out += ',';
-      }
-      if (next != own.lines.end() && next->place == place) {
-        out += JsonText(next->text);
-        ++next;
-        continue;
-      }
-      while (shared[other].pupil == options.currentPupil) {
-        ++other;
-      }
-      out += sharedJson[other++];
-    }
+    const char* separator = "";
+    ForEachRankingListRow(
+        shared, own, options.currentPupil,
+        [&](const OwnRankingLine& line) {
+          out += std::exchange(separator, ",");
+          out += JsonText(line.text);
+        },
+        [&](std::size_t other) {
+          out += std::exchange(separator, ",");
+          out += sharedJson[other];
+        });
     out += ']';
   });
 }

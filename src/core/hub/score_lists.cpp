@@ -407,23 +407,17 @@ OwnRankingLines OwnRankingLinesFor(const std::vector<RankingRow>& shared,
 
 ScoreList RankingListFor(const std::vector<RankingRow>& shared, const RosterTables& roster,
                          const ListOptions& options) {
-  OwnRankingLines own = OwnRankingLinesFor(shared, roster, options);
+  const OwnRankingLines own = OwnRankingLinesFor(shared, roster, options);
   ScoreList list;
   list.rows.reserve(shared.size());
-  auto next = own.lines.begin();
-  auto other = shared.begin();
-  for (size_t place = 0; place < shared.size(); ++place) {
-    if (next != own.lines.end() && next->place == place) {
-      list.rows.push_back({options.currentPupil, std::move(next->text), std::nullopt});
-      ++next;
-      continue;
-    }
-    while (other->pupil == options.currentPupil) {
-      ++other;
-    }
-    list.rows.push_back({other->pupil, other->text, std::nullopt});
-    ++other;
-  }
+  ForEachRankingListRow(
+      shared, own, options.currentPupil,
+      [&](const OwnRankingLine& line) {
+        list.rows.push_back({options.currentPupil, line.text, std::nullopt});
+      },
+      [&](size_t other) {
+        list.rows.push_back({shared[other].pupil, shared[other].text, std::nullopt});
+      });
   list.scrollTo = own.scrollTo;
   return list;
 }

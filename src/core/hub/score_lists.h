@@ -118,6 +118,26 @@ struct OwnRankingLines {
 OwnRankingLines OwnRankingLinesFor(const std::vector<RankingRow>& shared,
                                    const RosterTables& roster, const ListOptions& options);
 
+// Walks the rows of the list RankingListFor builds, in order: onOwn(line) where one of the pupil's
+// own lines stands, onShared(index) for each other row, an index into shared.
+template <typename OnOwn, typename OnShared>
+void ForEachRankingListRow(const std::vector<RankingRow>& shared, const OwnRankingLines& own,
+                           int pupil, OnOwn&& onOwn, OnShared&& onShared) {
+  auto next = own.lines.begin();
+  size_t other = 0;
+  for (size_t place = 0; place < shared.size(); ++place) {
+    if (next != own.lines.end() && next->place == place) {
+      onOwn(*next);
+      ++next;
+      continue;
+    }
+    while (shared[other].pupil == pupil) {
+      ++other;
+    }
+    onShared(other++);
+  }
+}
+
 // Today's runs of every level (index 1..levelCount; index 0 unused), read from the last 1000 of
 // the records, in the time view's format, with the colour rule applied.
 std::vector<ScoreList> BuildTodayRunLists(const LevelCatalogue& catalogue,
